@@ -1,0 +1,101 @@
+// Speed of the pure board rules on 10 x 10 boards of five colours, single-threaded:
+// moves (list the legal moves, remove one at random) and complete random playouts.
+#include "game/BoardRules.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+using lumen::game::BoardRules;
+
+namespace {
+
+constexpr int kColours = 5;
+
+std::vector<BoardRules> randomBoards(int count, std::uint32_t seed) {
+    std::mt19937 random(seed);
+    std::vector<BoardRules> boards;
+    for (int n = 0; n < count; ++n) {
+        std::uint8_t cells[BoardRules::kCells];
+        for (auto& cell : cells) cell = static_cast<std::uint8_t>(random() % kColours);
+        BoardRules board;
+        board.setCells(cells);
+        boards.push_back(board);
+    }
+    return boards;
+}
+
+// A small fast generator, so that drawing moves does not dominate what is measured.
+struct XorShift {
+    std::uint64_t state;
+    std::uint32_t below(std::uint32_t bound) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return static_cast<std::uint32_t>(((state >> 32) * bound) >> 32);
+    }
+};
+
+// Plays one random legal move; false when none is left.
+bool playRandomMove(BoardRules& board, XorShift& random) {
+    BoardRules::MoveList moves;
+    const int count = board.listMoves(moves);
+    if (count == 0) return false;
+    board.pressAt(moves[random.below(static_cast<std::uint32_t>(count))].cell);
+    return true;
+}
+
+void BM_RandomMoves(benchmark::State& state) {
+    const auto boards = randomBoards(256, 7);
+    XorShift random{0x1234567ull};
+    std::size_t next = 0;
+    BoardRules board = boards[0];
+    std::int64_t moves = 0;
+    for (auto _ : state) {
+        if (!playRandomMove(board, random)) {
+            board = boards[++next % boards.size()];
+            continue;
+        }
+        ++moves;
+    }
+    benchmark::DoNotOptimize(board);
+    state.counters["moves_per_s"] = benchmark::Counter(static_cast<double>(moves), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RandomMoves);
+
+void BM_RandomPlayouts(benchmark::State& state) {
+    const auto boards = randomBoards(256, 11);
+    XorShift random{0x9876543ull};
+    std::size_t next = 0;
+    std::int64_t playouts = 0, moves = 0;
+    for (auto _ : state) {
+        BoardRules board = boards[next++ % boards.size()];
+        while (playRandomMove(board, random)) ++moves;
+        benchmark::DoNotOptimize(board);
+        ++playouts;
+    }
+    state.counters["playouts_per_s"] = benchmark::Counter(static_cast<double>(playouts), benchmark::Counter::kIsRate);
+    state.counters["moves_per_playout"] = static_cast<double>(moves) / static_cast<double>(playouts);
+}
+BENCHMARK(BM_RandomPlayouts);
+
+void BM_ListMovesOnFullBoard(benchmark::State& state) {
+    const auto boards = randomBoards(256, 13);
+    std::size_t next = 0;
+    BoardRules::MoveList moves;
+    for (auto _ : state) benchmark::DoNotOptimize(boards[next++ % boards.size()].listMoves(moves));
+}
+BENCHMARK(BM_ListMovesOnFullBoard);
+
+void BM_HasMoveOnFullBoard(benchmark::State& state) {
+    const auto boards = randomBoards(256, 17);
+    std::size_t next = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(boards[next++ % boards.size()].hasMove());
+}
+BENCHMARK(BM_HasMoveOnFullBoard);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,132 @@
+#pragma once
+// The one scene: owns the object tree and runs frames. A frame handles input, starts new
+// components, updates every active component in tree order, resumes routines in the order they
+// were started, runs due delayed calls and queued main-thread work, then removes destroyed objects.
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/Audio.h"
+#include "engine/Clock.h"
+#include "engine/Input.h"
+#include "engine/Platform.h"
+#include "engine/Random.h"
+#include "engine/Routine.h"
+#include "engine/SceneObject.h"
+
+namespace engine {
+
+class Widget;
+
+class Scene {
+public:
+    explicit Scene(PlatformInfo info = {});
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    // The root object; the canvas (kCanvasScale) hangs under it.
+    SceneObject& root() { return *root_; }
+    SceneObject& canvas() { return *canvas_; }
+    SceneObject* find(const std::string& name) const { return root_->find(name); }
+
+    Clock& clock() { return clock_; }
+    const Clock& clock() const { return clock_; }
+    Input& input() { return input_; }
+    Random& random() { return random_; }
+    Platform& platform() { return platform_; }
+    AudioBackend& audio() { return *audio_; }
+    void setAudioBackend(std::unique_ptr<AudioBackend> backend);
+
+    // Runs the awake of every component created so far, then the start step of the active ones.
+    void begin();
+    bool begun() const { return begun_; }
+    // One frame of dt seconds.
+    void step(double dt);
+
+    // Template objects are factories: build a fresh object under parent, then awake its components.
+    SceneObject& instantiate(const std::function<void(SceneObject&)>& factory, SceneObject& parent,
+                             const std::string& name);
+
+    // Fetches a packaged file (see Platform::resolvePackagedPath); the request completes on a
+    // later frame, as a real platform's would.
+    FileRequest fetchPackagedFile(const std::string& url);
+
+    // Work handed over from other threads, run on the main thread during the next frame.
+    void post(std::function<void()> fn);
+
+    void notifyPause(bool paused);
+    void notifyQuit();
+
+    // Pointer input in canvas units; the topmost active widget under the point receives it.
+    void pointerDown(Vec2 canvasPoint);
+    void pointerUp(Vec2 canvasPoint);
+    Widget* widgetAt(Vec2 canvasPoint) const;
+    // Presses and releases the named object's widget directly (for scripts); false if none is active.
+    bool clickObject(const std::string& name, std::string* error);
+
+    // Every object in tree (drawing) order.
+    void forEachObject(const std::function<void(SceneObject&)>& fn) const;
+
+    // Internal, used by components and routines.
+    RoutineHandle startRoutine(Component& owner, const std::string& name, Routine routine);
+    void stopRoutines(const Component* owner, const std::string* name);
+    bool hasRoutine(const Component* owner, const std::string& name) const;
+    void addDelayedCall(Component& owner, const std::string& name, double delay, std::function<void()> fn);
+    void cancelDelayedCalls(const Component* owner, const std::string* name);
+    bool hasDelayedCall(const Component* owner, const std::string& name) const;
+    void componentAttached(Component& c);
+    void componentRemoved(Component& c);
+
+private:
+    struct DelayedCall {
+        Component* owner;
+        std::string name;
+        double dueTime;
+        long long scheduledFrame;
+        std::function<void()> fn;
+        bool cancelled = false;
+    };
+
+    void flushAwake();
+    void runStarts();
+    void runUpdates();
+    void runRoutines();
+    void runDelayedCalls();
+    void runPosted();
+    void completeRequests();
+    void removeDestroyed();
+    void resumeRoutine(const std::shared_ptr<RoutineState>& state);
+    void dispatchPointer(Widget* target, bool down);
+    void collectComponents(SceneObject& obj, std::vector<Component*>& out, bool activeOnly) const;
+    void removeDestroyedIn(SceneObject& obj);
+
+    Clock clock_;
+    Input input_;
+    Random random_;
+    Platform platform_;
+    std::unique_ptr<AudioBackend> audio_;
+    std::unique_ptr<SceneObject> root_;
+    SceneObject* canvas_ = nullptr;
+    bool begun_ = false;
+    std::vector<Component*> pendingAwake_;
+    std::vector<Component*> pendingStart_;
+    std::vector<std::shared_ptr<RoutineState>> routines_;
+    std::vector<DelayedCall> delayed_;
+    std::mutex postedMutex_;
+    std::deque<std::function<void()>> posted_;
+    struct PendingRequest {
+        FileRequest request;
+        std::string url;
+        long long issuedFrame;
+    };
+    std::vector<PendingRequest> pendingRequests_;
+    Widget* pressedWidget_ = nullptr;
+    bool anyDestroyPending_ = false;
+    friend class SceneObject;
+};
+
+}  // namespace engine

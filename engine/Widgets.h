@@ -1,0 +1,86 @@
+#pragma once
+// The widget toolkit: labels, sprites, buttons, toggles and drop-downs. Every widget has a size in
+// canvas units around its object's position, used for drawing and for pointer hit tests.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Math.h"
+
+namespace engine {
+
+class Widget : public Component {
+public:
+    Vec2 size{100, 100};        // in the object's own units (its world scale applies)
+    bool raycastTarget = false; // takes pointer presses (and blocks them from what lies below)
+    // The widget's rectangle in canvas units: centre and full size.
+    Vec2 canvasCentre() const;
+    Vec2 canvasSize() const;
+    bool containsCanvasPoint(Vec2 p) const;
+};
+
+enum class TextAlign { Left, Center, Right };
+
+class Label : public Widget {
+public:
+    Label() = default;
+    explicit Label(std::string t) : text(std::move(t)) {}
+    std::string text;
+    Color color{1, 1, 1, 1};
+    float fontSize = 32;
+    bool bold = false;
+    TextAlign align = TextAlign::Center;
+};
+
+class Sprite : public Widget {
+public:
+    Sprite() = default;
+    explicit Sprite(std::string name) : spriteName(std::move(name)) {}
+    std::string spriteName;
+    Color tint{1, 1, 1, 1};
+};
+
+class Button : public Widget {
+public:
+    Button() { raycastTarget = true; }
+    std::function<void()> onClick;
+    bool interactable = true;
+    void onPointerClick() override;
+    void click();  // what a press and release on the button does
+};
+
+class Toggle : public Widget {
+public:
+    Toggle() { raycastTarget = true; }
+    bool isOn() const { return on_; }
+    // Sets the state; listeners hear of it only when the state changes.
+    void setIsOn(bool on);
+    void setIsOnWithoutNotify(bool on) { on_ = on; }
+    std::function<void(bool)> onValueChanged;
+    bool interactable = true;
+    void onPointerClick() override;
+
+private:
+    bool on_ = false;
+};
+
+class Dropdown : public Widget {
+public:
+    Dropdown() { raycastTarget = true; }
+    std::vector<std::string> options;
+    int value() const { return value_; }
+    // Chooses an entry; listeners hear of it only when the choice changes.
+    void setValue(int index);
+    void setValueWithoutNotify(int index) { value_ = index; }
+    std::function<void(int)> onValueChanged;
+    bool interactable = true;
+    // A click moves to the next entry (wrapping), the way a compact phone picker cycles.
+    void onPointerClick() override;
+    std::string currentText() const;
+
+private:
+    int value_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,26 @@
+#pragma once
+// The painters behind SpriteArt, grouped by family. Each family lists its sprites with the size
+// they are laid out at on the 720 x 1280 canvas; SpriteArt gathers the lists into one table.
+#include <cairo.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace engine::art {
+
+// Paints one sprite into a context whose user space is the width x height pixel canvas.
+using Painter = std::function<void(cairo_t* cr, double width, double height)>;
+
+struct SpriteRecipe {
+    std::string name;
+    int naturalWidth;   // canvas units the sprite is designed for
+    int naturalHeight;
+    Painter paint;
+};
+
+std::vector<SpriteRecipe> beadRecipes();    // "White" and the skins "A0" to "F7"
+std::vector<SpriteRecipe> panelRecipes();   // backgrounds, buttons, panels, stars, effects
+std::vector<SpriteRecipe> iconRecipes();    // white glyphs and the few self-contained buttons
+
+}  // namespace engine::art

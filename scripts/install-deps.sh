@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Lumen needs to build, run and test. Does nothing when all are there.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build g++ clang pkg-config
+  libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libcairo2-dev libfontconfig-dev fonts-dejavu-core
+  libxml2-dev libssl-dev openssl libsqlite3-dev libtomlplusplus-dev libcli11-dev nlohmann-json3-dev
+  libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xdotool xauth
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+if [ "$(id -u)" -eq 0 ]; then
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+else
+  sudo apt-get update -qq
+  sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+fi
