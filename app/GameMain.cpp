@@ -11,6 +11,7 @@
 
 #include "app/GameScene.h"
 #include "app/GameState.h"
+#include "app/ScriptCommands.h"
 #include "engine/Scene.h"
 #include "engine/headless/ScriptRunner.h"
 #include "game/BuildConfig.h"
@@ -26,6 +27,7 @@ constexpr double kHeadlessFrame = 1.0 / 60.0;
 int runHeadless(engine::Scene& scene, const LaunchOptions& options) {
     engine::ScriptRunner runner(scene, kHeadlessFrame, std::cout);
     runner.setStateProvider([&scene] { return gameState(scene); });
+    addGameCommands(runner, scene);
     scene.begin();
     int code = 0;
     if (!options.scriptPath.empty()) {
