@@ -1,0 +1,78 @@
+// The build configuration: the shipped file, and clear errors naming the file and the key.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "game/BuildConfig.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string writeTemp(const std::string& text) {
+    const fs::path p = fs::temp_directory_path() / ("lumen-config-" + std::to_string(std::random_device{}()) + ".toml");
+    std::ofstream(p) << text;
+    return p.string();
+}
+
+const char* kComplete = R"([cipher]
+key = "abcdefghijklmnop"
+[leaderboards]
+stars_s = "s"
+stars_b = "b"
+endless_best = "e"
+[services]
+database_url = "file://db.json"
+store_url = "https://store"
+[adverts]
+game_id = "1234567"
+banner_placement = "banner"
+interstitial_id = "x"
+)";
+
+TEST(BuildConfigFile, ShippedFileHoldsEverySetting) {
+    const BuildConfig c = BuildConfig::load(std::string(LUMEN_SOURCE_DIR) + "/assets/lumen.toml");
+    EXPECT_EQ(c.cipherKeyText.size(), 16u);
+    EXPECT_FALSE(c.leaderboardStarsS.empty());
+    EXPECT_FALSE(c.databaseUrl.empty());
+    EXPECT_EQ(c.adGameId.size(), 7u);
+    EXPECT_EQ(c.interstitialUnitId.size(), 38u);
+}
+
+TEST(BuildConfigFile, ErrorsNameTheFileAndTheKey) {
+    struct Case {
+        std::string text;
+        std::string mentions;
+    };
+    std::string noKey = kComplete;
+    noKey.replace(noKey.find("key = \"abcdefghijklmnop\"\n"), 25, "");
+    std::string numberKey = kComplete;
+    numberKey.replace(numberKey.find("\"1234567\""), 9, "1234567");
+    for (const Case& c : {Case{noKey, "cipher.key"}, Case{numberKey, "adverts.game_id"},
+                          Case{"[cipher\nkey = 1", "line"}}) {
+        const std::string path = writeTemp(c.text);
+        try {
+            BuildConfig::load(path);
+            ADD_FAILURE() << "accepted " << c.mentions;
+        } catch (const ConfigError& e) {
+            EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.mentions), std::string::npos) << e.what();
+        }
+        fs::remove(path);
+    }
+    EXPECT_THROW(BuildConfig::load("/nonexistent/lumen.toml"), ConfigError);
+}
+
+TEST(BuildConfigFile, GameRefusesToStartWithoutAValidFile) {
+    const std::string bad = writeTemp("[cipher]\n");
+    const std::string lumen = std::string(LUMEN_BINARY_DIR) + "/lumen";
+    const std::string cmd = lumen + " --headless --frames 1 --config " + bad + " 2>/dev/null";
+    EXPECT_NE(std::system(cmd.c_str()), 0);
+    const std::string envCmd = "LUMEN_CONFIG=" + bad + " " + lumen + " --headless --frames 1 2>/dev/null";
+    EXPECT_NE(std::system(envCmd.c_str()), 0);
+    fs::remove(bad);
+}
+
+}  // namespace
