@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -82,10 +83,17 @@ TEST_F(AtomicFileWrite, ReplacedFileKeepsItsPermissions) {
 TEST_F(AtomicFileWrite, ConcurrentWritersAndReaderSeeOnlyWholeVersions) {
     const std::string target = path("shared.txt");
     engine::writeFileAtomically(target, std::string(8192, '0'));
+    std::atomic<int> failedWrites{0};
     std::vector<std::thread> writers;
     for (char mark = 'a'; mark < 'e'; ++mark)
-        writers.emplace_back([&target, mark] {
-            for (int i = 0; i < 20; ++i) engine::writeFileAtomically(target, std::string(8192, mark));
+        writers.emplace_back([&target, &failedWrites, mark] {
+            for (int i = 0; i < 20; ++i) {
+                try {
+                    engine::writeFileAtomically(target, std::string(8192, mark));
+                } catch (const std::runtime_error&) {
+                    ++failedWrites;
+                }
+            }
         });
     int damaged = 0;
     for (int i = 0; i < 200; ++i) {
@@ -93,6 +101,7 @@ TEST_F(AtomicFileWrite, ConcurrentWritersAndReaderSeeOnlyWholeVersions) {
         if (seen.size() != 8192 || seen.find_first_not_of(seen[0]) != std::string::npos) ++damaged;
     }
     for (auto& writer : writers) writer.join();
+    EXPECT_EQ(failedWrites, 0);
     EXPECT_EQ(damaged, 0);
     EXPECT_EQ(entries(), std::set<std::string>{"shared.txt"});
 }
