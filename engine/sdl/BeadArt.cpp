@@ -29,11 +29,6 @@ Colour shade(Colour c, double light) {
     return light >= 0 ? lighten(c, 0.5 * light) : darken(c, 0.38 * -light);
 }
 
-void circlePath(cairo_t* cr, double cx, double cy, double r) {
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, cx, cy, r, 0, 2 * pi);
-}
-
 void dropShadow(cairo_t* cr, const PathBuilder& shape, double alpha) {
     softShadow(cr, shape, 5 * deviceScale(cr), 0, 3.5, Colour{0, 0, 0, alpha});
 }
@@ -50,49 +45,11 @@ void fillTriangle(cairo_t* cr, double ax, double ay, double bx, double by, doubl
     cairo_stroke(cr);
 }
 
-// A glossy sphere: lit body, soft light bounced in at the bottom and a bright gloss cap.
-void paintGlossyBall(cairo_t* cr, Colour c, double r, double glossAlpha) {
-    const PathBuilder body = [r](cairo_t* ctx) { circlePath(ctx, 0, 0, r); };
-    dropShadow(cr, body, 0.35);
-
-    cairo_pattern_t* light = cairo_pattern_create_radial(-r * 0.3, -r * 0.38, r * 0.05, 0, 0, r);
-    addStop(light, 0, lighten(c, 0.55));
-    addStop(light, 0.5, c);
-    addStop(light, 1, darken(c, 0.42));
-    body(cr);
-    cairo_set_source(cr, light);
-    cairo_fill(cr);
-    cairo_pattern_destroy(light);
-
-    cairo_save(cr);
-    body(cr);
-    cairo_clip(cr);
-    cairo_pattern_t* bounce = cairo_pattern_create_radial(0, r * 1.25, r * 0.2, 0, r * 1.25, r * 0.85);
-    addStop(bounce, 0, withAlpha(lighten(c, 0.6), 0.55));
-    addStop(bounce, 1, withAlpha(lighten(c, 0.6), 0));
-    cairo_set_source(cr, bounce);
-    cairo_paint(cr);
-    cairo_pattern_destroy(bounce);
-    cairo_restore(cr);
-
-    cairo_save(cr);
-    cairo_translate(cr, 0, -r * 0.5);
-    cairo_scale(cr, r * 0.66, r * 0.38);
-    circlePath(cr, 0, 0, 1);
-    cairo_restore(cr);
-    fillVertical(cr, -r * 0.88, Colour{1, 1, 1, glossAlpha}, -r * 0.12, Colour{1, 1, 1, 0.04});
-
-    body(cr);
-    setSource(cr, withAlpha(darken(c, 0.55), 0.5));
-    cairo_set_line_width(cr, 1.2);
-    cairo_stroke(cr);
-}
-
-void paintWhite(cairo_t* cr) { paintGlossyBall(cr, grey(0.9), 43, 0.95); }
+void paintWhite(cairo_t* cr) { drawGlossyBall(cr, 0, 0, 43, grey(0.97), 0.95); }
 
 void paintBall(cairo_t* cr, int colour) {
     const Colour c = beadColour(colour);
-    paintGlossyBall(cr, c, 43, 0.85);
+    drawGlossyBall(cr, 0, 0, 43, c, 0.85);
     drawSymbol(cr, colour, 0, 3, 16, c, SymbolStyle::Embossed);
 }
 
@@ -348,7 +305,9 @@ std::vector<SpriteRecipe> beadRecipes() {
         {'A', paintGem},  {'B', paintBall},    {'C', paintTile},
         {'D', paintDisc}, {'E', paintHexagon}, {'F', paintJelly},
     };
-    for (const auto& [letter, painter] : skins) {
+    for (const auto& skin : skins) {
+        const char letter = skin.first;
+        const SkinPainter painter = skin.second;  // a copy the lambdas can capture (clang 14 cannot capture bindings)
         for (int colour = 0; colour < beadColourCount; ++colour) {
             recipes.push_back({std::string(1, letter) + std::to_string(colour), beadSize, beadSize,
                                inDesignBox([painter, colour](cairo_t* cr) { painter(cr, colour); })});
