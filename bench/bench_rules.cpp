@@ -38,12 +38,12 @@ struct XorShift {
     }
 };
 
-// Plays one random legal move; false when none is left.
-bool playRandomMove(BoardRules& board, XorShift& random) {
-    BoardRules::MoveList moves;
+// Plays one random legal move; false when none is left. The move list is kept by the caller,
+// as a search would keep it, rather than built afresh for each move.
+bool playRandomMove(BoardRules& board, XorShift& random, BoardRules::MoveList& moves) {
     const int count = board.listMoves(moves);
     if (count == 0) return false;
-    board.pressAt(moves[random.below(static_cast<std::uint32_t>(count))].cell);
+    board.play(moves[random.below(static_cast<std::uint32_t>(count))]);
     return true;
 }
 
@@ -53,8 +53,9 @@ void BM_RandomMoves(benchmark::State& state) {
     std::size_t next = 0;
     BoardRules board = boards[0];
     std::int64_t moves = 0;
+    BoardRules::MoveList list;
     for (auto _ : state) {
-        if (!playRandomMove(board, random)) {
+        if (!playRandomMove(board, random, list)) {
             board = boards[++next % boards.size()];
             continue;
         }
@@ -70,9 +71,10 @@ void BM_RandomPlayouts(benchmark::State& state) {
     XorShift random{0x9876543ull};
     std::size_t next = 0;
     std::int64_t playouts = 0, moves = 0;
+    BoardRules::MoveList list;
     for (auto _ : state) {
         BoardRules board = boards[next++ % boards.size()];
-        while (playRandomMove(board, random)) ++moves;
+        while (playRandomMove(board, random, list)) ++moves;
         benchmark::DoNotOptimize(board);
         ++playouts;
     }
@@ -80,6 +82,60 @@ void BM_RandomPlayouts(benchmark::State& state) {
     state.counters["moves_per_playout"] = static_cast<double>(moves) / static_cast<double>(playouts);
 }
 BENCHMARK(BM_RandomPlayouts);
+
+// The automatic player's rule: a uniformly drawn bead among those that belong to a group, so
+// that a group is chosen in proportion to its size.
+void BM_RandomBeadPlayouts(benchmark::State& state) {
+    const auto boards = randomBoards(256, 11);
+    XorShift random{0x9876543ull};
+    std::size_t next = 0;
+    std::int64_t playouts = 0, moves = 0;
+    for (auto _ : state) {
+        BoardRules board = boards[next++ % boards.size()];
+        for (;;) {
+            const BoardRules::Mask movable = board.movableBeads();
+            const int count = movable.count();
+            if (count == 0) break;
+            const int bit = movable.nth(static_cast<int>(random.below(static_cast<std::uint32_t>(count))));
+            board.pressAt(static_cast<BoardRules::Position>(bit));
+            ++moves;
+        }
+        benchmark::DoNotOptimize(board);
+        ++playouts;
+    }
+    state.counters["playouts_per_s"] = benchmark::Counter(static_cast<double>(playouts), benchmark::Counter::kIsRate);
+    state.counters["moves_per_playout"] = static_cast<double>(moves) / static_cast<double>(playouts);
+}
+BENCHMARK(BM_RandomBeadPlayouts);
+
+// Uniform over groups again, without listing them: a drawn bead's group of n beads is kept
+// with probability 2 / n, which cancels the bias towards large groups.
+void BM_RandomGroupPlayoutsBySampling(benchmark::State& state) {
+    const auto boards = randomBoards(256, 11);
+    XorShift random{0x9876543ull};
+    std::size_t next = 0;
+    std::int64_t playouts = 0, moves = 0;
+    BoardRules::Group group;
+    for (auto _ : state) {
+        BoardRules board = boards[next++ % boards.size()];
+        for (;;) {
+            const BoardRules::Mask movable = board.movableBeads();
+            const int count = movable.count();
+            if (count == 0) break;
+            do {
+                const int bit = movable.nth(static_cast<int>(random.below(static_cast<std::uint32_t>(count))));
+                board.findGroupAt(static_cast<BoardRules::Position>(bit), group);
+            } while (random.below(static_cast<std::uint32_t>(group.size)) >= 2);
+            board.remove(group);
+            ++moves;
+        }
+        benchmark::DoNotOptimize(board);
+        ++playouts;
+    }
+    state.counters["playouts_per_s"] = benchmark::Counter(static_cast<double>(playouts), benchmark::Counter::kIsRate);
+    state.counters["moves_per_playout"] = static_cast<double>(moves) / static_cast<double>(playouts);
+}
+BENCHMARK(BM_RandomGroupPlayoutsBySampling);
 
 void BM_ListMovesOnFullBoard(benchmark::State& state) {
     const auto boards = randomBoards(256, 13);

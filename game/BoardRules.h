@@ -14,15 +14,23 @@
 // gaps a stage layout may have under beads, in every column, touched or not), and then every
 // empty column is closed to the left, the occupied columns keeping their order.
 //
-// BasicBoardRules<Cols, Rows> serves any size up to 32 columns; BoardRules is the game's
-// 10 x 10 board. Copying a board is a plain memory copy.
+// BasicBoardRules<Cols, Rows> serves any size up to 32 x 63; BoardRules is the game's 10 x 10
+// board. A board is a small value; copying it is a plain memory copy, and nothing allocates.
+//
+// Typical use:
+//   auto board = BoardRules::fromDigits(stage.beaddata);   // nullopt unless 100 digits
+//   int removed = board->press(col, row);                  // 0 when the group is below 2
+//   int points = groupScore(removed);                      // removed * (removed + 1)
+//   bool over = !board->hasMove();
+//   std::string layout = board->toDigits();
+#include "game/CellBits.h"
+
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <type_traits>
 
 namespace lumen::game {
 
@@ -36,39 +44,56 @@ constexpr int groupScore(int n) { return n >= 2 ? n * (n + 1) : 0; }
 template <int Cols, int Rows>
 class BasicBoardRules {
     static_assert(Cols >= 1 && Cols <= 32, "columns are tracked in a 32-bit mask");
-    static_assert(Rows >= 1 && Rows <= 255, "column heights are held in one byte");
-    static_assert(Cols * Rows <= 65535, "cell indices are held in 16 bits");
+    static_assert(Rows >= 1 && Rows <= 63, "a column and its spare bit fit one 64-bit word");
+
+    // The searches work on one bit mask per colour. Column c takes bits c * kStride .. + Rows - 1;
+    // the spare bit above each column stays clear, so that a shift by one never carries a
+    // bead into the next column and no search needs a bounds test.
+    static constexpr int kStride = Rows + 1;
+    static constexpr int kWords = (Cols * kStride + 63) / 64;
 
 public:
     static constexpr int kCols = Cols;
     static constexpr int kRows = Rows;
     static constexpr int kCells = Cols * Rows;
-    using CellIndex = std::conditional_t<(kCells <= 256), std::uint8_t, std::uint16_t>;
 
-    // One connected same-colour group: its colour, its size and its cells (the first `size`
-    // entries of `cells`, in search order).
-    struct Group {
-        int colour = -1;
-        int size = 0;
-        std::array<CellIndex, kCells> cells;  // left uninitialised: only `size` entries are read
-    };
-
-    // One legal move: a group of two beads or more, named by its lowest cell index.
-    struct Move {
-        CellIndex cell = 0;
-        std::uint16_t size = 0;
-        std::uint8_t colour = 0;
-        int col() const { return cell / Rows; }
-        int row() const { return cell % Rows; }
-    };
-
-    // Room for every move of any board: each group holds at least two beads.
-    using MoveList = std::array<Move, kCells / 2 + 1>;
+    using Mask = CellBits<kWords>;
+    // A place on the board as the searches use it (its bit in the masks).
+    using Position = std::uint16_t;
 
     static constexpr int cellIndex(int col, int row) { return col * Rows + row; }
     static constexpr bool inside(int col, int row) {
         return col >= 0 && col < Cols && row >= 0 && row < Rows;
     }
+    static constexpr Position positionOf(int col, int row) {
+        return static_cast<Position>(col * kStride + row);
+    }
+    static constexpr int colOf(Position at) { return at / kStride; }
+    static constexpr int rowOf(Position at) { return at % kStride; }
+
+    // One connected same-colour group: its colour, its size and its cells.
+    struct Group {
+        int colour = -1;
+        int size = 0;
+        Mask cells;
+        bool contains(int col, int row) const { return inside(col, row) && cells.test(positionOf(col, row)); }
+        // Calls visit(col, row) for each cell, in cell-index order.
+        template <typename Visit>
+        void forEachCell(Visit visit) const {
+            cells.forEachBit([&](int bit) { visit(colOf(static_cast<Position>(bit)), rowOf(static_cast<Position>(bit))); });
+        }
+    };
+
+    // One legal move: a group of two beads or more, named by its lowest cell (the first of the
+    // group in cell-index order). Pressing any cell of the group plays the same move.
+    struct Move : Group {
+        Position at = 0;
+        std::uint8_t col = 0;
+        std::uint8_t row = 0;
+    };
+
+    // Room for every move of any board: each group holds at least two beads.
+    using MoveList = std::array<Move, kCells / 2 + 1>;
 
     // An empty board.
     BasicBoardRules() { clear(); }
@@ -80,6 +105,16 @@ public:
         return board;
     }
 
+    // Same as fromDigits, in place; the board is unchanged when false is returned.
+    bool setDigits(std::string_view digits) {
+        if (digits.size() != static_cast<std::size_t>(kCells)) return false;
+        for (char ch : digits)
+            if (ch < '0' || ch > '9') return false;
+        for (int i = 0; i < kCells; ++i) cells_[i] = static_cast<std::uint8_t>(digits[i] - '0');
+        recount();
+        return true;
+    }
+
     // From colour values by cell index (0..8, or kEmptyCell); false, leaving the board
     // unchanged, when a value is out of range.
     template <typename Value>
@@ -87,16 +122,6 @@ public:
         for (int i = 0; i < kCells; ++i)
             if (values[i] < 0 || values[i] > kEmptyCell) return false;
         for (int i = 0; i < kCells; ++i) cells_[i] = static_cast<std::uint8_t>(values[i]);
-        recount();
-        return true;
-    }
-
-    // Same as fromDigits, in place; the board is unchanged when false is returned.
-    bool setDigits(std::string_view digits) {
-        if (digits.size() != static_cast<std::size_t>(kCells)) return false;
-        for (char ch : digits)
-            if (ch < '0' || ch > '9') return false;
-        for (int i = 0; i < kCells; ++i) cells_[i] = static_cast<std::uint8_t>(digits[i] - '0');
         recount();
         return true;
     }
@@ -112,11 +137,11 @@ public:
     }
 
     // Colour of a cell, kEmptyCell for a cell without a bead or outside the board.
-    int colourAt(int col, int row) const {
-        return inside(col, row) ? cells_[cellIndex(col, row)] : kEmptyCell;
-    }
+    int colourAt(int col, int row) const { return inside(col, row) ? cells_[cellIndex(col, row)] : kEmptyCell; }
     int colourAtIndex(int index) const { return cells_[index]; }
     const std::uint8_t* cells() const { return cells_.data(); }
+    // The cells holding one colour, as search positions.
+    const Mask& colourMask(int colour) const { return masks_[colour]; }
 
     int beadCount() const { return beads_; }
     int colourCount(int colour) const { return colourCounts_[colour]; }
@@ -133,30 +158,19 @@ public:
     int findGroup(int col, int row, Group& group) const {
         group.size = 0;
         group.colour = -1;
+        group.cells = Mask{};
         if (!inside(col, row)) return 0;
-        return findGroupAt(cellIndex(col, row), group);
+        return findGroupAt(positionOf(col, row), group);
     }
-    int findGroupAt(int index, Group& group) const {
+    int findGroupAt(Position at, Group& group) const {
+        const int colour = cells_[cellIndex(colOf(at), rowOf(at))];
+        group.colour = colour == kEmptyCell ? -1 : colour;
+        group.cells = Mask{};
         group.size = 0;
-        group.colour = -1;
-        const int colour = cells_[index];
         if (colour == kEmptyCell) return 0;
-        group.colour = colour;
-        Visited visited{};
-        mark(visited, index);
-        group.cells[0] = static_cast<CellIndex>(index);
-        int count = 1;
-        for (int next = 0; next < count; ++next) {
-            const int at = group.cells[next];
-            const int col = at / Rows;
-            const int row = at % Rows;
-            visitNeighbour(row + 1 < Rows, at + 1, colour, visited, group, count);
-            visitNeighbour(row > 0, at - 1, colour, visited, group, count);
-            visitNeighbour(col > 0, at - Rows, colour, visited, group, count);
-            visitNeighbour(col + 1 < Cols, at + Rows, colour, visited, group, count);
-        }
-        group.size = count;
-        return count;
+        group.cells = flood(Mask::bit(at), masks_[colour]);
+        group.size = group.cells.count();
+        return group.size;
     }
     int groupSize(int col, int row) const {
         Group group;
@@ -165,39 +179,43 @@ public:
 
     // Any two joined beads of one colour left?
     bool hasMove() const {
-        for (int col = 0; col < usedCols_; ++col) {
-            const int height = heights_[col];
-            const int rightHeight = col + 1 < usedCols_ ? heights_[col + 1] : 0;
-            const std::uint8_t* column = &cells_[col * Rows];
-            for (int row = 0; row < height; ++row) {
-                const int colour = column[row];
-                if (colour == kEmptyCell) continue;
-                if (row + 1 < height && column[row + 1] == colour) return true;
-                if (row < rightHeight && column[row + Rows] == colour) return true;
-            }
+        for (int colour = 0; colour < kColourLimit; ++colour) {
+            if (colourCounts_[colour] < 2) continue;
+            const Mask& m = masks_[colour];
+            if (m.intersects(m.template shiftDown<1>() | m.template shiftDown<kStride>())) return true;
         }
         return false;
     }
 
-    // Every legal move, in order of their lowest cells; returns how many were written.
+    // Every bead that belongs to a group of two or more (pressing any of them removes a group).
+    Mask movableBeads() const {
+        Mask movable;
+        for (int colour = 0; colour < kColourLimit; ++colour) {
+            if (colourCounts_[colour] < 2) continue;
+            const Mask& m = masks_[colour];
+            movable = movable | (m & neighbours(m));
+        }
+        return movable;
+    }
+
+    // Every legal move, by colour and within a colour by lowest cell; returns how many were
+    // written.
     int listMoves(MoveList& moves) const {
-        Visited visited{};
-        Group group;
         int count = 0;
-        for (int col = 0; col < usedCols_; ++col) {
-            const int height = heights_[col];
-            const int rightHeight = col + 1 < usedCols_ ? heights_[col + 1] : 0;
-            for (int row = 0; row < height; ++row) {
-                const int index = col * Rows + row;
-                const int colour = cells_[index];
-                if (colour == kEmptyCell || isMarked(visited, index)) continue;
-                // A group's lowest cell always has its partner above it or to its right.
-                const bool joined = (row + 1 < height && cells_[index + 1] == colour) ||
-                                    (row < rightHeight && cells_[index + Rows] == colour);
-                if (!joined) continue;
-                const int size = floodMark(index, colour, visited, group);
-                moves[count++] = Move{static_cast<CellIndex>(index), static_cast<std::uint16_t>(size),
-                                      static_cast<std::uint8_t>(colour)};
+        for (int colour = 0; colour < kColourLimit; ++colour) {
+            if (colourCounts_[colour] < 2) continue;
+            const Mask& m = masks_[colour];
+            Mask joined = m & joinedCells(m);
+            while (joined.any()) {
+                const Position at = static_cast<Position>(joined.lowest());
+                Move& move = moves[count++];
+                move.cells = flood(Mask::bit(at), m);
+                move.colour = colour;
+                move.size = move.cells.count();
+                move.at = at;
+                move.col = static_cast<std::uint8_t>(colOf(at));
+                move.row = static_cast<std::uint8_t>(rowOf(at));
+                joined = joined.without(move.cells);
             }
         }
         return count;
@@ -208,13 +226,14 @@ public:
     int remove(const Group& group) {
         if (group.size < 2) return 0;
         std::uint32_t touched = 0;
-        for (int k = 0; k < group.size; ++k) {
-            const int index = group.cells[k];
-            cells_[index] = kEmptyCell;
-            touched |= 1u << (index / Rows);
-        }
-        beads_ -= group.size;
-        colourCounts_[group.colour] -= group.size;
+        group.cells.forEachBit([&](int bit) {
+            const int col = bit / kStride;
+            cells_[cellIndex(col, bit % kStride)] = kEmptyCell;
+            touched |= 1u << col;
+        });
+        masks_[group.colour] = masks_[group.colour].without(group.cells);
+        beads_ = static_cast<std::uint16_t>(beads_ - group.size);
+        colourCounts_[group.colour] = static_cast<std::uint16_t>(colourCounts_[group.colour] - group.size);
         settle(touched);
         return group.size;
     }
@@ -222,15 +241,17 @@ public:
     // The press and release of the bead in (col, row): removes its group when it holds two
     // beads or more. Returns the number of beads removed, 0 when nothing changed.
     int press(int col, int row) {
+        if (!inside(col, row)) return 0;
+        return pressAt(positionOf(col, row));
+    }
+    int pressAt(Position at) {
         Group group;
-        if (findGroup(col, row, group) < 2) return 0;
+        if (findGroupAt(at, group) < 2) return 0;
         return remove(group);
     }
-    int pressAt(int index) {
-        Group group;
-        if (findGroupAt(index, group) < 2) return 0;
-        return remove(group);
-    }
+    // Plays a move listed for this very board (by listMoves, with no change since); same as
+    // pressing its cell, without searching the group again.
+    int play(const Move& move) { return remove(move); }
 
     // 64-bit digest of the layout, for telling positions apart in searches.
     std::uint64_t hash() const {
@@ -243,20 +264,25 @@ public:
         }
         std::uint64_t tail = 0;
         if (i < kCells) std::memcpy(&tail, &cells_[i], static_cast<std::size_t>(kCells - i));
-        return mix(h ^ tail ^ static_cast<std::uint64_t>(kCells));
+        return mix(h ^ tail);
     }
 
-    friend bool operator==(const BasicBoardRules& a, const BasicBoardRules& b) {
-        return a.cells_ == b.cells_;
-    }
+    friend bool operator==(const BasicBoardRules& a, const BasicBoardRules& b) { return a.cells_ == b.cells_; }
 
 private:
-    using Visited = std::array<std::uint64_t, (kCells + 63) / 64>;
+    // The bits of each column, and of all columns left of each column.
+    struct ColumnMasks {
+        std::array<Mask, Cols> column;
+        std::array<Mask, Cols> below;
+        constexpr ColumnMasks() {
+            for (int col = 0; col < Cols; ++col) {
+                column[col] = Mask::range(col * kStride, Rows);
+                below[col] = Mask::range(0, col * kStride);
+            }
+        }
+    };
+    static constexpr ColumnMasks kColumnMasks{};
 
-    static void mark(Visited& visited, int index) { visited[index >> 6] |= 1ull << (index & 63); }
-    static bool isMarked(const Visited& visited, int index) {
-        return (visited[index >> 6] >> (index & 63)) & 1u;
-    }
     static std::uint64_t mix(std::uint64_t x) {
         x ^= x >> 31;
         x *= 0xBF58476D1CE4E5B9ull;
@@ -265,28 +291,23 @@ private:
         return x ^ (x >> 32);
     }
 
-    void visitNeighbour(bool exists, int index, int colour, Visited& visited, Group& group,
-                        int& count) const {
-        if (!exists || cells_[index] != colour || isMarked(visited, index)) return;
-        mark(visited, index);
-        group.cells[count++] = static_cast<CellIndex>(index);
+    // Cells of m with a neighbour in m, found from below and from the left only: a group's
+    // lowest cell always has its partner above it or to its right.
+    static Mask joinedCells(const Mask& m) { return m.template shiftDown<1>() | m.template shiftDown<kStride>(); }
+
+    static Mask neighbours(const Mask& g) {
+        return g.template shiftUp<1>() | g.template shiftDown<1>() | g.template shiftUp<kStride>() |
+               g.template shiftDown<kStride>();
     }
 
-    // Flood fill that only marks cells (the group's cells go to scratch); returns the size.
-    int floodMark(int start, int colour, Visited& visited, Group& scratch) const {
-        mark(visited, start);
-        scratch.cells[0] = static_cast<CellIndex>(start);
-        int count = 1;
-        for (int next = 0; next < count; ++next) {
-            const int at = scratch.cells[next];
-            const int col = at / Rows;
-            const int row = at % Rows;
-            visitNeighbour(row + 1 < Rows, at + 1, colour, visited, scratch, count);
-            visitNeighbour(row > 0, at - 1, colour, visited, scratch, count);
-            visitNeighbour(col > 0, at - Rows, colour, visited, scratch, count);
-            visitNeighbour(col + 1 < Cols, at + Rows, colour, visited, scratch, count);
+    // The part of `area` connected to `seed`. The spare bits above the columns and the bits
+    // past the last column are never in `area`, so the shifts need no edge masks.
+    static Mask flood(Mask seed, const Mask& area) {
+        for (;;) {
+            const Mask grown = (seed | neighbours(seed)) & area;
+            if (grown == seed) return seed;
+            seed = grown;
         }
-        return count;
     }
 
     void clear() {
@@ -294,8 +315,9 @@ private:
         recount();
     }
 
-    // Rebuilds the counts, extents and the settled flag from the cells.
+    // Rebuilds masks, counts, extents and the settled flag from the cells.
     void recount() {
+        for (Mask& m : masks_) m = Mask{};
         beads_ = 0;
         colourCounts_.fill(0);
         usedCols_ = 0;
@@ -314,6 +336,7 @@ private:
                 height = row + 1;
                 ++beads_;
                 ++colourCounts_[colour];
+                masks_[colour].set(positionOf(col, row));
             }
             heights_[col] = static_cast<std::uint8_t>(height);
             if (height == 0) {
@@ -326,7 +349,7 @@ private:
     }
 
     // Gravity then collapse. On a settled board only the touched columns can change; the first
-    // removal from an unsettled layout packs every column.
+    // removal from an unsettled layout packs every column and closes every empty one.
     void settle(std::uint32_t touched) {
         if (!settled_) touched = Cols >= 32 ? ~0u : (1u << Cols) - 1u;
         bool columnEmptied = !settled_;
@@ -339,35 +362,54 @@ private:
         settled_ = true;
     }
 
+    // Packs one column's beads to the bottom, in the cells and in the masks.
     void packColumn(int col) {
-        std::uint8_t* column = &cells_[col * Rows];
+        std::uint8_t* column = &cells_[cellIndex(col, 0)];
         const int height = heights_[col];  // the top bead's row + 1, gaps below it included
+        const Mask& columnBits = kColumnMasks.column[col];
+        for (int colour = 0; colour < kColourLimit; ++colour)
+            if (masks_[colour].intersects(columnBits)) masks_[colour] = masks_[colour].without(columnBits);
         int write = 0;
-        for (int row = 0; row < height; ++row)
-            if (column[row] != kEmptyCell) column[write++] = column[row];
+        for (int row = 0; row < height; ++row) {
+            const std::uint8_t colour = column[row];
+            if (colour == kEmptyCell) continue;
+            masks_[colour].set(positionOf(col, write));
+            column[write++] = colour;
+        }
         for (int row = write; row < height; ++row) column[row] = kEmptyCell;
         heights_[col] = static_cast<std::uint8_t>(write);
     }
 
     void closeEmptyColumns() {
         const int used = usedCols_;
+        // Masks: drop each empty column from the right end, moving the bits above it down.
+        for (int col = used - 1; col >= 0; --col) {
+            if (heights_[col] != 0) continue;
+            const Mask& below = kColumnMasks.below[col];
+            for (int colour = 0; colour < kColourLimit; ++colour) {
+                if (colourCounts_[colour] == 0) continue;
+                Mask& m = masks_[colour];
+                m = (m & below) | m.template shiftDown<kStride>().without(below);
+            }
+        }
         int write = 0;
         for (int col = 0; col < used; ++col) {
             if (heights_[col] == 0) continue;
             if (write != col) {
-                std::memcpy(&cells_[write * Rows], &cells_[col * Rows], Rows);
+                std::memcpy(&cells_[cellIndex(write, 0)], &cells_[cellIndex(col, 0)], Rows);
                 heights_[write] = heights_[col];
             }
             ++write;
         }
         for (int col = write; col < used; ++col) {
-            std::memset(&cells_[col * Rows], kEmptyCell, Rows);
+            std::memset(&cells_[cellIndex(col, 0)], kEmptyCell, Rows);
             heights_[col] = 0;
         }
         usedCols_ = static_cast<std::uint8_t>(write);
     }
 
     std::array<std::uint8_t, kCells> cells_;
+    std::array<Mask, kColourLimit> masks_;
     std::array<std::uint8_t, Cols> heights_;
     std::array<std::uint16_t, kColourLimit> colourCounts_;
     std::uint16_t beads_ = 0;

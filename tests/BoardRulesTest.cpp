@@ -155,10 +155,13 @@ TEST(BoardRulesGroup, RingAroundAnotherColourIsFoundWholeAndOnce) {
     BoardRules::Group group;
     EXPECT_EQ(board.findGroup(0, 0, group), 8);
     EXPECT_EQ(group.colour, 1);
-    std::vector<int> seen(BoardRules::kCells, 0);
-    for (int k = 0; k < group.size; ++k) ++seen[group.cells[k]];
-    for (int k = 0; k < BoardRules::kCells; ++k) EXPECT_LE(seen[k], 1);
-    EXPECT_EQ(seen[BoardRules::cellIndex(1, 1)], 0);
+    int visited = 0;
+    group.forEachCell([&](int col, int row) {
+        ++visited;
+        EXPECT_EQ(board.colourAt(col, row), 1);
+    });
+    EXPECT_EQ(visited, 8);
+    EXPECT_FALSE(group.contains(1, 1));
     EXPECT_EQ(board.groupSize(1, 1), 1);
     EXPECT_EQ(board.groupSize(5, 5), 0);
     EXPECT_EQ(board.groupSize(-1, 0), 0);
@@ -250,6 +253,7 @@ TEST(BoardRulesMoves, AnyMoveNeedsTwoJoinedBeadsOfOneColour) {
 }
 
 TEST(BoardRulesMoves, ListsEveryGroupOnceByItsLowestCell) {
+    // Groups: 3s (3 beads, lowest cell 0), 1s (3), 2s (4), 4s (2).
     const BoardRules board = drawn({
         "1122",
         "1322",
@@ -261,14 +265,20 @@ TEST(BoardRulesMoves, ListsEveryGroupOnceByItsLowestCell) {
     int total = 0;
     for (int k = 0; k < count; ++k) {
         BoardRules::Group group;
-        EXPECT_EQ(board.findGroupAt(moves[k].cell, group), moves[k].size);
+        EXPECT_EQ(board.findGroup(moves[k].col, moves[k].row, group), moves[k].size);
         EXPECT_EQ(group.colour, moves[k].colour);
-        for (int m = 0; m < group.size; ++m) EXPECT_GE(group.cells[m], moves[k].cell);
+        const int lowest = BoardRules::cellIndex(moves[k].col, moves[k].row);
+        group.forEachCell([&](int col, int row) { EXPECT_GE(BoardRules::cellIndex(col, row), lowest); });
         total += moves[k].size;
     }
     EXPECT_EQ(total, 3 + 3 + 4 + 2);
-    EXPECT_EQ(moves[0].col(), 0);
-    EXPECT_EQ(moves[0].row(), 0);  // the group of 3s in the bottom left corner
+    // By colour, then by lowest cell: the 1s first, lowest at (0, 1).
+    EXPECT_EQ(moves[0].colour, 1);
+    EXPECT_EQ(moves[0].col, 0);
+    EXPECT_EQ(moves[0].row, 1);
+    EXPECT_EQ(moves[2].colour, 3);
+    EXPECT_EQ(moves[2].col, 0);
+    EXPECT_EQ(moves[2].row, 0);
 }
 
 // Random games played on the module and on the reference copy give the same layouts, counts
