@@ -1,0 +1,129 @@
+#pragma once
+// The board: a grid of cols x rows cells and one bead piece per cell, created once and reused
+// for every game. It runs the press and release of a bead (group search, removal and scoring,
+// the fall and the close to the left), end-of-play detection, the automatic player, the game
+// starts, skins, undo, the endless refill and file, and the bead log.
+//
+// Cell (col, row) has index col * rows + row, row 0 at the bottom. A layout is one colour index
+// per cell in that order, 9 for a cell without a bead.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Math.h"
+#include "engine/SingleInstance.h"
+#include "game/BaseBead.h"
+#include "game/BeadPosData.h"
+#include "game/BeadTurnData.h"
+
+class BeadMgr : public engine::Component, public engine::SingleInstance<BeadMgr> {
+public:
+    using Template = std::function<void(engine::SceneObject&)>;
+
+    // Set with the scene.
+    int cols = 10;
+    int rows = 10;
+    Template BaseBeadTemplate;  // the bead piece copied once per cell
+
+    int x_width = 77;
+    int y_height = 77;
+    int x_base = -345;
+    int y_base = -303;
+    int colorkindcount = 4;  // colours of random boards and refills
+
+    std::vector<BaseBead*> BaseBeadList;  // bead i is the piece made for cell index i
+    std::vector<BeadPosData> BeadPosList;  // the grid by cell index; use cell(col, row)
+    std::vector<int> coloridx;             // the current game's start layout
+    std::vector<int> BeadPerScore;         // points per bead by group size
+    int matchcount = 0;                    // size of the group found by the last press
+    int Selcol = -1;
+    int Selrow = -1;
+    std::vector<BeadTurnData> BeadTurnList;  // undo records, the start record first
+    std::vector<std::string> BeadLogData;    // text log of the current game
+
+    void awake() override;
+    void start() override;
+
+    BeadPosData& cell(int col, int row) { return BeadPosList[static_cast<size_t>(col * rows + row)]; }
+    const BeadPosData& cell(int col, int row) const { return BeadPosList[static_cast<size_t>(col * rows + row)]; }
+    bool insideGrid(int col, int row) const { return col >= 0 && col < cols && row >= 0 && row < rows; }
+    bool piecesCreated() const { return created_; }
+    engine::Vec2 homePosition(int col, int row) const;
+    // Colour index of the bead standing in a cell, 9 for an empty cell.
+    int cellColour(int col, int row) const;
+    // The board as it stands: colour by cell index, 9 for an empty cell.
+    std::vector<int> currentLayout() const;
+    // The same as a text of one digit per cell.
+    std::string layoutDigits() const;
+
+    // ---- Grid, press and group search
+    void CreateBlock();
+    void InitializeBlock(bool undoflag);
+    void FindIdxToRow(int beadidx);
+    void FindSameBead(int beadidx, int colidx);
+    void FindSameBeadMain(int col, int row, int coloridx);
+    bool FindSameBeadUp(int col, int row, int coloridx);
+    bool FindSameBeadDown(int col, int row, int coloridx);
+    bool FindSameBeadLeft(int col, int row, int coloridx);
+    bool FindSameBeadRight(int col, int row, int coloridx);
+    bool FindOnlySameBeadUp(int col, int row, int coloridx) const;
+    bool FindOnlySameBeadDown(int col, int row, int coloridx) const;
+    bool FindOnlySameBeadLeft(int col, int row, int coloridx) const;
+    bool FindOnlySameBeadRight(int col, int row, int coloridx) const;
+
+    // ---- Removal and scoring
+    void MatchBeadRemoveBeadMgr(int beadidx);
+    void BeadRecovery();
+    void CalBeadPerScore();
+
+    // ---- Gravity and column collapse
+    void BeadMove();
+    bool FindBeadUP(int _col, int _row, int& _beadrow) const;
+    void MoveLeft(int col);
+
+    // ---- End of play and the automatic player
+    bool AllFindMatchBead() const;
+    bool AllFindMatchBeadAuto(int _col, int _row) const;
+    void AutoBeadClick();
+    void SetG_StageSore();
+
+    // ---- Game starts, colours and skins
+    void PlayGameStartStage(int stageidx);
+    void PlayGameStartRandom();
+    void PlayGameStartRe();
+    void AllBlockColorSet();
+    void SkinApply();
+
+    // ---- Undo
+    void UndoAllBlockColorSet();
+
+    // ---- Endless mode and its file
+    void BeadReFill();
+    int GetEmptyBaseBeadList();
+    static void FileEndLessSave();
+    static bool FileEndLessLoad();
+    static std::string EndlessFilePath();
+
+    // ---- Bead log
+    void SaveBeadLogDataSub(const std::string& kind);
+    std::string BeadLogFilePath(const std::string& kind) const;
+
+private:
+    enum Direction { Up, Down, Left, Right };
+    // Neighbour test of the search: marks the cell examined and says whether it joins the group.
+    bool enterNeighbour(int col, int row, Direction d, int coloridx);
+    bool sameColourNeighbour(int col, int row, Direction d, int coloridx) const;
+    void runEndOfPlay();
+    bool columnIsEmpty(int col) const;
+    // Checks a stage layout text; empty when it fits the board, else why it does not.
+    std::string layoutProblem(const std::string& digits) const;
+    void appendStartRecord();
+
+    bool created_ = false;
+    struct SearchFrame {
+        int col, row, nextDirection;
+    };
+    std::vector<SearchFrame> searchStack_;
+};

@@ -1,0 +1,199 @@
+// End of play, the automatic player, the game starts with colours and skins, and undo.
+#include <string>
+
+#include "engine/Scene.h"
+#include "game/BeadMgr.h"
+#include "game/BoardLinks.h"
+#include "game/ClsData.h"
+#include "game/Colors.h"
+#include "game/LogMgr.h"
+
+// ---- End of play -------------------------------------------------------------------------------
+
+bool BeadMgr::AllFindMatchBead() const {
+    for (int col = 0; col < cols; ++col)
+        for (int row = 0; row < rows; ++row)
+            if (AllFindMatchBeadAuto(col, row)) return true;
+    return false;
+}
+
+bool BeadMgr::AllFindMatchBeadAuto(int _col, int _row) const {
+    const BeadPosData& c = cell(_col, _row);
+    if (c.state == BeadPosData::EMPTY) return false;
+    const int colour = BaseBeadList[static_cast<size_t>(c.idx)]->mData.coloridx;
+    return FindOnlySameBeadUp(_col, _row, colour) || FindOnlySameBeadDown(_col, _row, colour) ||
+           FindOnlySameBeadLeft(_col, _row, colour) || FindOnlySameBeadRight(_col, _row, colour);
+}
+
+void BeadMgr::runEndOfPlay() {
+    using D = ClsData;
+    if (D::G_GameMode != 3) {
+        if (D::G_Autoflag) {
+            const auto record = boardlinks::stage(D::G_GameMode, D::G_CurrStage);
+            if (!record) return;
+            if (D::G_GameMode == 1 && record->score < D::G_CurrScore) {
+                D::G_HCurrScore = D::G_CurrScore;
+                boardlinks::setStageScore(D::G_GameMode, D::G_CurrStage, D::G_CurrScore);
+                SaveBeadLogDataSub("SCORE");
+            } else if (D::G_GameMode == 2 && record->beadclearcount < D::G_CurrBeadClearCount) {
+                D::G_HCurrBeadClearCount = D::G_CurrBeadClearCount;
+                boardlinks::setStageBeadClearCount(D::G_GameMode, D::G_CurrStage, D::G_CurrBeadClearCount);
+                SaveBeadLogDataSub("COUNT");
+            }
+            return;
+        }
+        boardlinks::setPlayEndPopup(true);
+        boardlinks::stageEnd(D::G_CurrStage);
+        return;
+    }
+    if (!D::G_Autoflag) boardlinks::setPlayEndPopup(true);
+    boardlinks::stageEnd(D::G_CurrStage);
+}
+
+void BeadMgr::SetG_StageSore() {
+    const int mode = ClsData::G_GameMode == 1 ? 1 : 2;
+    const auto record = boardlinks::stage(mode, ClsData::G_CurrStage);
+    if (!record) {
+        LogMgr::Error("BeadMgr::SetG_StageSore error=", "no stage " + std::to_string(ClsData::G_CurrStage) +
+                                                            " in the " + (mode == 1 ? "S" : "B") + " set");
+        return;
+    }
+    ClsData::G_StageSore = record->savekind == 1 ? record->score : record->beadclearcount;
+}
+
+// ---- The automatic player ----------------------------------------------------------------------
+
+void BeadMgr::AutoBeadClick() {
+    for (int count = -1; count < 500; ++count) {
+        const int row = scene().random().range(0, rows);
+        const int col = scene().random().range(0, cols);
+        if (AllFindMatchBeadAuto(col, row)) {
+            BaseBead* bead = BaseBeadList[static_cast<size_t>(cell(col, row).idx)];
+            bead->HandlePress(true);
+            bead->HandlePress(false);
+        }
+        if (!AllFindMatchBead()) {
+            boardlinks::stageEnd(ClsData::G_CurrStage);
+            return;
+        }
+    }
+}
+
+// ---- Game starts -------------------------------------------------------------------------------
+
+std::string BeadMgr::layoutProblem(const std::string& digits) const {
+    const size_t cells = static_cast<size_t>(cols * rows);
+    if (digits.size() != cells)
+        return "stage layout has " + std::to_string(digits.size()) + " characters, the board has " +
+               std::to_string(cells) + " cells";
+    for (size_t k = 0; k < digits.size(); ++k)
+        if (digits[k] < '0' || digits[k] > '9')
+            return "stage layout character " + std::to_string(k) + " is not a digit";
+    return {};
+}
+
+void BeadMgr::appendStartRecord() { BeadTurnList.push_back(BeadTurnData{0, 0, coloridx}); }
+
+void BeadMgr::PlayGameStartStage(int stageidx) {
+    const int mode = ClsData::G_GameMode;
+    if (!created_ || (mode != 1 && mode != 2)) return;
+    // A layout that does not fit the board is refused before anything changes, so a damaged
+    // stage definition can neither write past the layout nor leave a half-started game.
+    const auto record = boardlinks::stage(mode, stageidx);
+    std::string problem;
+    if (!record)
+        problem = "no stage " + std::to_string(stageidx) + " in the " + (mode == 1 ? "S" : "B") + " set";
+    else if (!record->beaddata)
+        problem = "stage " + std::to_string(stageidx) + " has no layout";
+    else
+        problem = layoutProblem(*record->beaddata);
+    if (!problem.empty()) {
+        LogMgr::Error("BeadMgr::PlayGameStartStage error=", problem);
+        return;
+    }
+    const std::string& digits = *record->beaddata;
+
+    ClsData::G_CurrStage = stageidx;
+    boardlinks::setStageHScore(stageidx);
+    BeadLogData.clear();
+    BeadTurnList.clear();
+    for (size_t k = 0; k < digits.size(); ++k) coloridx[k] = digits[k] - '0';
+    AllBlockColorSet();
+    BeadLogData.push_back(digits);
+    appendStartRecord();
+    boardlinks::countGameStart();
+}
+
+void BeadMgr::PlayGameStartRandom() {
+    if (!created_) return;
+    BeadLogData.clear();
+    BeadTurnList.clear();
+    for (int& c : coloridx) c = scene().random().range(0, colorkindcount);
+    AllBlockColorSet();
+    appendStartRecord();
+    boardlinks::countGameStart();
+}
+
+void BeadMgr::PlayGameStartRe() {
+    if (!created_) return;
+    boardlinks::setStageHScore(ClsData::G_CurrStage);
+    BeadLogData.clear();
+    BeadTurnList.clear();
+    AllBlockColorSet();
+    const int mode = ClsData::G_GameMode;
+    if (mode == 1 || mode == 2) {
+        const auto record = boardlinks::stage(mode, ClsData::G_CurrStage);
+        if (record && record->beaddata) BeadLogData.push_back(*record->beaddata);
+    }
+    appendStartRecord();
+    boardlinks::countGameStart();
+}
+
+void BeadMgr::AllBlockColorSet() {
+    for (int i = 0; i < cols * rows; ++i) {
+        const int c = coloridx[static_cast<size_t>(i)];
+        BaseBead* bead = BaseBeadList[static_cast<size_t>(i)];
+        bead->SetDataIndex(c != kNoBeadColour ? i : -1);
+        bead->SetDataColor(c);
+        bead->SetDataState(c != kNoBeadColour ? BaseBead::IDLE : BaseBead::EMPTY);
+        if (c == kNoBeadColour) BeadPosList[static_cast<size_t>(i)].state = BeadPosData::EMPTY;
+    }
+}
+
+void BeadMgr::SkinApply() {
+    for (BaseBead* bead : BaseBeadList)
+        if (bead != nullptr) bead->SetDataColor();
+}
+
+// ---- Undo --------------------------------------------------------------------------------------
+
+void BeadMgr::UndoAllBlockColorSet() {
+    if (BeadTurnList.size() <= 1) return;
+    const std::vector<int> before = BeadTurnList[BeadTurnList.size() - 2].turncoloridx;
+    for (int col = 0; col < cols; ++col) {
+        for (int row = 0; row < rows; ++row) {
+            const int i = col * rows + row;
+            const int v = before[static_cast<size_t>(i)];
+            cell(col, row) = BeadPosData{i, v == kNoBeadColour ? BeadPosData::EMPTY : BeadPosData::IDLE, false};
+            BaseBead* bead = BaseBeadList[static_cast<size_t>(i)];
+            const engine::Vec2 home = homePosition(col, row);
+            bead->Move(static_cast<int>(home.x), static_cast<int>(home.y));
+            if (v == kNoBeadColour) {
+                bead->SetMatchBead(true);
+                bead->SetDataIndex(-1);
+                bead->SetDataColor(kNoBeadColour);
+                bead->SetDataState(BaseBead::EMPTY);
+            } else {
+                bead->SetMatchBead(false);
+                bead->SetDataIndex(i);
+                bead->SetDataColor(v);
+                bead->SetDataState(BaseBead::IDLE);
+            }
+        }
+    }
+    BeadLogData.push_back("UnDo");
+    const BeadTurnData& last = BeadTurnList.back();
+    ClsData::G_CurrScore -= last.score;
+    ClsData::G_CurrBeadClearCount -= last.beadcount;
+    BeadTurnList.pop_back();
+}

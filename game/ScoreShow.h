@@ -1,0 +1,25 @@
+#pragma once
+// The floating score of one removed bead: shows the name of its own object (the bead's points),
+// rises along its own up axis and removes itself after 2 s.
+#include "engine/Component.h"
+
+namespace engine {
+class Label;
+class Sprite;
+}  // namespace engine
+
+class ScoreShow : public engine::Component {
+public:
+    static constexpr float moveSpeed = 0.2f;  // world units per second
+    static constexpr double kLifeSeconds = 2.0;
+
+    engine::Label* lblscore = nullptr;
+    engine::Sprite* Spr1 = nullptr;
+    engine::Sprite* Spr2 = nullptr;
+
+    void start() override;
+    void update() override;
+
+private:
+    double startTime_ = 0;
+};
