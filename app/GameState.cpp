@@ -1,6 +1,7 @@
 #include "app/GameState.h"
 
 #include "engine/Scene.h"
+#include "game/BoardState.h"
 #include "game/ClsData.h"
 
 namespace app {
@@ -66,6 +67,7 @@ nlohmann::json gameState(engine::Scene& scene) {
     nlohmann::json state = clsDataState();
     state["time"] = scene.clock().time();
     state["frame"] = scene.clock().frame();
+    state.update(boardState());
     return state;
 }
 

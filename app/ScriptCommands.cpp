@@ -2,12 +2,30 @@
 
 #include "engine/Scene.h"
 #include "engine/headless/ScriptRunner.h"
+#include "game/BoardScript.h"
 
 namespace app {
 
 void addGameCommands(engine::ScriptRunner& runner, engine::Scene& scene) {
     (void)runner;
     (void)scene;
+
+    // bead COL ROW: press and release the piece standing in that cell, then one frame.
+    runner.addCommand("bead", [&runner, &scene](const std::vector<std::string>& args) -> std::string {
+        int col = 0, row = 0;
+        try {
+            size_t usedCol = 0, usedRow = 0;
+            if (args.size() != 2) return "usage: bead COL ROW";
+            col = std::stoi(args[0], &usedCol);
+            row = std::stoi(args[1], &usedRow);
+            if (usedCol != args[0].size() || usedRow != args[1].size()) return "usage: bead COL ROW";
+        } catch (const std::exception&) {
+            return "usage: bead COL ROW";
+        }
+        if (std::string error = pressBeadInCell(scene, col, row); !error.empty()) return "bead: " + error;
+        runner.stepFrames(1);
+        return {};
+    });
 }
 
 }  // namespace app
