@@ -1,5 +1,7 @@
 #include "game/BoardLinks.h"
 
+#include "stages/BeadListData.h"
+
 // The managers of the stage, app and sound subsystems are reached here only, through their
 // single instances; each call is skipped when the instance is absent.
 
@@ -13,24 +15,39 @@ void setTextStar() {}
 void setPlayEndPopup(bool show) { (void)show; }
 void countGameStart() {}
 
+namespace {
+
+// Mode 1 plays the "S" set, mode 2 the "B" set; no other mode has stage records.
+BeadListData1* recordOf(int gameMode, int stageidx) {
+    if (gameMode != 1 && gameMode != 2) return nullptr;
+    return BeadListData::record(BeadListData::tableForMode(gameMode), stageidx);
+}
+
+}  // namespace
+
 std::optional<StageView> stage(int gameMode, int stageidx) {
-    (void)gameMode;
-    (void)stageidx;
-    return std::nullopt;
+    const BeadListData1* record = recordOf(gameMode, stageidx);
+    if (record == nullptr) return std::nullopt;
+    StageView view;
+    if (record->hasBoard()) view.beaddata = record->beaddata;
+    view.score = record->score;
+    view.beadclearcount = record->beadclearcount;
+    view.savekind = record->savekind;
+    return view;
 }
 
 bool setStageScore(int gameMode, int stageidx, int score) {
-    (void)gameMode;
-    (void)stageidx;
-    (void)score;
-    return false;
+    BeadListData1* record = recordOf(gameMode, stageidx);
+    if (record == nullptr) return false;
+    record->score = score;
+    return true;
 }
 
 bool setStageBeadClearCount(int gameMode, int stageidx, int count) {
-    (void)gameMode;
-    (void)stageidx;
-    (void)count;
-    return false;
+    BeadListData1* record = recordOf(gameMode, stageidx);
+    if (record == nullptr) return false;
+    record->beadclearcount = count;
+    return true;
 }
 
 }  // namespace boardlinks

@@ -24,7 +24,7 @@ struct StageView {
 };
 // nullopt when the set has no such stage.
 std::optional<StageView> stage(int gameMode, int stageidx);
-// Stores a better best score / best bead count in the record; false when there is none.
+// Stores the best score / best bead count in the record; false when there is none.
 bool setStageScore(int gameMode, int stageidx, int score);
 bool setStageBeadClearCount(int gameMode, int stageidx, int count);
 
