@@ -95,6 +95,11 @@ void fillVertical(cairo_t* cr, double y0, Colour top, double y1, Colour bottom) 
     cairo_pattern_destroy(gradient);
 }
 
+void circlePath(cairo_t* cr, double cx, double cy, double radius) {
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, cx, cy, radius, 0, 2 * pi);
+}
+
 void roundedRectPath(cairo_t* cr, double x, double y, double w, double h, double radius) {
     radius = std::clamp(radius, 0.0, std::min(w, h) / 2);
     cairo_new_sub_path(cr);
@@ -136,8 +141,8 @@ void sparklePath(cairo_t* cr, double cx, double cy, double size) {
     cairo_close_path(cr);
 }
 
-void softShadow(cairo_t* cr, const PathBuilder& path, double blur, double dx, double dy,
-                Colour colour) {
+void softShadowOf(cairo_t* cr, const std::function<void(cairo_t*)>& draw, double blur, double dx,
+                  double dy, Colour colour) {
     cairo_surface_t* target = cairo_get_target(cr);
     const int width = cairo_image_surface_get_width(target);
     const int height = cairo_image_surface_get_height(target);
@@ -148,9 +153,8 @@ void softShadow(cairo_t* cr, const PathBuilder& path, double blur, double dx, do
     cairo_get_matrix(cr, &matrix);
     cairo_set_matrix(maskContext, &matrix);
     cairo_translate(maskContext, dx, dy);
-    path(maskContext);
     cairo_set_source_rgba(maskContext, 0, 0, 0, 1);
-    cairo_fill(maskContext);
+    draw(maskContext);
     cairo_destroy(maskContext);
     blurMask(mask, blur);
 
@@ -160,6 +164,88 @@ void softShadow(cairo_t* cr, const PathBuilder& path, double blur, double dx, do
     cairo_mask_surface(cr, mask, 0, 0);
     cairo_restore(cr);
     cairo_surface_destroy(mask);
+}
+
+void softShadow(cairo_t* cr, const PathBuilder& path, double blur, double dx, double dy,
+                Colour colour) {
+    softShadowOf(
+        cr,
+        [&](cairo_t* c) {
+            path(c);
+            cairo_fill(c);
+        },
+        blur, dx, dy, colour);
+}
+
+void drawRaisedFace(cairo_t* cr, double x, double y, double w, double h, double radius,
+                    Colour top, Colour bottom) {
+    const double edge = std::max(2.0, h * 0.07);
+    const PathBuilder whole = [=](cairo_t* c) { roundedRectPath(c, x, y, w, h, radius); };
+    softShadow(cr, whole, edge * 1.6 * deviceScale(cr), 0, edge * 0.5, Colour{0, 0, 0, 0.35});
+    whole(cr);
+    setSource(cr, darken(bottom, 0.3));
+    cairo_fill(cr);
+
+    roundedRectPath(cr, x, y, w, h - edge, radius);
+    fillVertical(cr, y, top, y + h - edge, bottom);
+
+    const double inset = std::max(1.0, edge * 0.35);
+    roundedRectPath(cr, x + inset, y + inset, w - 2 * inset, h - edge - 2 * inset, radius - inset);
+    cairo_pattern_t* rim = cairo_pattern_create_linear(0, y, 0, y + h - edge);
+    addStop(rim, 0, Colour{1, 1, 1, 0.55});
+    addStop(rim, 0.45, Colour{1, 1, 1, 0.06});
+    addStop(rim, 1, Colour{1, 1, 1, 0.18});
+    cairo_set_source(cr, rim);
+    cairo_set_line_width(cr, inset);
+    cairo_stroke(cr);
+    cairo_pattern_destroy(rim);
+
+    const double glossInset = inset * 2.5;
+    const double glossHeight = (h - edge) * 0.46;
+    roundedRectPath(cr, x + glossInset, y + glossInset, w - 2 * glossInset, glossHeight,
+                    std::max(0.0, radius - glossInset));
+    fillVertical(cr, y, Colour{1, 1, 1, 0.3}, y + glossInset + glossHeight, Colour{1, 1, 1, 0.04});
+}
+
+void drawGlossyBall(cairo_t* cr, double cx, double cy, double r, Colour c, double glossAlpha) {
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    const PathBuilder body = [r](cairo_t* ctx) { circlePath(ctx, 0, 0, r); };
+    softShadow(cr, body, r * 0.12 * deviceScale(cr), 0, r * 0.08, Colour{0, 0, 0, 0.35});
+
+    cairo_pattern_t* light = cairo_pattern_create_radial(-r * 0.3, -r * 0.38, r * 0.05, 0, 0, r);
+    addStop(light, 0, lighten(c, 0.55));
+    addStop(light, 0.5, c);
+    addStop(light, 1, darken(c, 0.42));
+    body(cr);
+    cairo_set_source(cr, light);
+    cairo_fill(cr);
+    cairo_pattern_destroy(light);
+
+    cairo_save(cr);
+    body(cr);
+    cairo_clip(cr);
+    cairo_pattern_t* bounce =
+        cairo_pattern_create_radial(0, r * 1.25, r * 0.2, 0, r * 1.25, r * 0.85);
+    addStop(bounce, 0, withAlpha(lighten(c, 0.6), 0.55));
+    addStop(bounce, 1, withAlpha(lighten(c, 0.6), 0));
+    cairo_set_source(cr, bounce);
+    cairo_paint(cr);
+    cairo_pattern_destroy(bounce);
+    cairo_restore(cr);
+
+    cairo_save(cr);
+    cairo_translate(cr, 0, -r * 0.5);
+    cairo_scale(cr, r * 0.66, r * 0.38);
+    circlePath(cr, 0, 0, 1);
+    cairo_restore(cr);
+    fillVertical(cr, -r * 0.88, Colour{1, 1, 1, glossAlpha}, -r * 0.12, Colour{1, 1, 1, 0.04});
+
+    body(cr);
+    setSource(cr, withAlpha(darken(c, 0.55), 0.5));
+    cairo_set_line_width(cr, r * 0.028);
+    cairo_stroke(cr);
+    cairo_restore(cr);
 }
 
 void fitSquare(cairo_t* cr, double width, double height, double designSize) {

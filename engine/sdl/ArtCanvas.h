@@ -29,6 +29,7 @@ void fillVertical(cairo_t* cr, double y0, Colour top, double y1, Colour bottom);
 
 using PathBuilder = std::function<void(cairo_t*)>;
 
+void circlePath(cairo_t* cr, double cx, double cy, double radius);
 void roundedRectPath(cairo_t* cr, double x, double y, double w, double h, double radius);
 // Regular polygon; rotation 0 puts the first corner straight up.
 void polygonPath(cairo_t* cr, double cx, double cy, double radius, int sides, double rotation);
@@ -37,10 +38,25 @@ void starPath(cairo_t* cr, double cx, double cy, double outer, double inner, int
 // A four-pointed twinkle, the small sparkle used on gems and effects.
 void sparklePath(cairo_t* cr, double cx, double cy, double size);
 
-// Fills `path` blurred by about `blur` device pixels and shifted by (dx, dy) user units, in
-// `colour`: drop shadows and glows. Needs an image surface as the target.
+// Paints what `draw` covers (drawn with an opaque source already set), blurred by about `blur`
+// device pixels and shifted by (dx, dy) user units, in `colour`: drop shadows and glows of any
+// shape, stroked or filled. Needs an image surface as the target.
+void softShadowOf(cairo_t* cr, const std::function<void(cairo_t*)>& draw, double blur, double dx,
+                  double dy, Colour colour);
+
+// softShadowOf for the filled `path`.
 void softShadow(cairo_t* cr, const PathBuilder& path, double blur, double dx, double dy,
                 Colour colour);
+
+// The raised look shared by every button: a soft shadow, a darker edge showing below the face,
+// a face shaded from `top` to `bottom`, a glossy upper band and a thin light rim. The face
+// occupies the box (x, y, w, h) less the edge at its bottom.
+void drawRaisedFace(cairo_t* cr, double x, double y, double w, double h, double radius,
+                    Colour top, Colour bottom);
+
+// A glossy sphere of radius r at (cx, cy) with its drop shadow: a lit body, light bounced in
+// at the bottom, a bright gloss cap of opacity `glossAlpha` and a darker rim.
+void drawGlossyBall(cairo_t* cr, double cx, double cy, double r, Colour colour, double glossAlpha);
 
 // Scales and centres user space so that a square design box of `designSize` units fits the
 // smaller side of a width x height canvas, with (0, 0) at its centre.

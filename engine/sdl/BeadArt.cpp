@@ -45,7 +45,46 @@ void fillTriangle(cairo_t* cr, double ax, double ay, double bx, double by, doubl
     cairo_stroke(cr);
 }
 
-void paintWhite(cairo_t* cr) { drawGlossyBall(cr, 0, 0, 43, grey(0.97), 0.95); }
+// Under a multiplying tint nothing can come out brighter than the tint itself, so the body is
+// kept mid-grey and only the lit side and the gloss reach white: that contrast survives the
+// tint as the ball's shading.
+void paintWhite(cairo_t* cr) {
+    const double r = 43;
+    const PathBuilder body = [r](cairo_t* ctx) { circlePath(ctx, 0, 0, r); };
+    dropShadow(cr, body, 0.35);
+    cairo_pattern_t* light = cairo_pattern_create_radial(-r * 0.3, -r * 0.4, r * 0.05, 0, 0, r);
+    addStop(light, 0, grey(1));
+    addStop(light, 0.3, grey(0.9));
+    addStop(light, 0.75, grey(0.68));
+    addStop(light, 1, grey(0.42));
+    body(cr);
+    cairo_set_source(cr, light);
+    cairo_fill(cr);
+    cairo_pattern_destroy(light);
+
+    cairo_save(cr);
+    body(cr);
+    cairo_clip(cr);
+    cairo_pattern_t* bounce = cairo_pattern_create_radial(0, r * 1.2, r * 0.2, 0, r * 1.2, r * 0.8);
+    addStop(bounce, 0, grey(1, 0.45));
+    addStop(bounce, 1, grey(1, 0));
+    cairo_set_source(cr, bounce);
+    cairo_paint(cr);
+    cairo_pattern_destroy(bounce);
+    cairo_restore(cr);
+
+    cairo_save(cr);
+    cairo_translate(cr, 0, -r * 0.5);
+    cairo_scale(cr, r * 0.62, r * 0.36);
+    circlePath(cr, 0, 0, 1);
+    cairo_restore(cr);
+    fillVertical(cr, -r * 0.86, grey(1, 1), -r * 0.14, grey(1, 0.35));
+
+    body(cr);
+    setSource(cr, grey(0.3, 0.6));
+    cairo_set_line_width(cr, 1.3);
+    cairo_stroke(cr);
+}
 
 void paintBall(cairo_t* cr, int colour) {
     const Colour c = beadColour(colour);

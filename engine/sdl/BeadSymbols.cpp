@@ -67,9 +67,11 @@ void moonPath(cairo_t* cr, double s) {
 
 void symbolPath(cairo_t* cr, int colourIndex, double s) {
     switch (colourIndex) {
-        case 0:
+        case 0:  // a ring, so it never reads as the rounded square at small sizes
             cairo_new_sub_path(cr);
-            cairo_arc(cr, 0, 0, s * 0.74, 0, 2 * pi);
+            cairo_arc(cr, 0, 0, s * 0.82, 0, 2 * pi);
+            cairo_new_sub_path(cr);
+            cairo_arc_negative(cr, 0, 0, s * 0.52, 2 * pi, 0);
             break;
         case 1:
             polygonPath(cr, 0, s * 0.14, s * 0.98, 3, 0);

@@ -1,6 +1,6 @@
 #pragma once
 // The symbol each bead colour carries in every skin, so beads can be told apart without colour:
-// 0 circle, 1 triangle, 2 square, 3 diamond, 4 star, 5 heart, 6 cross, 7 moon.
+// 0 ring, 1 triangle, 2 square, 3 diamond, 4 star, 5 heart, 6 cross, 7 moon.
 #include "engine/sdl/ArtCanvas.h"
 
 namespace engine::art {

@@ -19,7 +19,7 @@ struct SpriteTable {
 
 SpriteTable buildTable() {
     SpriteTable table;
-    for (auto family : {beadRecipes, panelRecipes, iconRecipes})
+    for (auto family : {beadRecipes, surfaceRecipes, badgeRecipes, iconRecipes, effectRecipes})
         for (auto& recipe : family()) table.recipes.push_back(std::move(recipe));
     for (std::size_t i = 0; i < table.recipes.size(); ++i)
         table.byName.emplace(table.recipes[i].name, i);

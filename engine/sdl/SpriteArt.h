@@ -9,7 +9,7 @@
 //                      multiplication with the bead colour) and "A0".."F7" (skins 1-6, letter =
 //                      skin, digit = colour index 0-7, drawn in full colour for the neutral
 //                      tint). Every skin carries the same symbol per colour so colour-blind
-//                      players can tell beads apart: 0 circle, 1 triangle, 2 square,
+//                      players can tell beads apart: 0 ring, 1 triangle, 2 square,
 //                      3 diamond, 4 star, 5 heart, 6 cross, 7 moon. Skin looks: A cut gems,
 //                      B glossy balls, C rounded tiles, D flat discs with rings, E bevelled
 //                      hexagons, F jelly candies.

@@ -19,8 +19,10 @@ struct SpriteRecipe {
     Painter paint;
 };
 
-std::vector<SpriteRecipe> beadRecipes();    // "White" and the skins "A0" to "F7"
-std::vector<SpriteRecipe> panelRecipes();   // backgrounds, buttons, panels, stars, effects
-std::vector<SpriteRecipe> iconRecipes();    // white glyphs and the few self-contained buttons
+std::vector<SpriteRecipe> beadRecipes();     // "White" and the skins "A0" to "F7"
+std::vector<SpriteRecipe> surfaceRecipes();  // backgrounds, panels, buttons, toggles
+std::vector<SpriteRecipe> badgeRecipes();    // stars, lock, score pictures, swatch, logo
+std::vector<SpriteRecipe> iconRecipes();     // white glyphs and the buttons built on them
+std::vector<SpriteRecipe> effectRecipes();   // pop burst and celebration
 
 }  // namespace engine::art
