@@ -11,6 +11,9 @@
 #include "engine/SingleInstance.h"
 
 class BeadStage;
+namespace stages {
+struct StageSet;
+}
 
 class BeadListMgr : public engine::Component, public engine::SingleInstance<BeadListMgr> {
 public:
@@ -86,10 +89,9 @@ public:
     int pageSize() const { return cols * rows; }
 
 private:
-    struct SetRules;  // the fields one set (S or B) works on
-    void checkStarCnt(const SetRules& set, int cstageidx);
-    void checkStageSaveSet(const SetRules& set, int cstageidx);
-    bool loadSetFile(const SetRules& set, const std::string& Fname);
+    void checkStarCnt(const stages::StageSet& set, int cstageidx);
+    void checkStageSave(const stages::StageSet& set, int cstageidx);
+    bool loadSetFile(const stages::StageSet& set, const std::string& Fname);
     void showPage(int page);
 
     bool loadFinished_ = false;

@@ -1,0 +1,93 @@
+// Stage results: stars during play, the first pass that opens the next stage, best results.
+#include "game/ClsData.h"
+#include "stages/BeadListMgr.h"
+#include "stages/GameInfo2.h"
+#include "stages/StageSet.h"
+
+namespace {
+
+void refreshStarText() {
+    if (GameInfo2::instance != nullptr) GameInfo2::instance->SetTextStar();
+}
+
+}  // namespace
+
+void BeadListMgr::CheckStageSave(int cstageidx) {
+    if (ClsData::G_GameMode == 1) {
+        CheckStarCntS(cstageidx);
+        CheckStageSaveS(cstageidx);
+    } else if (ClsData::G_GameMode == 2) {
+        CheckStarCntB(cstageidx);
+        CheckStageSaveB(cstageidx);
+    }
+}
+
+void BeadListMgr::CheckStarCntS(int cstageidx) { checkStarCnt(stages::StageSet::S(), cstageidx); }
+void BeadListMgr::CheckStarCntB(int cstageidx) { checkStarCnt(stages::StageSet::B(), cstageidx); }
+void BeadListMgr::CheckStageSaveS(int cstageidx) { checkStageSave(stages::StageSet::S(), cstageidx); }
+void BeadListMgr::CheckStageSaveB(int cstageidx) { checkStageSave(stages::StageSet::B(), cstageidx); }
+
+void BeadListMgr::checkStarCnt(const stages::StageSet& set, int cstageidx) {
+    if (cstageidx > ClsData::G_TotStage) return;
+    BeadListData1* r = set.record(cstageidx);
+    if (r == nullptr) return;
+    const int old = r->starcnt;
+    if (old >= 3) return;
+    if (r->savekind != set.ownKind) {
+        refreshStarText();
+        return;
+    }
+    const int earned = r->starsFor(set.currMeasure);
+    if (earned > old) {
+        r->starcnt = earned;
+        stages::addToTotal(set.currStar, earned - old);
+        refreshStarText();
+    } else if (old == 0) {
+        refreshStarText();
+    }
+}
+
+void BeadListMgr::checkStageSave(const stages::StageSet& set, int cstageidx) {
+    BeadListData1* r = set.record(cstageidx);
+    if (r == nullptr) return;
+    BeadListData1* next = cstageidx < ClsData::G_TotStage ? set.record(cstageidx + 1) : nullptr;
+    if (next != nullptr && next->lockflag) return;  // passed before
+    const int measure = r->savekind == 1 ? ClsData::G_CurrScore : ClsData::G_CurrBeadClearCount;
+    if (measure < r->savevalue) return;
+    set.lockStage = cstageidx + 1;
+    if (next != nullptr) {
+        next->lockflag = true;
+        StageEnd(cstageidx);
+    }
+}
+
+void BeadListMgr::StageEnd(int cstageidx) {
+    const int mode = ClsData::G_GameMode;
+    if (mode != 1 && mode != 2) return;
+    const stages::StageSet set = mode == 1 ? stages::StageSet::S() : stages::StageSet::B();
+    BeadListData1* r = set.record(cstageidx);
+    if (r == nullptr) return;
+    int& best = r->*set.best;
+    if (best < set.currMeasure) {
+        stages::addToTotal(set.totMeasure, static_cast<long long>(set.currMeasure) - best);
+        best = set.currMeasure;
+    }
+    FileBeadStageListSave(cstageidx);
+}
+
+void BeadListMgr::SetStageHScore(int stageidx) {
+    const int mode = ClsData::G_GameMode;
+    if (mode == 1 || mode == 2) {
+        const stages::StageSet set = mode == 1 ? stages::StageSet::S() : stages::StageSet::B();
+        if (const BeadListData1* r = set.record(stageidx)) {
+            ClsData::G_HCurrScore = r->score;
+            ClsData::G_HCurrBeadClearCount = r->beadclearcount;
+        }
+    }
+    if (GameInfo2::instance != nullptr) GameInfo2::instance->SetText();
+}
+
+bool BeadListMgr::_lockflag(int cidx) const {
+    const BeadListData1* r = BeadListData::record(BeadListData::tableForMode(ClsData::G_GameMode), cidx);
+    return r != nullptr && r->lockflag;
+}

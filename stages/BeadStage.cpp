@@ -1,0 +1,88 @@
+#include "stages/BeadStage.h"
+
+#include <exception>
+#include <stdexcept>
+
+#include "engine/SceneObject.h"
+#include "engine/Widgets.h"
+#include "game/BeadMgr.h"
+#include "game/ClsData.h"
+#include "game/LogMgr.h"
+#include "stages/BeadListData.h"
+#include "stages/GameInfo2.h"
+
+namespace {
+
+void setText(engine::Label* label, int value) {
+    if (label != nullptr) label->text = std::to_string(value);
+}
+
+void setStar(engine::SceneObject* star, bool earned) {
+    if (star == nullptr) return;
+    if (auto* sprite = star->getComponent<engine::Sprite>()) sprite->spriteName = earned ? "StarOK" : "StarNon";
+}
+
+}  // namespace
+
+void BeadStage::awake() {
+    auto* button = object().getComponent<engine::Button>();
+    if (button != nullptr && !button->onClick) button->onClick = [this] { BeadStageClick(); };
+}
+
+void BeadStage::SetDataBeadStage(int stageidx_) {
+    try {
+        const auto table = BeadListData::tableForMode(ClsData::G_GameMode);
+        const BeadListData1* r = BeadListData::record(table, stageidx_);
+        if (r == nullptr) throw std::out_of_range("stage index " + std::to_string(stageidx_) + " is outside the set");
+
+        stageidx = stageidx_;
+        lockflag = r->lockflag;
+        const int best = ClsData::G_GameMode == 1 ? r->score : r->beadclearcount;
+        stagescore = best;
+        stagebeadclearcount = best;
+        stagedata = r->beaddata;
+        savevalue1 = r->savevalue;
+        savevalue2 = r->savevalue2;
+        savevalue3 = r->savevalue3;
+
+        setText(LblStage, stageidx + 1);
+        setText(LblScore, stagescore);
+        setText(LblBeadCount, stagebeadclearcount);
+
+        int stars = 0;
+        if (lockflag) stars = stagescore >= savevalue3 ? 3 : stagescore >= savevalue2 ? 2 : stagescore >= savevalue1 ? 1 : 0;
+        // A stage without board text is shown as unavailable: no stars, the locked tile.
+        if (!playable()) stars = 0;
+        if (SprLock != nullptr) SprLock->setActive(!lockflag);
+        setStar(SprStar1, stars >= 1);
+        setStar(SprStar2, stars >= 2);
+        setStar(SprStar3, stars >= 3);
+
+        const BeadListData1* next = BeadListData::record(table, stageidx + 1);
+        const bool latestOpen = lockflag && (next == nullptr || !next->lockflag);
+        if (SprTile != nullptr)
+            SprTile->spriteName = !lockflag || !playable() ? "StageButtonLocked" : latestOpen ? "StageButtonCurrent" : "StageButton";
+        if (auto* button = object().getComponent<engine::Button>()) button->interactable = playable();
+    } catch (const std::exception& e) {
+        LogMgr::Error("BeadStage::SetDataBeadStage error=", e.what());
+    }
+}
+
+void BeadStage::BeadStageClick() {
+    if (ClsData::WriteLeaderBoardFlag && !lockflag) return;
+    if (!playable()) return;  // no board to lay out
+    ClsData::G_CurrStage = stageidx;
+    if (BeadMgr* board = BeadMgr::instance) {
+        board->SetG_StageSore();
+        board->InitializeBlock(false);
+    }
+    invoke("RunPlay", 0.2, [this] { RunPlay(); });
+}
+
+void BeadStage::RunPlay() {
+    if (BeadMgr* board = BeadMgr::instance) board->PlayGameStartStage(stageidx);
+    // ObjectMgr: show the play panel (kind 3), move the list panel away (kind 2).
+    if (GameInfo2::instance != nullptr) GameInfo2::instance->SetText();
+    if (ClsData::G_GameMode == 1) ClsData::G_MenuLevel = 210;
+    if (ClsData::G_GameMode == 2) ClsData::G_MenuLevel = 310;
+}

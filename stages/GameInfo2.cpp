@@ -1,0 +1,188 @@
+#include "stages/GameInfo2.h"
+
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
+
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
+#include "engine/Widgets.h"
+#include "game/BlockColor.h"
+#include "game/ClsData.h"
+#include "game/LogMgr.h"
+#include "stages/BeadListData.h"
+#include "stages/NumberFormat.h"
+
+namespace {
+
+void setLabel(engine::Label* label, const std::string& text) {
+    if (label != nullptr) label->text = text;
+}
+
+void setShown(engine::Component* widget, bool shown) {
+    if (widget != nullptr) widget->object().setActive(shown);
+}
+
+void setShown(engine::SceneObject* object, bool shown) {
+    if (object != nullptr) object->setActive(shown);
+}
+
+void setSprite(engine::Sprite* sprite, const char* name) {
+    if (sprite != nullptr) sprite->spriteName = name;
+}
+
+const BeadListData1& currentRecord(bool setS) {
+    const auto table = setS ? std::span<BeadListData1>(BeadListData::G_StageListS) : std::span<BeadListData1>(BeadListData::G_StageListB);
+    const BeadListData1* r = BeadListData::record(table, ClsData::G_CurrStage);
+    if (r == nullptr) throw std::out_of_range("stage index " + std::to_string(ClsData::G_CurrStage) + " is outside the set");
+    return *r;
+}
+
+std::string starText(int earned, int total) { return stages::formatGrouped(earned) + "/" + stages::formatGrouped(total); }
+
+}  // namespace
+
+void GameInfo2::awake() { registerInstance(this); }
+
+void GameInfo2::start() {
+    if (instance != this) return;
+    SetColor();
+}
+
+engine::Sprite* GameInfo2::swatch(int i) const {
+    engine::Sprite* const swatches[] = {SprC00, SprC01, SprC02, SprC03, SprC04, SprC05, SprC06, SprC07};
+    return i >= 0 && i < 8 ? swatches[i] : nullptr;
+}
+
+void GameInfo2::SetText() {
+    try {
+        StageValue = 0;
+        setLabel(LblUserID, ClsData::G_UserID);
+        setLabel(LblPageInfo, std::to_string(ClsData::G_CurrPage) + "/" + std::to_string(ClsData::G_TotPage));
+
+        const int mode = ClsData::G_GameMode;
+        if (ClsData::G_CurrStage == -1) {
+            setShown(SprSSS1, false);
+            setShown(SprSSS2, false);
+            setShown(SprSSS3, false);
+            for (engine::Label* label : {LblHScore, LblHBeadClear, LblStageInfo, LblSaveKind, LblSaveValue, LblClearMsg})
+                setLabel(label, "");
+            if (mode == 3) {
+                setLabel(LblStageInfo, "Endless");
+                setSprite(SprScoreImg, "SprScoreImg1");
+                setLabel(LblHScore, stages::formatGrouped(ClsData::G_EndlessHCurrScore));
+                setLabel(LblSaveValue, "Endless");
+                setShown(SprStageSave, false);
+            } else {
+                setShown(SprStageSave, true);
+            }
+            return;
+        }
+
+        setLabel(LblStageInfo, std::to_string(ClsData::G_CurrStage + 1));
+        if (mode == 1 || mode == 2) {
+            const bool setS = mode == 1;
+            const BeadListData1& r = currentRecord(setS);
+            setShown(SprStageSave, true);
+            setSprite(SprScoreImg, setS ? "SprScoreImg1" : "SprScoreImg2");
+            setLabel(LblHScore, stages::formatGrouped(setS ? ClsData::G_HCurrScore : ClsData::G_HCurrBeadClearCount));
+            StageValue = setS ? r.score : r.beadclearcount;
+            setLabel(LblSaveKind, r.savekind == 1 ? "Score" : "Bubble");
+            setLabel(LblSaveValue, std::to_string(r.savevalue));
+            ClsData::G_CurrStageColorCount = r.colorcnt;
+            setLabel(LblClearMsg, r.clearflag);
+            SetColorEnable(r.colorcnt);
+            if (setS)
+                SetTextSS();
+            else
+                SetTextSB();
+        } else if (mode == 3) {
+            setShown(SprStageSave, false);
+            setShown(SprSSS1, false);
+            setShown(SprSSS2, false);
+            setShown(SprSSS3, false);
+            setLabel(LblStageInfo, "Endless");
+            setSprite(SprScoreImg, "SprScoreImg1");
+            setLabel(LblHScore, stages::formatGrouped(ClsData::G_EndlessHCurrScore));
+            setLabel(LblSaveValue, "");
+        }
+    } catch (const std::exception& e) {
+        LogMgr::Error("GameInfo2::SetText error=", e.what());
+    }
+}
+
+void GameInfo2::SetTextSS() { setTextStageTargets(true); }
+
+void GameInfo2::SetTextSB() { setTextStageTargets(false); }
+
+// The next target to reach and the stars the stored best has already earned.
+void GameInfo2::setTextStageTargets(bool setS) {
+    try {
+        const BeadListData1& r = currentRecord(setS);
+        const int v = StageValue;
+        int stars = 0;
+        if (!r.lockflag) {
+            stars = 0;
+        } else if (v >= r.savevalue3) {
+            setLabel(LblSaveValue, "Clear");
+            stars = 3;
+        } else if (v < r.savevalue) {
+            setLabel(LblSaveValue, std::to_string(r.savevalue));
+        } else if (v < r.savevalue2) {
+            setLabel(LblSaveValue, std::to_string(r.savevalue2));
+            stars = 1;
+        } else {
+            setLabel(LblSaveValue, std::to_string(r.savevalue3));
+            stars = 2;
+        }
+        setShown(SprSSS1, stars >= 1);
+        setShown(SprSSS2, stars >= 2);
+        setShown(SprSSS3, stars >= 3);
+    } catch (const std::exception& e) {
+        LogMgr::Error("GameInfo2::SetTextSB error=", e.what());
+    }
+}
+
+void GameInfo2::SetTextStar() {
+    try {
+        // GameGoogleManager: offer the totals to the leaderboards first.
+        const std::string textS = starText(ClsData::G_CurrStarS, ClsData::G_TotStarS);
+        const std::string textB = starText(ClsData::G_CurrStarB, ClsData::G_TotStarB);
+        setLabel(SprMode1LblScore, textS);
+        setLabel(SprMode2LblScore, textB);
+        setLabel(SprMode3LblScore,
+                 stages::formatGrouped(std::max(ClsData::G_EndlessCurrScore, ClsData::G_EndlessHCurrScore)));
+        if (ClsData::G_GameMode == 1) setLabel(LblTotscore, textS);
+        if (ClsData::G_GameMode == 2) setLabel(LblTotscore, textB);
+    } catch (const std::exception& e) {
+        LogMgr::Error("GameInfo2::SetTextStar error=", e.what());
+    }
+}
+
+void GameInfo2::SetColor() {
+    try {
+        const BlockColor* table = BlockColor::GetInstance(&scene());
+        for (int i = 0; i < 8; ++i)
+            if (engine::Sprite* s = swatch(i)) s->tint = table != nullptr ? table->GetColor(i) : BlockColor::defaultColor(i);
+        SetColorDisable();
+    } catch (const std::exception& e) {
+        LogMgr::Error("GameInfo2::SetColor error=", e.what());
+    }
+}
+
+void GameInfo2::SetColorDisable() {
+    try {
+        for (int i = 0; i < 8; ++i) setShown(swatch(i), false);
+    } catch (const std::exception& e) {
+        LogMgr::Error("GameInfo2::Setdisable error=", e.what());
+    }
+}
+
+void GameInfo2::SetColorEnable(int ccnt) {
+    try {
+        SetColorDisable();
+        for (int i = 0; i < std::min(ccnt, 8); ++i) setShown(swatch(i), true);
+    } catch (const std::exception& e) {
+        LogMgr::Error("GameInfo2::Setdisable error=", e.what());
+    }
+}
