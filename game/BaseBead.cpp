@@ -70,9 +70,19 @@ void BaseBead::makeScore() {
     _LocalPosition({kParkedPosition, kParkedPosition});
 }
 
-void BaseBead::Move(int x, int y) { startRoutine("moveRoutine", moveRoutine(x, y, mState)); }
+void BaseBead::Move(int x, int y) {
+    // A glide asked for while another one runs takes over the state that one will restore:
+    // taking MOVE itself would leave the piece in MOVE for good once both have ended.
+    const bool gliding = mState == MOVE && isRoutineRunning("moveRoutine");
+    const State pre = gliding ? glideEndState_ : mState;
+    glideEndState_ = pre;
+    startRoutine("moveRoutine", moveRoutine(x, y, pre));
+}
 
-void BaseBead::MoveReSet(int x, int y) { startRoutine("moveRoutine", moveRoutine(x, y)); }
+void BaseBead::MoveReSet(int x, int y) {
+    glideEndState_ = EMPTY;
+    startRoutine("moveRoutine", moveRoutine(x, y));
+}
 
 void BaseBead::SetMatchBead(bool flag) {
     startRoutine("scaleRoutine", scaleRoutine(flag ? selectedbeadScale : beadScale, static_cast<float>(kScaleSeconds)));

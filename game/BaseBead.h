@@ -48,7 +48,8 @@ public:
     // Pop effect and floating score at the bead, then parks the piece off the board.
     void makeScore();
 
-    // Glide to a local position, ending in the state held when the glide was asked for.
+    // Glide to a local position, ending in the state held when the glide was asked for (or,
+    // asked for during another glide, in the state that glide would have restored).
     void Move(int x, int y);
     // The same glide, ending in EMPTY.
     void MoveReSet(int x, int y);
@@ -87,4 +88,5 @@ private:
     double now() const;
 
     engine::Sprite* _spr = nullptr;
+    State glideEndState_ = EMPTY;  // the state the newest glide ends in
 };
