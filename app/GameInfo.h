@@ -1,0 +1,52 @@
+#pragma once
+// The back key, frame by frame; the current-score label and the play clock every 0.2 s once a
+// mode was chosen; the pause time stamps; and the duration text. No single instance.
+#include <chrono>
+#include <string>
+
+#include "engine/Component.h"
+#include "engine/Routine.h"
+
+namespace engine {
+class Label;
+}
+
+class GameInfo : public engine::Component {
+public:
+    static constexpr double kRefreshSeconds = 0.2;
+
+    // Set with the scene.
+    engine::Label* LblScore = nullptr;
+    engine::Label* LblHScore = nullptr;
+    engine::Label* LblBeadClear = nullptr;
+
+    float AdTime1 = -1;  // not used
+    float AdTime2 = -1;  // not used
+    float Savet1 = -1;   // engine time of the previous clock step
+    float Savet2 = -1;   // engine time of the current clock step
+    float Savetime01 = 0;
+    float Savetime10 = 0;
+    float Savetime60 = 0;
+    int SaveGold = 0;
+    std::chrono::system_clock::time_point pauset1{};
+    std::chrono::system_clock::time_point pauset2{};
+    bool isDie = false;
+    bool ESCFlag = false;
+
+    void start() override;
+    void update() override { EscMode(); }
+    void onPause(bool paused) override;
+    void onQuit() override {}
+
+    // One back-key step, when the key is held in this frame.
+    void EscMode();
+    engine::Routine IfnoCheck();
+    void SetText();
+    void CalSaveTime();
+
+    // "1D 2H", "3H 4M", "5M 6S", "7S" or the empty text.
+    static std::string Timedisplay(double time);
+
+private:
+    void escStep();
+};

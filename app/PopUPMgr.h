@@ -1,0 +1,96 @@
+#pragma once
+// Every pop-up of the game: the end-of-play card with its message and three buttons, the skin
+// choice, the cloud questions, progress and result cards, the two version-update cards and the
+// quit question. Chooses the end-of-play message, plays the stage-clear celebration, returns from
+// a stage to its list, closes every pop-up at once and paces the full-screen adverts. One instance.
+#include <functional>
+#include <string>
+
+#include "engine/Component.h"
+#include "engine/Routine.h"
+#include "engine/SingleInstance.h"
+
+namespace engine {
+class SceneObject;
+class Sprite;
+class Label;
+}  // namespace engine
+
+class PopUPMgr : public engine::Component, public engine::SingleInstance<PopUPMgr> {
+public:
+    using Template = std::function<void(engine::SceneObject&)>;
+
+    // End-of-play button rows: local x of restart, list and next (y is kButtonY).
+    static constexpr float kButtonY = -15;
+    static constexpr float kRestartX = -125, kListX = 0, kNextX = 125;
+    static constexpr float kFailedRestartX = -80, kFailedListX = 80;
+    static constexpr double kEffectSeconds = 1.1;
+    static constexpr int kEffectCount = 3;
+
+    // Set with the scene.
+    engine::SceneObject* SprPlayEnd = nullptr;
+    engine::SceneObject* SprPlayEndNext = nullptr;
+    engine::SceneObject* SprPlayEndList = nullptr;
+    engine::SceneObject* SprPlayEndRestart = nullptr;
+    engine::Label* SprPlayEndMessage = nullptr;
+    engine::SceneObject* PanSkinSelect = nullptr;
+    engine::SceneObject* SprVersionUP1 = nullptr;
+    engine::SceneObject* SprVersionUP2 = nullptr;
+    engine::SceneObject* SprDataSave = nullptr;
+    engine::SceneObject* SprDataLoad = nullptr;
+    engine::SceneObject* SprCloudSaveLoading = nullptr;
+    engine::SceneObject* SprCloudSaveMsg = nullptr;
+    engine::SceneObject* SprCloudLoadLoading = nullptr;
+    engine::SceneObject* SprCloudLoadMsg = nullptr;
+    engine::SceneObject* SprGameQuit = nullptr;
+    engine::SceneObject* SprPlayEsc = nullptr;
+    engine::SceneObject* EffectParent = nullptr;
+    Template EffectTemplate;
+
+    // Declared and not used by any operation.
+    engine::SceneObject* PanMatch = nullptr;
+    engine::SceneObject* BtnDataSave = nullptr;
+    engine::SceneObject* BtnDataLoad = nullptr;
+    engine::SceneObject* BtnSkinSelect = nullptr;
+    engine::SceneObject* BtnLeftMenuHide = nullptr;
+    engine::Sprite* _SprLeftMenuHide = nullptr;
+    float AdTime1 = -1;
+    float AdTime2 = -1;
+    int intADCount = 0;
+    bool IsHideWorking = false;
+
+    void awake() override;
+
+    // ---- End of play and navigation
+    void SetSprPlayEnd(bool flag);
+    void CheckG_StageSore();
+    void ShowEffect();
+    engine::Routine IEShowEffect();
+    void GoToListClick();
+    void PopupDisabled();
+    void GameQuitOK();
+    void ADCheck();
+
+    // ---- The pop-up family
+    void SetSkinSelect();
+    void SetSkinSelectFalse();
+    void SetDataSaveSelect();
+    void SetDataSaveSelectFalse();
+    void SetDataLoadSelect();
+    void SetDataLoadSelectFalse();
+    void SetVersionUP01Select(bool flag);
+    void SetVersionUP02Select(bool flag);
+    void SetSprCloudSaveLoadingStart(bool flag);
+    void SetSprCloudSaveMsgStart(bool flag);
+    void SetSprCloudLoadLoadingStart(bool flag);
+    void SetSprCloudLoadMsgStart(bool flag);
+    void SetSprGameQuitStart(bool flag);
+
+    // Whether a full-screen advert is due for these counters (the rules of ADCheck).
+    static bool advertDue(int stageStd, int stageCnt, float waitTime);
+
+private:
+    void checkStageEnd();
+    void checkEndlessEnd();
+    void setMessage(const std::string& text);
+};

@@ -1,0 +1,55 @@
+#pragma once
+// Music and sound effects, and the option controls: toggles for music, effects, test mode and
+// the no-adverts option, and the language drop-down. Every option change goes to ClsData and at
+// once to the settings file. One instance.
+#include <vector>
+
+#include "engine/Audio.h"
+#include "engine/Component.h"
+#include "engine/SingleInstance.h"
+
+namespace engine {
+class Toggle;
+class Dropdown;
+}  // namespace engine
+
+class SoundMgr : public engine::Component, public engine::SingleInstance<SoundMgr> {
+public:
+    // Set with the scene.
+    engine::AudioClip Zorbel{"Zorbel"};
+    engine::AudioClip NewScore{"NewScore"};
+    engine::AudioSource* efxSource = nullptr;
+    engine::AudioSource* musicSource = nullptr;
+    float lowPitchRange = 0.95f;
+    float highPitchRange = 1.05f;
+    engine::Toggle* toggleBGM = nullptr;
+    engine::Toggle* toggleEffect = nullptr;
+    engine::Toggle* toggleTest = nullptr;
+    engine::Toggle* toggleNoAD = nullptr;
+    engine::Toggle* toggleItemShow = nullptr;  // no operation reads it
+    engine::Dropdown* dropLang = nullptr;
+
+    void awake() override;
+    // Shows the loaded options on the controls and starts the music when it is on.
+    void start() override;
+
+    void StartBGM();
+    void StopBGM();
+    void PlayZorbel();
+    void PlayNewScore();
+    void PlaySingle(const engine::AudioClip& clip);
+    void SoundSfx(const engine::AudioClip& clip);
+    void RandomizeSfx(const std::vector<engine::AudioClip>& clips);
+
+    void BGMToggle(bool flag);
+    void SoundEffToggle(bool flag);
+    void TestModeToggle(bool flag);
+    void NoADToggle(bool flag);
+    void LangSelect(int index);
+
+    void FileSettingSave();
+
+private:
+    void bindControls();
+    float randomPitch();
+};
