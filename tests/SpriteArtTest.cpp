@@ -166,7 +166,8 @@ TEST(SpriteArtBeads, ColoursOfOneSkinCarryDifferentSymbols) {
         std::vector<SpriteImage> beads;
         for (int colour = 0; colour < 8; ++colour) beads.push_back(drawSprite(beadName(skin, colour), 72, 72));
         for (int a = 0; a < 8; ++a) {
-            ASSERT_GT(std::count(symbolMask(beads[a]).begin(), symbolMask(beads[a]).end(), true), 60)
+            const auto mask = symbolMask(beads[a]);
+            ASSERT_GT(std::count(mask.begin(), mask.end(), true), 60)
                 << beadName(skin, a) << " shows no symbol";
             for (int b = a + 1; b < 8; ++b)
                 EXPECT_GT(symbolDifference(beads[a], beads[b]), 0.15)

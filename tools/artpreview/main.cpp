@@ -6,6 +6,8 @@
 #include "tools/artpreview/Sheets.h"
 
 #include <CLI/CLI.hpp>
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -73,5 +75,9 @@ int main(int argc, char** argv) {
         std::cerr << "artpreview: " << error.what() << "\n";
         return 1;
     }
+    // The sheet labels filled cairo's and fontconfig's caches; emptying them keeps leak checks
+    // quiet.
+    cairo_debug_reset_static_data();
+    FcFini();
     return 0;
 }
