@@ -67,6 +67,8 @@ public:
     static std::string GetBeadSprName(int idx);
 
     int ColorIdx() const { return mData.coloridx; }
+    // The removal shrink is still running (the piece reaches MATCH_END when it ends).
+    bool removalShrinking() const { return isRoutineRunning("matchRoutine"); }
     engine::Vec2 _LocalPosition() const;
     void _LocalPosition(engine::Vec2 p);
     engine::Sprite* sprite() const { return _spr; }

@@ -36,9 +36,10 @@ void BeadMgr::BeadReFill() {
     }
 }
 
-// A piece is free when its removal shrink has ended (MATCH_END) and no occupied cell names it.
-// The second half matters after undo: a restored piece ends its glide in the state it had
-// before, which can be MATCH_END, while it stands on the board again.
+// A piece is free when its removal shrink has ended (MATCH_END), no occupied cell names it and
+// no new shrink runs on it. The last two matter after undo: a restored piece ends its glide in
+// the state it had before, which can be MATCH_END, while it stands on the board again, and it
+// keeps that mark while it is being removed once more.
 int BeadMgr::GetEmptyBaseBeadList() {
     try {
         std::vector<bool> onBoard(BaseBeadList.size(), false);
@@ -47,7 +48,8 @@ int BeadMgr::GetEmptyBaseBeadList() {
                 onBoard[static_cast<size_t>(c.idx)] = true;
         for (size_t i = 0; i < BaseBeadList.size(); ++i) {
             const BaseBead* bead = BaseBeadList[i];
-            if (bead != nullptr && bead->mState == BaseBead::MATCH_END && !onBoard[i]) return static_cast<int>(i);
+            if (bead != nullptr && bead->mState == BaseBead::MATCH_END && !onBoard[i] && !bead->removalShrinking())
+                return static_cast<int>(i);
         }
     } catch (const std::exception& e) {
         LogMgr::Error("BeadMgr::GetEmptyBaseBeadList=", e.what());

@@ -1,0 +1,261 @@
+// The endless mode: refill of emptied columns from removed pieces, undo beside the refill, and
+// the best-score file with its cipher line.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <set>
+
+#include "game/BoardRules.h"
+#include "game/EndlessFile.h"
+#include "tests/BoardFixture.h"
+
+namespace {
+
+using boardtest::columnOf;
+using boardtest::columns;
+
+// Column 0 all colour 0, column 1 all colour 3, the rest alternating 1 and 2; only the two
+// first columns hold groups.
+std::string twoColumnGroups() {
+    std::string digits(100, '0');
+    for (int c = 0; c < 10; ++c)
+        for (int r = 0; r < 10; ++r)
+            digits[static_cast<size_t>(c * 10 + r)] = c == 0 ? '0' : c == 1 ? '3' : static_cast<char>('1' + (c + r) % 2);
+    return digits;
+}
+
+class EndlessBoard : public boardtest::BoardFixture {
+protected:
+    // An endless game on a known layout: the reset and the start's colouring, without the draw.
+    void startEndlessWith(const std::string& digits) {
+        ClsData::G_GameMode = 3;
+        board->InitializeBlock(false);
+        run(0.3);
+        ClsData::G_EndlessCurrScore = 0;
+        board->BeadLogData.clear();
+        board->BeadTurnList.clear();
+        for (size_t i = 0; i < digits.size(); ++i) board->coloridx[i] = digits[i] - '0';
+        board->AllBlockColorSet();
+        board->BeadTurnList.push_back(BeadTurnData{0, 0, board->coloridx});
+    }
+
+    // No piece stands in two cells.
+    void expectDistinctPieces() {
+        std::set<int> seen;
+        for (const BeadPosData& c : board->BeadPosList) {
+            if (c.state == BeadPosData::EMPTY) continue;
+            EXPECT_TRUE(seen.insert(c.idx).second) << "bead " << c.idx << " twice";
+        }
+    }
+
+    std::string endlessFileLine() {
+        const auto lines = engine::splitLines(engine::readWholeFile(BeadMgr::EndlessFilePath()));
+        EXPECT_EQ(lines.size(), 1u);
+        return lines.empty() ? std::string() : AesEncryptor::DecryptString(lines[0]);
+    }
+};
+
+// ---- Refill --------------------------------------------------------------------------------
+
+TEST_F(EndlessBoard, FirstEmptiedColumnStaysEmptyAndTheNextRemovalFillsIt) {
+    std::string digits = twoColumnGroups();
+    for (int row = 2; row < 10; ++row) digits[static_cast<size_t>(10 + row)] = static_cast<char>('1' + (1 + row) % 2);
+    startEndlessWith(digits);  // column 0 all 0s, a pair of 3s at the foot of column 1
+    pressRelease(0, 0);
+    EXPECT_EQ(ClsData::G_EndlessCurrScore, 110);
+    EXPECT_EQ(ClsData::G_CurrScore, 0);
+    EXPECT_EQ(columnOf(layout(), 9), "9999999999");  // no piece is free yet
+    run(0.35);
+    pressRelease(0, 0);  // the pair, now in column 0
+    EXPECT_EQ(ClsData::G_EndlessCurrScore, 116);
+    const std::string refilled = columnOf(layout(), 9);
+    EXPECT_EQ(refilled.find_first_not_of("0123"), std::string::npos) << refilled;
+    // The move's record is the layout before the refill.
+    for (int row = 0; row < 10; ++row) EXPECT_EQ(board->BeadTurnList.back().turncoloridx[static_cast<size_t>(90 + row)], 9);
+    expectDistinctPieces();
+    run(0.35);
+    for (int row = 0; row < 10; ++row) {
+        const BaseBead& bead = beadIn(9, row);
+        EXPECT_EQ(bead.object().localPosition().xy(), board->homePosition(9, row));
+        EXPECT_EQ(bead.object().localScale().xy(), (engine::Vec2{1, 1}));
+        EXPECT_EQ(bead.mState, BaseBead::EMPTY);
+    }
+}
+
+TEST_F(EndlessBoard, NoRefillWithoutACompletelyEmptyColumn) {
+    // Many empty cells (their pieces are free once their shrink has ended), but every column
+    // keeps a bead after the move.
+    const std::string digits = columns({"112", "2", "1", "2", "1", "2", "1", "2", "1", "2"});
+    startEndlessWith(digits);
+    run(0.35);
+    ASSERT_GE(board->GetEmptyBaseBeadList(), 0);
+    pressRelease(0, 0);
+    auto rules = lumen::game::BoardRules::fromDigits(digits);
+    rules->press(0, 0);
+    EXPECT_EQ(layout(), rules->toDigits());
+}
+
+TEST_F(EndlessBoard, PieceRestoredByUndoIsNeverHandedOutWhileOnTheBoard) {
+    startEndlessWith(twoColumnGroups());
+    pressRelease(0, 0);  // removes pieces 0..9
+    run(0.35);
+    board->UndoAllBlockColorSet();
+    run(0.35);
+    // The restored pieces ended their glide in the state they had before undo.
+    for (int row = 0; row < 10; ++row) {
+        EXPECT_EQ(board->cell(0, row).idx, row);
+        EXPECT_EQ(beadIn(0, row).mState, BaseBead::MATCH_END);
+    }
+    pressRelease(1, 0);  // the column of 3s empties column 1; column 9 is refilled if it can be
+    expectDistinctPieces();
+    EXPECT_EQ(columnOf(layout(), 0), "0000000000");
+    EXPECT_EQ(columnOf(layout(), 9), "9999999999");
+    run(0.35);
+    pressRelease(0, 0);  // empties column 0; the 3s' pieces are free now and fill column 8
+    expectDistinctPieces();
+    EXPECT_EQ(columnOf(layout(), 8).find('9'), std::string::npos);
+    EXPECT_EQ(columnOf(layout(), 9), "9999999999");
+}
+
+TEST_F(EndlessBoard, PiecesBeingRemovedAgainAfterUndoAreNotFreeUntilTheirShrinkEnds) {
+    startEndlessWith(twoColumnGroups());
+    pressRelease(0, 0);
+    run(0.35);
+    board->UndoAllBlockColorSet();
+    run(0.35);
+    pressRelease(0, 0);  // pieces 0..9 again, still marked MATCH_END from the undo's glide
+    EXPECT_EQ(columnOf(layout(), 9), "9999999999");
+    expectDistinctPieces();
+}
+
+// ---- The endless file ----------------------------------------------------------------------
+
+TEST_F(EndlessBoard, RunningScorePastTheBestIsWrittenAsTwelveDigits) {
+    startEndlessWith(columns({"00", "1", "2"}));
+    ClsData::G_EndlessHCurrScore = 40;
+    ClsData::G_EndlessCurrScore = 44;
+    pressRelease(0, 0);
+    EXPECT_EQ(ClsData::G_EndlessCurrScore, 50);
+    EXPECT_EQ(ClsData::G_EndlessHCurrScore, 40);  // the best in memory moves only at the end
+    EXPECT_EQ(endlessFileLine(), "000000000050");
+}
+
+TEST_F(EndlessBoard, ScoreEqualToTheBestLeavesTheFileUntouched) {
+    engine::writeFileAtomically(BeadMgr::EndlessFilePath(), "previous\n");
+    startEndlessWith(columns({"00", "1", "2"}));
+    ClsData::G_EndlessHCurrScore = 50;
+    ClsData::G_EndlessCurrScore = 44;
+    pressRelease(0, 0);
+    EXPECT_EQ(engine::readWholeFile(BeadMgr::EndlessFilePath()), "previous\n");
+}
+
+TEST_F(EndlessBoard, FileIsNeverWrittenInTheStageModes) {
+    for (int mode : {0, 1, 2}) {
+        ClsData::G_GameMode = mode;
+        ClsData::G_EndlessCurrScore = 100;
+        ClsData::G_EndlessHCurrScore = 0;
+        BeadMgr::FileEndLessSave();
+        EXPECT_FALSE(engine::fileExists(BeadMgr::EndlessFilePath())) << "mode " << mode;
+    }
+}
+
+TEST_F(EndlessBoard, SavedBestLoadsBack) {
+    ClsData::G_GameMode = 3;
+    ClsData::G_EndlessCurrScore = 987654321012;
+    BeadMgr::FileEndLessSave();
+    ClsData::G_EndlessHCurrScore = 5;
+    EXPECT_TRUE(BeadMgr::FileEndLessLoad());
+    EXPECT_EQ(ClsData::G_EndlessHCurrScore, 987654321012);
+    EXPECT_TRUE(errorLog().empty()) << errorLog();
+}
+
+TEST_F(EndlessBoard, MissingFileLeavesTheBest) {
+    ClsData::G_EndlessHCurrScore = 123;
+    EXPECT_FALSE(BeadMgr::FileEndLessLoad());
+    EXPECT_EQ(ClsData::G_EndlessHCurrScore, 123);
+    EXPECT_TRUE(errorLog().empty());
+}
+
+TEST_F(EndlessBoard, DamagedFileIsReportedAndKeepsWhatEarlierLinesSet) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> plainLines;  // enciphered before writing, unless raw
+        bool raw;
+        long long best;
+    };
+    const std::vector<Case> cases = {
+        {"not a cipher line", {"@@@ not base64 @@@"}, true, 7},
+        {"cut cipher line", {"AAAAAAAAAAAAAAAAAAAAAA=="}, true, 7},
+        {"eleven characters", {"00000000123"}, false, 7},
+        {"letters in the number", {"00000000abc0"}, false, 7},
+        {"good line then a bad one", {"000000000077", "0000x0000000"}, false, 77},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string content;
+        for (const std::string& line : c.plainLines) content += (c.raw ? line : AesEncryptor::Encrypt(line)) + "\n";
+        engine::writeFileAtomically(BeadMgr::EndlessFilePath(), content);
+        const size_t logBefore = errorLog().size();
+        ClsData::G_EndlessHCurrScore = 7;
+        EXPECT_FALSE(BeadMgr::FileEndLessLoad());
+        EXPECT_EQ(ClsData::G_EndlessHCurrScore, c.best);
+        const std::string added = errorLog().substr(logBefore);
+        EXPECT_NE(added.find("::BeadMgr::FileEndLessLoad="), std::string::npos) << added;
+        EXPECT_EQ(engine::readWholeFile(BeadMgr::EndlessFilePath()), content);  // nothing is repaired or lost
+    }
+}
+
+TEST_F(EndlessBoard, ShortDecipheredLinesAreSkipped) {
+    engine::writeFileAtomically(BeadMgr::EndlessFilePath(),
+                                AesEncryptor::Encrypt("000000000321") + "\n" + AesEncryptor::Encrypt("0123456789") + "\n");
+    EXPECT_TRUE(BeadMgr::FileEndLessLoad());
+    EXPECT_EQ(ClsData::G_EndlessHCurrScore, 321);
+}
+
+// A file-size limit stops the write halfway, even for root; it is set in a child process so it
+// touches nothing else of the test run.
+TEST_F(EndlessBoard, FailedSaveKeepsThePreviousFile) {
+    ClsData::G_GameMode = 3;
+    ClsData::G_EndlessCurrScore = 40;
+    BeadMgr::FileEndLessSave();
+    const std::string previous = engine::readWholeFile(BeadMgr::EndlessFilePath());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 16;  // a cipher line is at least 44 characters
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(10);
+        ClsData::G_EndlessCurrScore = 50;
+        BeadMgr::FileEndLessSave();
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "10: the limit could not be set";
+    EXPECT_EQ(engine::readWholeFile(BeadMgr::EndlessFilePath()), previous);
+    EXPECT_EQ(endlessFileLine(), "000000000040");
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dataDir())) names.insert(entry.path().filename().string());
+    names.erase("ErrorLog.log");
+    EXPECT_EQ(names, std::set<std::string>{"upl8wse9ds3sfsd2.icfg"});
+}
+
+TEST(EndlessFileLine, TwelveDigitsZeroPadded) {
+    EXPECT_EQ(endlessfile::formatBest(0), "000000000000");
+    EXPECT_EQ(endlessfile::formatBest(1234), "000000001234");
+    EXPECT_EQ(endlessfile::formatBest(999999999999), "999999999999");
+    EXPECT_EQ(endlessfile::formatBest(1000000000000), "1000000000000");
+    EXPECT_EQ(endlessfile::parseBest("000000001234"), 1234);
+    EXPECT_EQ(endlessfile::parseBest("000000001234 and more"), 1234);
+    for (const char* bad : {"00000000123", "0000000012a4", " 00000001234", "+00000001234", "------------"})
+        EXPECT_THROW(endlessfile::parseBest(bad), std::invalid_argument) << bad;
+}
+
+}  // namespace
