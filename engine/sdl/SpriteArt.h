@@ -67,7 +67,7 @@ struct Rgba {
 constexpr int maxSpriteSide = 8192;
 
 bool hasSprite(const std::string& name);
-std::vector<std::string> allSpriteNames();  // in a stable order: beads, panels, icons
+std::vector<std::string> allSpriteNames();  // stable order: beads, surfaces, badges, icons, effects
 
 // Draws `name` at width x height pixels. Square designs (beads, icons, stars) are centred in the
 // larger side. Throws std::invalid_argument naming the sprite when the name is unknown or the
