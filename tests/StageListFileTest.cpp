@@ -1,0 +1,258 @@
+// The stage-list files: the 21-character line, the block files written whole through the
+// cipher, and the reader that restores progress, recounts stars and rebuilds the totals.
+#include "stages/StageListFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "StagesFixture.h"
+
+namespace {
+
+using stages::StageListLine;
+using Kind = stages::StageListLine::Kind;
+
+TEST(StageListLineFormat, WritesFixedWidthZeroPaddedFields) {
+    BeadListData1 r(1234, 0, true, 0);
+    EXPECT_EQ(stages::formatStageListLine(3, r), "000030000000000012341");
+    r = BeadListData1(2147483647, 99999, false, 3);
+    EXPECT_EQ(stages::formatStageListLine(19999, r), "199999999921474836470");
+    // A value that does not fit its column would be misread later: refused instead.
+    EXPECT_THROW(stages::formatStageListLine(3, BeadListData1(-1, 0, true, 0)), stages::StageListLineError);
+    EXPECT_THROW(stages::formatStageListLine(3, BeadListData1(0, 100000, true, 0)), stages::StageListLineError);
+    EXPECT_THROW(stages::formatStageListLine(-1, BeadListData1()), stages::StageListLineError);
+}
+
+TEST(StageListLineFormat, ReadsLinesByTheirLength) {
+    struct Case {
+        const char* plain;
+        Kind kind;
+        int idx, beads, score;
+        bool open;
+    };
+    const Case cases[] = {
+        {"", Kind::Skip, 0, 0, 0, false},
+        {"7", Kind::Skip, 0, 0, 0, false},
+        {"00012", Kind::Reset, 12, 0, 0, false},
+        {"000120000000000", Kind::Reset, 12, 0, 0, false},           // 15 characters
+        {"000120000300000500001", Kind::Full, 12, 3, 50000, true},
+        {"000120000300000500000", Kind::Full, 12, 3, 50000, false},
+        {"00012000030000050000Y", Kind::Full, 12, 3, 50000, false},  // anything but "1" is locked
+        {"00012000030000050000 ", Kind::Full, 12, 3, 50000, false},
+        {"00012000030000050000\xC3\xA9", Kind::Full, 12, 3, 50000, false},
+        {"000120000300000500001trailing", Kind::Full, 12, 3, 50000, true},
+        {"  012   03     500001", Kind::Full, 12, 3, 50000, true},    // the integer parser takes spaces
+    };
+    for (const Case& c : cases) {
+        const StageListLine line = stages::parseStageListLine(c.plain);
+        EXPECT_EQ(line.kind, c.kind) << c.plain;
+        if (c.kind == Kind::Skip) continue;
+        EXPECT_EQ(line.stageIdx, c.idx) << c.plain;
+        EXPECT_EQ(line.beadclearcount, c.beads) << c.plain;
+        EXPECT_EQ(line.score, c.score) << c.plain;
+        EXPECT_EQ(line.lockflag, c.open) << c.plain;
+    }
+    for (const char* bad : {"12", "0001", "0000000000000000", "00012000030000050000", "0001x000030000050000",
+                            "00012000-30000050000", "000120000300000-50001", "\xC3\xA9" "0012000030000050000"}) {
+        EXPECT_THROW(stages::parseStageListLine(bad), stages::StageListLineError) << bad;
+    }
+}
+
+// ---- Files ------------------------------------------------------------------------------
+
+class StageListFiles : public stagestest::StagesFixture {
+protected:
+    void SetUp() override {
+        StagesFixture::SetUp();
+        buildScene(false);
+    }
+    static std::string line(int idx, int beads, int score, bool open) {
+        return stages::formatStageListLine(idx, BeadListData1(score, beads, open, 0));
+    }
+};
+
+TEST_F(StageListFiles, FreshInstallReadsNothing) {
+    EXPECT_TRUE(mgr->FileBeadStageListLoad());
+    EXPECT_EQ(ClsData::G_TotScore, 0);
+    EXPECT_EQ(ClsData::G_TotBeadClearCount, 0);
+    EXPECT_EQ(ClsData::G_CurrStarS, 0);
+    EXPECT_EQ(ClsData::G_CurrStarB, 0);
+    EXPECT_EQ(ClsData::G_LockStageS, -1);
+    EXPECT_EQ(ClsData::G_LockStageB, -1);
+    EXPECT_TRUE(BeadListData::G_StageListS[0].lockflag);
+    EXPECT_FALSE(BeadListData::G_StageListS[1].lockflag);
+    EXPECT_TRUE(BeadListData::G_StageListB[0].lockflag);
+    EXPECT_EQ(errorLog(), "");
+    EXPECT_TRUE(std::filesystem::is_empty(dataFolder_));
+}
+
+TEST_F(StageListFiles, ASaveRewritesTheWholeBlockHoldingTheStage) {
+    struct Case {
+        int mode, stage, fileNumber, lines, firstIdx;
+        const char* name;
+    };
+    const Case cases[] = {
+        {1, 0, 1, 500, 0, "SSwpqa9l3zsd1d1xsd9g0vfxS01.icfg"},
+        {1, 4650, 10, 300, 4500, "SSwpqa9l3zsd1d1xsd9g0vfxS10.icfg"},
+        {2, 1999, 4, 500, 1500, "BBwpqa9l3zsd1d1xsd9g0vfxB04.icfg"},
+    };
+    for (const Case& c : cases) {
+        ClsData::G_GameMode = c.mode;
+        auto table = BeadListData::tableForMode(c.mode);
+        table[static_cast<size_t>(c.stage)] = BeadListData1(c.mode == 1 ? 150 : 0, c.mode == 2 ? 42 : 0, true, 1);
+        mgr->FileBeadStageListSave(c.stage);
+        ASSERT_TRUE(engine::fileExists(dataFolder_ + "/" + c.name)) << c.name;
+        const auto plain = plainLines(c.mode == 1, c.fileNumber);
+        ASSERT_EQ(plain.size(), static_cast<size_t>(c.lines)) << c.name;
+        for (size_t i = 0; i < plain.size(); ++i) {
+            const int idx = c.firstIdx + static_cast<int>(i);
+            ASSERT_EQ(plain[i], stages::formatStageListLine(idx, table[static_cast<size_t>(idx)])) << c.name;
+        }
+        EXPECT_EQ(plain[static_cast<size_t>(c.stage - c.firstIdx)],
+                  c.mode == 1 ? line(c.stage, 0, 150, true) : line(c.stage, 42, 0, true));
+        // Each line is one cipher line of a 21-byte plain line.
+        for (const std::string& cipher : engine::splitLines(engine::readWholeFile(dataFolder_ + "/" + c.name)))
+            ASSERT_EQ(cipher.size(), 64u);
+    }
+    EXPECT_EQ(plainLines(true, 1)[1], line(1, 0, 0, false));
+    EXPECT_EQ(errorLog(), "");
+}
+
+TEST_F(StageListFiles, OtherModesWriteNothing) {
+    for (const int mode : {0, 3}) {
+        ClsData::G_GameMode = mode;
+        mgr->FileBeadStageListSave(0);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dataFolder_));
+}
+
+TEST_F(StageListFiles, AFailedSaveLogsAndLeavesTheOldFileAndTheRecords) {
+    ClsData::G_GameMode = 1;
+    BeadListData::G_StageListS[12].score = 5000;
+    mgr->FileBeadStageListSave(12);
+    const std::string before = engine::readWholeFile(BeadListMgr::StageListFilePath(true, 1));
+    BeadListData::G_StageListS[13].score = -5;  // cannot be written as a line
+    mgr->FileBeadStageListSave(12);
+    EXPECT_EQ(engine::readWholeFile(BeadListMgr::StageListFilePath(true, 1)), before);
+    EXPECT_NE(errorLog().find("::BeadListMgr::BeadStageListSave error="), std::string::npos);
+    EXPECT_EQ(BeadListData::G_StageListS[13].score, -5);
+
+    std::filesystem::remove_all(dataFolder_);  // folder gone: logged to the console only
+    mgr->FileBeadStageListSave(12);
+    EXPECT_FALSE(engine::fileExists(BeadListMgr::StageListFilePath(true, 1)));
+}
+
+TEST_F(StageListFiles, ReadsBackWhatWasSavedWithStarsRecountedAndTotals) {
+    ClsData::G_GameMode = 1;
+    BeadListData::G_StageListS[12] = BeadListData1(50000, 0, true, 0);
+    BeadListData::G_StageListS[3] = BeadListData1(150, 0, true, 0);
+    BeadListData::G_StageListS[700] = BeadListData1(0, 0, true, 0);
+    mgr->FileBeadStageListSave(12);
+    mgr->FileBeadStageListSave(700);
+    ClsData::G_GameMode = 2;
+    BeadListData::G_StageListB[5] = BeadListData1(0, 25, true, 0);
+    mgr->FileBeadStageListSave(5);
+
+    mgr->StageListInit();  // as after a restart
+    mgr->XmlLoadData_S(stagestest::definitionsText(stagestest::stageRange(0, 29, 1)));
+    mgr->XmlLoadData_B(stagestest::definitionsText(stagestest::stageRange(0, 29, 2)));
+    EXPECT_TRUE(mgr->FileBeadStageListLoad());
+    const BeadListData1& r = BeadListData::G_StageListS[12];
+    EXPECT_EQ(r.score, 50000);
+    EXPECT_TRUE(r.lockflag);
+    EXPECT_EQ(r.starcnt, 3);
+    EXPECT_EQ(BeadListData::G_StageListS[3].starcnt, 1);
+    // Stage 700 has no definition: its thresholds are zero, so the recount gives it three stars.
+    EXPECT_EQ(BeadListData::G_StageListS[700].starcnt, 3);
+    EXPECT_EQ(ClsData::G_LockStageS, 700);
+    EXPECT_EQ(ClsData::G_TotScore, 50150);
+    EXPECT_EQ(ClsData::G_CurrStarS, 3 + 1 + 3 * (470 + 500));  // undefined stages 30..999 count 0 >= 0
+    EXPECT_EQ(BeadListData::G_StageListB[5].starcnt, 2);
+    EXPECT_EQ(ClsData::G_LockStageB, 5);
+    EXPECT_EQ(ClsData::G_TotBeadClearCount, 25);
+}
+
+TEST_F(StageListFiles, ReadingTwiceGivesTheSameTotals) {
+    ClsData::G_GameMode = 1;
+    for (int i = 0; i < 30; ++i) BeadListData::G_StageListS[static_cast<size_t>(i)] .score = 10 * i;
+    mgr->FileBeadStageListSave(0);
+    ASSERT_TRUE(mgr->FileBeadStageListLoad());
+    const int score = ClsData::G_TotScore, stars = ClsData::G_CurrStarS, lock = ClsData::G_LockStageS;
+    ASSERT_TRUE(mgr->FileBeadStageListLoad());
+    EXPECT_EQ(ClsData::G_TotScore, score);
+    EXPECT_EQ(ClsData::G_CurrStarS, stars);
+    EXPECT_EQ(ClsData::G_LockStageS, lock);
+    EXPECT_EQ(score, 4350);
+}
+
+TEST_F(StageListFiles, ADamagedLineEndsThatFileOnly) {
+    struct Case {
+        const char* what;
+        std::string cipher;  // the damaged line as stored
+    };
+    const std::vector<Case> cases = {
+        {"undecipherable", "not base64 at all!"},
+        {"cut short", AesEncryptor::Encrypt(line(4, 0, 55, true)).substr(0, 40)},
+        {"shorter than 21", AesEncryptor::Encrypt("00004000000000000055")},
+        {"not a number", AesEncryptor::Encrypt("000040000000000000x51")},
+        {"index outside the set", AesEncryptor::Encrypt("480000000000000000551")},
+        {"damaged cipher", AesEncryptor::Encrypt(line(4, 0, 55, true)).replace(30, 4, "AAAA")},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(dataFolder_ + "/ErrorLog.log");
+        mgr->StageListInit();
+        std::string file;
+        for (int i = 0; i < 8; ++i) file += (i == 4 ? c.cipher : AesEncryptor::Encrypt(line(i, 0, 100 + i, true))) + "\n";
+        engine::writeFileAtomically(BeadListMgr::StageListFilePath(true, 1), file);
+        writePlainLines(true, 2, {line(500, 0, 7, true)});
+        BeadListData::G_StageListS[6].score = 66;  // in memory, kept
+        EXPECT_TRUE(mgr->FileBeadStageListLoad()) << c.what;
+        EXPECT_EQ(BeadListData::G_StageListS[3].score, 103) << c.what;
+        EXPECT_EQ(BeadListData::G_StageListS[4].score, 0) << c.what;
+        EXPECT_EQ(BeadListData::G_StageListS[5].score, 0) << c.what;
+        EXPECT_EQ(BeadListData::G_StageListS[6].score, 66) << c.what;
+        EXPECT_EQ(BeadListData::G_StageListS[500].score, 7) << c.what << ": the next file is read";
+        EXPECT_EQ(ClsData::G_TotScore, 100 + 101 + 102 + 103 + 7) << c.what;
+        EXPECT_NE(errorLog().find("::BeadListMgr::FileBeadStageListLoadSub="), std::string::npos) << c.what;
+    }
+}
+
+TEST_F(StageListFiles, AShortLineClearsItsStageAndLocksIt) {
+    BeadListData1& r = BeadListData::G_StageListS[2];
+    r.score = 900, r.beadclearcount = 9, r.lockflag = true, r.starcnt = 3;
+    writePlainLines(true, 1, {line(0, 0, 120, true), "00002", "", "x", line(1, 0, 0, true)});
+    ASSERT_TRUE(mgr->FileBeadStageListLoad());
+    EXPECT_EQ(r.score, 0);
+    EXPECT_EQ(r.beadclearcount, 0);
+    EXPECT_FALSE(r.lockflag);
+    EXPECT_EQ(r.starcnt, 0);
+    EXPECT_EQ(ClsData::G_LockStageS, 1);
+    EXPECT_EQ(ClsData::G_CurrStarS, 1);
+    EXPECT_EQ(errorLog(), "");
+}
+
+TEST_F(StageListFiles, WithTheSwitchOffTheFilesHoldPlainLines) {
+    ClsData::G_EncryptFlag = false;
+    ClsData::G_GameMode = 2;
+    BeadListData::G_StageListB[1] = BeadListData1(0, 17, true, 0);
+    mgr->FileBeadStageListSave(1);
+    const auto raw = engine::splitLines(engine::readWholeFile(BeadListMgr::StageListFilePath(false, 1)));
+    ASSERT_EQ(raw.size(), 500u);
+    EXPECT_EQ(raw[1], "000010001700000000001");
+    mgr->StageListInit();
+    ASSERT_TRUE(mgr->FileBeadStageListLoad());
+    EXPECT_EQ(BeadListData::G_StageListB[1].beadclearcount, 17);
+    EXPECT_TRUE(BeadListData::G_StageListB[1].lockflag);
+    EXPECT_EQ(ClsData::G_TotBeadClearCount, 17);
+}
+
+TEST_F(StageListFiles, HugeValuesDoNotOverflowTheTotals) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 3; ++i) lines.push_back(line(i, 0, 2147483647, true));
+    writePlainLines(true, 1, lines);
+    ASSERT_TRUE(mgr->FileBeadStageListLoad());
+    EXPECT_EQ(ClsData::G_TotScore, 2147483647);
+}
+
+}  // namespace
