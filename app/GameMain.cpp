@@ -14,6 +14,8 @@
 #include "app/ScriptCommands.h"
 #include "engine/Scene.h"
 #include "engine/headless/ScriptRunner.h"
+#include "engine/sdl/FrameCapture.h"
+#include "engine/sdl/SdlApp.h"
 #include "game/BuildConfig.h"
 
 namespace app {
@@ -54,7 +56,25 @@ int runHeadless(engine::Scene& scene, const LaunchOptions& options) {
         return 2;
     }
     scene.notifyQuit();
+    if (!options.screenshotPath.empty()) {
+        if (std::string error = engine::sdl::FrameCapture(scene).writePng(options.screenshotPath); !error.empty()) {
+            std::cerr << "lumen: " << error << '\n';
+            return 1;
+        }
+    }
     return 0;
+}
+
+int runWindowed(engine::Scene& scene, const LaunchOptions& options, const char* programPath) {
+    engine::sdl::WindowSettings settings;
+    settings.programPath = programPath != nullptr ? programPath : "lumen";
+    settings.scriptPath = options.scriptPath;
+    settings.screenshotPath = options.screenshotPath;
+    settings.prepareScript = [&scene](engine::ScriptRunner& runner) {
+        runner.setStateProvider([&scene] { return gameState(scene); });
+        addGameCommands(runner, scene);
+    };
+    return engine::sdl::SdlApp(scene).run(settings);
 }
 
 }  // namespace
@@ -110,8 +130,7 @@ int runGame(int argc, char** argv) {
     buildGameScene(scene);
 
     if (options.headless) return runHeadless(scene, options);
-    std::cerr << "lumen: the window front end is not available in this build; run with --headless\n";
-    return 1;
+    return runWindowed(scene, options, argc > 0 ? argv[0] : nullptr);
 }
 
 }  // namespace app

@@ -1,7 +1,10 @@
 #include "app/ScriptCommands.h"
 
+#include <memory>
+
 #include "engine/Scene.h"
 #include "engine/headless/ScriptRunner.h"
+#include "engine/sdl/FrameCapture.h"
 #include "game/BoardScript.h"
 
 namespace app {
@@ -25,6 +28,13 @@ void addGameCommands(engine::ScriptRunner& runner, engine::Scene& scene) {
         if (std::string error = pressBeadInCell(scene, col, row); !error.empty()) return "bead: " + error;
         runner.stepFrames(1);
         return {};
+    });
+
+    // screenshot FILE: write the current frame as PNG (the window's, or drawn offscreen when headless).
+    runner.addCommand("screenshot", [capture = std::make_shared<engine::sdl::FrameCapture>(scene)](
+                                        const std::vector<std::string>& args) -> std::string {
+        if (args.size() != 1) return "usage: screenshot FILE";
+        return capture->writePng(args[0]);
     });
 }
 

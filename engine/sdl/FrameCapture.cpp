@@ -1,0 +1,46 @@
+#include "engine/sdl/FrameCapture.h"
+
+#include <stdexcept>
+
+#include "engine/sdl/OffscreenRenderer.h"
+
+namespace engine::sdl {
+
+namespace {
+
+struct WindowSource {
+    const Scene* scene = nullptr;
+    FrameCapture::WindowCapture capture;
+};
+
+// Main thread only, like everything that draws.
+WindowSource& windowSource() {
+    static WindowSource source;
+    return source;
+}
+
+}  // namespace
+
+FrameCapture::FrameCapture(Scene& scene) : scene_(scene) {}
+
+FrameCapture::~FrameCapture() = default;
+
+void FrameCapture::setWindowCapture(const Scene* scene, WindowCapture capture) {
+    windowSource() = {scene, scene != nullptr ? std::move(capture) : WindowCapture{}};
+}
+
+std::string FrameCapture::writePng(const std::string& path) {
+    if (path.empty()) return "screenshot needs a file name";
+    const WindowSource& source = windowSource();
+    if (source.scene == &scene_ && source.capture) return source.capture(path);
+    try {
+        if (!offscreen_) offscreen_ = std::make_unique<OffscreenRenderer>();
+        offscreen_->draw(scene_);
+        offscreen_->writePng(path);
+    } catch (const std::exception& e) {
+        return std::string("screenshot: ") + e.what();
+    }
+    return {};
+}
+
+}  // namespace engine::sdl

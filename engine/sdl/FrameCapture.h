@@ -1,0 +1,35 @@
+#pragma once
+// "The current frame" of a scene as a PNG file: read back from the window when a window shows the
+// scene, otherwise drawn offscreen with the software renderer at the canvas's own 720 x 1280.
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace engine {
+class Scene;
+}
+
+namespace engine::sdl {
+
+class OffscreenRenderer;
+
+class FrameCapture {
+public:
+    explicit FrameCapture(Scene& scene);
+    ~FrameCapture();
+    FrameCapture(const FrameCapture&) = delete;
+    FrameCapture& operator=(const FrameCapture&) = delete;
+
+    // Writes the frame; returns an error text, or an empty text when it was written.
+    std::string writePng(const std::string& path);
+
+    // The window back end lends its own capture while it shows `scene` (nullptr ends it).
+    using WindowCapture = std::function<std::string(const std::string& path)>;
+    static void setWindowCapture(const Scene* scene, WindowCapture capture);
+
+private:
+    Scene& scene_;
+    std::unique_ptr<OffscreenRenderer> offscreen_;  // made on first use, kept for its textures
+};
+
+}  // namespace engine::sdl

@@ -1,0 +1,412 @@
+#include "engine/sdl/SdlApp.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Scene.h"
+#include "engine/headless/ScriptRunner.h"
+#include "engine/sdl/FrameCapture.h"
+#include "engine/sdl/PngWriter.h"
+#include "engine/sdl/SceneRenderer.h"
+#include "engine/sdl/SdlAudio.h"
+#include "engine/sdl/SpriteArt.h"
+
+namespace engine::sdl {
+
+namespace {
+
+constexpr double kScriptFrame = 1.0 / 60.0;     // scripts step fixed frames, as headless runs do
+constexpr double kLongestFrame = 1.0 / 3.0;     // a longer stall (a drag, a suspend) counts as this
+constexpr int kDefaultFrameRate = 60;
+constexpr int kMinWindowWidth = 180, kMinWindowHeight = 320;
+constexpr int kIconSize = 64;
+
+double secondsNow() {
+    return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+bool isBackKey(SDL_Keycode key) { return key == SDLK_ESCAPE || key == SDLK_BACKSPACE || key == SDLK_AC_BACK; }
+
+void setHints() {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");  // the back key reaches the game
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_APP_NAME, "Lumen");
+}
+
+// The requested size, shrunk (keeping its shape) when the display's usable area is smaller.
+void fitToDisplay(int& width, int& height) {
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
+    const double room = std::min((usable.w - 40) / static_cast<double>(width), (usable.h - 60) / static_cast<double>(height));
+    if (room >= 1) return;
+    width = std::max(kMinWindowWidth, static_cast<int>(width * room));
+    height = std::max(kMinWindowHeight, static_cast<int>(height * room));
+}
+
+// SDL falls back to drivers that draw nowhere when it finds no display; a window there would be
+// invisible, so they count as no display unless asked for by name (SDL_VIDEODRIVER).
+std::string displaylessDriver() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string name = driver != nullptr ? driver : "";
+    if (name != "offscreen" && name != "dummy" && name != "evdev") return {};
+    const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+    if (requested != nullptr && name == requested) return {};
+    return "no display found (DISPLAY and WAYLAND_DISPLAY are not set, or no display server answers)";
+}
+
+void setWindowIcon(SDL_Window* window) {
+    if (!art::hasSprite("Logo")) return;
+    try {
+        art::SpriteImage icon = art::drawSprite("Logo", kIconSize, kIconSize);
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(icon.pixels.data(), icon.width, icon.height, 32,
+                                                            icon.width * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (s == nullptr) return;
+        SDL_SetWindowIcon(window, s);
+        SDL_FreeSurface(s);
+    } catch (const std::exception&) {
+        // A window without its icon is still a window.
+    }
+}
+
+}  // namespace
+
+SdlApp::SdlApp(Scene& scene) : scene_(scene) {}
+
+SdlApp::~SdlApp() { closeWindow(); }
+
+std::string SdlApp::noDisplayAdvice(const std::string& reason, const std::string& programPath) {
+    return "lumen: cannot open the game window: " + reason +
+           "\n"
+           "  This machine has no display to show it on. You can:\n"
+           "    play under a virtual display:    xvfb-run " + programPath + "\n"
+           "    run without a window, scripted:  " + programPath + " --headless --script FILE\n"
+           "                                     (see \"Running headless\" in README.md)\n";
+}
+
+bool SdlApp::openWindow(const WindowSettings& settings) {
+    setHints();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::cerr << noDisplayAdvice(std::string("no display found (") + SDL_GetError() + ")", settings.programPath);
+        return false;
+    }
+    videoReady_ = true;
+    if (const std::string reason = displaylessDriver(); !reason.empty()) {
+        std::cerr << noDisplayAdvice(reason, settings.programPath);
+        return false;
+    }
+    int width = std::max(settings.width, kMinWindowWidth), height = std::max(settings.height, kMinWindowHeight);
+    fitToDisplay(width, height);
+    window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window_ == nullptr) {
+        std::cerr << noDisplayAdvice(std::string("the window could not be made (") + SDL_GetError() + ")",
+                                     settings.programPath);
+        return false;
+    }
+    SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
+    setWindowIcon(window_);
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (renderer_ == nullptr) {
+        // No GPU (a server, a virtual display without GL): draw on the CPU into the window.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (renderer_ != nullptr) consoleLog("lumen: no accelerated renderer here; drawing with the software renderer");
+    }
+    if (renderer_ == nullptr) {
+        std::cerr << "lumen: cannot draw into the window: " << SDL_GetError() << '\n';
+        return false;
+    }
+    sceneRenderer_ = std::make_unique<SceneRenderer>(renderer_);
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    scene_.platform().info.screenWidth = outW;
+    scene_.platform().info.screenHeight = outH;
+    return true;
+}
+
+void SdlApp::closeWindow() {
+    sceneRenderer_.reset();  // its textures belong to the renderer
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    renderer_ = nullptr;
+    window_ = nullptr;
+    if (videoReady_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    videoReady_ = false;
+}
+
+int SdlApp::run(const WindowSettings& settings) {
+    if (!openWindow(settings)) {
+        closeWindow();
+        return 1;
+    }
+    scene_.setAudioBackend(std::make_unique<SdlAudio>());
+    FrameCapture::setWindowCapture(&scene_, [this](const std::string& path) { return captureWindow(path); });
+    scene_.begin();
+    nextFrameAt_ = lastStepAt_ = secondsNow();
+    int code = 0;
+    if (!settings.scriptPath.empty()) code = runScript(settings);
+    if (code == 0) runLoop();
+    scene_.notifyQuit();
+    if (!settings.screenshotPath.empty())
+        if (std::string error = captureWindow(settings.screenshotPath); !error.empty()) {
+            std::cerr << "lumen: " << error << '\n';
+            if (code == 0) code = 1;
+        }
+    FrameCapture::setWindowCapture(nullptr, {});
+    closeWindow();
+    return code;
+}
+
+int SdlApp::runScript(const WindowSettings& settings) {
+    ScriptRunner runner(scene_, kScriptFrame, std::cout);
+    if (settings.prepareScript) settings.prepareScript(runner);
+    addWindowCommands(runner);
+    runner.afterFrame = [this] { finishFrame(); };
+    std::string error;
+    int code = 0;
+    const std::string shown = settings.scriptPath == "-" ? "<stdin>" : settings.scriptPath;
+    if (settings.scriptPath == "-") {
+        code = runner.run(std::cin, error);
+    } else {
+        std::ifstream script(settings.scriptPath);
+        if (!script) {
+            std::cerr << "lumen: cannot read script " << shown << '\n';
+            return 2;
+        }
+        code = runner.run(script, error);
+    }
+    if (code != 0) {
+        std::cerr << "lumen: script " << shown << ", " << error << '\n';
+        return code;
+    }
+    // A script that ends with "quit" ends the game; otherwise play goes on in the window.
+    if (runner.finished()) scene_.platform().quit();
+    return 0;
+}
+
+void SdlApp::addWindowCommands(ScriptRunner& runner) {
+    // where NAME: where the named active object shows, in canvas units and in window points
+    // (for tools that click the real window, such as xdotool).
+    runner.addCommand("where", [this](const std::vector<std::string>& args) -> std::string {
+        if (args.size() != 1) return "usage: where NAME";
+        SceneObject* found = nullptr;
+        scene_.forEachObject([&](SceneObject& o) {
+            if (found == nullptr && o.name() == args[0] && o.activeInHierarchy() && !o.destroyPending()) found = &o;
+        });
+        if (found == nullptr) return "no active object named '" + args[0] + "'";
+        const Vec2 c = found->canvasPosition();
+        const Vec2 w = canvasToWindow(c);
+        nlohmann::json out{{"where", args[0]}, {"canvas", {c.x, c.y}}, {"window", {std::lround(w.x), std::lround(w.y)}}};
+        std::cout << out.dump() << std::endl;
+        return {};
+    });
+}
+
+void SdlApp::runLoop() {
+    while (!scene_.platform().quitRequested()) {
+        pollEvents();
+        if (scene_.platform().quitRequested()) break;
+        const double now = secondsNow();
+        const double dt = std::clamp(now - lastStepAt_, 0.0, kLongestFrame);
+        lastStepAt_ = now;
+        if (!minimised_) {
+            scene_.step(dt > 0 ? dt : 1.0 / kDefaultFrameRate);
+            draw();
+        }
+        waitForNextFrame();
+    }
+}
+
+void SdlApp::finishFrame() {
+    pollEvents();
+    if (!minimised_) draw();
+    waitForNextFrame();
+    lastStepAt_ = secondsNow();
+}
+
+void SdlApp::draw() {
+    sceneRenderer_->drawFrame(scene_);
+    SDL_RenderPresent(renderer_);
+}
+
+void SdlApp::waitForNextFrame() {
+    const int rate = scene_.platform().targetFrameRate > 0 ? scene_.platform().targetFrameRate : kDefaultFrameRate;
+    const double period = 1.0 / rate;
+    nextFrameAt_ += period;
+    const double now = secondsNow();
+    if (nextFrameAt_ < now - period) nextFrameAt_ = now;  // fell behind: start the rhythm afresh
+    if (nextFrameAt_ > now) std::this_thread::sleep_for(std::chrono::duration<double>(nextFrameAt_ - now));
+}
+
+void SdlApp::pollEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) handleEvent(event);
+}
+
+void SdlApp::handleEvent(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+        case SDL_APP_TERMINATING:
+            scene_.platform().quit();
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            setPauseState(focused_, true);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            setPauseState(focused_, false);
+            break;
+        case SDL_WINDOWEVENT:
+            handleWindowEvent(event);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            if (event.button.which == SDL_TOUCH_MOUSEID) break;  // the finger events carry touches
+            const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+            if (down && pointerOwner_ == PointerOwner::None) {
+                pointerOwner_ = PointerOwner::Mouse;
+                pointerId_ = event.button.button;
+                pointerAt(static_cast<float>(event.button.x), static_cast<float>(event.button.y), true);
+            } else if (!down && pointerOwner_ == PointerOwner::Mouse && pointerId_ == event.button.button) {
+                pointerOwner_ = PointerOwner::None;
+                pointerAt(static_cast<float>(event.button.x), static_cast<float>(event.button.y), false);
+            }
+            break;
+        }
+        case SDL_MOUSEMOTION:
+            if (event.motion.which != SDL_TOUCH_MOUSEID)
+                scene_.input().setPointerPosition(
+                    windowToCanvas(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)));
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION: {
+            int w = 0, h = 0;
+            SDL_GetWindowSize(window_, &w, &h);
+            const float x = event.tfinger.x * static_cast<float>(w), y = event.tfinger.y * static_cast<float>(h);
+            const long long id = static_cast<long long>(event.tfinger.fingerId);
+            if (event.type == SDL_FINGERDOWN && pointerOwner_ == PointerOwner::None) {
+                pointerOwner_ = PointerOwner::Finger;
+                pointerId_ = id;
+                pointerAt(x, y, true);
+            } else if (pointerOwner_ == PointerOwner::Finger && pointerId_ == id) {
+                if (event.type == SDL_FINGERUP) {
+                    pointerOwner_ = PointerOwner::None;
+                    pointerAt(x, y, false);
+                } else {
+                    scene_.input().setPointerPosition(windowToCanvas(x, y));
+                }
+            }
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (isBackKey(event.key.keysym.sym)) {
+                if (event.type == SDL_KEYDOWN)
+                    backKeysDown_.insert(event.key.keysym.sym);
+                else
+                    backKeysDown_.erase(event.key.keysym.sym);
+                scene_.input().setBackKeyHeld(!backKeysDown_.empty());
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void SdlApp::handleWindowEvent(const SDL_Event& event) {
+    switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            scene_.platform().quit();
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            setPauseState(false, minimised_);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            setPauseState(true, minimised_);
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+            setPauseState(focused_, true);
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            setPauseState(focused_, false);
+            break;
+        default:
+            break;
+    }
+}
+
+void SdlApp::setPauseState(bool focused, bool minimised) {
+    focused_ = focused;
+    minimised_ = minimised;
+    const bool paused = !focused_ || minimised_;
+    if (paused == paused_) return;
+    paused_ = paused;
+    if (paused) {
+        // Keys let go while the window is away never report their release.
+        backKeysDown_.clear();
+        scene_.input().setBackKeyHeld(false);
+    }
+    scene_.notifyPause(paused);
+}
+
+void SdlApp::pointerAt(float windowX, float windowY, bool down) {
+    const Vec2 p = windowToCanvas(windowX, windowY);
+    if (down)
+        scene_.pointerDown(p);
+    else
+        scene_.pointerUp(p);
+}
+
+Vec2 SdlApp::windowToCanvas(float windowX, float windowY) const {
+    int w = 0, h = 0, outW = 0, outH = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    const float sx = w > 0 ? static_cast<float>(outW) / static_cast<float>(w) : 1;
+    const float sy = h > 0 ? static_cast<float>(outH) / static_cast<float>(h) : 1;
+    return CanvasView::fit(outW, outH).toCanvas({windowX * sx, windowY * sy});
+}
+
+Vec2 SdlApp::canvasToWindow(Vec2 canvasPoint) const {
+    int w = 0, h = 0, outW = 0, outH = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    const Vec2 px = CanvasView::fit(outW, outH).toPixels(canvasPoint);
+    return {outW > 0 ? px.x * static_cast<float>(w) / static_cast<float>(outW) : px.x,
+            outH > 0 ? px.y * static_cast<float>(h) / static_cast<float>(outH) : px.y};
+}
+
+std::string SdlApp::captureWindow(const std::string& path) {
+    if (renderer_ == nullptr) return "screenshot: no window";
+    sceneRenderer_->drawFrame(scene_);
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (surface == nullptr) return std::string("screenshot: ") + SDL_GetError();
+    std::string error;
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, surface->pixels, surface->pitch) != 0) {
+        error = std::string("screenshot: cannot read the window: ") + SDL_GetError();
+    } else {
+        try {
+            writePng(surface, path);
+        } catch (const std::exception& e) {
+            error = std::string("screenshot: ") + e.what();
+        }
+    }
+    SDL_FreeSurface(surface);
+    return error;
+}
+
+}  // namespace engine::sdl

@@ -1,0 +1,87 @@
+#pragma once
+// The window front end: a resizable window showing the canvas scaled to fit (letterboxed), a loop
+// of 60 frames a second on the real clock, mouse, touch and back-key input, pause and quit
+// notifications, sound, and an optional script whose commands run on the frames of the loop.
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "engine/Math.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+union SDL_Event;
+
+namespace engine {
+class Scene;
+class ScriptRunner;
+}  // namespace engine
+
+namespace engine::sdl {
+
+class SceneRenderer;
+
+struct WindowSettings {
+    std::string title = "Lumen";
+    int width = 540;   // requested window size in screen points; shrunk to fit a small display
+    int height = 960;
+    std::string programPath = "lumen";  // shown in the advice printed when there is no display
+    std::string scriptPath;              // "-" reads standard input; empty for none
+    std::string screenshotPath;          // the last frame is written here when the run ends
+    // Gives the script its state provider and the game's own commands.
+    std::function<void(ScriptRunner&)> prepareScript;
+};
+
+class SdlApp {
+public:
+    explicit SdlApp(Scene& scene);
+    ~SdlApp();
+    SdlApp(const SdlApp&) = delete;
+    SdlApp& operator=(const SdlApp&) = delete;
+
+    // Opens the window, begins the scene and runs it until the window is closed or the game
+    // quits. Returns the exit code: 0, 1 when no window can be opened here (with advice on the
+    // error stream), 2 for a bad script line.
+    int run(const WindowSettings& settings);
+
+    // The advice printed when no window can be opened.
+    static std::string noDisplayAdvice(const std::string& reason, const std::string& programPath);
+
+private:
+    bool openWindow(const WindowSettings& settings);
+    void closeWindow();
+    int runScript(const WindowSettings& settings);
+    void runLoop();
+    void addWindowCommands(ScriptRunner& runner);
+    // One frame's housekeeping after the scene stepped: events, drawing, presenting, pacing.
+    void finishFrame();
+    void pollEvents();
+    void handleEvent(const SDL_Event& event);
+    void handleWindowEvent(const SDL_Event& event);
+    void setPauseState(bool focused, bool minimised);
+    void pointerAt(float windowX, float windowY, bool down);
+    Vec2 windowToCanvas(float windowX, float windowY) const;
+    Vec2 canvasToWindow(Vec2 canvasPoint) const;
+    void draw();
+    void waitForNextFrame();
+    std::string captureWindow(const std::string& path);
+
+    Scene& scene_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<SceneRenderer> sceneRenderer_;
+    bool videoReady_ = false;
+    bool focused_ = true;
+    bool minimised_ = false;
+    bool paused_ = false;
+    // Which input holds the one pointer: a mouse button or a finger; -1 for none.
+    enum class PointerOwner { None, Mouse, Finger };
+    PointerOwner pointerOwner_ = PointerOwner::None;
+    long long pointerId_ = -1;
+    std::set<int> backKeysDown_;
+    double nextFrameAt_ = 0;  // seconds on the performance counter
+    double lastStepAt_ = 0;
+};
+
+}  // namespace engine::sdl

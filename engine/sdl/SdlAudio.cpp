@@ -1,0 +1,206 @@
+#include "engine/sdl/SdlAudio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "engine/Platform.h"
+#include "engine/SceneObject.h"
+#include "engine/sdl/SoundSynth.h"
+
+namespace engine::sdl {
+
+namespace {
+
+constexpr int kRequestedRate = 44100;
+constexpr int kBufferFrames = 1024;  // about 23 ms: low enough latency for a pop under the finger
+constexpr int kOneShotGroup = 1;
+constexpr float kMinPitch = 0.25f, kMaxPitch = 4.0f;
+
+int pitchSteps(float pitch) {
+    if (!std::isfinite(pitch)) pitch = 1;
+    pitch = std::clamp(pitch, kMinPitch, kMaxPitch);
+    return static_cast<int>(std::lround(pitch / SdlAudio::kPitchStep));
+}
+
+}  // namespace
+
+std::vector<std::int16_t> resamplePcm(const std::vector<std::int16_t>& samples, int channels, float pitch) {
+    if (channels < 1 || samples.empty() || !(pitch > 0)) return samples;
+    const std::size_t frames = samples.size() / static_cast<std::size_t>(channels);
+    if (frames == 0 || pitch == 1.0f) return samples;
+    const std::size_t outFrames = std::max<std::size_t>(1, static_cast<std::size_t>(std::llround(frames / pitch)));
+    std::vector<std::int16_t> out(outFrames * static_cast<std::size_t>(channels));
+    for (std::size_t i = 0; i < outFrames; ++i) {
+        const double position = static_cast<double>(i) * pitch;
+        const std::size_t i0 = std::min(static_cast<std::size_t>(position), frames - 1);
+        const std::size_t i1 = std::min(i0 + 1, frames - 1);
+        const double t = std::clamp(position - static_cast<double>(i0), 0.0, 1.0);
+        for (int c = 0; c < channels; ++c) {
+            const double a = samples[i0 * channels + c], b = samples[i1 * channels + c];
+            out[i * channels + c] = static_cast<std::int16_t>(std::lround(a + (b - a) * t));
+        }
+    }
+    return out;
+}
+
+SdlAudio::SdlAudio() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        consoleLog(std::string("lumen: no audio device (") + SDL_GetError() + "); the game runs silent");
+        return;
+    }
+    // Only the rate may differ from the request; SDL converts anything else for us.
+    if (Mix_OpenAudioDevice(kRequestedRate, AUDIO_S16SYS, 2, kBufferFrames, nullptr,
+                            SDL_AUDIO_ALLOW_FREQUENCY_CHANGE) != 0) {
+        consoleLog(std::string("lumen: no audio device (") + Mix_GetError() + "); the game runs silent");
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    Uint16 format = 0;
+    Mix_QuerySpec(&rate_, &format, &channels_);
+    rate_ = std::clamp(rate_, synth::minSampleRate, synth::maxSampleRate);
+    channels_ = channels_ == 1 ? 1 : 2;
+    open_ = true;
+    const int total = Mix_AllocateChannels(kSourceChannels + kOneShotChannels);
+    Mix_ReserveChannels(kSourceChannels);  // never handed out to one-shots
+    Mix_GroupChannels(kSourceChannels, total - 1, kOneShotGroup);
+    voices_.assign(static_cast<std::size_t>(total), {});
+    // Synthesised once at start-up, so the first pop or the music never stalls a frame.
+    for (const std::string& name : synth::allClipNames()) chunkFor(name, 1.0f);
+}
+
+SdlAudio::~SdlAudio() {
+    if (!open_) return;
+    Mix_HaltChannel(-1);
+    for (auto& [key, sound] : sounds_) Mix_FreeChunk(sound->chunk);
+    sounds_.clear();
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+Mix_Chunk* SdlAudio::chunkFor(const std::string& clip, float pitch) {
+    if (!synth::hasClip(clip)) return nullptr;
+    const int steps = pitchSteps(pitch);
+    const auto key = std::make_pair(clip, steps);
+    if (auto it = sounds_.find(key); it != sounds_.end()) return it->second->chunk;
+    auto sound = std::make_unique<Sound>();
+    const int unchanged = pitchSteps(1.0f);
+    if (steps == unchanged) {
+        sound->samples = synth::synthesizeClip(clip, rate_, channels_);
+    } else {
+        Mix_Chunk* base = chunkFor(clip, 1.0f);
+        if (base == nullptr) return nullptr;
+        sound->samples = resamplePcm(sounds_.at({clip, unchanged})->samples, channels_, steps * kPitchStep);
+    }
+    if (sound->samples.empty()) return nullptr;
+    sound->chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(sound->samples.data()),
+                                     static_cast<Uint32>(sound->samples.size() * sizeof(std::int16_t)));
+    if (sound->chunk == nullptr) return nullptr;
+    Mix_Chunk* chunk = sound->chunk;
+    sounds_[key] = std::move(sound);
+    return chunk;
+}
+
+int SdlAudio::channelOf(const AudioSource& source) {
+    if (auto it = sourceChannels_.find(&source); it != sourceChannels_.end()) return it->second;
+    std::vector<bool> taken(kSourceChannels, false);
+    for (const auto& [owner, ch] : sourceChannels_) taken[static_cast<std::size_t>(ch)] = true;
+    int channel = -1;
+    for (int ch = 0; ch < kSourceChannels && channel < 0; ++ch)
+        if (!taken[static_cast<std::size_t>(ch)]) channel = ch;
+    if (channel < 0) {
+        // More sources than kept channels: take over one that has gone quiet.
+        for (const auto& [owner, ch] : sourceChannels_)
+            if (Mix_Playing(ch) == 0) {
+                channel = ch;
+                sourceChannels_.erase(owner);
+                break;
+            }
+    }
+    if (channel < 0) return -1;
+    sourceChannels_[&source] = channel;
+    return channel;
+}
+
+int SdlAudio::takeOneShotChannel() {
+    int channel = Mix_GroupAvailable(kOneShotGroup);
+    if (channel >= 0) return channel;
+    channel = Mix_GroupOldest(kOneShotGroup);  // every channel busy: the oldest effect gives way
+    if (channel >= 0) Mix_HaltChannel(channel);
+    return channel;
+}
+
+void SdlAudio::applyVolume(int channel, float volume) {
+    if (!std::isfinite(volume)) volume = 1;
+    Mix_Volume(channel, static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+}
+
+void SdlAudio::play(AudioSource& source) {
+    if (!source.clip.valid()) return;
+    if (!open_) {
+        const double seconds = synth::hasClip(source.clip.name) ? synth::clipSeconds(source.clip.name) : 0;
+        const double pitch = std::clamp(source.pitch > 0 ? source.pitch : 1.0f, kMinPitch, kMaxPitch);
+        silentPlays_[&source] = {std::chrono::steady_clock::now() +
+                                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                         std::chrono::duration<double>(seconds / pitch)),
+                                 source.loop};
+        return;
+    }
+    Mix_Chunk* chunk = chunkFor(source.clip.name, source.pitch);
+    const int channel = chunk != nullptr ? channelOf(source) : -1;
+    if (channel < 0) return;
+    Mix_HaltChannel(channel);
+    applyVolume(channel, source.volume);
+    if (Mix_PlayChannel(channel, chunk, source.loop ? -1 : 0) >= 0)
+        voices_[static_cast<std::size_t>(channel)] = {&source, chunk};
+}
+
+void SdlAudio::stop(AudioSource& source) {
+    silentPlays_.erase(&source);
+    haltVoicesOf(source);  // like a real source, stopping silences its one-shots too
+}
+
+void SdlAudio::haltVoicesOf(const AudioSource& source) {
+    if (!open_) return;
+    for (std::size_t ch = 0; ch < voices_.size(); ++ch) {
+        Voice& v = voices_[ch];
+        if (v.owner != &source) continue;
+        if (Mix_Playing(static_cast<int>(ch)) != 0 && Mix_GetChunk(static_cast<int>(ch)) == v.chunk)
+            Mix_HaltChannel(static_cast<int>(ch));
+        v = {};
+    }
+}
+
+void SdlAudio::playOneShot(AudioSource& source, const AudioClip& clip) {
+    if (!open_ || !clip.valid()) return;
+    Mix_Chunk* chunk = chunkFor(clip.name, source.pitch);
+    if (chunk == nullptr) return;
+    const int channel = takeOneShotChannel();
+    if (channel < 0) return;
+    applyVolume(channel, source.volume);
+    if (Mix_PlayChannel(channel, chunk, 0) >= 0) voices_[static_cast<std::size_t>(channel)] = {&source, chunk};
+}
+
+bool SdlAudio::isPlaying(const AudioSource& source) const {
+    if (!open_) {
+        auto it = silentPlays_.find(&source);
+        return it != silentPlays_.end() && (it->second.loops || std::chrono::steady_clock::now() < it->second.ends);
+    }
+    auto it = sourceChannels_.find(&source);
+    if (it == sourceChannels_.end()) return false;
+    const Voice& v = voices_[static_cast<std::size_t>(it->second)];
+    return v.owner == &source && Mix_Playing(it->second) != 0 && Mix_GetChunk(it->second) == v.chunk;
+}
+
+void SdlAudio::forget(const AudioSource& source) {
+    silentPlays_.erase(&source);
+    haltVoicesOf(source);
+    sourceChannels_.erase(&source);
+}
+
+int SdlAudio::channelsPlaying() const { return open_ ? Mix_Playing(-1) : 0; }
+
+}  // namespace engine::sdl

@@ -1,0 +1,132 @@
+#include "engine/sdl/TextTextures.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+
+namespace engine::sdl {
+
+namespace {
+
+int textWidth(TTF_Font* font, const std::string& text) {
+    int w = 0, h = 0;
+    if (text.empty() || TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0) return 0;
+    return w;
+}
+
+std::vector<std::string> splitParagraphs(const std::string& text) {
+    std::vector<std::string> out;
+    std::string current;
+    for (char ch : text) {
+        if (ch == '\n') {
+            out.push_back(current);
+            current.clear();
+        } else if (ch != '\r') {
+            current += ch;
+        }
+    }
+    out.push_back(current);
+    return out;
+}
+
+std::vector<std::string> splitWords(const std::string& paragraph) {
+    std::vector<std::string> words;
+    std::string current;
+    for (char ch : paragraph) {
+        if (ch == ' ') {
+            if (!current.empty()) words.push_back(current);
+            current.clear();
+        } else {
+            current += ch;
+        }
+    }
+    if (!current.empty()) words.push_back(current);
+    return words;
+}
+
+std::string styleKey(const std::string& text, const TextStyle& style) {
+    return std::string(style.bold ? "B" : "R") + std::to_string(static_cast<int>(style.align)) + '|' + text;
+}
+
+}  // namespace
+
+TextTextures::TextTextures(SDL_Renderer* renderer) : renderer_(renderer) {}
+
+std::vector<std::string> TextTextures::layoutLines(const std::string& text, const TextStyle& style) {
+    std::vector<std::string> lines;
+    TTF_Font* font = fonts_.font(style.pixelSize, style.bold);
+    for (const std::string& paragraph : splitParagraphs(text)) {
+        if (font == nullptr || style.wrapWidth <= 0 || textWidth(font, paragraph) <= style.wrapWidth) {
+            lines.push_back(paragraph);
+            continue;
+        }
+        std::string line;
+        for (const std::string& word : splitWords(paragraph)) {
+            const std::string candidate = line.empty() ? word : line + ' ' + word;
+            if (!line.empty() && textWidth(font, candidate) > style.wrapWidth) {
+                lines.push_back(line);
+                line = word;
+            } else {
+                line = candidate;
+            }
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+SDL_Surface* TextTextures::renderLines(const std::vector<std::string>& lines, const TextStyle& style) {
+    TTF_Font* font = fonts_.font(style.pixelSize, style.bold);
+    if (font == nullptr) return nullptr;
+    const SDL_Color white{255, 255, 255, 255};
+    std::vector<SDL_Surface*> rendered;
+    int width = 0;
+    for (const std::string& line : lines) {
+        SDL_Surface* s = line.empty() ? nullptr : TTF_RenderUTF8_Blended(font, line.c_str(), white);
+        rendered.push_back(s);
+        if (s != nullptr) width = std::max(width, s->w);
+    }
+    const int lineSkip = std::max(TTF_FontLineSkip(font), 1);
+    const int height = TTF_FontHeight(font) + lineSkip * (static_cast<int>(lines.size()) - 1);
+    SDL_Surface* out = nullptr;
+    if (width > 0 && height > 0) out = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (out != nullptr) {
+        SDL_FillRect(out, nullptr, SDL_MapRGBA(out->format, 255, 255, 255, 0));
+        for (std::size_t i = 0; i < rendered.size(); ++i) {
+            SDL_Surface* s = rendered[i];
+            if (s == nullptr) continue;
+            int x = 0;
+            if (style.align == TextAlign::Center) x = (width - s->w) / 2;
+            if (style.align == TextAlign::Right) x = width - s->w;
+            SDL_Rect dst{x, static_cast<int>(i) * lineSkip, s->w, s->h};
+            SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+            SDL_BlitSurface(s, nullptr, out, &dst);
+        }
+    }
+    for (SDL_Surface* s : rendered)
+        if (s != nullptr) SDL_FreeSurface(s);
+    return out;
+}
+
+const StoredTexture* TextTextures::get(const std::string& text, const TextStyle& style, bool approximate) {
+    if (text.empty() || !fonts_.available()) return nullptr;
+    TextStyle clamped = style;
+    clamped.pixelSize = std::clamp(style.pixelSize, FontLibrary::kMinPixelSize, FontLibrary::kMaxPixelSize);
+    const std::string key = styleKey(text, clamped);
+    const RequestSize size{clamped.pixelSize, std::max(clamped.wrapWidth, 0)};
+    if (const StoredTexture* t = store_.findExact(key, size)) return t;
+    if (approximate)
+        if (const StoredTexture* t = store_.findNearest(key, size, false)) return t;
+    SDL_Surface* surface = renderLines(layoutLines(text, clamped), clamped);
+    if (surface == nullptr) return nullptr;
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    const int w = surface->w, h = surface->h;
+    SDL_FreeSurface(surface);
+    if (texture == nullptr) return nullptr;
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    return store_.insert(key, size, {texture, w, h, {}});
+}
+
+}  // namespace engine::sdl

@@ -1,0 +1,47 @@
+#pragma once
+// Label text as textures: white glyphs (tinted when drawn) laid out in lines, broken at spaces to
+// fit a width, and kept per text, style and size.
+#include <string>
+#include <vector>
+
+#include "engine/Widgets.h"
+#include "engine/sdl/FontLibrary.h"
+#include "engine/sdl/TextureStore.h"
+
+struct SDL_Renderer;
+struct SDL_Surface;
+
+namespace engine::sdl {
+
+struct TextStyle {
+    int pixelSize = 32;
+    bool bold = false;
+    TextAlign align = TextAlign::Center;
+    int wrapWidth = 0;  // pixels; 0 keeps each paragraph on one line
+};
+
+class TextTextures {
+public:
+    explicit TextTextures(SDL_Renderer* renderer);
+
+    // The text drawn in white. With `approximate`, an existing texture of the same text and style
+    // at another size may be returned (see madeFor.a, its pixel size) instead of a new one.
+    // nullptr for empty text or when no font is available.
+    const StoredTexture* get(const std::string& text, const TextStyle& style, bool approximate);
+
+    void endFrame() { store_.endFrame(); }
+    std::size_t count() const { return store_.count(); }
+
+    // The text broken into lines: at each '\n', and at spaces where a line would pass `wrapWidth`
+    // pixels (a word wider than that stays whole on its own line).
+    std::vector<std::string> layoutLines(const std::string& text, const TextStyle& style);
+
+private:
+    SDL_Surface* renderLines(const std::vector<std::string>& lines, const TextStyle& style);
+
+    SDL_Renderer* renderer_;
+    FontLibrary fonts_;
+    TextureStore store_;
+};
+
+}  // namespace engine::sdl
