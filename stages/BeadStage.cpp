@@ -3,6 +3,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "app/ObjectMgr.h"
 #include "engine/SceneObject.h"
 #include "engine/Widgets.h"
 #include "game/BeadMgr.h"
@@ -81,7 +82,10 @@ void BeadStage::BeadStageClick() {
 
 void BeadStage::RunPlay() {
     if (BeadMgr* board = BeadMgr::instance) board->PlayGameStartStage(stageidx);
-    // ObjectMgr: show the play panel (kind 3), move the list panel away (kind 2).
+    if (ObjectMgr* panels = ObjectMgr::instance) {
+        panels->SetObjectEnabled(3, true);   // play panel in place
+        panels->SetObjectEnabled(2, false);  // list panel moved away
+    }
     if (GameInfo2::instance != nullptr) GameInfo2::instance->SetText();
     if (ClsData::G_GameMode == 1) ClsData::G_MenuLevel = 210;
     if (ClsData::G_GameMode == 2) ClsData::G_MenuLevel = 310;
