@@ -1,0 +1,134 @@
+#include "services/CloudPieces.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "game/EndlessFile.h"
+#include "stages/BeadListData.h"
+#include "stages/StageListFile.h"
+
+namespace services {
+
+namespace {
+
+// A field of decimal digits only (no sign, no blanks), within int range.
+int digitsField(std::string_view part, std::size_t from, std::size_t width, const char* what) {
+    std::int64_t value = 0;
+    for (std::size_t k = from; k < from + width; ++k) {
+        const char c = part[k];
+        if (c < '0' || c > '9')
+            throw CloudPieceError(std::string("stage record '") + std::string(part) + "': " + what +
+                                  " is not a number");
+        value = value * 10 + (c - '0');
+    }
+    if (value > std::numeric_limits<int>::max())
+        throw CloudPieceError(std::string("stage record '") + std::string(part) + "': " + what + " is out of range");
+    return static_cast<int>(value);
+}
+
+StageRecordPiece parseRecord(std::string_view part, int stageCount) {
+    if (part.size() != static_cast<std::size_t>(stages::kStageLineLength))
+        throw CloudPieceError("stage record '" + std::string(part) + "' has " + std::to_string(part.size()) +
+                              " characters, not " + std::to_string(stages::kStageLineLength));
+    StageRecordPiece record;
+    record.stageIdx = digitsField(part, 0, 5, "stage index");
+    record.beadclearcount = digitsField(part, 5, 5, "bead count");
+    record.score = digitsField(part, 10, 10, "score");
+    record.open = part[20] == '1';
+    if (record.stageIdx >= stageCount)
+        throw CloudPieceError("stage record '" + std::string(part) + "' names stage " +
+                              std::to_string(record.stageIdx) + " of a set of " + std::to_string(stageCount));
+    return record;
+}
+
+bool unreached(const BeadListData1& r) { return r.beadclearcount == 0 && r.score == 0 && !r.lockflag; }
+
+}  // namespace
+
+std::int64_t parseEndlessPiece(std::string_view piece) {
+    std::int64_t best = 0;
+    try {
+        best = endlessfile::parseBest(std::string(piece));
+    } catch (const std::exception& e) {
+        throw CloudPieceError(std::string("endless piece: ") + e.what());
+    }
+    if (best < 0) throw CloudPieceError("endless piece holds a negative score");
+    return best;
+}
+
+SettingsPiece parseSettingsPiece(std::string_view piece) {
+    if (piece.size() < 5)
+        throw CloudPieceError("settings piece of " + std::to_string(piece.size()) + " characters is shorter than 5");
+    return SettingsPiece{piece[0] == '1', piece[1] == '1', piece[3] == '1', piece[4] == '1'};
+}
+
+std::string buildStageSetPiece(std::span<const BeadListData1> table) {
+    std::string piece;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (unreached(table[i])) break;
+        piece += stages::formatStageListLine(static_cast<int>(i), table[i]);
+        piece += ' ';
+    }
+    return piece;
+}
+
+StageSetPiece parseStageSetPiece(std::string_view piece, int stageCount) {
+    StageSetPiece parsed;
+    std::size_t begin = 0;
+    while (true) {
+        const std::size_t space = piece.find(' ', begin);
+        const std::string_view part =
+            piece.substr(begin, space == std::string_view::npos ? std::string_view::npos : space - begin);
+        ++parsed.partCount;
+        if (!part.empty()) parsed.records.push_back(parseRecord(part, stageCount));
+        if (space == std::string_view::npos) break;
+        begin = space + 1;
+    }
+    return parsed;
+}
+
+std::vector<std::uint8_t> utf8Bytes(std::string_view text) { return {text.begin(), text.end()}; }
+
+std::string utf8Text(std::span<const std::uint8_t> bytes) {
+    static constexpr const char* kReplacement = "\xEF\xBF\xBD";
+    std::string text;
+    text.reserve(bytes.size());
+    std::size_t k = 0;
+    while (k < bytes.size()) {
+        const std::uint8_t lead = bytes[k];
+        std::size_t length = 0;
+        std::uint32_t code = 0;
+        std::uint32_t minimum = 0;
+        if (lead < 0x80) {
+            text += static_cast<char>(lead);
+            ++k;
+            continue;
+        } else if ((lead & 0xE0) == 0xC0) {
+            length = 2, code = lead & 0x1F, minimum = 0x80;
+        } else if ((lead & 0xF0) == 0xE0) {
+            length = 3, code = lead & 0x0F, minimum = 0x800;
+        } else if ((lead & 0xF8) == 0xF0) {
+            length = 4, code = lead & 0x07, minimum = 0x10000;
+        }
+        std::size_t taken = 1;
+        bool valid = length != 0;
+        for (; valid && taken < length; ++taken) {
+            if (k + taken >= bytes.size() || (bytes[k + taken] & 0xC0) != 0x80) {
+                valid = false;
+                break;
+            }
+            code = (code << 6) | (bytes[k + taken] & 0x3F);
+        }
+        if (valid && (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))) valid = false;
+        if (valid) {
+            text.append(reinterpret_cast<const char*>(&bytes[k]), length);
+            k += length;
+        } else {
+            text += kReplacement;
+            k += std::max<std::size_t>(taken, 1);  // skip the lead and the continuation bytes it took
+        }
+    }
+    return text;
+}
+
+}  // namespace services

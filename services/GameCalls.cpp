@@ -1,0 +1,53 @@
+#include "services/GameCalls.h"
+
+#include "app/ObjectMgr.h"
+#include "app/PopUPMgr.h"
+#include "app/SoundMgr.h"
+#include "stages/BeadListMgr.h"
+#include "stages/GameInfo2.h"
+
+namespace services::gamecalls {
+
+void showCloudSaveLoading(bool on) {
+    if (PopUPMgr::instance != nullptr) PopUPMgr::instance->SetSprCloudSaveLoadingStart(on);
+}
+
+void showCloudSaveMessage(bool on) {
+    if (PopUPMgr::instance != nullptr) PopUPMgr::instance->SetSprCloudSaveMsgStart(on);
+}
+
+void showCloudLoadLoading(bool on) {
+    if (PopUPMgr::instance != nullptr) PopUPMgr::instance->SetSprCloudLoadLoadingStart(on);
+}
+
+void showCloudLoadMessage(bool on) {
+    if (PopUPMgr::instance != nullptr) PopUPMgr::instance->SetSprCloudLoadMsgStart(on);
+}
+
+void showVersionUpdateRequired() {
+    if (PopUPMgr::instance != nullptr) PopUPMgr::instance->SetVersionUP01Select(true);
+}
+
+void showVersionUpdateOffer() {
+    if (PopUPMgr::instance != nullptr) PopUPMgr::instance->SetVersionUP02Select(true);
+}
+
+void saveSettingsFile() {
+    if (SoundMgr::instance != nullptr) SoundMgr::instance->FileSettingSave();
+}
+
+void returnToMenu() {
+    if (ObjectMgr::instance != nullptr) ObjectMgr::instance->GameMenuClick();
+}
+
+void refreshStarSummary() {
+    if (GameInfo2::instance != nullptr) GameInfo2::instance->SetTextStar();
+}
+
+bool reloadStageLists() {
+    if (BeadListMgr::instance == nullptr) return false;
+    BeadListMgr::instance->FileBeadStageListLoad();
+    return true;
+}
+
+}  // namespace services::gamecalls

@@ -1,0 +1,18 @@
+#pragma once
+// The online services' calls into the other subsystems: pop-ups, the settings writer, the menu
+// return, the star summary and the stage-list reader. Each goes through the single instance and
+// does nothing when it is missing (subsystem tests build partial scenes).
+namespace services::gamecalls {
+
+void showCloudSaveLoading(bool on);
+void showCloudSaveMessage(bool on);
+void showCloudLoadLoading(bool on);
+void showCloudLoadMessage(bool on);
+void showVersionUpdateRequired();  // the first update pop-up (update only)
+void showVersionUpdateOffer();     // the second update pop-up (update or cancel)
+void saveSettingsFile();           // SoundMgr::FileSettingSave
+void returnToMenu();               // ObjectMgr::GameMenuClick
+void refreshStarSummary();         // GameInfo2::SetTextStar
+bool reloadStageLists();           // BeadListMgr::FileBeadStageListLoad; false when not done
+
+}  // namespace services::gamecalls

@@ -1,0 +1,171 @@
+#include "services/GameGoogleManager.h"
+
+#include <stdexcept>
+
+#include "engine/Scene.h"
+#include "game/BuildConfig.h"
+#include "game/ClsData.h"
+#include "game/LogMgr.h"
+#include "services/CompletionQueue.h"
+#include "services/GameCalls.h"
+#include "services/LeaderboardPanel.h"
+#include "services/LocalGameServices.h"
+#include "services/ServiceFaults.h"
+#include "services/ServiceTexts.h"
+
+namespace {
+
+constexpr const char* kVersionKey = "ZQVersion";
+
+void fillIfEmpty(std::string& field, const std::string& value) {
+    if (field.empty()) field = value;
+}
+
+}  // namespace
+
+GameGoogleManager::GameGoogleManager() = default;
+
+// The queue goes first (declared last), so no completion runs into a half-destroyed component.
+GameGoogleManager::~GameGoogleManager() = default;
+
+void GameGoogleManager::awake() {
+    if (!registerInstance(this)) return;
+    const BuildConfig& config = BuildConfig::current();
+    fillIfEmpty(DatabaseUrl, config.databaseUrl);
+    fillIfEmpty(Appurl, config.storeUrl);
+    fillIfEmpty(LeaderboardIdS, config.leaderboardStarsS);
+    fillIfEmpty(LeaderboardIdB, config.leaderboardStarsB);
+    fillIfEmpty(LeaderboardIdEndless, config.leaderboardEndless);
+    fillIfEmpty(android_interstitial_id, config.interstitialUnitId);
+    queue_ = std::make_unique<services::CompletionQueue>(scene());
+    mobileAds_ = std::make_unique<services::MobileAds>(*queue_);
+}
+
+void GameGoogleManager::ensureClient() {
+    if (client) return;
+    services::ServiceFaults::loadFromEnvironment();
+    const std::string folder = scene().platform().info.persistentDataPath;
+    // Without a persistent folder the account lasts for the run only.
+    const std::string path =
+        folder.empty() ? std::string(":memory:") : folder + "/" + services::LocalGameServices::kDatabaseFileName;
+    client = std::make_unique<services::LocalGameServices>(
+        *queue_, path, BuildConfig::current().playerName,
+        std::vector<services::BoardDefinition>{{LeaderboardIdS, "Stars of the S stages"},
+                                               {LeaderboardIdB, "Stars of the B stages"},
+                                               {LeaderboardIdEndless, "Endless best score"}});
+}
+
+void GameGoogleManager::ensureLeaderboardScreen() {
+    if (LeaderboardScreen == nullptr) {
+        engine::SceneObject& panel =
+            scene().instantiate(services::buildLeaderboardPanel, scene().canvas(), "LeaderboardPanel");
+        LeaderboardScreen = panel.getComponent<services::LeaderboardPanel>();
+    }
+    if (auto* local = dynamic_cast<services::LocalGameServices*>(client.get())) local->setLeaderboardScreen(LeaderboardScreen);
+}
+
+void GameGoogleManager::start() {
+    try {
+        ensureClient();
+        ensureLeaderboardScreen();
+        client->initialize(services::ClientConfiguration{.enableSavedGames = true, .debugLog = true});
+        client->activate();
+        if (ClsData::WriteLeaderBoardFlag) VersionCheck();
+        SignIn();
+    } catch (const std::exception& e) {
+        LogMgr::Error("GameGoogleManager::Start Error =", e.what());
+    }
+}
+
+// ---- Sign-in
+
+void GameGoogleManager::SignIn() {
+    if (GAuthented) return;
+    try {
+        if (!client) throw std::runtime_error("no game-services client");
+        client->authenticate([this](bool success, const std::string& error) {
+            (void)error;  // a failed sign-in only shows as "Not UserID"
+            if (success) {
+                ClsData::G_UserID = client->localUserName();
+                GAuthented = true;
+                LoadScore();
+            } else {
+                ClsData::G_UserID = "Not UserID";
+                GAuthented = false;
+            }
+        });
+    } catch (const std::exception& e) {
+        LogMgr::Error("GameGoogleManager::SignIn Error =", e.what());
+    }
+}
+
+void GameGoogleManager::SignOut() {
+    if (client) client->signOut();
+    ClsData::G_UserID = "Not UserID";
+    GAuthented = false;
+}
+
+bool GameGoogleManager::CheckLogin() const { return client && client->isAuthenticated(); }
+
+// ---- Version check
+
+void GameGoogleManager::VersionCheck() {
+    try {
+        database_ = std::make_unique<services::RealtimeDatabase>(*queue_, DatabaseUrl, scene().platform().info.dataPath);
+        database_->getValueOnce(kVersionKey, [this](const services::DatabaseReadResult& result) {
+            // A failed read ends the check quietly; the game is unaffected.
+            if (result.ok) VersionCheckRecv(result.snapshot);
+        });
+    } catch (const std::exception& e) {
+        LogMgr::Error("GameGoogleManager::VersionCheck  Error=", e.what());
+    }
+}
+
+void GameGoogleManager::VersionCheckRecv(const services::DataSnapshot& snapshot) {
+    const services::VersionOffer offer = services::compareVersions(scene().platform().info.version, snapshot.text());
+    lastVersionOffer_ = services::versionOfferName(offer);
+    switch (offer) {
+        case services::VersionOffer::Current: engine::consoleLog("VersionCheckRecv No New Version"); break;
+        case services::VersionOffer::MajorUpdate: services::gamecalls::showVersionUpdateRequired(); break;
+        case services::VersionOffer::MinorUpdate: services::gamecalls::showVersionUpdateOffer(); break;
+        case services::VersionOffer::Nothing: break;
+    }
+}
+
+void GameGoogleManager::RunAppUpGrade() {
+    scene().platform().openURL(Appurl);
+    scene().platform().quit();
+}
+
+// ---- First advertising service
+
+void GameGoogleManager::ShowBannerAd() {
+    ++bannerAttempts_;
+    try {
+        if (bannerView == nullptr) throw std::runtime_error("the banner view was never created");
+        bannerView->Show();
+    } catch (const std::exception&) {
+        // Banner failures never reach the player.
+    }
+}
+
+void GameGoogleManager::RequestInterstitialAd() {
+    if (!mobileAds_) return;
+    interstitialAd = std::make_unique<services::InterstitialAd>(*mobileAds_, android_interstitial_id);
+    interstitialAd->OnAdClosed = [this] { HandleOnInterstitialAdClosed(); };
+    interstitialAd->LoadAd(services::AdRequest::Builder().Build());
+    ++interstitialRequests_;
+}
+
+void GameGoogleManager::ShowInterstitialAd() {
+    if (interstitialAd && interstitialAd->IsLoaded()) {
+        interstitialAd->Show();
+    } else {
+        RequestInterstitialAd();
+    }
+}
+
+void GameGoogleManager::HandleOnInterstitialAdClosed() {
+    if (interstitialAd) interstitialAd->Destroy();
+    RequestInterstitialAd();
+}

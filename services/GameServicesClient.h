@@ -1,0 +1,105 @@
+#pragma once
+// What the game asks of a game-services account: sign-in, the local player, leaderboard posts and
+// loads, the leaderboard screen, and saved games (open a named slot, commit, read). Every
+// completion runs on the main thread in a later frame than the call that asked for it.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace services {
+
+struct ClientConfiguration {
+    bool enableSavedGames = false;
+    bool debugLog = false;  // the client writes its operations to the console
+};
+
+// ---- Leaderboards
+
+struct LeaderboardEntry {
+    std::string userId;
+    std::string userName;
+    std::int64_t value = 0;
+    std::string formattedValue;  // the value as the service shows it ("12,345")
+    int rank = 0;                // 1 for the best score
+};
+
+// One board as the leaderboard screen lists it.
+struct LeaderboardSummary {
+    std::string boardId;
+    std::string title;
+    bool hasScore = false;        // the player has posted to this board
+    std::string formattedValue;   // the player's score
+    int rank = 0;                 // the player's rank
+    int entryCount = 0;           // players on the board
+};
+
+// The service's leaderboard screen, drawn by the game's UI.
+class LeaderboardScreen {
+public:
+    virtual ~LeaderboardScreen() = default;
+    virtual void showBoards(const std::vector<LeaderboardSummary>& boards) = 0;
+    virtual bool isShowing() const = 0;
+};
+
+// ---- Saved games
+
+enum class SavedGameRequestStatus { Success, TimeoutError, InternalError, AuthenticationError, BadInputError };
+enum class DataSource { ReadCacheOrNetwork, ReadNetworkOnly };
+enum class ConflictResolutionStrategy { UseLongestPlaytime, UseMostRecentlySaved };
+
+const char* statusName(SavedGameRequestStatus status);
+
+struct SavedGameMetadata {
+    std::string filename;
+    std::string description;
+    std::chrono::milliseconds totalTimePlayed{0};
+    std::int64_t lastModifiedMs = 0;  // milliseconds since the epoch; 0 for a slot never written
+    std::int64_t revision = 0;        // the stored version this handle refers to; 0 when none
+    bool isOpen = false;
+};
+
+// The metadata changes that go with a commit; an unset field keeps its value.
+struct SavedGameMetadataUpdate {
+    std::optional<std::string> description;
+    std::optional<std::chrono::milliseconds> playedTime;
+};
+
+using OpenCallback = std::function<void(SavedGameRequestStatus, const SavedGameMetadata&)>;
+using CommitCallback = std::function<void(SavedGameRequestStatus, const SavedGameMetadata&)>;
+using ReadCallback = std::function<void(SavedGameRequestStatus, const std::vector<std::uint8_t>&)>;
+
+class GameServicesClient {
+public:
+    virtual ~GameServicesClient() = default;
+
+    // Configure and make this client the active platform.
+    virtual void initialize(const ClientConfiguration& configuration) = 0;
+    virtual void activate() = 0;
+
+    // Identity.
+    virtual void authenticate(std::function<void(bool success, const std::string& error)> done) = 0;
+    virtual void signOut() = 0;
+    virtual bool isAuthenticated() const = 0;
+    virtual std::string localUserId() const = 0;
+    virtual std::string localUserName() const = 0;
+
+    // Leaderboards. A post completes with false when it was not recorded; a load completes with
+    // the board's default page (empty when it could not be loaded).
+    virtual void reportScore(std::int64_t score, const std::string& boardId, std::function<void(bool)> done) = 0;
+    virtual void loadScores(const std::string& boardId,
+                            std::function<void(const std::vector<LeaderboardEntry>&)> done) = 0;
+    // Shows every board of the game; shows nothing while no player is signed in.
+    virtual void showLeaderboardUI() = 0;
+
+    // Saved games.
+    virtual void openWithAutomaticConflictResolution(const std::string& filename, DataSource source,
+                                                     ConflictResolutionStrategy strategy, OpenCallback done) = 0;
+    virtual void commitUpdate(const SavedGameMetadata& game, const SavedGameMetadataUpdate& update,
+                              std::vector<std::uint8_t> data, CommitCallback done) = 0;
+    virtual void readBinaryData(const SavedGameMetadata& game, ReadCallback done) = 0;
+};
+
+}  // namespace services

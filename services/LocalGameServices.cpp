@@ -1,0 +1,276 @@
+#include "services/LocalGameServices.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/Platform.h"
+#include "services/CompletionQueue.h"
+#include "services/ServiceFaults.h"
+#include "services/ServiceTexts.h"
+
+namespace services {
+
+const char* statusName(SavedGameRequestStatus status) {
+    switch (status) {
+        case SavedGameRequestStatus::Success: return "Success";
+        case SavedGameRequestStatus::TimeoutError: return "TimeoutError";
+        case SavedGameRequestStatus::InternalError: return "InternalError";
+        case SavedGameRequestStatus::AuthenticationError: return "AuthenticationError";
+        case SavedGameRequestStatus::BadInputError: return "BadInputError";
+    }
+    return "InternalError";
+}
+
+namespace {
+
+SavedGameMetadata metadataOf(const StoredSlot& slot, bool open) {
+    SavedGameMetadata game;
+    game.filename = slot.name;
+    game.description = slot.description;
+    game.totalTimePlayed = std::chrono::milliseconds(slot.playedMs);
+    game.lastModifiedMs = slot.modifiedMs;
+    game.revision = slot.revision;
+    game.isOpen = open;
+    return game;
+}
+
+}  // namespace
+
+LocalGameServices::LocalGameServices(CompletionQueue& queue, std::string databasePath, std::string displayName,
+                                     std::vector<BoardDefinition> boards)
+    : queue_(queue),
+      databasePath_(std::move(databasePath)),
+      configuredName_(std::move(displayName)),
+      boards_(std::move(boards)) {}
+
+LocalGameServices::~LocalGameServices() = default;
+
+std::string LocalGameServices::systemUserName() {
+    if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_name != nullptr && *entry->pw_name)
+        return entry->pw_name;
+    if (const char* user = std::getenv("USER"); user != nullptr && *user != '\0') return user;
+    return "Player";
+}
+
+std::string LocalGameServices::formatScore(std::int64_t value) { return formatGroupedScore(value); }
+
+void LocalGameServices::debug(const std::string& line) const {
+    if (configuration_.debugLog) engine::consoleLog("[game services] " + line);
+}
+
+LocalAccountStore& LocalGameServices::store() {
+    if (!store_) store_ = std::make_unique<LocalAccountStore>(databasePath_);
+    return *store_;
+}
+
+void LocalGameServices::initialize(const ClientConfiguration& configuration) {
+    configuration_ = configuration;
+    initialized_ = true;
+    debug("initialised, account database " + databasePath_);
+}
+
+void LocalGameServices::authenticate(std::function<void(bool, const std::string&)> done) {
+    bool ok = false;
+    std::string error;
+    if (!initialized_) {
+        error = "client not initialised";
+    } else if (ServiceFaults::consume(ServiceFault::SignIn)) {
+        error = "sign-in switched off";
+    } else {
+        try {
+            const std::string name = configuredName_.empty() ? systemUserName() : configuredName_;
+            player_ = store().signIn(name);
+            ok = true;
+            ++stats_.signIns;
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+    }
+    if (!ok) player_.reset();
+    debug(ok ? "signed in as " + player_->displayName : "sign-in failed: " + error);
+    queue_.deliverLater([done = std::move(done), ok, error] { done(ok, error); });
+}
+
+void LocalGameServices::signOut() {
+    player_.reset();
+    openSlots_.clear();
+    debug("signed out");
+}
+
+void LocalGameServices::reportScore(std::int64_t score, const std::string& boardId, std::function<void(bool)> done) {
+    bool ok = false;
+    if (player_ && !ServiceFaults::consume(ServiceFault::Post)) {
+        try {
+            store().postScore(boardId, *player_, score);
+            ok = true;
+            ++stats_.scoresPosted;
+        } catch (const std::exception& e) {
+            debug(std::string("score post failed: ") + e.what());
+        }
+    }
+    debug("post " + std::to_string(score) + " to " + boardId + (ok ? ": recorded" : ": failed"));
+    queue_.deliverLater([done = std::move(done), ok] { done(ok); });
+}
+
+std::vector<LeaderboardEntry> LocalGameServices::defaultPage(const std::string& boardId) {
+    std::vector<LeaderboardEntry> page;
+    LocalAccountStore& account = store();
+    int rank = 0;
+    bool playerListed = false;
+    for (const StoredScore& s : account.topScores(boardId, kDefaultPageSize)) {
+        page.push_back({s.playerId, s.displayName, s.score, formatScore(s.score), ++rank});
+        playerListed = playerListed || s.playerId == player_->playerId;
+    }
+    // The default page always holds the player's own entry when there is one.
+    if (!playerListed) {
+        if (const auto own = account.scoreOf(boardId, player_->playerId)) {
+            page.push_back({own->playerId, own->displayName, own->score, formatScore(own->score),
+                            account.rankOf(boardId, own->score)});
+        }
+    }
+    return page;
+}
+
+void LocalGameServices::loadScores(const std::string& boardId,
+                                   std::function<void(const std::vector<LeaderboardEntry>&)> done) {
+    std::vector<LeaderboardEntry> page;
+    if (player_ && !ServiceFaults::consume(ServiceFault::Load)) {
+        try {
+            page = defaultPage(boardId);
+            ++stats_.scoreLoads;
+        } catch (const std::exception& e) {
+            debug(std::string("score load failed: ") + e.what());
+            page.clear();
+        }
+    }
+    debug("load " + boardId + ": " + std::to_string(page.size()) + " entries");
+    queue_.deliverLater([done = std::move(done), page = std::move(page)] { done(page); });
+}
+
+std::vector<LeaderboardSummary> LocalGameServices::summaries() {
+    std::vector<LeaderboardSummary> list;
+    LocalAccountStore& account = store();
+    for (const BoardDefinition& board : boards_) {
+        LeaderboardSummary summary;
+        summary.boardId = board.id;
+        summary.title = board.title;
+        summary.entryCount = account.entryCount(board.id);
+        if (const auto own = account.scoreOf(board.id, player_->playerId)) {
+            summary.hasScore = true;
+            summary.formattedValue = formatScore(own->score);
+            summary.rank = account.rankOf(board.id, own->score);
+        }
+        list.push_back(std::move(summary));
+    }
+    return list;
+}
+
+void LocalGameServices::showLeaderboardUI() {
+    if (!player_) {
+        debug("leaderboard screen: no player signed in");
+        return;
+    }
+    try {
+        auto list = summaries();
+        ++stats_.leaderboardScreens;
+        debug("leaderboard screen");
+        queue_.deliverLater([this, list = std::move(list)] {
+            if (screen_ != nullptr) screen_->showBoards(list);
+        });
+    } catch (const std::exception& e) {
+        debug(std::string("leaderboard screen failed: ") + e.what());
+    }
+}
+
+void LocalGameServices::openWithAutomaticConflictResolution(const std::string& filename, DataSource source,
+                                                            ConflictResolutionStrategy strategy, OpenCallback done) {
+    (void)source;  // the local account is its own cache and network
+    SavedGameRequestStatus status = SavedGameRequestStatus::Success;
+    SavedGameMetadata game;
+    game.filename = filename;
+    if (!player_) {
+        status = SavedGameRequestStatus::AuthenticationError;
+    } else if (!configuration_.enableSavedGames || !LocalAccountStore::validSlotName(filename)) {
+        status = SavedGameRequestStatus::BadInputError;
+    } else if (ServiceFaults::consume(ServiceFault::Open)) {
+        status = SavedGameRequestStatus::InternalError;
+    } else {
+        try {
+            // Versions are ranked by played time; the most recent write breaks ties either way.
+            (void)strategy;
+            game = metadataOf(store().openSlot(filename), true);
+            openSlots_[filename] = game.revision;
+            ++stats_.slotsOpened;
+        } catch (const std::exception& e) {
+            debug(std::string("open failed: ") + e.what());
+            status = SavedGameRequestStatus::InternalError;
+        }
+    }
+    debug("open " + filename + ": " + statusName(status));
+    queue_.deliverLater([done = std::move(done), status, game] { done(status, game); });
+}
+
+void LocalGameServices::commitUpdate(const SavedGameMetadata& game, const SavedGameMetadataUpdate& update,
+                                     std::vector<std::uint8_t> data, CommitCallback done) {
+    SavedGameRequestStatus status = SavedGameRequestStatus::Success;
+    SavedGameMetadata written = game;
+    const auto open = openSlots_.find(game.filename);
+    if (!player_) {
+        status = SavedGameRequestStatus::AuthenticationError;
+    } else if (!game.isOpen || open == openSlots_.end() || open->second != game.revision ||
+               data.size() > LocalAccountStore::kMaxSlotBytes) {
+        status = SavedGameRequestStatus::BadInputError;
+    } else if (ServiceFaults::consume(ServiceFault::Commit)) {
+        status = SavedGameRequestStatus::InternalError;
+    } else {
+        try {
+            const std::string description = update.description.value_or(game.description);
+            const auto played = update.playedTime.value_or(game.totalTimePlayed);
+            written = metadataOf(store().commitSlot(game.filename, game.revision, data, description, played.count()),
+                                 false);
+            openSlots_.erase(open);  // a commit closes the slot
+            ++stats_.slotsCommitted;
+        } catch (const std::exception& e) {
+            debug(std::string("commit failed: ") + e.what());
+            status = SavedGameRequestStatus::InternalError;
+        }
+    }
+    debug("commit " + game.filename + " (" + std::to_string(data.size()) + " bytes): " + statusName(status));
+    queue_.deliverLater([done = std::move(done), status, written] { done(status, written); });
+}
+
+void LocalGameServices::readBinaryData(const SavedGameMetadata& game, ReadCallback done) {
+    SavedGameRequestStatus status = SavedGameRequestStatus::Success;
+    std::vector<std::uint8_t> data;
+    const auto open = openSlots_.find(game.filename);
+    if (!player_) {
+        status = SavedGameRequestStatus::AuthenticationError;
+    } else if (!game.isOpen || open == openSlots_.end() || open->second != game.revision) {
+        status = SavedGameRequestStatus::BadInputError;
+    } else if (ServiceFaults::consume(ServiceFault::Read)) {
+        status = SavedGameRequestStatus::InternalError;
+    } else if (game.revision != 0) {  // a slot never written reads as no data
+        try {
+            const auto slot = store().readSlot(game.revision);
+            if (!slot || slot->data.size() > LocalAccountStore::kMaxSlotBytes) {
+                debug("read " + game.filename + ": the stored version is gone or too large");
+                status = SavedGameRequestStatus::InternalError;
+            } else {
+                data = slot->data;
+                ++stats_.slotsRead;
+            }
+        } catch (const std::exception& e) {
+            debug(std::string("read failed: ") + e.what());
+            status = SavedGameRequestStatus::InternalError;
+        }
+    } else {
+        ++stats_.slotsRead;
+    }
+    debug("read " + game.filename + " (" + std::to_string(data.size()) + " bytes): " + statusName(status));
+    queue_.deliverLater([done = std::move(done), status, data = std::move(data)] { done(status, data); });
+}
+
+}  // namespace services

@@ -1,0 +1,38 @@
+#pragma once
+// Switches that make service calls fail, for tests and for players who want to play offline:
+// a fault can be on for the whole run (LUMEN_SERVICES_FAIL=signin,open,commit,read,post,load,
+// database, read at start-up, or setAlways) or armed for the next call only (failNext, used by
+// the runner's `fail` command). Checked by our service implementations, never by the game.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace services {
+
+enum class ServiceFault { SignIn, Open, Commit, Read, Post, Load, Database };
+
+class ServiceFaults {
+public:
+    static constexpr const char* kEnvironmentVariable = "LUMEN_SERVICES_FAIL";
+
+    // "signin", "open", "commit", "read", "post", "load", "database".
+    static std::optional<ServiceFault> parse(const std::string& name);
+    static const char* name(ServiceFault fault);
+    static std::vector<std::string> allNames();
+
+    static void failNext(ServiceFault fault);
+    static void setAlways(ServiceFault fault, bool on);
+    // Applies a comma-separated list; throws std::invalid_argument naming an unknown entry.
+    static void setAlwaysFromList(const std::string& list);
+    // Reads LUMEN_SERVICES_FAIL; an unknown entry is reported on the console and skipped.
+    static void loadFromEnvironment();
+
+    // True when this call must fail; uses up a fault armed with failNext.
+    static bool consume(ServiceFault fault);
+
+    static std::vector<std::string> armed();   // faults armed for the next call
+    static std::vector<std::string> always();  // faults on for the run
+    static void reset();
+};
+
+}  // namespace services
