@@ -85,11 +85,15 @@ void BeadMgr::InitializeBlock(bool undoflag) {
         ClsData::G_CurrBeadClearCount = 0;
     }
     if (!created_) return;
+    // A piece without a colour stands for an empty cell of the last start layout; its cell
+    // starts empty, so a replay of that layout (the automatic run) has the gaps of the start
+    // rather than colourless beads that could be grouped and scored.
     for (int col = 0; col < cols; ++col) {
         for (int row = 0; row < rows; ++row) {
             const int i = col * rows + row;
-            cell(col, row) = BeadPosData{i, BeadPosData::IDLE, false};
             BaseBead* bead = BaseBeadList[static_cast<size_t>(i)];
+            const bool colourless = bead->mData.coloridx < 0;
+            cell(col, row) = BeadPosData{i, colourless ? BeadPosData::EMPTY : BeadPosData::IDLE, false};
             const engine::Vec2 home = homePosition(col, row);
             bead->MoveReSet(static_cast<int>(home.x), static_cast<int>(home.y));
             bead->SetMatchBead(false);
@@ -100,6 +104,9 @@ void BeadMgr::InitializeBlock(bool undoflag) {
 void BeadMgr::FindIdxToRow(int beadidx) {
     Selcol = -1;
     Selrow = -1;
+    // -1 is the mark of a piece hidden as an empty cell; it must not match the cells a removal
+    // emptied (their idx is -1 too), or a press on such a piece would select an empty cell.
+    if (beadidx < 0) return;
     for (int col = 0; col < cols; ++col) {
         for (int row = 0; row < rows; ++row) {
             if (cell(col, row).idx == beadidx) {

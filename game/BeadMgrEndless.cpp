@@ -25,6 +25,7 @@ void BeadMgr::BeadReFill() {
                 if (b == -1) continue;
                 cell(col, row) = BeadPosData{b, BeadPosData::IDLE, false};
                 BaseBead* bead = BaseBeadList.at(static_cast<size_t>(b));
+                bead->SetDataIndex(b);  // undo may have left -1 on a piece it hid
                 bead->SetDataColor(k);
                 const engine::Vec2 home = homePosition(col, row);
                 bead->MoveReSet(static_cast<int>(home.x), static_cast<int>(home.y));

@@ -156,7 +156,9 @@ void BeadMgr::AllBlockColorSet() {
         bead->SetDataIndex(c != kNoBeadColour ? i : -1);
         bead->SetDataColor(c);
         bead->SetDataState(c != kNoBeadColour ? BaseBead::IDLE : BaseBead::EMPTY);
-        if (c == kNoBeadColour) BeadPosList[static_cast<size_t>(i)].state = BeadPosData::EMPTY;
+        // Beads are marked too, since the reset before a start leaves cells of colourless
+        // pieces empty.
+        BeadPosList[static_cast<size_t>(i)].state = c == kNoBeadColour ? BeadPosData::EMPTY : BeadPosData::IDLE;
     }
 }
 

@@ -43,12 +43,13 @@ protected:
         board->BeadTurnList.push_back(BeadTurnData{0, 0, board->coloridx});
     }
 
-    // No piece stands in two cells.
+    // No piece stands in two cells, and each piece on the board knows its own bead number.
     void expectDistinctPieces() {
         std::set<int> seen;
         for (const BeadPosData& c : board->BeadPosList) {
             if (c.state == BeadPosData::EMPTY) continue;
             EXPECT_TRUE(seen.insert(c.idx).second) << "bead " << c.idx << " twice";
+            EXPECT_EQ(board->BaseBeadList[static_cast<size_t>(c.idx)]->mData.idx, c.idx);
         }
     }
 
@@ -129,6 +130,26 @@ TEST_F(EndlessBoard, PiecesBeingRemovedAgainAfterUndoAreNotFreeUntilTheirShrinkE
     run(0.35);
     pressRelease(0, 0);  // pieces 0..9 again, still marked MATCH_END from the undo's glide
     EXPECT_EQ(columnOf(layout(), 9), "9999999999");
+    expectDistinctPieces();
+}
+
+TEST_F(EndlessBoard, PieceHiddenByUndoAndThenRefilledKnowsItsBeadNumber) {
+    std::string digits = twoColumnGroups();
+    for (int row = 0; row < 10; ++row) {
+        digits[static_cast<size_t>(10 + row)] = row < 2 ? '3' : static_cast<char>('1' + (1 + row) % 2);
+        digits[static_cast<size_t>(20 + row)] = '4';
+    }
+    startEndlessWith(digits);  // 0s, then a pair of 3s, then 4s, then alternating 1 and 2
+    pressRelease(0, 0);        // column 9 is left empty
+    run(0.35);
+    pressRelease(0, 0);  // the 3s; column 9 is refilled with the pieces of the 0s
+    ASSERT_EQ(columnOf(layout(), 9).find('9'), std::string::npos);
+    board->UndoAllBlockColorSet();  // hides the pieces of column 9 with bead number -1
+    run(0.35);
+    pressRelease(1, 0);  // the 4s: columns 8 and 9 are empty, and column 8 takes those pieces
+    EXPECT_EQ(columnOf(layout(), 8).find('9'), std::string::npos);
+    expectDistinctPieces();
+    pressRelease(8, 0);  // a refilled piece plays like any other
     expectDistinctPieces();
 }
 

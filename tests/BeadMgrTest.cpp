@@ -169,6 +169,19 @@ TEST_F(BeadMgrPress, CornerAndEdgeBeadsDoNotLookOutsideTheGrid) {
     EXPECT_EQ(columnOf(layout(), 9), "9999999999");
 }
 
+TEST_F(BeadMgrPress, PieceHiddenAsAnEmptyCellSelectsNothing) {
+    startStage(columns({"00", "1"}));
+    pressRelease(0, 0);  // leaves emptied cells behind, whose idx is -1
+    const std::string before = layout();
+    BaseBead& hidden = *board->BaseBeadList[2];  // cell (0, 2) started empty
+    ASSERT_EQ(hidden.mData.idx, -1);
+    hidden.HandlePress(true);
+    EXPECT_EQ(board->matchcount, 0);
+    hidden.HandlePress(false);
+    EXPECT_EQ(layout(), before);
+    for (const BeadPosData& c : board->BeadPosList) EXPECT_NE(c.state, BeadPosData::SELECT);
+}
+
 // ---- Release: removal and scoring ----------------------------------------------------------
 
 class BeadMgrRemoval : public boardtest::BoardFixture {};
@@ -512,6 +525,18 @@ TEST_F(BeadMgrUndo, UndoOfAMoveThatEmptiedAColumnRestoresItAndTheShiftedColumns)
     expectPiecesAtRest(*board);
     pressRelease(1, 1);  // the restored column plays again
     EXPECT_EQ(layout(), columns({"12", "34", "5"}));
+}
+
+TEST_F(BeadMgrStart, ResetKeepsTheGapsOfTheLastStartSoTheAutomaticRunReplaysIt) {
+    const std::string digits = columns({"1991", "9", "11", "2", "29"});
+    startStage(digits);
+    pressRelease(0, 0);
+    run(0.35);
+    board->InitializeBlock(false);
+    EXPECT_EQ(layout(), digits);
+    run(0.35);
+    board->PlayGameStartStage(0);
+    EXPECT_EQ(layout(), digits);
 }
 
 // ---- End of play and the automatic player --------------------------------------------------
