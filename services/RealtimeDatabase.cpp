@@ -15,6 +15,7 @@ namespace {
 
 constexpr const char* kFileScheme = "file://";
 constexpr const char* kHttpScheme = "http://";
+constexpr const char* kHttpsScheme = "https://";
 
 bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
@@ -56,15 +57,16 @@ DatabaseReadResult readFile(const std::string& url, const std::string& installed
 }
 
 DatabaseReadResult readHttp(const std::string& url, const std::string& key, std::chrono::milliseconds timeout) {
-    // http://host[:port][/base]
-    const std::string rest = url.substr(std::string(kHttpScheme).size());
+    // http(s)://host[:port][/base]
+    const std::string scheme = startsWith(url, kHttpsScheme) ? kHttpsScheme : kHttpScheme;
+    const std::string rest = url.substr(scheme.size());
     const auto slash = rest.find('/');
     const std::string hostPort = rest.substr(0, slash);
     std::string base = slash == std::string::npos ? std::string() : rest.substr(slash);
     while (!base.empty() && base.back() == '/') base.pop_back();
     if (hostPort.empty()) return failure(key, "database address " + url + " names no host");
 
-    httplib::Client client(std::string(kHttpScheme) + hostPort);
+    httplib::Client client(scheme + hostPort);
     const auto seconds = static_cast<time_t>(timeout.count() / 1000);
     const auto micros = static_cast<time_t>((timeout.count() % 1000) * 1000);
     client.set_connection_timeout(seconds, micros);
@@ -123,7 +125,7 @@ DatabaseReadResult RealtimeDatabase::readNow(const std::string& url, const std::
         if (!validKey(key)) return failure(key, "invalid database key '" + key + "'");
         if (ServiceFaults::consume(ServiceFault::Database)) return failure(key, "database read switched off");
         if (startsWith(url, kFileScheme)) return readFile(url, installedDataPath, key);
-        if (startsWith(url, kHttpScheme)) return readHttp(url, key, timeout);
+        if (startsWith(url, kHttpScheme) || startsWith(url, kHttpsScheme)) return readHttp(url, key, timeout);
         return failure(key, "unsupported database address " + url);
     } catch (const std::exception& e) {
         return failure(key, e.what());

@@ -1,8 +1,8 @@
 #pragma once
 // The realtime database client: reads one value once, by key, below the root of the document at
 // an address. A "file://" address names a JSON document (a relative path is taken from the
-// installed data path, the folder holding assets/); an "http://" address is read with a GET of
-// "<address>/<key>.json". The read runs on a worker thread with a time-out; its result is handed
+// installed data path, the folder holding assets/); an "http://" (or "https://") address is read
+// with a GET of "<address>/<key>.json". The read runs on a worker thread with a time-out; its result is handed
 // to the main thread before the completion runs.
 #include <chrono>
 #include <functional>

@@ -94,6 +94,23 @@ bool ServiceFaults::consume(ServiceFault fault) {
     return false;
 }
 
+std::string ServiceFaults::runCommand(const std::vector<std::string>& args) {
+    static const std::string usage = "usage: fail signin|open|commit|read|post|load|database [always] | fail clear";
+    if (args.size() == 1 && args[0] == "clear") {
+        reset();
+        return {};
+    }
+    if (args.empty() || args.size() > 2 || (args.size() == 2 && args[1] != "always")) return usage;
+    const auto fault = parse(args[0]);
+    if (!fault) return "fail: unknown service '" + args[0] + "'; " + usage;
+    if (args.size() == 2) {
+        setAlways(*fault, true);
+    } else {
+        failNext(*fault);
+    }
+    return {};
+}
+
 std::vector<std::string> ServiceFaults::armed() {
     std::lock_guard lock(switches().mutex);
     std::vector<std::string> names;

@@ -30,6 +30,10 @@ public:
     // True when this call must fail; uses up a fault armed with failNext.
     static bool consume(ServiceFault fault);
 
+    // The runner's command: "fail NAME" arms NAME for the next call, "fail NAME always" keeps it
+    // on, "fail clear" switches everything off. Returns an error text, empty on success.
+    static std::string runCommand(const std::vector<std::string>& args);
+
     static std::vector<std::string> armed();   // faults armed for the next call
     static std::vector<std::string> always();  // faults on for the run
     static void reset();
