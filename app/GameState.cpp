@@ -3,6 +3,7 @@
 #include "engine/Scene.h"
 #include "game/BoardState.h"
 #include "game/ClsData.h"
+#include "services/ServicesState.h"
 
 namespace app {
 
@@ -68,6 +69,7 @@ nlohmann::json gameState(engine::Scene& scene) {
     state["time"] = scene.clock().time();
     state["frame"] = scene.clock().frame();
     state.update(boardState());
+    state.update(servicesState());
     return state;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/headless/ScriptRunner.h"
 #include "engine/sdl/FrameCapture.h"
 #include "game/BoardScript.h"
+#include "services/ServiceFaults.h"
 
 namespace app {
 
@@ -29,6 +30,9 @@ void addGameCommands(engine::ScriptRunner& runner, engine::Scene& scene) {
         runner.stepFrames(1);
         return {};
     });
+
+    // fail SERVICE [always] | fail clear: make the next (or every) call of a service fail.
+    runner.addCommand("fail", [](const std::vector<std::string>& args) { return services::ServiceFaults::runCommand(args); });
 
     // screenshot FILE: write the current frame as PNG (the window's, or drawn offscreen when headless).
     runner.addCommand("screenshot", [capture = std::make_shared<engine::sdl::FrameCapture>(scene)](
