@@ -41,26 +41,6 @@ int countObjectsNamed(engine::SceneObject& parent, const std::string& name) {
     return n;
 }
 
-// Every occupied cell's piece rests at its home at full size; every other piece is hidden.
-void expectPiecesAtRest(BeadMgr& board) {
-    std::set<int> onBoard;
-    for (int col = 0; col < board.cols; ++col) {
-        for (int row = 0; row < board.rows; ++row) {
-            const BeadPosData& c = board.cell(col, row);
-            if (c.state == BeadPosData::EMPTY) continue;
-            EXPECT_TRUE(onBoard.insert(c.idx).second) << "bead " << c.idx << " stands in two cells";
-            const engine::SceneObject& piece = board.BaseBeadList[static_cast<size_t>(c.idx)]->object();
-            const engine::Vec2 home = board.homePosition(col, row);
-            EXPECT_EQ(piece.localPosition().xy(), home) << "cell " << col << "," << row;
-            EXPECT_EQ(piece.localScale().xy(), (engine::Vec2{1, 1})) << "cell " << col << "," << row;
-        }
-    }
-    for (size_t i = 0; i < board.BaseBeadList.size(); ++i) {
-        if (onBoard.contains(static_cast<int>(i))) continue;
-        EXPECT_EQ(board.BaseBeadList[i]->object().localScale().xy(), (engine::Vec2{0, 0})) << "bead " << i;
-    }
-}
-
 // ---- Pieces and grid -----------------------------------------------------------------------
 
 class BeadMgrGrid : public boardtest::BoardFixture {};
@@ -277,7 +257,7 @@ TEST_F(BeadMgrGravity, BeadsFallAndEmptyColumnsCloseToTheLeft) {
         pressRelease(c.col, c.row);
         EXPECT_EQ(layout(), columns(c.after));
         run(0.35);
-        expectPiecesAtRest(*board);
+        expectPiecesAtRest();
     }
 }
 
@@ -375,7 +355,7 @@ TEST_F(BaseBeadColour, SkinChangeRecolorsPiecesInPlaceAndLeavesEmptyOnesAlone) {
     EXPECT_EQ(board->BaseBeadList[13]->sprite()->spriteName, "A7");
     EXPECT_EQ(board->BaseBeadList[20]->sprite()->spriteName, blackSprite);  // colour 8 is only tinted
     EXPECT_EQ(empty.sprite()->spriteName, "untouched");
-    expectPiecesAtRest(*board);
+    expectPiecesAtRest();
 }
 
 // ---- Starts --------------------------------------------------------------------------------
@@ -508,7 +488,7 @@ TEST_F(BeadMgrUndo, TwoRemovalsThenTwoUndosGiveBackTheStart) {
     EXPECT_EQ(board->BeadLogData[4], "UnDo");
     EXPECT_EQ(board->BeadTurnList.size(), 1u);
     run(0.35);
-    expectPiecesAtRest(*board);
+    expectPiecesAtRest();
     board->UndoAllBlockColorSet();  // the start record stays
     EXPECT_EQ(board->BeadTurnList.size(), 1u);
 }
@@ -522,7 +502,7 @@ TEST_F(BeadMgrUndo, UndoOfAMoveThatEmptiedAColumnRestoresItAndTheShiftedColumns)
     board->UndoAllBlockColorSet();
     EXPECT_EQ(layout(), digits);
     run(0.35);
-    expectPiecesAtRest(*board);
+    expectPiecesAtRest();
     pressRelease(1, 1);  // the restored column plays again
     EXPECT_EQ(layout(), columns({"12", "34", "5"}));
 }

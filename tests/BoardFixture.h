@@ -8,6 +8,7 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,27 @@ protected:
     }
 
     std::string layout() const { return board->layoutDigits(); }
+
+    // Every occupied cell's piece rests at its home at full size and knows its bead number, no
+    // piece stands in two cells, and every other piece is hidden.
+    void expectPiecesAtRest() const {
+        std::set<int> onBoard;
+        for (int col = 0; col < board->cols; ++col) {
+            for (int row = 0; row < board->rows; ++row) {
+                const BeadPosData& c = board->cell(col, row);
+                if (c.state == BeadPosData::EMPTY) continue;
+                EXPECT_TRUE(onBoard.insert(c.idx).second) << "bead " << c.idx << " stands in two cells";
+                const BaseBead& bead = *board->BaseBeadList[static_cast<size_t>(c.idx)];
+                EXPECT_EQ(bead.mData.idx, c.idx);
+                EXPECT_EQ(bead.object().localPosition().xy(), board->homePosition(col, row)) << col << "," << row;
+                EXPECT_EQ(bead.object().localScale().xy(), (engine::Vec2{1, 1})) << col << "," << row;
+            }
+        }
+        for (size_t i = 0; i < board->BaseBeadList.size(); ++i) {
+            if (onBoard.contains(static_cast<int>(i))) continue;
+            EXPECT_EQ(board->BaseBeadList[i]->object().localScale().xy(), (engine::Vec2{0, 0})) << "bead " << i;
+        }
+    }
 
     std::string errorLog() const {
         const std::string path = (dataDir_ / "ErrorLog.log").string();

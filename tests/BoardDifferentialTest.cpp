@@ -1,0 +1,78 @@
+// Random games played through the scene board (headless, frame by frame, with its glides
+// running) and through the pure rules must agree after every move: layout, score, bead count
+// and group size.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "game/BoardRules.h"
+#include "tests/BoardFixture.h"
+
+namespace {
+
+using lumen::game::BoardRules;
+using lumen::game::groupScore;
+
+// A stage layout of `colours` colours; some boards have gaps, even under beads, as stage
+// layouts may.
+std::string randomLayout(std::mt19937& rng, int colours, bool gaps) {
+    std::string digits(100, '0');
+    for (char& d : digits) {
+        const bool empty = gaps && rng() % 7 == 0;
+        d = empty ? '9' : static_cast<char>('0' + rng() % static_cast<unsigned>(colours));
+    }
+    return digits;
+}
+
+// A random cell of a random legal move, or now and then a bead without a partner.
+std::pair<int, int> chooseCell(std::mt19937& rng, const BoardRules& rules) {
+    if (rng() % 6 == 0) {
+        for (int tries = 0; tries < 20; ++tries) {
+            const int col = static_cast<int>(rng() % 10), row = static_cast<int>(rng() % 10);
+            if (rules.colourAt(col, row) != lumen::game::kEmptyCell && rules.groupSize(col, row) == 1) return {col, row};
+        }
+    }
+    BoardRules::MoveList moves;
+    const int count = rules.listMoves(moves);
+    const BoardRules::Move& move = moves[rng() % static_cast<unsigned>(count)];
+    std::vector<std::pair<int, int>> cells;
+    move.forEachCell([&](int col, int row) { cells.emplace_back(col, row); });
+    return cells[rng() % cells.size()];
+}
+
+class BoardDifferential : public boardtest::BoardFixture {};
+
+TEST_F(BoardDifferential, ThousandRandomGamesAgreeWithThePureRulesAfterEveryMove) {
+    std::mt19937 rng(20240601);
+    int moves = 0;
+    for (int game = 0; game < 1000; ++game) {
+        const std::string digits = randomLayout(rng, 3 + game % 4, game % 5 == 0);
+        startStage(digits);
+        ASSERT_EQ(layout(), digits) << "game " << game;
+        auto rules = BoardRules::fromDigits(digits);
+        int score = 0, beads = 0;
+        while (rules->hasMove()) {
+            const auto [col, row] = chooseCell(rng, *rules);
+            const int expected = rules->press(col, row);
+            pressRelease(col, row);
+            score += groupScore(expected);
+            beads += expected;
+            ++moves;
+            ASSERT_EQ(board->matchcount, std::max(expected, 1)) << "game " << game << " cell " << col << "," << row;
+            ASSERT_EQ(layout(), rules->toDigits()) << "game " << game << " cell " << col << "," << row;
+            ASSERT_EQ(ClsData::G_CurrScore, score) << "game " << game;
+            ASSERT_EQ(ClsData::G_CurrBeadClearCount, beads) << "game " << game;
+            ASSERT_EQ(board->BeadTurnList.back().turncoloridx, board->currentLayout());
+            ASSERT_EQ(100 - static_cast<int>(std::count(digits.begin(), digits.end(), '9')) - beads, rules->beadCount());
+            // The next press comes anywhere from at once to after every glide has ended.
+            for (unsigned f = rng() % 16; f > 0; --f) scene->step(boardtest::kFrame);
+        }
+        ASSERT_FALSE(board->AllFindMatchBead()) << "game " << game;
+        run(0.35);
+        expectPiecesAtRest();
+        if (HasFailure()) FAIL() << "game " << game;
+    }
+    EXPECT_GT(moves, 10000);
+}
+
+}  // namespace
