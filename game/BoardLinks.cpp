@@ -1,6 +1,8 @@
 #include "game/BoardLinks.h"
 
 #include "stages/BeadListData.h"
+#include "stages/BeadListMgr.h"
+#include "stages/GameInfo2.h"
 
 // The managers of the stage, app and sound subsystems are reached here only, through their
 // single instances; each call is skipped when the instance is absent.
@@ -8,10 +10,21 @@
 namespace boardlinks {
 
 void playPopSound() {}
-void checkStageSave(int stageidx) { (void)stageidx; }
-void stageEnd(int stageidx) { (void)stageidx; }
-void setStageHScore(int stageidx) { (void)stageidx; }
-void setTextStar() {}
+void checkStageSave(int stageidx) {
+    if (BeadListMgr* stages = BeadListMgr::instance) stages->CheckStageSave(stageidx);
+}
+
+void stageEnd(int stageidx) {
+    if (BeadListMgr* stages = BeadListMgr::instance) stages->StageEnd(stageidx);
+}
+
+void setStageHScore(int stageidx) {
+    if (BeadListMgr* stages = BeadListMgr::instance) stages->SetStageHScore(stageidx);
+}
+
+void setTextStar() {
+    if (GameInfo2* panel = GameInfo2::instance) panel->SetTextStar();
+}
 void setPlayEndPopup(bool show) { (void)show; }
 void countGameStart() {}
 
