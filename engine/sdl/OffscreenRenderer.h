@@ -33,6 +33,7 @@ public:
 
     SDL_Surface* surface() const { return surface_; }
     SceneRenderer& sceneRenderer() { return *scene_; }
+    const SceneRenderer& sceneRenderer() const { return *scene_; }
     int width() const;
     int height() const;
     // The drawn pixel at output pixel (x, y), and at a canvas point (origin at the centre, y up).

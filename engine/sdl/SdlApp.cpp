@@ -149,7 +149,9 @@ int SdlApp::run(const WindowSettings& settings) {
         closeWindow();
         return 1;
     }
-    scene_.setAudioBackend(std::make_unique<SdlAudio>());
+    auto audio = std::make_unique<SdlAudio>();
+    audio_ = audio.get();
+    scene_.setAudioBackend(std::move(audio));
     FrameCapture::setWindowCapture(&scene_, [this](const std::string& path) { return captureWindow(path); });
     scene_.begin();
     nextFrameAt_ = lastStepAt_ = secondsNow();
@@ -214,6 +216,7 @@ void SdlApp::addWindowCommands(ScriptRunner& runner) {
 
 void SdlApp::runLoop() {
     while (!scene_.platform().quitRequested()) {
+        audio_->pump();
         pollEvents();
         if (scene_.platform().quitRequested()) break;
         const double now = secondsNow();
@@ -228,6 +231,7 @@ void SdlApp::runLoop() {
 }
 
 void SdlApp::finishFrame() {
+    audio_->pump();
     pollEvents();
     if (!minimised_) draw();
     waitForNextFrame();

@@ -21,6 +21,7 @@ class ScriptRunner;
 namespace engine::sdl {
 
 class SceneRenderer;
+class SdlAudio;
 
 struct WindowSettings {
     std::string title = "Lumen";
@@ -71,6 +72,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<SceneRenderer> sceneRenderer_;
+    SdlAudio* audio_ = nullptr;  // owned by the scene
     bool videoReady_ = false;
     bool focused_ = true;
     bool minimised_ = false;

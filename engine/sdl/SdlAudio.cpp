@@ -68,17 +68,54 @@ SdlAudio::SdlAudio() {
     Mix_ReserveChannels(kSourceChannels);  // never handed out to one-shots
     Mix_GroupChannels(kSourceChannels, total - 1, kOneShotGroup);
     voices_.assign(static_cast<std::size_t>(total), {});
-    // Synthesised once at start-up, so the first pop or the music never stalls a frame.
-    for (const std::string& name : synth::allClipNames()) chunkFor(name, 1.0f);
+    // Every clip is made once at start-up: the short ones at once, the long ones by a worker.
+    std::vector<std::string> longClips;
+    for (const std::string& name : synth::allClipNames()) {
+        if (synth::clipSeconds(name) < kLongClipSeconds)
+            chunkFor(name, 1.0f);
+        else
+            longClips.push_back(name);
+    }
+    if (!longClips.empty())
+        loading_ = std::async(std::launch::async, [longClips, rate = rate_, channels = channels_] {
+            std::map<std::string, std::vector<std::int16_t>> made;
+            for (const std::string& name : longClips) made[name] = synth::synthesizeClip(name, rate, channels);
+            return made;
+        });
 }
 
 SdlAudio::~SdlAudio() {
     if (!open_) return;
+    if (loading_.valid()) loading_.wait();
     Mix_HaltChannel(-1);
     for (auto& [key, sound] : sounds_) Mix_FreeChunk(sound->chunk);
     sounds_.clear();
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlAudio::pump() {
+    if (!loading_.valid() || loading_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+    installLoadedClips();
+}
+
+void SdlAudio::finishLoading() {
+    if (loading_.valid()) installLoadedClips();
+}
+
+void SdlAudio::installLoadedClips() {
+    for (auto& [name, samples] : loading_.get()) {
+        auto sound = std::make_unique<Sound>();
+        sound->samples = std::move(samples);
+        sound->chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(sound->samples.data()),
+                                         static_cast<Uint32>(sound->samples.size() * sizeof(std::int16_t)));
+        if (sound->chunk != nullptr) sounds_[{name, pitchSteps(1.0f)}] = std::move(sound);
+    }
+    std::vector<PendingPlay> waiting;
+    waiting.swap(pending_);
+    for (const PendingPlay& p : waiting)
+        if (p.source->clip.name == p.clip)
+            if (Mix_Chunk* chunk = chunkFor(p.clip, p.source->pitch)) startOwnClip(*p.source, chunk);
 }
 
 Mix_Chunk* SdlAudio::chunkFor(const std::string& clip, float pitch) {
@@ -89,6 +126,7 @@ Mix_Chunk* SdlAudio::chunkFor(const std::string& clip, float pitch) {
     auto sound = std::make_unique<Sound>();
     const int unchanged = pitchSteps(1.0f);
     if (steps == unchanged) {
+        if (loading_.valid() && synth::clipSeconds(clip) >= kLongClipSeconds) return nullptr;  // the worker makes it
         sound->samples = synth::synthesizeClip(clip, rate_, channels_);
     } else {
         Mix_Chunk* base = chunkFor(clip, 1.0f);
@@ -149,8 +187,18 @@ void SdlAudio::play(AudioSource& source) {
                                  source.loop};
         return;
     }
+    std::erase_if(pending_, [&](const PendingPlay& p) { return p.source == &source; });
     Mix_Chunk* chunk = chunkFor(source.clip.name, source.pitch);
-    const int channel = chunk != nullptr ? channelOf(source) : -1;
+    if (chunk == nullptr && loading_.valid() && synth::hasClip(source.clip.name)) {
+        if (auto it = sourceChannels_.find(&source); it != sourceChannels_.end()) Mix_HaltChannel(it->second);
+        pending_.push_back({&source, source.clip.name});
+        return;
+    }
+    if (chunk != nullptr) startOwnClip(source, chunk);
+}
+
+void SdlAudio::startOwnClip(AudioSource& source, Mix_Chunk* chunk) {
+    const int channel = channelOf(source);
     if (channel < 0) return;
     Mix_HaltChannel(channel);
     applyVolume(channel, source.volume);
@@ -160,6 +208,7 @@ void SdlAudio::play(AudioSource& source) {
 
 void SdlAudio::stop(AudioSource& source) {
     silentPlays_.erase(&source);
+    std::erase_if(pending_, [&](const PendingPlay& p) { return p.source == &source; });
     haltVoicesOf(source);  // like a real source, stopping silences its one-shots too
 }
 
@@ -189,6 +238,8 @@ bool SdlAudio::isPlaying(const AudioSource& source) const {
         auto it = silentPlays_.find(&source);
         return it != silentPlays_.end() && (it->second.loops || std::chrono::steady_clock::now() < it->second.ends);
     }
+    for (const PendingPlay& p : pending_)
+        if (p.source == &source) return true;  // starts as soon as its clip is made
     auto it = sourceChannels_.find(&source);
     if (it == sourceChannels_.end()) return false;
     const Voice& v = voices_[static_cast<std::size_t>(it->second)];
@@ -197,6 +248,7 @@ bool SdlAudio::isPlaying(const AudioSource& source) const {
 
 void SdlAudio::forget(const AudioSource& source) {
     silentPlays_.erase(&source);
+    std::erase_if(pending_, [&](const PendingPlay& p) { return p.source == &source; });
     haltVoicesOf(source);
     sourceChannels_.erase(&source);
 }

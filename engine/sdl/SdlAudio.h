@@ -3,8 +3,11 @@
 // source (play restarts it, music loops when the source loops); one-shots take any free channel,
 // so two pops overlap. Pitch is applied by resampling. Without an audio device the game runs
 // silent: the back end says so once on the console and then only keeps track of what would play.
+// Long clips (the music) are synthesised on a worker thread so the window opens at once; a source
+// that asks for one meanwhile starts as soon as it is ready (pump(), every frame).
 #include <chrono>
 #include <cstdint>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -34,12 +37,17 @@ public:
     void forget(const AudioSource& source) override;
 
     bool silent() const { return !open_; }
+    // Takes in clips finished by the worker and starts the plays that waited for them.
+    void pump();
+    // Waits for the worker (tests, and before the first frame where a stall does not matter).
+    void finishLoading();
     // Mixer channels sounding now (for tests and diagnostics).
     int channelsPlaying() const;
 
     static constexpr int kSourceChannels = 8;    // one per source that plays its own clip
     static constexpr int kOneShotChannels = 24;  // shared by the overlapping effects
     static constexpr float kPitchStep = 0.01f;   // pitches are rounded to this before resampling
+    static constexpr double kLongClipSeconds = 3.0;  // clips this long are made by the worker
 
 private:
     struct Sound {
@@ -56,7 +64,14 @@ private:
         bool loops = false;
     };
 
+    struct PendingPlay {
+        AudioSource* source;
+        std::string clip;
+    };
+
     Mix_Chunk* chunkFor(const std::string& clip, float pitch);
+    void startOwnClip(AudioSource& source, Mix_Chunk* chunk);
+    void installLoadedClips();
     int channelOf(const AudioSource& source);
     int takeOneShotChannel();
     void applyVolume(int channel, float volume);
@@ -69,6 +84,8 @@ private:
     std::map<const AudioSource*, int> sourceChannels_;
     std::vector<Voice> voices_;  // by mixer channel
     std::map<const AudioSource*, SilentPlay> silentPlays_;
+    std::future<std::map<std::string, std::vector<std::int16_t>>> loading_;
+    std::vector<PendingPlay> pending_;
 };
 
 }  // namespace engine::sdl
