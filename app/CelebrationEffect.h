@@ -1,0 +1,19 @@
+#pragma once
+// One burst of the stage-clear celebration: the sprite on its object grows and fades out, then
+// the copy removes itself.
+#include "engine/Component.h"
+#include "engine/Math.h"
+
+class CelebrationEffect : public engine::Component {
+public:
+    static constexpr double kSeconds = 1.0;
+
+    engine::Vec2 startSize{220, 220};
+    engine::Vec2 endSize{640, 640};
+
+    void start() override;
+    void update() override;
+
+private:
+    double begun_ = 0;
+};

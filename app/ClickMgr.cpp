@@ -1,0 +1,367 @@
+#include "app/ClickMgr.h"
+
+#include <cstdio>
+#include <exception>
+#include <span>
+#include <string>
+
+#include "app/ObjectMgr.h"
+#include "app/PopUPMgr.h"
+#include "app/SoundMgr.h"
+#include "engine/AtomicFile.h"
+#include "engine/Scene.h"
+#include "game/BeadMgr.h"
+#include "game/ClsData.h"
+#include "game/LogMgr.h"
+#include "services/GameGoogleManager.h"
+#include "stages/BeadListData.h"
+#include "stages/BeadListMgr.h"
+#include "stages/GameInfo2.h"
+
+namespace {
+
+// The shared steps of the handlers, each on its single instance when the scene has one.
+void panel(int kind, bool flag) {
+    if (ObjectMgr* panels = ObjectMgr::instance) panels->SetObjectEnabled(kind, flag);
+}
+
+void initializeBlock() {
+    if (BeadMgr* board = BeadMgr::instance) board->InitializeBlock(false);
+}
+
+void popupDisabled() {
+    if (PopUPMgr* popups = PopUPMgr::instance) popups->PopupDisabled();
+}
+
+void setText() {
+    if (GameInfo2* texts = GameInfo2::instance) texts->SetText();
+}
+
+// Runs a handler that logs its own failures under its label.
+template <class Fn>
+void guarded(const char* label, Fn&& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        LogMgr::Error(label, e.what());
+    }
+}
+
+// One line per record: its score as ten digits with leading zeros.
+std::string scoreLines(std::span<const BeadListData1> records) {
+    std::string text;
+    text.reserve(records.size() * 11);
+    char line[32];
+    for (const BeadListData1& record : records) {
+        std::snprintf(line, sizeof line, "%010d\n", record.score);
+        text += line;
+    }
+    return text;
+}
+
+}  // namespace
+
+// ---- Screens and modes
+
+void ClickMgr::GameStartClick() {
+    ClsData::G_GameMode = 0;
+    ClsData::G_MenuLevel = 100;
+    if (BeadListMgr* stages = BeadListMgr::instance) stages->FileBeadStageListLoad();
+    panel(ObjectMgr::kMenu, true);
+    panel(ObjectMgr::kPlay, false);
+    panel(ObjectMgr::kList, false);
+    panel(ObjectMgr::kStart, false);
+    if (ObjectMgr* panels = ObjectMgr::instance) panels->StopShowText();
+    ClsData::G_TotStarS = BeadListData::kStageCountS * 3;
+    ClsData::G_TotStarB = BeadListData::kStageCountB * 3;
+    BeadMgr::FileEndLessLoad();
+    if (GameInfo2* texts = GameInfo2::instance) texts->SetTextStar();
+    showBanner();
+}
+
+void ClickMgr::GameMenuClick() {
+    if (ObjectMgr* panels = ObjectMgr::instance) panels->GameMenuClick();
+    showBanner();
+}
+
+void ClickMgr::GamePlay1Click() { chooseStageSet(1); }
+
+void ClickMgr::GamePlay2Click() { chooseStageSet(2); }
+
+void ClickMgr::chooseStageSet(int mode) {
+    ClsData::G_GameMode = mode;
+    initializeBlock();
+    if (BeadListMgr* stages = BeadListMgr::instance)
+        stages->PageSetting(mode == 1 ? ClsData::G_LockStageS : ClsData::G_LockStageB);
+    ClsData::G_GameStartFlag = true;
+    panel(ObjectMgr::kPlay, false);
+    panel(ObjectMgr::kStart, false);
+    panel(ObjectMgr::kMenu, false);
+    panel(ObjectMgr::kList, true);
+    panel(ObjectMgr::kStarScore, true);
+    ClsData::G_MenuLevel = mode == 1 ? 200 : 300;
+    GoToListLockPageClick();
+}
+
+void ClickMgr::GamePlay3Click() {
+    ClsData::G_GameMode = 3;
+    initializeBlock();
+    invoke("runPlay3", kStartDelay, [this] { runPlay3(); });
+}
+
+// ---- Play control
+
+void ClickMgr::runPlay3() {
+    guarded("ClickMgr::SetData error=", [] {
+        // An endless game left before its end still counts towards the best.
+        if (ClsData::G_EndlessCurrScore > ClsData::G_EndlessHCurrScore)
+            ClsData::G_EndlessHCurrScore = ClsData::G_EndlessCurrScore;
+        ClsData::G_EndlessCurrScore = 0;
+        ClsData::G_GameStartFlag = true;
+        if (BeadListMgr* stages = BeadListMgr::instance) stages->BaseListSet(1, BeadListMgr::kMoveRedraw);
+        panel(ObjectMgr::kPlay, true);
+        panel(ObjectMgr::kStart, false);
+        panel(ObjectMgr::kMenu, false);
+        panel(ObjectMgr::kList, false);
+        if (BeadMgr* board = BeadMgr::instance) board->PlayGameStartRandom();
+        setText();
+        ClsData::G_MenuLevel = 410;
+    });
+}
+
+void ClickMgr::runPlay12() {
+    guarded("ClickMgr::SetData error=", [] {
+        if (BeadMgr* board = BeadMgr::instance) {
+            board->SetG_StageSore();
+            board->PlayGameStartStage(ClsData::G_CurrStage);
+        }
+        panel(ObjectMgr::kPlay, true);
+        panel(ObjectMgr::kList, false);
+        setText();
+    });
+}
+
+void ClickMgr::GameRestartClick() {
+    const int mode = ClsData::G_GameMode;
+    initializeBlock();
+    popupDisabled();
+    if (mode == 3)
+        invoke("runPlay3", kStartDelay, [this] { runPlay3(); });
+    else
+        invoke("runPlay12", kStartDelay, [this] { runPlay12(); });
+}
+
+void ClickMgr::GoToNextStageClick() {
+    // After the last stage comes the first.
+    ClsData::G_CurrStage = ClsData::G_CurrStage < ClsData::G_TotStage ? ClsData::G_CurrStage + 1 : 0;
+    BeadMgr* board = BeadMgr::instance;
+    if (board != nullptr) board->SetG_StageSore();
+    initializeBlock();
+    if (board != nullptr) board->PlayGameStartStage(ClsData::G_CurrStage);
+    setText();
+    popupDisabled();
+}
+
+void ClickMgr::GoToListClick() {
+    if (PopUPMgr* popups = PopUPMgr::instance) popups->GoToListClick();
+}
+
+void ClickMgr::GameUndoStartClick() {
+    if (BeadMgr* board = BeadMgr::instance) board->UndoAllBlockColorSet();
+}
+
+void ClickMgr::PopupDisabled() { popupDisabled(); }
+
+// ---- Stage list pages
+
+void ClickMgr::pageMove(int code) {
+    if (BeadListMgr* stages = BeadListMgr::instance) stages->BaseListSet(ClsData::G_CurrPage, code);
+    setText();
+}
+
+void ClickMgr::GoToListRightClick() { pageMove(BeadListMgr::kMoveForward); }
+void ClickMgr::GoToListLeftClick() { pageMove(BeadListMgr::kMoveBack); }
+void ClickMgr::GoToListRightClick10() { pageMove(BeadListMgr::kMoveForward10); }
+void ClickMgr::GoToListLeftClick10() { pageMove(BeadListMgr::kMoveBack10); }
+void ClickMgr::GoToListEndClick() { pageMove(BeadListMgr::kMoveLast); }
+void ClickMgr::GoToListFirstClick() { pageMove(BeadListMgr::kMoveFirst); }
+
+void ClickMgr::GoToListLockPageClick() {
+    if (BeadListMgr* stages = BeadListMgr::instance) stages->BaseListSetLockPage();
+    setText();
+}
+
+// ---- Options and skins
+
+void ClickMgr::SoundClick() {
+    ClsData::G_SoundEffectFlag = !ClsData::G_SoundEffectFlag;
+    if (ObjectMgr* panels = ObjectMgr::instance) panels->SetSoundSpr();
+    if (SoundMgr* sound = SoundMgr::instance) sound->FileSettingSave();
+}
+
+void ClickMgr::ShowSkinSelect() {
+    if (PopUPMgr* popups = PopUPMgr::instance) popups->SetSkinSelect();
+}
+
+void ClickMgr::chooseSkin(int skin) {
+    ClsData::G_Skin = skin;
+    ClickSkin();
+}
+
+void ClickMgr::ClickSkin00() { chooseSkin(0); }
+void ClickMgr::ClickSkin01() { chooseSkin(1); }
+void ClickMgr::ClickSkin02() { chooseSkin(2); }
+void ClickMgr::ClickSkin03() { chooseSkin(3); }
+void ClickMgr::ClickSkin04() { chooseSkin(4); }
+void ClickMgr::ClickSkin05() { chooseSkin(5); }
+void ClickMgr::ClickSkin06() { chooseSkin(6); }
+
+void ClickMgr::ClickSkin() {
+    // The skin reaches the settings file with the next settings write.
+    if (PopUPMgr* popups = PopUPMgr::instance) popups->SetSkinSelectFalse();
+    if (BeadMgr* board = BeadMgr::instance) board->SkinApply();
+}
+
+void ClickMgr::MenuLeftHide() {}
+
+// ---- Online services and pop-up answers
+
+void ClickMgr::LoadLeaderBoard() {
+    if (GameGoogleManager* online = GameGoogleManager::instance) online->ShowLeaderboardUI();
+}
+
+void ClickMgr::ShowDataSave() {
+    if (PopUPMgr* popups = PopUPMgr::instance) popups->SetDataSaveSelect();
+}
+
+void ClickMgr::ShowDataLoad() {
+    if (PopUPMgr* popups = PopUPMgr::instance) popups->SetDataLoadSelect();
+}
+
+void ClickMgr::DataCloudSaveOK() {
+    guarded("ClickMgr::DataCloudSaveOK error=", [] {
+        popupDisabled();
+        if (GameGoogleManager* online = GameGoogleManager::instance) online->SaveToCloudStart();
+    });
+}
+
+void ClickMgr::DataCloudSaveCancel() { guarded("ClickMgr::DataCloudSaveCancel error=", popupDisabled); }
+
+void ClickMgr::DataCloudLoadOK() {
+    guarded("ClickMgr::DataCloudLoad error=", [] {
+        popupDisabled();
+        if (GameGoogleManager* online = GameGoogleManager::instance) online->LoadFromCloudStart();
+    });
+}
+
+void ClickMgr::DataCloudLoadCancel() { guarded("ClickMgr::DataCloudLoadCancel error=", popupDisabled); }
+
+void ClickMgr::DataCloudFail() { guarded("ClickMgr::DataCloudFail error=", popupDisabled); }
+
+void ClickMgr::AppVersionUp01OK() {
+    guarded("ClickMgr::AppVersionUp01 error=", [] {
+        if (GameGoogleManager* online = GameGoogleManager::instance) online->RunAppUpGrade();
+        popupDisabled();
+    });
+}
+
+void ClickMgr::AppVersionUp02OK() {
+    guarded("ClickMgr::AppVersionUp02 error=", [] {
+        if (GameGoogleManager* online = GameGoogleManager::instance) online->RunAppUpGrade();
+        popupDisabled();
+    });
+}
+
+void ClickMgr::AppVersionUp02Cancel() { guarded("ClickMgr::AppVersionUp02Cancel error=", popupDisabled); }
+
+void ClickMgr::GameQuitOK() {
+    guarded("ClickMgr::AppVersionUp02 error=", [this] { scene().platform().quit(); });
+}
+
+void ClickMgr::GameQuitCancel() {
+    // The menu level stays at 8: the next back-key step asks again at once.
+    guarded("ClickMgr::AppVersionUp02Cancel error=", [] {
+        ClsData::G_PopUpFlag3 = false;
+        popupDisabled();
+    });
+}
+
+// ---- Developer tools
+
+void ClickMgr::AutoGameStart() {
+    AutoFlag = true;
+    ClsData::G_Autoflag = true;
+    startRoutine("IEAutoGameStart", IEAutoGameStart());
+}
+
+void ClickMgr::AutoGameStop() {
+    stopRoutine("IEAutoGameStart");
+    AutoFlag = false;
+    ClsData::G_Autoflag = false;
+}
+
+void ClickMgr::GameRandomStartClick() {
+    AutoFlag = true;
+    ClsData::G_Autoflag = true;
+    stopRoutine("IERandomGameStart");  // one run at a time
+    startRoutine("IERandomGameStart", IERandomGameStart());
+}
+
+void ClickMgr::GameTest() {
+    BeadScoreTest();
+    BeadCountTest();
+}
+
+void ClickMgr::BeadScoreTest() {
+    guarded("BeadListMgr::BeadScoreTest error=", [] {
+        engine::writeFileAtomically(ClsData::G_RootPAthpersistentDataPath + "/BeadScoreRead.icfg",
+                                    scoreLines(BeadListData::G_StageListS));
+    });
+}
+
+void ClickMgr::BeadCountTest() {
+    guarded("BeadListMgr::BeadCountTest error=", [] {
+        engine::writeFileAtomically(ClsData::G_RootPAthpersistentDataPath + "/BeadCountRead.icfg",
+                                    scoreLines(BeadListData::G_StageListB));
+    });
+}
+
+engine::Routine ClickMgr::IEAutoGameStart() {
+    long cycles = 0;
+    while (AutoFlag) {
+        if (ClsData::G_CurrStage == -1 || ClsData::G_CurrStage >= ClsData::G_TotStage) {
+            AutoGameStop();
+            break;
+        }
+        initializeBlock();
+        panel(ObjectMgr::kMain, true);
+        setText();
+        if (BeadListMgr* stages = BeadListMgr::instance) {
+            stages->PageSettingFromStage(ClsData::G_CurrStage);
+            stages->BaseListSet(ClsData::G_CurrPage, BeadListMgr::kMoveRedraw);
+        }
+        if (BeadMgr* board = BeadMgr::instance) board->AutoBeadClick();
+        co_await engine::waitSeconds(kAutoPlaySeconds);
+        if (++cycles > kAutoPlayCycles) AutoGameStop();
+        setText();
+    }
+}
+
+engine::Routine ClickMgr::IERandomGameStart() {
+    long cycles = 0;
+    while (AutoFlag) {
+        initializeBlock();
+        if (BeadMgr* board = BeadMgr::instance) board->PlayGameStartRandom();
+        setText();
+        co_await engine::waitSeconds(kRandomGameSeconds);
+        // The run ends by itself; both flags drop so that play returns to normal afterwards.
+        if (++cycles > kRandomGameCycles) {
+            AutoFlag = false;
+            ClsData::G_Autoflag = false;
+        }
+    }
+}
+
+void ClickMgr::showBanner() {
+    if (GameGoogleManager* online = GameGoogleManager::instance) online->ShowBannerAd();
+}

@@ -1,0 +1,90 @@
+#include "app/MenuHide.h"
+
+#include <exception>
+#include <stdexcept>
+
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
+#include "engine/Widgets.h"
+#include "game/LogMgr.h"
+
+void MenuHide::start() { _spr = object().getComponent<engine::Sprite>(); }
+
+void MenuHide::MenuLeftHide() {
+    try {
+        if (IsHideWorking) return;
+        if (BtnDataLoad == nullptr || BtnDataSave == nullptr || BtnSkinSelect == nullptr)
+            throw std::runtime_error("the side-menu buttons are not set");
+        IsHideWorking = true;
+        if (bMenuLeftHide) {
+            bMenuLeftHide = false;
+            startRoutine("IELeftMenuShow", IELeftMenuShow());
+        } else {
+            bMenuLeftHide = true;
+            startRoutine("IELeftMenuHide", IELeftMenuHide());
+        }
+    } catch (const std::exception& e) {
+        LogMgr::Error("PopUPMgr::MenuLeftHide=", e.what());
+    }
+}
+
+void MenuHide::stepRight(engine::SceneObject& button, float shownX) {
+    if (button.localPosition().x >= shownX)
+        button.setLocalPosition(shownX, kRestY, 0);
+    else
+        button.translateWorld({kSpeed * scene().clock().deltaTime(), 0, 0});
+}
+
+void MenuHide::stepLeft(engine::SceneObject& button) {
+    if (button.localPosition().x <= kHiddenX) {
+        button.setActive(false);
+        button.setLocalPosition(kHiddenX, kRestY, 0);
+    } else {
+        button.translateWorld({-kSpeed * scene().clock().deltaTime(), 0, 0});
+    }
+}
+
+void MenuHide::setImage(const char* name) {
+    if (_spr != nullptr) _spr->spriteName = name;
+}
+
+engine::Routine MenuHide::IELeftMenuShow() {
+    struct Slot {
+        engine::SceneObject* button;
+        float shownX;
+    };
+    const Slot slots[] = {{BtnDataLoad, kShownLoadX}, {BtnDataSave, kShownSaveX}, {BtnSkinSelect, kShownSkinX}};
+    for (const Slot& s : slots) s.button->setActive(true);
+    for (;;) {
+        for (const Slot& s : slots) stepRight(*s.button, s.shownX);
+        co_await engine::waitSeconds(kStepSeconds);
+        bool arrived = true;
+        for (const Slot& s : slots) arrived = arrived && s.button->localPosition().x >= s.shownX;
+        if (arrived) {
+            // The last step may have carried a button past its place.
+            for (const Slot& s : slots) s.button->setLocalPosition(s.shownX, kRestY, 0);
+            IsHideWorking = false;
+            setImage("leftexit");
+            co_return;
+        }
+    }
+}
+
+engine::Routine MenuHide::IELeftMenuHide() {
+    engine::SceneObject* const buttons[] = {BtnDataLoad, BtnDataSave, BtnSkinSelect};
+    for (;;) {
+        for (engine::SceneObject* b : buttons) stepLeft(*b);
+        co_await engine::waitSeconds(kStepSeconds);
+        bool arrived = true;
+        for (engine::SceneObject* b : buttons) arrived = arrived && b->localPosition().x <= kHiddenX;
+        if (arrived) {
+            for (engine::SceneObject* b : buttons) {
+                b->setActive(false);
+                b->setLocalPosition(kHiddenX, kRestY, 0);
+            }
+            IsHideWorking = false;
+            setImage("rightexit");
+            co_return;
+        }
+    }
+}

@@ -1,0 +1,263 @@
+#include "app/PopUPMgr.h"
+
+#include <exception>
+#include <stdexcept>
+#include <string>
+
+#include "app/ObjectMgr.h"
+#include "app/SoundMgr.h"
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
+#include "engine/Widgets.h"
+#include "game/BeadMgr.h"
+#include "game/ClsData.h"
+#include "game/LogMgr.h"
+#include "services/VideoAdMgr.h"
+#include "stages/BeadListData.h"
+#include "stages/BeadListMgr.h"
+#include "stages/GameInfo2.h"
+
+namespace {
+
+engine::SceneObject& required(engine::SceneObject* popup, const char* name) {
+    if (popup == nullptr) throw std::runtime_error(std::string(name) + " is not set");
+    return *popup;
+}
+
+void setActive(engine::SceneObject* object, bool active) {
+    if (object != nullptr) object->setActive(active);
+}
+
+void placeButton(engine::SceneObject* button, float x) {
+    if (button != nullptr) button->setLocalPosition(x, PopUPMgr::kButtonY, 0);
+}
+
+// Shows or hides one pop-up and mirrors the new visibility in its flag (when it has one).
+void showPopup(engine::SceneObject* popup, const char* name, bool show, bool* flag) {
+    required(popup, name).setActive(show);
+    if (flag != nullptr) *flag = show;
+}
+
+void togglePopup(engine::SceneObject* popup, const char* name, bool* flag) {
+    showPopup(popup, name, !required(popup, name).activeSelf(), flag);
+}
+
+// Runs one member of the pop-up family, logging its failure under its own label.
+template <class Fn>
+void guarded(const char* label, Fn&& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        LogMgr::Error(label, e.what());
+    }
+}
+
+void playNewScore() {
+    if (SoundMgr* sound = SoundMgr::instance) sound->PlayNewScore();
+}
+
+}  // namespace
+
+void PopUPMgr::awake() { registerInstance(this); }
+
+// ---- End of play and navigation
+
+void PopUPMgr::SetSprPlayEnd(bool flag) {
+    guarded("PopUPMgr::SetSprPlayEnd=", [&] {
+        if (flag) {
+            CheckG_StageSore();
+            required(SprPlayEnd, "SprPlayEnd").setActive(true);
+            ClsData::G_PopUpFlag1 = true;
+        } else {
+            required(SprPlayEnd, "SprPlayEnd").setActive(false);
+            ClsData::G_PopUpFlag1 = false;
+        }
+    });
+}
+
+void PopUPMgr::CheckG_StageSore() {
+    if (ClsData::G_GameMode == 1 || ClsData::G_GameMode == 2)
+        checkStageEnd();
+    else if (ClsData::G_GameMode == 3)
+        checkEndlessEnd();
+}
+
+void PopUPMgr::checkStageEnd() {
+    setActive(SprPlayEnd, true);
+    setActive(SprPlayEndList, true);
+    const BeadListData1* record =
+        BeadListData::record(BeadListData::tableForMode(ClsData::G_GameMode), ClsData::G_CurrStage);
+    if (record == nullptr)
+        throw std::out_of_range("no stage record " + std::to_string(ClsData::G_CurrStage) + " in the set of mode " +
+                                std::to_string(ClsData::G_GameMode));
+    const int measure = record->savekind == 1 ? ClsData::G_CurrScore : ClsData::G_CurrBeadClearCount;
+    const int target = record->savevalue;
+    const int before = ClsData::G_StageSore;  // the stage's best when this play began
+
+    placeButton(SprPlayEndRestart, kRestartX);
+    placeButton(SprPlayEndList, kListX);
+    placeButton(SprPlayEndNext, kNextX);
+
+    if (before >= target) {
+        setActive(SprPlayEndNext, true);
+        if (measure > before) {
+            setMessage("Stage New Score");
+            playNewScore();
+        } else {
+            setMessage("Select the Following");
+        }
+    } else if (measure < target) {
+        setMessage("Stage Failed");
+        setActive(SprPlayEndNext, false);
+        placeButton(SprPlayEndRestart, kFailedRestartX);
+        placeButton(SprPlayEndList, kFailedListX);
+    } else {
+        setMessage("Stage Completed");
+        playNewScore();
+        setActive(SprPlayEndNext, true);
+        ShowEffect();
+    }
+}
+
+void PopUPMgr::checkEndlessEnd() {
+    setMessage("EndLess Mode End");
+    setActive(SprPlayEndNext, false);
+    setActive(SprPlayEndList, false);
+    setActive(SprPlayEnd, true);
+    placeButton(SprPlayEndRestart, 0);
+    if (ClsData::G_EndlessCurrScore > ClsData::G_EndlessHCurrScore) {
+        setMessage("EndLess Mode New Score");
+        ClsData::G_EndlessHCurrScore = ClsData::G_EndlessCurrScore;
+        playNewScore();
+    }
+}
+
+void PopUPMgr::setMessage(const std::string& text) {
+    if (SprPlayEndMessage != nullptr) SprPlayEndMessage->text = text;
+}
+
+void PopUPMgr::ShowEffect() { startRoutine("IEShowEffect", IEShowEffect()); }
+
+engine::Routine PopUPMgr::IEShowEffect() {
+    for (int i = 0; i < kEffectCount; ++i) {
+        if (EffectTemplate && EffectParent != nullptr && SprPlayEnd != nullptr) {
+            engine::SceneObject& effect = scene().instantiate(EffectTemplate, *EffectParent, "Celebration");
+            effect.setWorldPosition(SprPlayEnd->worldPosition());
+            effect.setLocalScale(100, 100, 100);
+            effect.setLocalRotation({-90, 0, 0});
+        }
+        co_await engine::waitSeconds(kEffectSeconds);
+    }
+}
+
+void PopUPMgr::GoToListClick() {
+    if (ClsData::G_GameMode == 3) return;
+    BeadListMgr* stages = BeadListMgr::instance;
+    if (ClsData::G_CurrStage != -1) {
+        if (stages != nullptr) {
+            stages->StageEnd(ClsData::G_CurrStage);
+            stages->BaseListSet(ClsData::G_CurrPage, BeadListMgr::kMoveRedraw);
+        }
+        ClsData::G_CurrStage = -1;
+    }
+    if (BeadMgr* board = BeadMgr::instance) board->InitializeBlock(false);
+    if (ObjectMgr* panels = ObjectMgr::instance) {
+        panels->SetObjectEnabled(ObjectMgr::kList, true);
+        panels->SetObjectEnabled(ObjectMgr::kPlay, false);
+    }
+    if (GameInfo2* texts = GameInfo2::instance) texts->SetText();
+    if (ClsData::G_GameMode == 1) ClsData::G_MenuLevel = 200;
+    if (ClsData::G_GameMode == 2) ClsData::G_MenuLevel = 300;
+    PopupDisabled();
+}
+
+void PopUPMgr::PopupDisabled() {
+    for (engine::SceneObject* popup :
+         {SprPlayEnd, PanSkinSelect, SprVersionUP1, SprVersionUP2, SprDataSave, SprDataLoad, SprCloudSaveLoading,
+          SprCloudSaveMsg, SprCloudLoadLoading, SprCloudLoadMsg, SprGameQuit, SprPlayEsc})
+        setActive(popup, false);
+}
+
+void PopUPMgr::GameQuitOK() {
+    guarded("ClickMgr::GameQuitOK error=", [&] { scene().platform().quit(); });
+}
+
+bool PopUPMgr::advertDue(int stageStd, int stageCnt, float waitTime) {
+    return (stageStd < stageCnt && waitTime >= 600) || (stageCnt >= 5 && waitTime >= 1200) ||
+           (stageStd < 2 * stageCnt && waitTime >= 420);
+}
+
+void PopUPMgr::ADCheck() {
+    if (ClsData::G_Autoflag || ClsData::G_NOAdMode) return;
+    ++ClsData::G_ADStageCnt;
+    if (!advertDue(ClsData::G_ADStageStd, ClsData::G_ADStageCnt, ClsData::G_AD01WaitTime)) return;
+    ClsData::G_ADStageCnt = 0;
+    ClsData::G_AD01WaitTime = 0;
+    guarded("PopUPMgr::ADCheck=", [] {
+        if (VideoAdMgr* adverts = VideoAdMgr::instance) adverts->ADShow();
+    });
+}
+
+// ---- The pop-up family
+
+void PopUPMgr::SetSkinSelect() {
+    guarded("PopUPMgr::SetSkinSelect=", [&] { togglePopup(PanSkinSelect, "PanSkinSelect", &ClsData::G_PopUpFlag1); });
+}
+
+void PopUPMgr::SetSkinSelectFalse() {
+    guarded("PopUPMgr::SetSkinSelectFalse=",
+            [&] { showPopup(PanSkinSelect, "PanSkinSelect", false, &ClsData::G_PopUpFlag1); });
+}
+
+// The cloud-save question sets no flag: the back key acts on the screen behind it.
+void PopUPMgr::SetDataSaveSelect() {
+    guarded("PopUPMgr::SetDataSaveSelect=", [&] { togglePopup(SprDataSave, "SprDataSave", nullptr); });
+}
+
+void PopUPMgr::SetDataSaveSelectFalse() {
+    guarded("PopUPMgr::SetDataSaveSelectFalse=", [&] { showPopup(SprDataSave, "SprDataSave", false, nullptr); });
+}
+
+void PopUPMgr::SetDataLoadSelect() {
+    guarded("PopUPMgr::SetDataSaveSelect=", [&] { togglePopup(SprDataLoad, "SprDataLoad", &ClsData::G_PopUpFlag1); });
+}
+
+void PopUPMgr::SetDataLoadSelectFalse() {
+    guarded("PopUPMgr::SetSprDataLoadSelectFalse=",
+            [&] { showPopup(SprDataLoad, "SprDataLoad", false, &ClsData::G_PopUpFlag1); });
+}
+
+void PopUPMgr::SetVersionUP01Select(bool flag) {
+    guarded("PopUPMgr::SetVersionUP01Select=",
+            [&] { showPopup(SprVersionUP1, "SprVersionUP1", flag, &ClsData::G_PopUpFlag1); });
+}
+
+void PopUPMgr::SetVersionUP02Select(bool flag) {
+    guarded("PopUPMgr::SetVersionUP02Select=",
+            [&] { showPopup(SprVersionUP2, "SprVersionUP2", flag, &ClsData::G_PopUpFlag1); });
+}
+
+void PopUPMgr::SetSprCloudSaveLoadingStart(bool flag) {
+    guarded("PopUPMgr::SetSprCloudSaveLoadingStart=",
+            [&] { showPopup(SprCloudSaveLoading, "SprCloudSaveLoading", flag, &ClsData::G_PopUpFlag2); });
+}
+
+void PopUPMgr::SetSprCloudSaveMsgStart(bool flag) {
+    guarded("PopUPMgr::SetSprCloudSaveMsgStart=",
+            [&] { showPopup(SprCloudSaveMsg, "SprCloudSaveMsg", flag, &ClsData::G_PopUpFlag1); });
+}
+
+void PopUPMgr::SetSprCloudLoadLoadingStart(bool flag) {
+    guarded("PopUPMgr::SetSprCloudLoadLoadingStart=",
+            [&] { showPopup(SprCloudLoadLoading, "SprCloudLoadLoading", flag, &ClsData::G_PopUpFlag2); });
+}
+
+void PopUPMgr::SetSprCloudLoadMsgStart(bool flag) {
+    guarded("PopUPMgr::SetSprCloudLoadMsgStart=",
+            [&] { showPopup(SprCloudLoadMsg, "SprCloudLoadMsg", flag, &ClsData::G_PopUpFlag1); });
+}
+
+void PopUPMgr::SetSprGameQuitStart(bool flag) {
+    guarded("PopUPMgr::SetSprGameQuitStart=",
+            [&] { showPopup(SprGameQuit, "SprGameQuit", flag, &ClsData::G_PopUpFlag3); });
+}

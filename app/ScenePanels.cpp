@@ -1,0 +1,229 @@
+// The three screens that slide in and out of the main panel: the menu with the modes and the
+// options, the stage list with its page buttons, and the play screen with the board.
+#include <string>
+
+#include "app/ClickMgr.h"
+#include "app/GameInfo.h"
+#include "app/ObjectMgr.h"
+#include "app/SceneBuilder.h"
+#include "app/SceneParts.h"
+#include "app/SoundMgr.h"
+#include "engine/SceneObject.h"
+#include "engine/Widgets.h"
+#include "game/BeadMgr.h"
+#include "game/BeadTemplate.h"
+#include "stages/BeadListMgr.h"
+#include "stages/GameInfo2.h"
+
+namespace app {
+
+namespace {
+
+using engine::Vec2;
+using ui::colour::kGold;
+using ui::colour::kMuted;
+using ui::colour::kText;
+
+// Panels are placed kPanelDrop low: this turns a canvas y into their own y.
+float at(float canvasY) { return canvasY + kPanelDrop; }
+
+engine::SceneObject& slidingPanel(engine::SceneObject& main, const char* name) {
+    engine::SceneObject& panel = ui::node(main, name);
+    panel.setLocalPosition(ObjectMgr::kOutOfView);
+    return panel;
+}
+
+void buildModeButtons(SceneParts& parts, engine::SceneObject& menu) {
+    ui::wideButton(menu, "GamePlay1Click", "ButtonPrimary", "StarOK", "Score Stages",
+                   "4,800 stages: reach the target score", {0, at(150)}, {600, 108},
+                   command(parts.click, &ClickMgr::GamePlay1Click));
+    ui::wideButton(menu, "GamePlay2Click", "ButtonSecondary", "SprScoreImg2", "Bubble Stages",
+                   "2,000 stages: clear enough beads", {0, at(22)}, {600, 108},
+                   command(parts.click, &ClickMgr::GamePlay2Click));
+    ui::wideButton(menu, "GamePlay3Click", "ButtonDanger", "IconEndless", "Endless",
+                   "the board refills: beat your best", {0, at(-106)}, {600, 108},
+                   command(parts.click, &ClickMgr::GamePlay3Click));
+}
+
+void buildOptions(SceneParts& parts, engine::SceneObject& menu) {
+    constexpr float kWidth = 600;
+    engine::SceneObject& card = ui::node(menu, "Options", {0, at(-400)});
+    ui::sprite(card, "OptionsBg", "Panel", {0, 0}, {kWidth + 20, 390});
+    ui::sprite(card, "OptionsIcon", "IconSettings", {-kWidth / 2 + 30, 158}, {40, 40});
+    ui::label(card, "OptionsTitle", "Options", {-kWidth / 2 + 60 + 150, 158}, {300, 44},
+              {32, true, kGold, engine::TextAlign::Left});
+    SoundMgr& sound = parts.sound;
+    sound.toggleBGM = &ui::toggleRow(card, "toggleBGM", "IconMusic", "Music", 98, kWidth);
+    sound.toggleEffect = &ui::toggleRow(card, "toggleEffect", "IconSound", "Sound effects", 38, kWidth);
+    sound.toggleNoAD = &ui::toggleRow(card, "toggleNoAD", "IconClose", "No adverts", -22, kWidth);
+    sound.toggleTest = &ui::toggleRow(card, "toggleTest", "IconSettings", "Test mode", -82, kWidth);
+    engine::SceneObject& langRow = ui::node(card, "dropLangRow", {0, -146});
+    ui::sprite(langRow, "Icon", "IconMenu", {-kWidth / 2 + 30, 0}, {40, 40});
+    ui::label(langRow, "Caption", "Language", {-kWidth / 2 + 60 + 120, 0}, {240, 40},
+              {28, false, kText, engine::TextAlign::Left});
+    auto* lang = ui::node(langRow, "dropLang", {kWidth / 2 - 120, 0}).addComponent<engine::Dropdown>();
+    lang->size = {220, 52};
+    // Index 0 stands for every language without a text of its own.
+    lang->options = {"English", "Korean", "Japanese", "Chinese"};
+    sound.dropLang = lang;
+}
+
+}  // namespace
+
+void buildMenuPanel(SceneParts& parts, engine::SceneObject& main) {
+    engine::SceneObject& menu = slidingPanel(main, "PanMenu");
+    parts.objects.PanMenu = &menu;
+    ui::sprite(menu, "MenuLogo", "Logo", {-200, at(318)}, {128, 128});
+    ui::label(menu, "MenuTitle", "Choose a Game", {60, at(336)}, {400, 56},
+              {44, true, kText, engine::TextAlign::Left});
+    ui::label(menu, "MenuHint", "Stars open the next stage", {60, at(290)}, {400, 34},
+              {24, false, kMuted, engine::TextAlign::Left});
+    buildModeButtons(parts, menu);
+    buildOptions(parts, menu);
+}
+
+namespace {
+
+void buildListHeader(SceneParts& parts, engine::SceneObject& list) {
+    engine::SceneObject& bar = ui::node(list, "ListHeader", {0, at(334)});
+    ui::sprite(bar, "ListHeaderBg", "Panel", {0, 0}, {700, 66});
+    ui::iconButton(bar, "ListMenuClick", "ButtonSecondary", "IconHome", {-312, 0}, {58, 58},
+                   command(parts.click, &ClickMgr::GameMenuClick));
+    ui::sprite(bar, "ListStar", "StarOK", {-236, 0}, {40, 40});
+    parts.texts.LblTotscore =
+        &ui::label(bar, "LblTotscore", "", {-90, 0}, {260, 44}, {30, true, kGold, engine::TextAlign::Left});
+    ui::label(bar, "PageCaption", "PAGE", {150, 0}, {100, 30}, {22, true, kMuted, engine::TextAlign::Right});
+    parts.texts.LblPageInfo =
+        &ui::label(bar, "LblPageInfo", "", {268, 0}, {140, 44}, {30, true, kText, engine::TextAlign::Left});
+}
+
+void buildPageButtons(SceneParts& parts, engine::SceneObject& list) {
+    engine::SceneObject& row = ui::node(list, "PageButtons", {0, at(-566)});
+    struct Page {
+        const char* name;
+        const char* icon;
+        void (ClickMgr::*handler)();
+    };
+    const Page pages[] = {
+        {"GoToListFirstClick", "IconFirst", &ClickMgr::GoToListFirstClick},
+        {"GoToListLeftClick10", "IconPrev10", &ClickMgr::GoToListLeftClick10},
+        {"GoToListLeftClick", "IconPrev", &ClickMgr::GoToListLeftClick},
+        {"GoToListLockPageClick", "StarOK", &ClickMgr::GoToListLockPageClick},
+        {"GoToListRightClick", "IconNextPage", &ClickMgr::GoToListRightClick},
+        {"GoToListRightClick10", "IconNext10", &ClickMgr::GoToListRightClick10},
+        {"GoToListEndClick", "IconLast", &ClickMgr::GoToListEndClick},
+    };
+    float x = -300;
+    for (const Page& p : pages) {
+        const bool centre = p.handler == &ClickMgr::GoToListLockPageClick;
+        ui::iconButton(row, p.name, centre ? "ButtonPrimary" : "ButtonSecondary", p.icon, {x, 0}, {92, 66},
+                       command(parts.click, p.handler));
+        x += 100;
+    }
+}
+
+}  // namespace
+
+void buildListPanel(SceneParts& parts, engine::SceneObject& main) {
+    engine::SceneObject& list = slidingPanel(main, "PanList");
+    parts.objects.PanList = &list;
+    buildListHeader(parts, list);
+    // The grid's first row sits at the manager's y_base; its columns are centred on x 5.
+    engine::SceneObject& grid = ui::node(list, "StageGrid", {-5, at(220) - 450});
+    auto* stages = grid.addComponent<BeadListMgr>();
+    stages->cols = 4;
+    stages->rows = 5;
+    stages->x_width = 150;
+    stages->y_height = 165;
+    stages->x_base = -220;
+    stages->y_base = 450;
+    buildPageButtons(parts, list);
+}
+
+namespace {
+
+constexpr float kBoardScale = 0.88f;
+constexpr float kBoardCentreY = -95;
+
+engine::Label& caption(engine::SceneObject& parent, const char* name, const char* text, Vec2 at) {
+    return ui::label(parent, name, text, at, {180, 24}, {18, true, kMuted});
+}
+
+void buildInfoCard(SceneParts& parts, engine::SceneObject& play) {
+    GameInfo2& texts = parts.texts;
+    engine::SceneObject& card = ui::node(play, "PlayInfo", {0, at(303)});
+    ui::sprite(card, "PlayInfoBg", "Panel", {0, 0}, {704, 134});
+    // Top row: stage, running score and best.
+    caption(card, "StageCaption", "STAGE", {-272, 48});
+    texts.LblStageInfo = &ui::label(card, "LblStageInfo", "", {-272, 16}, {170, 44}, {34, true});
+    caption(card, "ScoreCaption", "SCORE", {-60, 48});
+    parts.info.LblScore = &ui::label(card, "LblScore", "", {-60, 14}, {240, 52}, {44, true, kGold});
+    caption(card, "BestCaption", "BEST", {196, 48});
+    texts.SprScoreImg = &ui::sprite(card, "SprScoreImg", "SprScoreImg1", {118, 16}, {38, 38});
+    texts.LblHScore = &ui::label(card, "LblHScore", "", {226, 16}, {190, 44}, {32, true, kText, engine::TextAlign::Left});
+    texts.LblHBeadClear = &ui::label(card, "LblHBeadClear", "", {226, -14}, {190, 24}, {18, false, kMuted});
+    parts.info.LblHScore = texts.LblHScore;
+    parts.info.LblBeadClear = texts.LblHBeadClear;
+    // Bottom row: the target with its stars, and the colours of the stage.
+    engine::SceneObject& target = ui::node(card, "SprStageSave", {0, -36});
+    texts.SprStageSave = &target;
+    texts.LblSaveKind = &ui::label(target, "LblSaveKind", "", {-286, 0}, {110, 32},
+                                   {22, true, kMuted, engine::TextAlign::Left});
+    texts.LblSaveValue = &ui::label(target, "LblSaveValue", "", {-168, 0}, {130, 36},
+                                    {28, true, kText, engine::TextAlign::Left});
+    texts.SprSSS1 = &ui::sprite(target, "SprSSS1", "StarOK", {-78, 0}, {30, 30});
+    texts.SprSSS2 = &ui::sprite(target, "SprSSS2", "StarOK", {-46, 0}, {30, 30});
+    texts.SprSSS3 = &ui::sprite(target, "SprSSS3", "StarOK", {-14, 0}, {30, 30});
+    engine::Sprite** swatches[] = {&texts.SprC00, &texts.SprC01, &texts.SprC02, &texts.SprC03,
+                                   &texts.SprC04, &texts.SprC05, &texts.SprC06, &texts.SprC07};
+    float x = 86;
+    for (int i = 0; i < 8; ++i, x += 34)
+        *swatches[i] = &ui::sprite(card, "SprC0" + std::to_string(i), "Swatch", {x, -36}, {26, 26});
+}
+
+void buildBoard(engine::SceneObject& play) {
+    ui::sprite(play, "BoardBg", "BoardBg", {0, at(kBoardCentreY)}, {694, 694});
+    BeadMgr& board = beadtemplate::addBoard(play, "Board");
+    // The pieces stand at (x_base + x_width * col, y_base + y_height * row): centre the grid.
+    const float centreX = board.x_base + board.x_width * (board.cols - 1) / 2.0f;
+    const float centreY = board.y_base + board.y_height * (board.rows - 1) / 2.0f;
+    board.object().setLocalScale(kBoardScale, kBoardScale, 1);
+    board.object().setLocalPosition(-centreX * kBoardScale, at(kBoardCentreY) - centreY * kBoardScale);
+}
+
+void buildPlayBar(SceneParts& parts, engine::SceneObject& play) {
+    engine::SceneObject& bar = ui::node(play, "PlayBar", {0, at(-528)});
+    struct Control {
+        const char* name;
+        const char* icon;
+        const char* caption;
+        void (ClickMgr::*handler)();
+    };
+    const Control controls[] = {
+        {"GameMenuClick", "IconHome", "Menu", &ClickMgr::GameMenuClick},
+        {"GoToListClick", "IconList", "List", &ClickMgr::GoToListClick},
+        {"GameUndoStartClick", "IconUndo", "Undo", &ClickMgr::GameUndoStartClick},
+        {"GameRestartClick", "IconRestart", "Restart", &ClickMgr::GameRestartClick},
+        {"ShowSkinSelect", "IconSkin", "Skins", &ClickMgr::ShowSkinSelect},
+    };
+    float x = -280;
+    for (const Control& c : controls) {
+        ui::iconButton(bar, c.name, "ButtonSecondary", c.icon, {x, 0}, {112, 76}, command(parts.click, c.handler),
+                       c.caption);
+        x += 140;
+    }
+}
+
+}  // namespace
+
+void buildPlayPanel(SceneParts& parts, engine::SceneObject& main) {
+    engine::SceneObject& play = slidingPanel(main, "PanPlay");
+    parts.objects.PanPlay = &play;
+    buildInfoCard(parts, play);
+    buildBoard(play);
+    parts.texts.LblClearMsg =
+        &ui::label(play, "LblClearMsg", "", {0, at(kBoardCentreY - 364)}, {680, 32}, {24, false, kMuted});
+    buildPlayBar(parts, play);
+}
+
+}  // namespace app

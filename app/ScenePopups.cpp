@@ -1,0 +1,227 @@
+// Every pop-up card over a dimmed screen, the celebration effects above them, and the developer
+// panels.
+#include <string>
+#include <vector>
+
+#include "app/CelebrationEffect.h"
+#include "app/ClickMgr.h"
+#include "app/DevPanel.h"
+#include "app/ObjectMgr.h"
+#include "app/PopUPMgr.h"
+#include "app/SceneBuilder.h"
+#include "app/SceneParts.h"
+#include "engine/SceneObject.h"
+#include "engine/Widgets.h"
+#include "engine/sdl/SpriteArt.h"
+
+namespace app {
+
+namespace {
+
+using engine::Vec2;
+using ui::colour::kGold;
+using ui::colour::kMuted;
+
+constexpr Vec2 kScreen{720, 1280};
+
+struct Answer {
+    const char* name;
+    const char* caption;
+    const char* background;
+    std::function<void()> onClick;
+};
+
+// A pop-up: the dim layer that takes every press, its card, a title and a message.
+engine::SceneObject& popupFrame(engine::SceneObject& parent, const char* name, Vec2 cardSize, float cardY) {
+    engine::SceneObject& popup = ui::node(parent, name);
+    ui::blocker(popup, "Dim", "Dim", {0, 0}, kScreen);
+    ui::sprite(popup, "Card", "PopupBg", {0, cardY}, cardSize);
+    popup.setActive(false);
+    return popup;
+}
+
+engine::SceneObject& questionPopup(engine::SceneObject& parent, const char* name, const char* icon, const char* title,
+                                   const char* message, const std::vector<Answer>& answers,
+                                   const Answer* close = nullptr) {
+    engine::SceneObject& popup = popupFrame(parent, name, {600, 440}, 20);
+    ui::sprite(popup, "Icon", icon, {0, 176}, {84, 84});
+    ui::label(popup, "Title", title, {0, 104}, {540, 54}, {40, true, kGold});
+    ui::label(popup, "Message", message, {0, 28}, {520, 96}, {26, false});
+    const float width = answers.size() > 1 ? 236.0f : 280.0f;
+    float x = answers.size() > 1 ? -130.0f : 0.0f;
+    for (const Answer& a : answers) {
+        ui::textButton(popup, a.name, a.background, a.caption, {x, -120}, {width, 92}, a.onClick);
+        x += 260;
+    }
+    if (close != nullptr)
+        ui::iconButton(popup, close->name, "ButtonDanger", "IconClose", {258, 206}, {58, 58}, close->onClick);
+    return popup;
+}
+
+void buildPlayEnd(SceneParts& parts, engine::SceneObject& root) {
+    PopUPMgr& popups = parts.popups;
+    ClickMgr& click = parts.click;
+    // The buttons stand at (x, -15) in this object; the card rises above them.
+    engine::SceneObject& end = ui::node(root, "SprPlayEnd", {0, -40});
+    ui::blocker(end, "Dim", "Dim", {0, 40}, kScreen);
+    ui::sprite(end, "Card", "PopupBg", {0, 58}, {620, 370});
+    ui::sprite(end, "EndStar", "StarOK", {0, 214}, {92, 92});
+    popups.SprPlayEndMessage = &ui::label(end, "SprPlayEndMessage", "", {0, 132}, {560, 60}, {42, true, kGold});
+    ui::label(end, "EndHint", "", {0, 82}, {540, 32}, {24, false, kMuted});
+    auto endButton = [&](const char* name, const char* icon, const char* caption, const char* background,
+                         float x, void (ClickMgr::*handler)()) {
+        return &ui::iconButton(end, name, background, icon, {x, PopUPMgr::kButtonY}, {108, 108},
+                               command(click, handler), caption)
+                    .object();
+    };
+    popups.SprPlayEndRestart = endButton("SprPlayEndRestart", "IconRestart", "Retry", "ButtonSecondary",
+                                         PopUPMgr::kRestartX, &ClickMgr::GameRestartClick);
+    popups.SprPlayEndList =
+        endButton("SprPlayEndList", "IconList", "List", "ButtonSecondary", PopUPMgr::kListX, &ClickMgr::GoToListClick);
+    popups.SprPlayEndNext = endButton("GoToNextStageClick", "IconNext", "Next", "ButtonPrimary", PopUPMgr::kNextX,
+                                      &ClickMgr::GoToNextStageClick);
+    // Closing the card leaves the finished board in view.
+    ui::iconButton(end, "PopupDisabled", "ButtonDanger", "IconClose", {270, 222}, {56, 56},
+                   command(click, &ClickMgr::PopupDisabled));
+    end.setActive(false);
+    popups.SprPlayEnd = &end;
+}
+
+// The sprite that shows a skin: the white ball tinted for skin 0, the skin's own set otherwise.
+void skinSample(engine::SceneObject& tile, int skin, int colour, Vec2 at) {
+    const std::string name = skin == 0 ? "White" : std::string(1, static_cast<char>('A' + skin - 1)) + std::to_string(colour);
+    engine::Sprite& bead = ui::sprite(tile, "Bead" + std::to_string(colour), name, at, {54, 54});
+    if (skin == 0) {
+        const engine::art::Rgba c = engine::art::paletteColor(colour);
+        bead.tint = engine::Color::rgb255(c.r, c.g, c.b, c.a);
+    }
+}
+
+void buildSkinSelect(SceneParts& parts, engine::SceneObject& root) {
+    engine::SceneObject& skins = popupFrame(root, "PanSkinSelect", {640, 560}, 0);
+    ui::sprite(skins, "Icon", "IconSkin", {-200, 222}, {56, 56});
+    ui::label(skins, "Title", "Bead Skins", {20, 222}, {360, 54}, {40, true, kGold});
+    void (ClickMgr::*const handlers[])() = {&ClickMgr::ClickSkin00, &ClickMgr::ClickSkin01, &ClickMgr::ClickSkin02,
+                                            &ClickMgr::ClickSkin03, &ClickMgr::ClickSkin04, &ClickMgr::ClickSkin05,
+                                            &ClickMgr::ClickSkin06};
+    const Vec2 places[] = {{-216, 86}, {-72, 86}, {72, 86}, {216, 86}, {-144, -100}, {0, -100}, {144, -100}};
+    for (int skin = 0; skin < 7; ++skin) {
+        const std::string name = "ClickSkin0" + std::to_string(skin);
+        engine::SceneObject& tile = ui::textButton(skins, name, "StageButton", "", places[skin], {132, 160},
+                                                   command(parts.click, handlers[skin]))
+                                        .object();
+        skinSample(tile, skin, 2, {-24, 28});
+        skinSample(tile, skin, 4, {24, 28});
+        skinSample(tile, skin, 5, {0, -14});
+        ui::label(tile, "SkinName", "Skin " + std::to_string(skin), {0, -58}, {120, 30}, {22, true});
+    }
+    ui::iconButton(skins, "SetSkinSelectFalse", "ButtonDanger", "IconClose", {278, 238}, {58, 58},
+                   [&popups = parts.popups] { popups.SetSkinSelectFalse(); });
+    parts.popups.PanSkinSelect = &skins;
+}
+
+void buildCloudPopups(SceneParts& parts, engine::SceneObject& root) {
+    PopUPMgr& popups = parts.popups;
+    ClickMgr& click = parts.click;
+    const Answer closeSave{"SetDataSaveSelectFalse", "", "", [&popups] { popups.SetDataSaveSelectFalse(); }};
+    popups.SprDataSave = &questionPopup(
+        root, "SprDataSave", "IconCloudSave", "Save to the Cloud?",
+        "Your stages, endless best and options are copied to your account.",
+        {{"DataCloudSaveCancel", "Cancel", "ButtonSecondary", command(click, &ClickMgr::DataCloudSaveCancel)},
+         {"DataCloudSaveOK", "Save", "ButtonPrimary", command(click, &ClickMgr::DataCloudSaveOK)}},
+        &closeSave);
+    const Answer closeLoad{"SetDataLoadSelectFalse", "", "", [&popups] { popups.SetDataLoadSelectFalse(); }};
+    popups.SprDataLoad = &questionPopup(
+        root, "SprDataLoad", "IconCloudLoad", "Load from the Cloud?",
+        "The progress on this device is replaced by the copy in your account.",
+        {{"DataCloudLoadCancel", "Cancel", "ButtonSecondary", command(click, &ClickMgr::DataCloudLoadCancel)},
+         {"DataCloudLoadOK", "Load", "ButtonPrimary", command(click, &ClickMgr::DataCloudLoadOK)}},
+        &closeLoad);
+    popups.SprCloudSaveLoading = &questionPopup(root, "SprCloudSaveLoading", "IconCloudSave", "Saving...",
+                                                "Copying your progress to the cloud. Please wait.", {});
+    popups.SprCloudSaveMsg = &questionPopup(
+        root, "SprCloudSaveMsg", "IconCloudSave", "Cloud Save Failed",
+        "Your progress could not be saved. Please try again later.",
+        {{"DataCloudFail", "OK", "ButtonPrimary", command(click, &ClickMgr::DataCloudFail)}});
+    popups.SprCloudLoadLoading = &questionPopup(root, "SprCloudLoadLoading", "IconCloudLoad", "Loading...",
+                                                "Bringing your progress back from the cloud. Please wait.", {});
+    popups.SprCloudLoadMsg = &questionPopup(
+        root, "SprCloudLoadMsg", "IconCloudLoad", "Cloud Load Failed",
+        "Your progress could not be loaded. Please try again later.",
+        {{"SprCloudLoadMsgOK", "OK", "ButtonPrimary", command(click, &ClickMgr::DataCloudFail)}});
+}
+
+void buildAppPopups(SceneParts& parts, engine::SceneObject& root) {
+    PopUPMgr& popups = parts.popups;
+    ClickMgr& click = parts.click;
+    popups.SprVersionUP1 = &questionPopup(
+        root, "SprVersionUP1", "IconNext", "Update Required",
+        "A new version of Lumen is out. Please update to go on playing.",
+        {{"AppVersionUp01OK", "Update", "ButtonPrimary", command(click, &ClickMgr::AppVersionUp01OK)}});
+    popups.SprVersionUP2 = &questionPopup(
+        root, "SprVersionUP2", "IconNext", "Update Available", "A new version of Lumen is out. Update now?",
+        {{"AppVersionUp02Cancel", "Later", "ButtonSecondary", command(click, &ClickMgr::AppVersionUp02Cancel)},
+         {"AppVersionUp02OK", "Update", "ButtonPrimary", command(click, &ClickMgr::AppVersionUp02OK)}});
+    popups.SprGameQuit = &questionPopup(
+        root, "SprGameQuit", "IconHome", "Quit Lumen?", "Your progress is saved on this device.",
+        {{"GameQuitCancel", "Cancel", "ButtonSecondary", command(click, &ClickMgr::GameQuitCancel)},
+         {"GameQuitOK", "Quit", "ButtonDanger", command(click, &ClickMgr::GameQuitOK)}});
+    popups.SprPlayEsc = &questionPopup(
+        root, "SprPlayEsc", "IconPause", "Paused", "The game waits for you.",
+        {{"SprPlayEscClose", "Resume", "ButtonPrimary", command(click, &ClickMgr::PopupDisabled)}});
+}
+
+void buildCelebration(SceneParts& parts, engine::SceneObject& canvas) {
+    // Copies are scaled by 100 under this parent, which brings them back to canvas units.
+    engine::SceneObject& effects = ui::node(canvas, "EffectParent");
+    effects.setLocalScale(0.01f, 0.01f, 1);
+    parts.popups.EffectParent = &effects;
+    parts.popups.EffectTemplate = [](engine::SceneObject& effect) {
+        effect.addComponent<engine::Sprite>("Celebration")->size = {220, 220};
+        effect.addComponent<CelebrationEffect>();
+    };
+}
+
+}  // namespace
+
+void buildPopups(SceneParts& parts, engine::SceneObject& canvas) {
+    engine::SceneObject& root = ui::node(canvas, "Popups");
+    buildPlayEnd(parts, root);
+    buildSkinSelect(parts, root);
+    buildCloudPopups(parts, root);
+    buildAppPopups(parts, root);
+    buildCelebration(parts, canvas);
+}
+
+void buildDeveloperPanels(SceneParts& parts, engine::SceneObject& canvas) {
+    ClickMgr& click = parts.click;
+    engine::SceneObject& tools = ui::node(canvas, "DevTools");
+    engine::SceneObject& panel = ui::node(tools, "PanDev", {0, kDevRowY});
+    ui::sprite(panel, "PanDevBg", "Panel", {0, 0}, {716, 52});
+    struct Tool {
+        const char* name;
+        const char* caption;
+        void (ClickMgr::*handler)();
+    };
+    const Tool list[] = {{"AutoGameStart", "Auto Play", &ClickMgr::AutoGameStart},
+                         {"AutoGameStop", "Stop", &ClickMgr::AutoGameStop},
+                         {"GameRandomStartClick", "Random", &ClickMgr::GameRandomStartClick},
+                         {"GameTest", "Dump", &ClickMgr::GameTest}};
+    float x = -264;
+    for (const Tool& t : list) {
+        ui::textButton(panel, t.name, "ButtonDanger", t.caption, {x, 0}, {168, 44}, command(click, t.handler), 24);
+        x += 176;
+    }
+    panel.setActive(false);
+    tools.addComponent<DevPanel>()->Panel = &panel;
+}
+
+void buildTestBanner(SceneParts& parts, engine::SceneObject& canvas) {
+    engine::SceneObject& banner = ui::node(canvas, "PanTest", {0, 420});
+    ui::sprite(banner, "PanTestBg", "ButtonDanger", {0, 0}, {420, 40});
+    parts.objects.Lbltest = &ui::label(banner, "Lbltest", "", {0, 0}, {400, 34}, {24, true});
+    banner.setActive(false);
+    parts.objects.PanTest = &banner;
+}
+
+}  // namespace app

@@ -1,0 +1,139 @@
+#include "app/SoundMgr.h"
+
+#include <exception>
+#include <stdexcept>
+
+#include "app/SettingsFile.h"
+#include "engine/AtomicFile.h"
+#include "engine/Scene.h"
+#include "engine/Widgets.h"
+#include "game/ClsData.h"
+#include "game/LogMgr.h"
+#include "services/AesEncryptor.h"
+
+namespace {
+
+// The option step of a toggle: nothing when the control already matches the stored flag;
+// otherwise the flag takes the control's state and the settings file is written at once.
+template <class AfterSave>
+void optionStep(const char* label, const engine::Toggle* toggle, bool& stored, AfterSave&& afterSave) {
+    try {
+        if (toggle == nullptr) throw std::runtime_error("the option's toggle is not set");
+        if (toggle->isOn() == stored) return;
+        stored = toggle->isOn();
+        if (SoundMgr* sound = SoundMgr::instance) sound->FileSettingSave();
+        afterSave();
+    } catch (const std::exception& e) {
+        LogMgr::Error(label, e.what());
+    }
+}
+
+}  // namespace
+
+void SoundMgr::awake() {
+    if (!registerInstance(this)) return;
+    bindControls();
+}
+
+void SoundMgr::bindControls() {
+    // Each handler reads its own control; the value passed along is not used.
+    if (toggleBGM != nullptr) toggleBGM->onValueChanged = [this](bool on) { BGMToggle(on); };
+    if (toggleEffect != nullptr) toggleEffect->onValueChanged = [this](bool on) { SoundEffToggle(on); };
+    if (toggleTest != nullptr) toggleTest->onValueChanged = [this](bool on) { TestModeToggle(on); };
+    if (toggleNoAD != nullptr) toggleNoAD->onValueChanged = [this](bool on) { NoADToggle(on); };
+    if (dropLang != nullptr) dropLang->onValueChanged = [this](int index) { LangSelect(index); };
+}
+
+void SoundMgr::start() {
+    if (instance != this) return;
+    // The controls open on the options loaded at start-up.
+    if (toggleBGM != nullptr) toggleBGM->setIsOnWithoutNotify(ClsData::G_SoundBgmFlag);
+    if (toggleEffect != nullptr) toggleEffect->setIsOnWithoutNotify(ClsData::G_SoundEffectFlag);
+    if (toggleTest != nullptr) toggleTest->setIsOnWithoutNotify(ClsData::G_TestMode);
+    if (toggleNoAD != nullptr) toggleNoAD->setIsOnWithoutNotify(ClsData::G_NOAdMode);
+    if (dropLang != nullptr) dropLang->setValueWithoutNotify(ClsData::G_LangSelect);
+    if (ClsData::G_SoundBgmFlag) StartBGM();
+}
+
+// ---- Playing
+
+void SoundMgr::StartBGM() {
+    if (musicSource != nullptr) musicSource->play();
+}
+
+void SoundMgr::StopBGM() {
+    if (musicSource != nullptr) musicSource->stop();
+}
+
+void SoundMgr::PlayZorbel() {
+    if (ClsData::G_SoundEffectFlag && efxSource != nullptr) efxSource->playOneShot(Zorbel);
+}
+
+void SoundMgr::PlayNewScore() {
+    if (ClsData::G_SoundEffectFlag && efxSource != nullptr) efxSource->playOneShot(NewScore);
+}
+
+void SoundMgr::PlaySingle(const engine::AudioClip& clip) {
+    if (efxSource == nullptr) return;
+    efxSource->clip = clip;
+    efxSource->play();
+}
+
+void SoundMgr::SoundSfx(const engine::AudioClip& clip) {
+    if (!ClsData::G_SoundEffectFlag || efxSource == nullptr) return;
+    efxSource->pitch = randomPitch();
+    efxSource->clip = clip;
+    efxSource->play();
+}
+
+void SoundMgr::RandomizeSfx(const std::vector<engine::AudioClip>& clips) {
+    if (clips.empty() || efxSource == nullptr) return;
+    const int pick = scene().random().range(0, static_cast<int>(clips.size()));
+    efxSource->pitch = randomPitch();
+    efxSource->clip = clips[static_cast<size_t>(pick)];
+    efxSource->play();
+}
+
+float SoundMgr::randomPitch() { return scene().random().range(lowPitchRange, highPitchRange); }
+
+// ---- Options
+
+void SoundMgr::BGMToggle(bool) {
+    optionStep("ClsSetting::BGMToggle error=", toggleBGM, ClsData::G_SoundBgmFlag, [this] {
+        if (ClsData::G_SoundBgmFlag)
+            StartBGM();
+        else
+            StopBGM();
+    });
+}
+
+void SoundMgr::SoundEffToggle(bool) {
+    optionStep("ClsSetting::SoundEffToggle error=", toggleEffect, ClsData::G_SoundEffectFlag, [] {});
+}
+
+void SoundMgr::TestModeToggle(bool) {
+    optionStep("ClsSetting::TestModeToggle error=", toggleTest, ClsData::G_TestMode, [] {});
+}
+
+void SoundMgr::NoADToggle(bool) {
+    optionStep("ClsSetting::NoADToggle error=", toggleNoAD, ClsData::G_NOAdMode, [] {});
+}
+
+void SoundMgr::LangSelect(int) {
+    try {
+        if (dropLang == nullptr) throw std::runtime_error("dropLang is not set");
+        if (dropLang->value() == ClsData::G_LangSelect) return;
+        ClsData::G_LangSelect = dropLang->value();
+        FileSettingSave();
+    } catch (const std::exception& e) {
+        LogMgr::Error("ClsSetting::LangSelect error=", e.what());
+    }
+}
+
+void SoundMgr::FileSettingSave() {
+    try {
+        engine::writeFileAtomically(settingsfile::path(), AesEncryptor::Encrypt(settingsfile::formatLine()) + "\n");
+    } catch (const std::exception& e) {
+        LogMgr::Error("SoundMgr::FileSettingSave error=", e.what());
+    }
+}
