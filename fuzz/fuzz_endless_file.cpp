@@ -1,0 +1,61 @@
+// Feeds arbitrary file content to the endless-file reader, once as stored (cipher lines) and
+// once with the cipher switched off, so the 12-digit parser sees the raw bytes too. The reader
+// must report, never crash, and only ever take a score that a 12-character field can hold.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/Platform.h"
+#include "game/BeadMgr.h"
+#include "game/BuildConfig.h"
+#include "game/ClsData.h"
+
+namespace {
+
+constexpr std::int64_t kLargestField = 999999999999;  // twelve digits
+
+std::string g_folder;
+
+std::string setUpDataFolder() {
+    BuildConfig config;
+    config.cipherKeyText = "FuzzKeyTextAbcde";
+    BuildConfig::setCurrent(config);
+    engine::setConsoleSink([](const std::string&) {});
+    char pattern[] = "/tmp/lumen-fuzz-endless-XXXXXX";
+    const char* made = ::mkdtemp(pattern);
+    if (made == nullptr) std::abort();
+    ClsData::G_RootPAthpersistentDataPath = made;
+    g_folder = made;
+    std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(g_folder, ec);
+    });
+    return made;
+}
+
+void loadWithCipher(bool cipherOn) {
+    ClsData::G_EncryptFlag = cipherOn;
+    ClsData::G_EndlessHCurrScore = 0;
+    BeadMgr::FileEndLessLoad();
+    const std::int64_t best = ClsData::G_EndlessHCurrScore;
+    if (best > kLargestField || best < -kLargestField / 10) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const std::string folder = setUpDataFolder();
+    // A plain write: the input is the subject here, not the writer (and it spares a disk flush).
+    std::ofstream(BeadMgr::EndlessFilePath(), std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    loadWithCipher(true);
+    loadWithCipher(false);
+    ClsData::G_EncryptFlag = true;
+    // The error log would grow with every input.
+    std::error_code ec;
+    std::filesystem::remove(folder + "/ErrorLog.log", ec);
+    return 0;
+}
