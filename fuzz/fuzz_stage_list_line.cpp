@@ -1,0 +1,56 @@
+// Feeds arbitrary lines to the stage-list line reader, both as deciphered plain lines and as cipher
+// lines read from a file. A full line that reads back must write out to the same fields.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+#include "engine/AtomicFile.h"
+#include "game/BuildConfig.h"
+#include "game/ClsData.h"
+#include "services/AesEncryptor.h"
+#include "stages/BeadListData.h"
+#include "stages/StageListFile.h"
+
+namespace {
+
+bool setUpFuzzKey() {
+    BuildConfig config;
+    config.cipherKeyText = "FuzzKeyTextAbcde";
+    BuildConfig::setCurrent(config);
+    ClsData::G_EncryptFlag = true;
+    return true;
+}
+
+void readPlain(const std::string& plain) {
+    try {
+        const stages::StageListLine line = stages::parseStageListLine(plain);
+        if (line.kind != stages::StageListLine::Kind::Full || line.stageIdx < 0 || line.stageIdx > 99999 ||
+            line.beadclearcount > 99999)
+            return;
+        const std::string written =
+            stages::formatStageListLine(line.stageIdx, BeadListData1(line.score, line.beadclearcount, line.lockflag, 0));
+        const stages::StageListLine again = stages::parseStageListLine(written);
+        if (again.stageIdx != line.stageIdx || again.score != line.score || again.beadclearcount != line.beadclearcount ||
+            again.lockflag != line.lockflag)
+            std::abort();
+    } catch (const stages::StageListLineError&) {
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const bool ready = setUpFuzzKey();
+    (void)ready;
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    for (const std::string& line : engine::splitLines(text)) {
+        readPlain(line);
+        try {
+            readPlain(AesEncryptor::DecryptString(line));
+        } catch (const std::runtime_error&) {
+        }
+    }
+    return 0;
+}
