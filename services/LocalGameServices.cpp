@@ -75,6 +75,7 @@ void LocalGameServices::initialize(const ClientConfiguration& configuration) {
 void LocalGameServices::authenticate(std::function<void(bool, const std::string&)> done) {
     bool ok = false;
     std::string error;
+    ++stats_.authenticateCalls;
     if (!initialized_) {
         error = "client not initialised";
     } else if (ServiceFaults::consume(ServiceFault::SignIn)) {

@@ -21,6 +21,7 @@ struct BoardDefinition {
 };
 
 struct LocalGameServicesStats {
+    int authenticateCalls = 0;
     int signIns = 0;
     int scoresPosted = 0;
     int scoreLoads = 0;

@@ -1,6 +1,8 @@
 #include "services/ServiceFaults.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdlib>
 #include <mutex>
 #include <sstream>
@@ -17,7 +19,7 @@ constexpr std::size_t kCount = kNames.size();
 
 struct Switches {
     std::mutex mutex;  // the database fault is checked by its worker thread
-    std::array<int, kCount> armed{};
+    std::array<std::vector<int>, kCount> armed{};  // per armed failure: calls still to let pass
     std::array<bool, kCount> always{};
 };
 
@@ -47,9 +49,9 @@ const char* ServiceFaults::name(ServiceFault fault) { return kNames[index(fault)
 
 std::vector<std::string> ServiceFaults::allNames() { return {kNames.begin(), kNames.end()}; }
 
-void ServiceFaults::failNext(ServiceFault fault) {
+void ServiceFaults::failNext(ServiceFault fault, int passFirst) {
     std::lock_guard lock(switches().mutex);
-    ++switches().armed[index(fault)];
+    switches().armed[index(fault)].push_back(std::max(0, passFirst));
 }
 
 void ServiceFaults::setAlways(ServiceFault fault, bool on) {
@@ -87,26 +89,39 @@ bool ServiceFaults::consume(ServiceFault fault) {
     std::lock_guard lock(switches().mutex);
     Switches& s = switches();
     if (s.always[index(fault)]) return true;
-    if (s.armed[index(fault)] > 0) {
-        --s.armed[index(fault)];
-        return true;
+    // This call uses up the first failure that is due; every other armed failure counts it.
+    bool fail = false;
+    std::vector<int>& armed = s.armed[index(fault)];
+    for (auto it = armed.begin(); it != armed.end();) {
+        if (*it == 0 && !fail) {
+            fail = true;
+            it = armed.erase(it);
+            continue;
+        }
+        if (*it > 0) --*it;
+        ++it;
     }
-    return false;
+    return fail;
 }
 
 std::string ServiceFaults::runCommand(const std::vector<std::string>& args) {
-    static const std::string usage = "usage: fail signin|open|commit|read|post|load|database [always] | fail clear";
+    static const std::string usage = "usage: fail signin|open|commit|read|post|load|database [always|N] | fail clear";
     if (args.size() == 1 && args[0] == "clear") {
         reset();
         return {};
     }
-    if (args.empty() || args.size() > 2 || (args.size() == 2 && args[1] != "always")) return usage;
+    if (args.empty() || args.size() > 2) return usage;
     const auto fault = parse(args[0]);
     if (!fault) return "fail: unknown service '" + args[0] + "'; " + usage;
-    if (args.size() == 2) {
+    if (args.size() == 1) {
+        failNext(*fault);
+    } else if (args[1] == "always") {
         setAlways(*fault, true);
     } else {
-        failNext(*fault);
+        int pass = -1;
+        const auto [end, error] = std::from_chars(args[1].data(), args[1].data() + args[1].size(), pass);
+        if (error != std::errc() || end != args[1].data() + args[1].size() || pass < 0) return usage;
+        failNext(*fault, pass);
     }
     return {};
 }
@@ -115,7 +130,8 @@ std::vector<std::string> ServiceFaults::armed() {
     std::lock_guard lock(switches().mutex);
     std::vector<std::string> names;
     for (std::size_t k = 0; k < kCount; ++k)
-        for (int n = 0; n < switches().armed[k]; ++n) names.emplace_back(kNames[k]);
+        for (int pass : switches().armed[k])
+            names.push_back(pass == 0 ? std::string(kNames[k]) : std::string(kNames[k]) + "+" + std::to_string(pass));
     return names;
 }
 
@@ -129,7 +145,7 @@ std::vector<std::string> ServiceFaults::always() {
 
 void ServiceFaults::reset() {
     std::lock_guard lock(switches().mutex);
-    switches().armed.fill(0);
+    for (auto& armed : switches().armed) armed.clear();
     switches().always.fill(false);
 }
 
