@@ -1,0 +1,158 @@
+#include "game/SimplePlayers.h"
+#include "game/StageSolver.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+
+using namespace lumen::game;
+
+namespace {
+
+using Board15 = BasicBoardRules<15, 15>;
+
+template <class Board>
+Board randomBoard(std::uint64_t seed, int colours) {
+    std::mt19937_64 random(seed);
+    int cells[Board::kCells];
+    for (int& cell : cells) cell = static_cast<int>(random() % static_cast<unsigned>(colours));
+    Board board;
+    board.setCells(cells);
+    return board;
+}
+
+// A 10 x 10 board with beads only in its lower left `cols` x `rows` corner: small enough to
+// search exhaustively.
+BoardRules cornerBoard(std::uint64_t seed, int cols, int rows, int colours) {
+    std::mt19937_64 random(seed);
+    int cells[BoardRules::kCells];
+    std::fill(std::begin(cells), std::end(cells), kEmptyCell);
+    for (int col = 0; col < cols; ++col)
+        for (int row = 0; row < rows; ++row)
+            cells[BoardRules::cellIndex(col, row)] = static_cast<int>(random() % static_cast<unsigned>(colours));
+    BoardRules board;
+    board.setCells(cells);
+    return board;
+}
+
+int exhaustiveBest(const BoardRules& board, SolveGoal goal) {
+    const SolveObjective<BoardRules> objective{goal};
+    BoardRules::MoveList moves;
+    const int count = board.listMoves(moves);
+    if (count == 0) return objective.endValue(board);
+    int best = 0;
+    for (int k = 0; k < count; ++k) {
+        BoardRules child = board;
+        child.play(moves[k]);
+        best = std::max(best, objective.moveValue(moves[k].size) + exhaustiveBest(child, goal));
+    }
+    return best;
+}
+
+SolveOptions optionsFor(SolveGoal goal, SolveMethod method, std::int64_t effort, int threads = 1) {
+    SolveOptions options;
+    options.goal = goal;
+    options.method = method;
+    options.effort = effort;
+    options.threads = threads;
+    options.seed = 7;
+    return options;
+}
+
+}  // namespace
+
+TEST(StageSolverLines, ReportedFiguresAreThoseOfReplayingTheLine) {
+    for (const SolveMethod method : {SolveMethod::Beam, SolveMethod::NestedMonteCarlo, SolveMethod::PolicyAdaptation}) {
+        for (const SolveGoal goal : {SolveGoal::Score, SolveGoal::Beads}) {
+            const BoardRules board = randomBoard<BoardRules>(11, 5);
+            const SolveResult result = solveBoard(board, optionsFor(goal, method, 60'000));
+            const LineReplay replay = replayLine(board, result.moves);
+            EXPECT_TRUE(replay.legal);
+            EXPECT_TRUE(replay.finished) << "a line is played until no move is left";
+            EXPECT_EQ(result.score, replay.score);
+            EXPECT_EQ(result.beadsCleared, replay.beadsCleared);
+            EXPECT_EQ(result.value, replay.valueFor(goal));
+            EXPECT_GT(result.value, 0);
+        }
+    }
+    const Board15 big = randomBoard<Board15>(3, 5);
+    const SolveResult classic = solveBoard(big, optionsFor(SolveGoal::Classic, SolveMethod::Auto, 60'000));
+    const LineReplay replay = replayLine(big, classic.moves);
+    EXPECT_TRUE(replay.finished);
+    EXPECT_EQ(classic.value, replay.classicScore);
+    EXPECT_EQ(classic.boardCleared, replay.boardCleared);
+}
+
+TEST(StageSolverLines, ReplayFlagsAPressThatRemovesNothing) {
+    const BoardRules board = cornerBoard(1, 3, 3, 2);
+    const LineReplay replay = replayLine(board, {SolvedMove{9, 9}});
+    EXPECT_FALSE(replay.legal);
+    EXPECT_FALSE(replay.finished);
+}
+
+TEST(StageSolverSearch, FindsTheMergeThatGreedyPlayMisses) {
+    // Bottom row 1 1 1 2 1 1 1 with a second 2 above the middle one: taking the pair of 2s
+    // first joins six 1s (6 + 42 = 48); largest-first play takes three 1s first (12 + 6 + 12).
+    std::string digits(100, '9');
+    for (int col = 0; col < 7; ++col) digits[BoardRules::cellIndex(col, 0)] = col == 3 ? '2' : '1';
+    digits[BoardRules::cellIndex(3, 1)] = '2';
+    const BoardRules board = *BoardRules::fromDigits(digits);
+    EXPECT_EQ(greedyPlay(board, SolveGoal::Score).score, 30);
+    for (const SolveMethod method : {SolveMethod::Beam, SolveMethod::NestedMonteCarlo, SolveMethod::PolicyAdaptation})
+        EXPECT_EQ(solveBoard(board, optionsFor(SolveGoal::Score, method, 10'000)).score, 48);
+}
+
+TEST(StageSolverSearch, ReachesTheExhaustiveOptimumOnSmallBoards) {
+    for (std::uint64_t seed = 1; seed <= 12; ++seed) {
+        const BoardRules board = cornerBoard(seed, 4, 4, 3);
+        for (const SolveGoal goal : {SolveGoal::Score, SolveGoal::Beads}) {
+            const int best = exhaustiveBest(board, goal);
+            EXPECT_EQ(solveBoard(board, optionsFor(goal, SolveMethod::Beam, 200'000)).value, best)
+                << "seed " << seed;
+            EXPECT_EQ(solveBoard(board, optionsFor(goal, SolveMethod::NestedMonteCarlo, 200'000)).value, best)
+                << "seed " << seed;
+        }
+    }
+}
+
+TEST(StageSolverSearch, BeatsGreedyAndRandomPlayOnFullBoards) {
+    for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+        const BoardRules board = randomBoard<BoardRules>(seed, 4);
+        const int solved = solveBoard(board, optionsFor(SolveGoal::Score, SolveMethod::Auto, 200'000)).score;
+        EXPECT_GT(solved, greedyPlay(board, SolveGoal::Score).score);
+        EXPECT_GE(solved, randomPlay(board, SolveGoal::Score, seed, 200'000, 0).best.score);
+    }
+}
+
+TEST(StageSolverSearch, BoardWithoutMovesGivesAnEmptyLine) {
+    const BoardRules board = *BoardRules::fromDigits(std::string(100, '9'));
+    const SolveResult result = solveBoard(board, optionsFor(SolveGoal::Score, SolveMethod::Beam, 1'000));
+    EXPECT_TRUE(result.moves.empty());
+    EXPECT_EQ(result.score, 0);
+    const BoardRules apart = cornerBoard(5, 1, 1, 3);
+    EXPECT_TRUE(solveBoard(apart, optionsFor(SolveGoal::Beads, SolveMethod::NestedMonteCarlo, 1'000)).moves.empty());
+}
+
+TEST(StageSolverDeterminism, SameSeedAndThreadsGiveTheSameLine) {
+    const BoardRules board = randomBoard<BoardRules>(21, 6);
+    for (const SolveMethod method : {SolveMethod::Beam, SolveMethod::NestedMonteCarlo, SolveMethod::PolicyAdaptation}) {
+        const SolveOptions options = optionsFor(SolveGoal::Score, method, 80'000, 3);
+        const SolveResult first = solveBoard(board, options);
+        const SolveResult second = solveBoard(board, options);
+        EXPECT_EQ(first.moves, second.moves);
+        EXPECT_EQ(first.effortUsed, second.effortUsed);
+    }
+}
+
+TEST(StageSolverDeterminism, BeamResultDoesNotDependOnTheThreadCount) {
+    const BoardRules board = randomBoard<BoardRules>(22, 5);
+    SolveOptions options = optionsFor(SolveGoal::Score, SolveMethod::Beam, 0, 1);
+    options.beamWidth = 400;  // wide enough for the expansion to be split over the threads
+    const SolveResult single = solveBoard(board, options);
+    options.threads = 4;
+    const SolveResult parallel = solveBoard(board, options);
+    EXPECT_EQ(single.moves, parallel.moves);
+    EXPECT_EQ(single.score, parallel.score);
+}
