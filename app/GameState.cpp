@@ -4,6 +4,7 @@
 #include "game/BoardState.h"
 #include "game/ClsData.h"
 #include "services/ServicesState.h"
+#include "stages/StageState.h"
 
 namespace app {
 
@@ -70,6 +71,7 @@ nlohmann::json gameState(engine::Scene& scene) {
     state["frame"] = scene.clock().frame();
     state.update(boardState());
     state.update(servicesState());
+    state.update(stages::stageState());
     return state;
 }
 

@@ -33,8 +33,7 @@ nlohmann::json buttonsState(const BeadListMgr& mgr) {
     return buttons;
 }
 
-nlohmann::json panelState(const GameInfo2& info) {
-    nlohmann::json panel = nlohmann::json::object();
+void addPanelState(const GameInfo2& info, nlohmann::json& panel) {
     const std::pair<const char*, engine::Label*> labels[] = {
         {"LblHScore", info.LblHScore},         {"LblHBeadClear", info.LblHBeadClear},
         {"LblTotscore", info.LblTotscore},     {"LblTotBeadClear", info.LblTotBeadClear},
@@ -54,7 +53,6 @@ nlohmann::json panelState(const GameInfo2& info) {
         if (const engine::Sprite* s = info.swatch(i); s != nullptr && s->object().activeSelf()) ++swatches;
     panel["swatches"] = swatches;
     if (info.SprStageSave != nullptr) panel["SprStageSave"] = info.SprStageSave->activeSelf();
-    return panel;
 }
 
 }  // namespace
@@ -64,7 +62,7 @@ nlohmann::json stageState() {
     nlohmann::json s{
         {"page", D::G_CurrPage},
         {"pages", D::G_TotPage},
-        {"stage", D::G_CurrStage},
+        {"stageInPlay", D::G_CurrStage},
         {"lockStageS", D::G_LockStageS},
         {"lockStageB", D::G_LockStageB},
         {"starsS", std::to_string(D::G_CurrStarS) + "/" + std::to_string(D::G_TotStarS)},
@@ -72,9 +70,9 @@ nlohmann::json stageState() {
     };
     if (const BeadListMgr* mgr = BeadListMgr::instance) {
         s["definitionsLoaded"] = mgr->definitionsLoadFinished();
-        s["buttons"] = buttonsState(*mgr);
+        s["stageButtons"] = buttonsState(*mgr);
     }
-    if (const GameInfo2* info = GameInfo2::instance) s["panel"] = panelState(*info);
+    if (const GameInfo2* info = GameInfo2::instance) addPanelState(*info, s);
     return s;
 }
 
