@@ -1,5 +1,6 @@
 #include "app/GameState.h"
 
+#include "app/AppState.h"
 #include "engine/Scene.h"
 #include "game/BoardState.h"
 #include "game/ClsData.h"
@@ -70,6 +71,7 @@ nlohmann::json gameState(engine::Scene& scene) {
     state["time"] = scene.clock().time();
     state["frame"] = scene.clock().frame();
     state.update(boardState());
+    state.update(appState(scene));
     state.update(servicesState());
     state.update(stages::stageState());
     return state;

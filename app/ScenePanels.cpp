@@ -94,7 +94,7 @@ void buildListHeader(SceneParts& parts, engine::SceneObject& list) {
         &ui::label(bar, "LblTotscore", "", {-90, 0}, {260, 44}, {30, true, kGold, engine::TextAlign::Left});
     ui::label(bar, "PageCaption", "PAGE", {150, 0}, {100, 30}, {22, true, kMuted, engine::TextAlign::Right});
     parts.texts.LblPageInfo =
-        &ui::label(bar, "LblPageInfo", "", {268, 0}, {140, 44}, {30, true, kText, engine::TextAlign::Left});
+        &ui::label(bar, "LblPageInfo", "", {276, 0}, {130, 44}, {30, true, kText, engine::TextAlign::Left});
 }
 
 void buildPageButtons(SceneParts& parts, engine::SceneObject& list) {
@@ -128,14 +128,14 @@ void buildListPanel(SceneParts& parts, engine::SceneObject& main) {
     engine::SceneObject& list = slidingPanel(main, "PanList");
     parts.objects.PanList = &list;
     buildListHeader(parts, list);
-    // The grid's first row sits at the manager's y_base; its columns are centred on x 5.
-    engine::SceneObject& grid = ui::node(list, "StageGrid", {-5, at(220) - 450});
+    // The grid's first row sits at the manager's y_base; its columns are centred on x 0.
+    engine::SceneObject& grid = ui::node(list, "StageGrid", {0, at(220) - 450});
     auto* stages = grid.addComponent<BeadListMgr>();
     stages->cols = 4;
     stages->rows = 5;
-    stages->x_width = 150;
+    stages->x_width = 160;
     stages->y_height = 165;
-    stages->x_base = -220;
+    stages->x_base = -240;
     stages->y_base = 450;
     buildPageButtons(parts, list);
 }

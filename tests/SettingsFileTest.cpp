@@ -1,0 +1,253 @@
+// The settings file: every reader condition and failure of the start-up load, the first start,
+// and the writer's line.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ClsStart.h"
+#include "app/ObjectMgr.h"
+#include "app/SettingsFile.h"
+#include "app/SoundMgr.h"
+#include "engine/AtomicFile.h"
+#include "engine/Scene.h"
+#include "engine/Widgets.h"
+#include "game/BuildConfig.h"
+#include "game/ClsData.h"
+#include "game/LogMgr.h"
+#include "services/AesEncryptor.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Options {
+    bool bgm, effect;
+    int lang;
+    bool test, noAd;
+    int skin;
+    friend bool operator==(const Options&, const Options&) = default;
+};
+
+Options current() {
+    return {ClsData::G_SoundBgmFlag, ClsData::G_SoundEffectFlag, ClsData::G_LangSelect,
+            ClsData::G_TestMode,     ClsData::G_NOAdMode,        ClsData::G_Skin};
+}
+
+void apply(const Options& o) {
+    ClsData::G_SoundBgmFlag = o.bgm;
+    ClsData::G_SoundEffectFlag = o.effect;
+    ClsData::G_LangSelect = o.lang;
+    ClsData::G_TestMode = o.test;
+    ClsData::G_NOAdMode = o.noAd;
+    ClsData::G_Skin = o.skin;
+}
+
+std::ostream& operator<<(std::ostream& os, const Options& o) {
+    return os << "{bgm " << o.bgm << ", effect " << o.effect << ", lang " << o.lang << ", test " << o.test
+              << ", noAd " << o.noAd << ", skin " << o.skin << "}";
+}
+
+// Values none of the cases would produce by accident, in place before the file is read.
+constexpr Options kBefore{false, false, 3, true, true, 5};
+
+class SettingsFile : public testing::Test {
+protected:
+    void SetUp() override {
+        ClsData::reset();
+        static std::atomic<int> counter{0};
+        root_ = fs::temp_directory_path() / ("lumen-settings-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "Data");
+        savedConfig_ = BuildConfig::current();
+        BuildConfig config;
+        config.cipherKeyText = "SettingsTestKey1";
+        BuildConfig::setCurrent(config);
+        AesEncryptor::resetForTests();
+        engine::setConsoleSink([this](const std::string& line) { console.push_back(line); });
+    }
+    void TearDown() override {
+        scene.reset();
+        engine::setConsoleSink(nullptr);
+        BuildConfig::setCurrent(savedConfig_);
+        AesEncryptor::resetForTests();
+        ClsData::reset();
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+
+    std::string settingsPath() const { return (root_ / "Data" / "csz4d17jugbmp0y7u8dazq.icfg").string(); }
+    std::string errorLog() const {
+        const std::string path = (root_ / "Data" / "ErrorLog.log").string();
+        return engine::fileExists(path) ? engine::readWholeFile(path) : "";
+    }
+
+    void writeSettings(const std::vector<std::string>& plainLines) {
+        std::string text;
+        for (const std::string& line : plainLines) text += AesEncryptor::Encrypt(line) + "\n";
+        engine::writeFileAtomically(settingsPath(), text);
+    }
+
+    // The creation steps of the error log, the panel switcher and start-up (which reads the file).
+    void create(engine::SystemLanguage language = engine::SystemLanguage::English) {
+        engine::PlatformInfo info;
+        info.persistentDataPath = root_.string();
+        info.systemLanguage = language;
+        scene = std::make_unique<engine::Scene>(info);
+        engine::SceneObject& managers = scene->canvas().createChild("Managers");
+        managers.createChild("LogMgr").addComponent<LogMgr>();
+        objects = managers.createChild("ObjectMgr").addComponent<ObjectMgr>();
+        soundSprite = managers.createChild("SoundClick").addComponent<engine::Sprite>("unset");
+        objects->SprSound = soundSprite;
+        managers.createChild("ClsStart").addComponent<ClsStart>();
+        sound = managers.createChild("SoundMgr").addComponent<SoundMgr>();
+        scene->begin();
+    }
+
+    std::unique_ptr<engine::Scene> scene;
+    std::vector<std::string> console;
+    ObjectMgr* objects = nullptr;
+    SoundMgr* sound = nullptr;
+    engine::Sprite* soundSprite = nullptr;
+
+private:
+    fs::path root_;
+    BuildConfig savedConfig_;
+};
+
+struct ReadCase {
+    const char* name;
+    std::vector<std::string> lines;
+    Options expected;
+    bool fails;
+};
+
+class SettingsFileRead : public SettingsFile, public testing::WithParamInterface<ReadCase> {};
+
+TEST_P(SettingsFileRead, AppliesEachFieldUnderItsConditionAndStopsAtTheFirstBadOne) {
+    const ReadCase& c = GetParam();
+    writeSettings(c.lines);
+    apply(kBefore);
+    ClsData::G_FirstGame = true;
+    create();
+    EXPECT_EQ(current(), c.expected);
+    EXPECT_FALSE(ClsData::G_FirstGame);
+    const std::string log = errorLog();
+    if (c.fails) {
+        EXPECT_NE(log.find("::ClsStart::FileSettingLoad="), std::string::npos) << log;
+        EXPECT_EQ(soundSprite->spriteName, "unset") << "the sound button is refreshed only after a full read";
+    } else {
+        EXPECT_EQ(log.find("FileSettingLoad"), std::string::npos) << log;
+        EXPECT_EQ(soundSprite->spriteName, ClsData::G_SoundEffectFlag ? "Button_Common_BGM" : "Button_Common_BGM_NO");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsFileRead,
+    testing::Values(
+        ReadCase{"SevenCharacters", {"0110126"}, {false, true, 1, false, true, 26}, false},
+        ReadCase{"LastOfTwoLinesCounts", {"1111103", "0110126"}, {false, true, 1, false, true, 26}, false},
+        ReadCase{"MusicAlone", {"1"}, {true, false, 3, true, true, 5}, false},
+        ReadCase{"EmptyFile", {}, kBefore, true},
+        ReadCase{"SkinWithLeadingZero", {"0110100"}, {false, true, 1, false, true, 0}, false},
+        ReadCase{"SixCharacters", {"011010"}, {false, true, 1, false, true, 5}, true},
+        ReadCase{"FlagTwoReadsAsOff", {"2212224"}, {false, false, 1, false, false, 24}, false},
+        ReadCase{"LanguageNotADigit", {"11x0004"}, {true, true, 3, true, true, 5}, true},
+        ReadCase{"SkinNotANumber", {"11000x4"}, {true, true, 0, false, false, 5}, true},
+        ReadCase{"EmptyLine", {""}, kBefore, true}),
+    [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsFile, LineTheCipherRejectsChangesNothingAndStaysInPlace) {
+    engine::writeFileAtomically(settingsPath(), "not a cipher line\n");
+    apply(kBefore);
+    create();
+    EXPECT_EQ(current(), kBefore);
+    EXPECT_NE(errorLog().find("ClsStart::FileSettingLoad="), std::string::npos);
+    EXPECT_EQ(engine::readWholeFile(settingsPath()), "not a cipher line\n");
+}
+
+TEST_F(SettingsFile, PlainLineWithTheCipherSwitchedOffIsWrittenAndReadAsIs) {
+    ClsData::G_EncryptFlag = false;
+    engine::writeFileAtomically(settingsPath(), "0110126\n");
+    create();
+    EXPECT_EQ(current(), (Options{false, true, 1, false, true, 26}));
+    ClsData::G_Skin = 6;
+    sound->FileSettingSave();
+    EXPECT_EQ(engine::readWholeFile(settingsPath()), "0110106\n");
+}
+
+struct LanguageCase {
+    engine::SystemLanguage language;
+    int index;
+};
+
+class SettingsFirstStart : public SettingsFile, public testing::WithParamInterface<LanguageCase> {};
+
+TEST_P(SettingsFirstStart, ChoosesTheLanguageAndWritesNothing) {
+    apply(kBefore);
+    create(GetParam().language);
+    EXPECT_TRUE(ClsData::G_FirstGame);
+    EXPECT_TRUE(ClsData::G_SoundBgmFlag);
+    EXPECT_TRUE(ClsData::G_SoundEffectFlag);
+    EXPECT_EQ(ClsData::G_LangSelect, GetParam().index);
+    EXPECT_FALSE(engine::fileExists(settingsPath()));
+    EXPECT_EQ(ClsData::G_RootPAthpersistentDataPath, scene->platform().info.persistentDataPath + "/Data");
+    EXPECT_EQ(scene->platform().targetFrameRate, 60);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SettingsFirstStart,
+                         testing::Values(LanguageCase{engine::SystemLanguage::Korean, 1},
+                                         LanguageCase{engine::SystemLanguage::Japanese, 2},
+                                         LanguageCase{engine::SystemLanguage::Chinese, 3},
+                                         LanguageCase{engine::SystemLanguage::ChineseSimplified, 0},
+                                         LanguageCase{engine::SystemLanguage::ChineseTraditional, 0},
+                                         LanguageCase{engine::SystemLanguage::English, 0}));
+
+TEST_F(SettingsFile, WriterPutsOneCipherLineOfSevenCharacters) {
+    create();
+    struct Case {
+        Options options;
+        const char* plain;
+    };
+    for (const Case& c : {Case{{true, true, 0, false, false, 6}, "1100006"}, Case{{false, true, 2, true, false, 10}, "0121010"},
+                          Case{{true, false, 3, false, true, 4}, "1030104"}}) {
+        apply(c.options);
+        sound->FileSettingSave();
+        const std::vector<std::string> lines = engine::splitLines(engine::readWholeFile(settingsPath()));
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0], c.plain) << "the line is enciphered";
+        EXPECT_EQ(AesEncryptor::DecryptString(lines[0]), c.plain);
+        EXPECT_EQ(engine::readWholeFile(settingsPath()).back(), '\n');
+    }
+}
+
+TEST_F(SettingsFile, WrittenOptionsAreReadBackByTheNextStart) {
+    create();
+    const Options chosen{false, true, 2, true, true, 3};
+    apply(chosen);
+    sound->FileSettingSave();
+    scene.reset();
+    ClsData::reset();
+    create();
+    EXPECT_EQ(current(), chosen);
+}
+
+TEST_F(SettingsFile, FailedWriteLogsAndKeepsTheOldFileAndTheOptions) {
+    create();
+    writeSettings({"1100004"});
+    const std::string before = engine::readWholeFile(settingsPath());
+    ClsData::G_RootPAthpersistentDataPath += "/missing-folder";
+    ClsData::G_Skin = 2;
+    sound->FileSettingSave();
+    EXPECT_EQ(ClsData::G_Skin, 2);
+    EXPECT_EQ(engine::readWholeFile(settingsPath()), before);
+    ASSERT_GE(console.size(), 2u);
+    EXPECT_EQ(console[console.size() - 2].rfind("SoundMgr::FileSettingSave error=", 0), 0u);
+}
+
+}  // namespace
