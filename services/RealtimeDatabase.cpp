@@ -134,10 +134,12 @@ DatabaseReadResult RealtimeDatabase::readNow(const std::string& url, const std::
 
 void RealtimeDatabase::getValueOnce(const std::string& key, std::function<void(const DatabaseReadResult&)> done) {
     if (!validKey(key)) throw std::invalid_argument("invalid database key '" + key + "'");
+    ++inFlight_;
     workers_.emplace_back([this, key, done = std::move(done), url = url_, dataPath = installedDataPath_,
                            timeout = timeout_]() mutable {
         DatabaseReadResult result = readNow(url, dataPath, key, timeout);
         queue_.postFromWorker([done = std::move(done), result = std::move(result)] { done(result); });
+        --inFlight_;
     });
 }
 

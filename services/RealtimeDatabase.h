@@ -4,6 +4,7 @@
 // installed data path, the folder holding assets/); an "http://" (or "https://") address is read
 // with a GET of "<address>/<key>.json". The read runs on a worker thread with a time-out; its result is handed
 // to the main thread before the completion runs.
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -43,6 +44,8 @@ public:
     RealtimeDatabase& operator=(const RealtimeDatabase&) = delete;
 
     const std::string& url() const { return url_; }
+    // Reads whose result has not been handed to the main thread yet.
+    int readsInFlight() const { return inFlight_.load(); }
 
     // Reads the child `key` of the root once on a worker thread; done runs on the main thread.
     // Throws std::invalid_argument for a key that cannot name a child (empty, or holding
@@ -60,6 +63,7 @@ private:
     std::string installedDataPath_;
     std::chrono::milliseconds timeout_;
     std::vector<std::thread> workers_;
+    std::atomic<int> inFlight_{0};
 };
 
 }  // namespace services
