@@ -5,6 +5,7 @@
 #include "engine/Scene.h"
 #include "engine/headless/ScriptRunner.h"
 #include "engine/sdl/FrameCapture.h"
+#include "game/BeadMgr.h"
 #include "game/BoardScript.h"
 #include "services/ServiceFaults.h"
 
@@ -28,6 +29,32 @@ void addGameCommands(engine::ScriptRunner& runner, engine::Scene& scene) {
         }
         if (std::string error = pressBeadInCell(scene, col, row); !error.empty()) return "bead: " + error;
         runner.stepFrames(1);
+        return {};
+    });
+
+    // playgroups N: play up to N groups, each the first bead (by cell index) that has a neighbour
+    // of its colour, waiting half a second after each for the fall; stops when no group is left.
+    runner.addCommand("playgroups", [&runner, &scene](const std::vector<std::string>& args) -> std::string {
+        int count = 0;
+        try {
+            size_t used = 0;
+            if (args.size() != 1) return "usage: playgroups N";
+            count = std::stoi(args[0], &used);
+            if (used != args[0].size() || count < 0) return "usage: playgroups N";
+        } catch (const std::exception&) {
+            return "usage: playgroups N";
+        }
+        BeadMgr* board = BeadMgr::instance;
+        if (board == nullptr || !board->piecesCreated()) return "playgroups: no board";
+        for (int n = 0; n < count; ++n) {
+            int col = -1, row = -1;
+            for (int c = 0; c < board->cols && col < 0; ++c)
+                for (int r = 0; r < board->rows && col < 0; ++r)
+                    if (board->AllFindMatchBeadAuto(c, r)) col = c, row = r;
+            if (col < 0) break;
+            if (std::string error = pressBeadInCell(scene, col, row); !error.empty()) return "playgroups: " + error;
+            runner.stepFrames(30);
+        }
         return {};
     });
 

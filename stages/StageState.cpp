@@ -1,11 +1,15 @@
 #include "stages/StageState.h"
 
+#include "engine/AtomicFile.h"
 #include "engine/SceneObject.h"
 #include "engine/Widgets.h"
 #include "game/ClsData.h"
+#include "services/AesEncryptor.h"
+#include "stages/BeadListData.h"
 #include "stages/BeadListMgr.h"
 #include "stages/BeadStage.h"
 #include "stages/GameInfo2.h"
+#include "stages/StageListFile.h"
 
 namespace stages {
 
@@ -55,6 +59,33 @@ void addPanelState(const GameInfo2& info, nlohmann::json& panel) {
     if (info.SprStageSave != nullptr) panel["SprStageSave"] = info.SprStageSave->activeSelf();
 }
 
+// What the stage-list file holds for the first stage of the page shown, deciphered, and whether
+// it is the line the record in memory would write: the check that a save went through.
+void addSavedLine(const BeadListMgr& mgr, nlohmann::json& s) {
+    const int mode = ClsData::G_GameMode;
+    if ((mode != 1 && mode != 2) || mgr.BaseStageScriptList.empty() || mgr.BaseStageScriptList[0] == nullptr) return;
+    const int stage = mgr.BaseStageScriptList[0]->_stageidx();
+    const BeadListData1* record = BeadListData::record(BeadListData::tableForMode(mode), stage);
+    if (record == nullptr) return;
+    nlohmann::json saved = nullptr;
+    try {
+        const std::string path = BeadListMgr::StageListFilePath(mode == 1, stage / stages::kStagesPerFile + 1);
+        if (engine::fileExists(path)) {
+            const auto lines = engine::splitLines(engine::readWholeFile(path));
+            const auto at = static_cast<size_t>(stage % stages::kStagesPerFile);
+            if (at < lines.size()) saved = AesEncryptor::DecryptString(lines[at]);
+        }
+    } catch (const std::exception& e) {
+        saved = std::string("unreadable: ") + e.what();
+    }
+    s["savedLineFirstStage"] = saved;
+    try {
+        s["savedLineMatchesRecord"] = saved.is_string() && saved.get<std::string>() == stages::formatStageListLine(stage, *record);
+    } catch (const std::exception&) {
+        s["savedLineMatchesRecord"] = false;
+    }
+}
+
 }  // namespace
 
 nlohmann::json stageState() {
@@ -71,6 +102,7 @@ nlohmann::json stageState() {
     if (const BeadListMgr* mgr = BeadListMgr::instance) {
         s["definitionsLoaded"] = mgr->definitionsLoadFinished();
         s["stageButtons"] = buttonsState(*mgr);
+        addSavedLine(*mgr, s);
     }
     if (const GameInfo2* info = GameInfo2::instance) addPanelState(*info, s);
     return s;
