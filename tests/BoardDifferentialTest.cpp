@@ -40,14 +40,41 @@ std::pair<int, int> chooseCell(std::mt19937& rng, const BoardRules& rules) {
     return cells[rng() % cells.size()];
 }
 
-class BoardDifferential : public boardtest::BoardFixture {};
+// The floating scores and pop effects are left out: they change nothing the rules decide
+// (the removal tests cover them), and a thousand games of them cost most of the frame time.
+class BoardDifferential : public boardtest::BoardFixture {
+protected:
+    void SetUp() override {
+        BoardFixture::SetUp();
+        for (BaseBead* bead : board->BaseBeadList) {
+            bead->ScoreTemplate = nullptr;
+            bead->EffectTemplate = nullptr;
+        }
+    }
+
+    // Frames before the next press: often none or a few (glides superseded halfway), sometimes
+    // enough for every glide and resize to end.
+    void framesBetweenMoves(std::mt19937& rng) {
+        const unsigned pick = rng() % 10;
+        const unsigned frames = pick < 4 ? 0 : pick < 8 ? 1 + rng() % 3 : 13 + rng() % 8;
+        for (unsigned f = 0; f < frames; ++f) scene->step(boardtest::kFrame);
+    }
+};
 
 TEST_F(BoardDifferential, ThousandRandomGamesAgreeWithThePureRulesAfterEveryMove) {
     std::mt19937 rng(20240601);
     int moves = 0;
     for (int game = 0; game < 1000; ++game) {
         const std::string digits = randomLayout(rng, 3 + game % 4, game % 5 == 0);
-        startStage(digits);
+        // Every tenth game waits for the reset glides as the stage button does; the others
+        // start at once, as the next-stage command does.
+        if (game % 10 == 0) {
+            startStage(digits);
+        } else {
+            board->InitializeBlock(false);
+            BeadListData::G_StageListS[0].beaddata = digits;
+            board->PlayGameStartStage(0);
+        }
         ASSERT_EQ(layout(), digits) << "game " << game;
         auto rules = BoardRules::fromDigits(digits);
         int score = 0, beads = 0;
@@ -64,8 +91,7 @@ TEST_F(BoardDifferential, ThousandRandomGamesAgreeWithThePureRulesAfterEveryMove
             ASSERT_EQ(ClsData::G_CurrBeadClearCount, beads) << "game " << game;
             ASSERT_EQ(board->BeadTurnList.back().turncoloridx, board->currentLayout());
             ASSERT_EQ(100 - static_cast<int>(std::count(digits.begin(), digits.end(), '9')) - beads, rules->beadCount());
-            // The next press comes anywhere from at once to after every glide has ended.
-            for (unsigned f = rng() % 16; f > 0; --f) scene->step(boardtest::kFrame);
+            framesBetweenMoves(rng);
         }
         ASSERT_FALSE(board->AllFindMatchBead()) << "game " << game;
         run(0.35);
