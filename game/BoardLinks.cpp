@@ -1,5 +1,7 @@
 #include "game/BoardLinks.h"
 
+#include "app/PopUPMgr.h"
+#include "app/SoundMgr.h"
 #include "stages/BeadListData.h"
 #include "stages/BeadListMgr.h"
 #include "stages/GameInfo2.h"
@@ -9,7 +11,9 @@
 
 namespace boardlinks {
 
-void playPopSound() {}
+void playPopSound() {
+    if (SoundMgr* sound = SoundMgr::instance) sound->PlayZorbel();
+}
 void checkStageSave(int stageidx) {
     if (BeadListMgr* stages = BeadListMgr::instance) stages->CheckStageSave(stageidx);
 }
@@ -25,8 +29,13 @@ void setStageHScore(int stageidx) {
 void setTextStar() {
     if (GameInfo2* panel = GameInfo2::instance) panel->SetTextStar();
 }
-void setPlayEndPopup(bool show) { (void)show; }
-void countGameStart() {}
+void setPlayEndPopup(bool show) {
+    if (PopUPMgr* popups = PopUPMgr::instance) popups->SetSprPlayEnd(show);
+}
+
+void countGameStart() {
+    if (PopUPMgr* popups = PopUPMgr::instance) popups->ADCheck();
+}
 
 namespace {
 
