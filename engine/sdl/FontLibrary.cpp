@@ -19,16 +19,19 @@ constexpr std::size_t kMaxOpenFonts = 48;
 }  // namespace
 
 std::string findFontFile(const std::string& family, bool bold) {
-    if (FcInit() == FcFalse) return {};
+    // A private configuration, destroyed after the lookup: the shared one is never set up by us,
+    // so nothing of fontconfig is left behind (other users keep their own).
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (config == nullptr) return {};
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPattern* match = FcFontMatch(config, pattern, &result);
     std::string path;
     if (match != nullptr) {
         FcChar8* file = nullptr;
@@ -37,6 +40,7 @@ std::string findFontFile(const std::string& family, bool bold) {
         FcPatternDestroy(match);
     }
     FcPatternDestroy(pattern);
+    FcConfigDestroy(config);
     std::error_code ec;
     if (!path.empty() && !std::filesystem::is_regular_file(path, ec)) path.clear();
     return path;
@@ -48,8 +52,11 @@ FontLibrary::FontLibrary() {
         return;
     }
     ttfReady_ = true;
-    regularPath_ = findFontFile(kFamily, false);
-    boldPath_ = findFontFile(kFamily, true);
+    // The faces do not change while the game runs: looked up once per process.
+    static const std::string regular = findFontFile(kFamily, false);
+    static const std::string bold = findFontFile(kFamily, true);
+    regularPath_ = regular;
+    boldPath_ = bold;
     if (regularPath_.empty())
         consoleLog("lumen: no font found for \"DejaVu Sans\" (install fonts-dejavu-core); texts stay blank");
     if (boldPath_.empty()) boldPath_ = regularPath_;

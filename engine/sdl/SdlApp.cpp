@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <thread>
@@ -100,6 +101,10 @@ bool SdlApp::openWindow(const WindowSettings& settings) {
         return false;
     }
     videoReady_ = true;
+    // SDL keeps some process-wide helpers (the desktop bus connection) until SDL_Quit; it runs
+    // at exit, once the scene and its sound are gone.
+    static const bool quitAtExit = std::atexit(SDL_Quit) == 0;
+    (void)quitAtExit;
     if (const std::string reason = displaylessDriver(); !reason.empty()) {
         std::cerr << noDisplayAdvice(reason, settings.programPath);
         return false;

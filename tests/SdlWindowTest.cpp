@@ -1,0 +1,351 @@
+// The real window under a virtual X display: the game binary is started on Xvfb, driven through
+// its start screen to a stage by real mouse clicks (xdotool) at the places the game reports for
+// its buttons, then a bead group is clicked and the score label must change.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kReplyTimeout = std::chrono::seconds(60);  // generous: sanitizer builds draw slowly
+
+std::optional<std::string> findProgram(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        const size_t end = dirs.find(':', start);
+        const std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::error_code ec;
+        const fs::path candidate = fs::path(dir.empty() ? "." : dir) / name;
+        if (fs::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+// The current environment with some variables replaced.
+std::vector<std::string> environmentWith(const std::vector<std::pair<std::string, std::string>>& changes) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        bool replaced = false;
+        for (const auto& [key, value] : changes)
+            if (entry.rfind(key + "=", 0) == 0) replaced = true;
+        if (!replaced) env.push_back(entry);
+    }
+    for (const auto& [key, value] : changes) env.push_back(key + "=" + value);
+    return env;
+}
+
+// A child process with optional pipes to its standard input and output; killed if still running
+// when it goes out of scope.
+class Child {
+public:
+    Child(const std::vector<std::string>& argv, const std::vector<std::string>& env, bool pipeIo,
+          int keepFd = -1) {
+        int in[2] = {-1, -1}, out[2] = {-1, -1};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (pipeIo) {
+            if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return;
+            posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+            posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        }
+        const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        posix_spawn_file_actions_adddup2(&actions, devNull, 2);
+        if (!pipeIo) posix_spawn_file_actions_adddup2(&actions, devNull, 1);
+        (void)keepFd;  // inherited because it is not close-on-exec
+        std::vector<char*> args, envp;
+        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+        envp.push_back(nullptr);
+        if (posix_spawn(&pid_, argv[0].c_str(), &actions, nullptr, args.data(), envp.data()) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(devNull);
+        if (pipeIo) {
+            ::close(in[0]);
+            ::close(out[1]);
+            toChild_ = in[1];
+            fromChild_ = out[0];
+        }
+    }
+    ~Child() {
+        if (toChild_ >= 0) ::close(toChild_);
+        if (fromChild_ >= 0) ::close(fromChild_);
+        if (pid_ > 0 && !exited_) {
+            ::kill(pid_, SIGTERM);
+            if (!waitFor(std::chrono::seconds(5))) {
+                ::kill(pid_, SIGKILL);
+                ::waitpid(pid_, nullptr, 0);
+            }
+        }
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    void terminate() { ::kill(pid_, SIGTERM); }
+
+    void send(const std::string& lines) {
+        const char* p = lines.data();
+        size_t left = lines.size();
+        while (left > 0) {
+            const ssize_t n = ::write(toChild_, p, left);
+            if (n <= 0) return;
+            p += n;
+            left -= static_cast<size_t>(n);
+        }
+    }
+
+    // The next line of output, or nullopt after the timeout or at the end of output.
+    std::optional<std::string> readLine(std::chrono::milliseconds timeout) {
+        const auto deadline = Clock::now() + timeout;
+        for (;;) {
+            if (const auto nl = buffer_.find('\n'); nl != std::string::npos) {
+                std::string line = buffer_.substr(0, nl);
+                buffer_.erase(0, nl + 1);
+                return line;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left.count() <= 0) return std::nullopt;
+            pollfd pfd{fromChild_, POLLIN, 0};
+            if (::poll(&pfd, 1, static_cast<int>(left.count())) <= 0) continue;
+            char chunk[4096];
+            const ssize_t n = ::read(fromChild_, chunk, sizeof chunk);
+            if (n <= 0) return std::nullopt;
+            buffer_.append(chunk, static_cast<size_t>(n));
+        }
+    }
+
+    // The first output line that is a JSON object holding `key`.
+    std::optional<nlohmann::json> readJsonWith(const std::string& key) {
+        const auto deadline = Clock::now() + kReplyTimeout;
+        while (Clock::now() < deadline) {
+            auto line = readLine(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()));
+            if (!line) return std::nullopt;
+            if (line->empty() || (*line)[0] != '{') continue;
+            auto j = nlohmann::json::parse(*line, nullptr, false);
+            if (!j.is_discarded() && j.contains(key)) return j;
+        }
+        return std::nullopt;
+    }
+
+    bool waitFor(std::chrono::milliseconds timeout) {
+        const auto deadline = Clock::now() + timeout;
+        while (Clock::now() < deadline) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                exited_ = true;
+                status_ = status;
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    int exitCode() const { return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1; }
+
+private:
+    pid_t pid_ = -1;
+    int toChild_ = -1, fromChild_ = -1;
+    std::string buffer_;
+    bool exited_ = false;
+    int status_ = 0;
+};
+
+// Runs a program to its end and returns its output.
+std::string runToEnd(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+    Child child(argv, env, true);
+    std::string out;
+    while (auto line = child.readLine(std::chrono::seconds(20))) out += *line + "\n";
+    child.waitFor(std::chrono::seconds(20));
+    return out;
+}
+
+// In sanitizer builds the game's leak check is left out: the desktop-bus and X libraries SDL loads
+// keep allocations to the end that no code of ours can free (the unit tests check our own code).
+std::string gameAsanOptions() {
+    const char* current = std::getenv("ASAN_OPTIONS");
+    std::string options = current != nullptr ? current : "";
+    return options + (options.empty() ? "" : ":") + "detect_leaks=0";
+}
+
+class SdlWindowUnderXvfb : public testing::Test {
+protected:
+    void SetUp() override {
+        xvfbPath_ = findProgram("Xvfb");
+        xdotoolPath_ = findProgram("xdotool");
+        if (!xvfbPath_ || !xdotoolPath_) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+        dataDir_ = fs::temp_directory_path() / ("lumen-window-" + std::to_string(::getpid()));
+        fs::create_directories(dataDir_);
+        startDisplay();
+    }
+    void TearDown() override {
+        game_.reset();
+        display_.reset();
+        std::error_code ec;
+        if (!dataDir_.empty()) fs::remove_all(dataDir_, ec);
+    }
+
+    // Xvfb picks a free display number itself and writes it to the pipe we give it.
+    void startDisplay() {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+        display_ = std::make_unique<Child>(
+            std::vector<std::string>{*xvfbPath_, "-displayfd", std::to_string(fds[1]), "-screen", "0", "720x1280x24",
+                                     "-nolisten", "tcp"},
+            environmentWith({}), false, fds[1]);
+        ::close(fds[1]);
+        std::string number;
+        const auto deadline = Clock::now() + std::chrono::seconds(20);
+        while (Clock::now() < deadline && number.find('\n') == std::string::npos) {
+            pollfd pfd{fds[0], POLLIN, 0};
+            if (::poll(&pfd, 1, 200) <= 0) continue;
+            char c[16];
+            const ssize_t n = ::read(fds[0], c, sizeof c);
+            if (n <= 0) break;
+            number.append(c, static_cast<size_t>(n));
+        }
+        ::close(fds[0]);
+        while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
+        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+        display = ":" + number;
+    }
+
+    void startGame() {
+        const std::string binary = std::string(LUMEN_BINARY_DIR) + "/lumen";
+        game_ = std::make_unique<Child>(
+            std::vector<std::string>{binary, "--seed", "11", "--data-dir", (dataDir_ / "data").string(), "--script", "-"},
+            environmentWith({{"DISPLAY", display}, {"SDL_AUDIODRIVER", "dummy"}, {"ASAN_OPTIONS", gameAsanOptions()}}),
+            true);
+        ASSERT_TRUE(game_->started());
+    }
+
+    // Where the game shows the named object, in window points.
+    std::pair<int, int> where(const std::string& name) {
+        game_->send("where " + name + "\n");
+        auto reply = game_->readJsonWith("where");
+        if (!reply) {
+            ADD_FAILURE() << "no place reported for " << name;
+            return {-1, -1};
+        }
+        return {(*reply)["window"][0].get<int>(), (*reply)["window"][1].get<int>()};
+    }
+
+    nlohmann::json state() {
+        game_->send("state\n");
+        auto reply = game_->readJsonWith("G_MenuLevel");
+        if (!reply) ADD_FAILURE() << "no state";
+        return reply.value_or(nlohmann::json::object());
+    }
+
+    std::string window() {
+        const std::string out = runToEnd({*xdotoolPath_, "search", "--sync", "--name", "^Lumen$"},
+                                         environmentWith({{"DISPLAY", display}}));
+        return out.substr(0, out.find('\n'));
+    }
+
+    // A real click of the mouse on the window; frames run meanwhile so the game sees it.
+    void click(const std::string& name) {
+        const auto [x, y] = where(name);
+        runToEnd({*xdotoolPath_, "mousemove", "--window", windowId, std::to_string(x), std::to_string(y), "click", "1"},
+                 environmentWith({{"DISPLAY", display}}));
+        game_->send("wait 0.6\n");
+    }
+
+    std::string display;
+    std::string windowId;
+    std::unique_ptr<Child> game_;
+
+private:
+    std::optional<std::string> xvfbPath_, xdotoolPath_;
+    fs::path dataDir_;
+    std::unique_ptr<Child> display_;
+};
+
+// The first cell, in column order, whose bead has a neighbour of its colour.
+std::optional<std::pair<int, int>> groupCell(const std::string& board) {
+    if (board.size() != 100) return std::nullopt;
+    for (int c = 0; c < 10; ++c)
+        for (int r = 0; r < 10; ++r) {
+            const char v = board[static_cast<size_t>(c * 10 + r)];
+            if (v == '9') continue;
+            if ((r < 9 && board[static_cast<size_t>(c * 10 + r + 1)] == v) ||
+                (c < 9 && board[static_cast<size_t>((c + 1) * 10 + r)] == v))
+                return std::make_pair(c, r);
+        }
+    return std::nullopt;
+}
+
+std::string pieceName(int col, int row) {
+    char name[16];
+    std::snprintf(name, sizeof name, "Bead%02d%02d%02d", col * 10 + row, col, row);
+    return name;
+}
+
+TEST_F(SdlWindowUnderXvfb, MouseClicksReachAStageAndScoreAGroup) {
+    if (!fs::exists(fs::path(LUMEN_SOURCE_DIR) / "assets" / "BeadListData_S.xml"))
+        GTEST_SKIP() << "the stage definitions are not in assets/";
+    startGame();
+    game_->send("wait 3\n");  // the logo gives way to the start screen
+    windowId = window();
+    ASSERT_FALSE(windowId.empty()) << "no window named Lumen on " << display;
+
+    click("GameStartClick");
+    EXPECT_EQ(state()["G_MenuLevel"], 100);
+    click("GamePlay1Click");
+    EXPECT_EQ(state()["G_MenuLevel"], 200);
+    click("List000000");
+    nlohmann::json s = state();
+    ASSERT_EQ(s["G_MenuLevel"], 210) << "the first stage did not start";
+    ASSERT_EQ(s["G_CurrStage"], 0);
+    const std::string scoreBefore = s.value("LblScore", "");
+
+    const auto cell = groupCell(s.value("board", ""));
+    ASSERT_TRUE(cell.has_value()) << "the stage has no group to clear";
+    click(pieceName(cell->first, cell->second));
+    s = state();
+    EXPECT_GT(s["G_CurrScore"].get<int>(), 0);
+    EXPECT_NE(s.value("LblScore", ""), scoreBefore);
+    EXPECT_NE(s.value("LblScore", ""), "");
+
+    game_->send("quit\n");
+    ASSERT_TRUE(game_->waitFor(std::chrono::seconds(30))) << "the game did not end";
+    EXPECT_EQ(game_->exitCode(), 0);
+}
+
+TEST_F(SdlWindowUnderXvfb, TheSystemsQuitRequestEndsTheGameCleanly) {
+    startGame();
+    game_->send("wait 0.5\nstate\n");
+    ASSERT_TRUE(game_->readJsonWith("G_MenuLevel").has_value());
+    game_->terminate();  // what a session's log-out sends
+    game_->send("wait 5\n");
+    ASSERT_TRUE(game_->waitFor(std::chrono::seconds(30))) << "the quit request did not end the game";
+    EXPECT_EQ(game_->exitCode(), 0);
+}
+
+}  // namespace
