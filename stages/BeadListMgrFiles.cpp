@@ -81,7 +81,9 @@ bool BeadListMgr::loadSetFile(const stages::StageSet& set, const std::string& Fn
                 r->score = 0;
                 r->lockflag = false;
             }
-            const int stars = r->starsFor(r->*set.best);
+            // A stage without definition has no thresholds to reach: it earns nothing, so
+            // broken content cannot inflate the totals offered to the leaderboards.
+            const int stars = r->hasBoard() ? r->starsFor(r->*set.best) : 0;
             r->starcnt = stars;
             stages::addToTotal(set.currStar, stars);
         }

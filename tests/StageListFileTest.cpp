@@ -163,11 +163,11 @@ TEST_F(StageListFiles, ReadsBackWhatWasSavedWithStarsRecountedAndTotals) {
     EXPECT_TRUE(r.lockflag);
     EXPECT_EQ(r.starcnt, 3);
     EXPECT_EQ(BeadListData::G_StageListS[3].starcnt, 1);
-    // Stage 700 has no definition: its thresholds are zero, so the recount gives it three stars.
-    EXPECT_EQ(BeadListData::G_StageListS[700].starcnt, 3);
+    // Stage 700 has no definition: with no thresholds to reach it earns no star.
+    EXPECT_EQ(BeadListData::G_StageListS[700].starcnt, 0);
     EXPECT_EQ(ClsData::G_LockStageS, 700);
     EXPECT_EQ(ClsData::G_TotScore, 50150);
-    EXPECT_EQ(ClsData::G_CurrStarS, 3 + 1 + 3 * (470 + 500));  // undefined stages 30..999 count 0 >= 0
+    EXPECT_EQ(ClsData::G_CurrStarS, 3 + 1);
     EXPECT_EQ(BeadListData::G_StageListB[5].starcnt, 2);
     EXPECT_EQ(ClsData::G_LockStageB, 5);
     EXPECT_EQ(ClsData::G_TotBeadClearCount, 25);
