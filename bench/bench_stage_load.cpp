@@ -1,7 +1,7 @@
 // Time of the stage loading at start-up and at the start button: both full-size definition
 // files (4800 and 2000 generated stages) through the definition reader, and all 14 stage-list
 // files through the cipher, next to `xmllint --noout` on the same two files in the same run.
-//   bench_stage_load [runs]
+//   bench_stage_load [runs] [assets folder]   (the folder's two files instead of generated ones)
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -81,8 +81,13 @@ int main(int argc, char** argv) {
     std::mt19937 random(20240607);
     const std::string pathS = (root / "assets" / "BeadListData_S.xml").string();
     const std::string pathB = (root / "assets" / "BeadListData_B.xml").string();
-    engine::writeFileAtomically(pathS, definitionsText(BeadListData::kStageCountS, 1, random));
-    engine::writeFileAtomically(pathB, definitionsText(BeadListData::kStageCountB, 2, random));
+    if (argc > 2) {
+        engine::writeFileAtomically(pathS, engine::readWholeFile(std::string(argv[2]) + "/BeadListData_S.xml"));
+        engine::writeFileAtomically(pathB, engine::readWholeFile(std::string(argv[2]) + "/BeadListData_B.xml"));
+    } else {
+        engine::writeFileAtomically(pathS, definitionsText(BeadListData::kStageCountS, 1, random));
+        engine::writeFileAtomically(pathB, definitionsText(BeadListData::kStageCountB, 2, random));
+    }
 
     engine::Scene scene;
     BeadListMgr* mgr = scene.canvas().createChild("BeadListMgr").addComponent<BeadListMgr>();
