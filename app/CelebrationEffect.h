@@ -6,7 +6,7 @@
 
 class CelebrationEffect : public engine::Component {
 public:
-    static constexpr double kSeconds = 1.0;
+    static constexpr double kSeconds = 1.5;  // longer than the gap, so the bursts overlap
 
     engine::Vec2 startSize{220, 220};
     engine::Vec2 endSize{640, 640};

@@ -1,0 +1,201 @@
+#pragma once
+// The whole game scene, built as the program builds it, over a fresh data folder and an installed
+// folder holding a few stage definitions of the test's own. A test plays it the way a player
+// does: clicks on named buttons, presses on beads, the back key held for some frames, and time.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/GameScene.h"
+#include "app/GameState.h"
+#include "engine/AtomicFile.h"
+#include "engine/Audio.h"
+#include "engine/Platform.h"
+#include "engine/Scene.h"
+#include "game/BeadMgr.h"
+#include "game/BoardScript.h"
+#include "game/BuildConfig.h"
+#include "game/ClsData.h"
+#include "services/AesEncryptor.h"
+#include "stages/BeadListData.h"
+#include "stages/BeadListMgr.h"
+
+namespace apptest {
+
+inline constexpr double kFrame = 1.0 / 60.0;
+
+// A 10 x 10 layout from its columns, each written bottom to top; the rest of the board is empty.
+inline std::string boardOf(const std::vector<std::string>& columns) {
+    std::string digits;
+    for (size_t c = 0; c < 10; ++c) {
+        std::string column = c < columns.size() ? columns[c] : "";
+        column.resize(10, '9');
+        digits += column;
+    }
+    return digits;
+}
+
+struct StageDef {
+    int idx;
+    std::string board;
+    int v1, v2, v3;
+    int kind = 1;
+    int colors = 2;
+};
+
+// Stage 1 of S: two pairs, 6 points each, 12 in all. Stage 2: the order of the presses counts,
+// 18 (bottom pair first) or 26 (middle pair first). Stage 3: the same board as stage 1 with a
+// target it cannot reach. B stage 1: one pair, 2 beads.
+inline std::vector<StageDef> defaultStagesS() {
+    return {{0, boardOf({"00", "11"}), 12, 20, 30},
+            {1, boardOf({"010", "010"}), 18, 26, 40},
+            {2, boardOf({"00", "11"}), 500, 600, 700}};
+}
+inline std::vector<StageDef> defaultStagesB() { return {{0, boardOf({"00"}), 2, 3, 4, 2}}; }
+
+class GameSceneFixture : public testing::Test {
+protected:
+    void SetUp() override {
+        ClsData::reset();
+        static std::atomic<int> counter{0};
+        root_ = std::filesystem::temp_directory_path() /
+                ("lumen-game-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        std::filesystem::remove_all(root_);
+        std::filesystem::create_directories(root_ / "install" / "assets");
+        std::filesystem::copy_file(std::filesystem::path(LUMEN_SOURCE_DIR) / "assets" / "realtime.json",
+                                   root_ / "install" / "assets" / "realtime.json");
+        savedConfig_ = BuildConfig::current();
+        BuildConfig::setCurrent(BuildConfig::load(std::string(LUMEN_SOURCE_DIR) + "/assets/lumen.toml"));
+        AesEncryptor::resetForTests();
+        engine::setConsoleSink([this](const std::string& line) { console.push_back(line); });
+        writeStages(defaultStagesS(), defaultStagesB());
+    }
+
+    void TearDown() override {
+        scene.reset();
+        engine::setConsoleSink(nullptr);
+        BuildConfig::setCurrent(savedConfig_);
+        AesEncryptor::resetForTests();
+        ClsData::reset();
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+    }
+
+    void writeStages(const std::vector<StageDef>& s, const std::vector<StageDef>& b) {
+        engine::writeFileAtomically((root_ / "install" / "assets" / "BeadListData_S.xml").string(), definitions(s));
+        engine::writeFileAtomically((root_ / "install" / "assets" / "BeadListData_B.xml").string(), definitions(b));
+    }
+
+    // Builds and begins the game scene, as the program does, and lets the definitions load.
+    void launch(engine::SystemLanguage language = engine::SystemLanguage::English) {
+        engine::PlatformInfo info;
+        info.persistentDataPath = (root_ / "home").string();
+        info.dataPath = (root_ / "install").string();
+        info.systemLanguage = language;
+        scene = std::make_unique<engine::Scene>(info);
+        scene->random().setSeed(7);
+        app::buildGameScene(*scene);
+        scene->begin();
+        for (int i = 0; i < 30 && !(BeadListMgr::instance && BeadListMgr::instance->definitionsLoadFinished()); ++i)
+            step();
+    }
+
+    // A new process on the same folders: every static record starts over.
+    void relaunch() {
+        scene.reset();
+        ClsData::reset();
+        AesEncryptor::resetForTests();
+        launch();
+    }
+
+    void step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) scene->step(kFrame);
+    }
+    void run(double seconds) { step(static_cast<int>(std::ceil(seconds / kFrame - 1e-6))); }
+
+    void click(const std::string& name) {
+        std::string error;
+        ASSERT_TRUE(scene->clickObject(name, &error)) << error;
+        step();
+    }
+    // Holds the back key for some frames, then lets it go for one.
+    void back(int frames = 1) {
+        scene->input().setBackKeyHeld(true);
+        step(frames);
+        scene->input().setBackKeyHeld(false);
+        step();
+    }
+    void bead(int col, int row) {
+        const std::string error = pressBeadInCell(*scene, col, row);
+        ASSERT_EQ(error, "") << "bead " << col << " " << row;
+        run(1.0);  // the group pops, the beads above fall and the columns close
+    }
+
+    nlohmann::json state() { return app::gameState(*scene); }
+    bool isShown(const std::string& name) { return state().value(name, false); }
+    bool popupOpen(const std::string& name) {
+        const nlohmann::json now = state();
+        for (const auto& p : now["popups"])
+            if (p == name) return true;
+        return false;
+    }
+    std::string text(const std::string& key) { return state().value(key, std::string("<none>")); }
+    int level() const { return ClsData::G_MenuLevel; }
+
+    // From the logo to the menu panel.
+    void toMenu() {
+        run(2.05);
+        click("GameStartClick");
+    }
+    // From the menu to stage `button` (0-based on the first page) of set S (1) or B (2).
+    void startStage(int set, int button) {
+        click(set == 1 ? "GamePlay1Click" : "GamePlay2Click");
+        char name[16];
+        std::snprintf(name, sizeof name, "List%02d%02d%02d", button, button % 4, button / 4);
+        click(name);
+        run(0.5);
+    }
+
+    std::vector<std::string> effectSounds() const {
+        std::vector<std::string> clips;
+        const auto* recorder = dynamic_cast<const engine::RecordingAudioBackend*>(&scene->audio());
+        if (recorder == nullptr) return clips;
+        for (const auto& e : recorder->events())
+            if (e.kind == "oneshot") clips.push_back(e.clip);
+        return clips;
+    }
+
+    std::string dataFolder() const { return (root_ / "home" / "Data").string(); }
+    std::string errorLog() const {
+        const std::string path = dataFolder() + "/ErrorLog.log";
+        return engine::fileExists(path) ? engine::readWholeFile(path) : "";
+    }
+
+    std::unique_ptr<engine::Scene> scene;
+    std::vector<std::string> console;
+
+private:
+    static std::string definitions(const std::vector<StageDef>& stages) {
+        std::string text = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<BeadList>\n";
+        for (const StageDef& d : stages)
+            text += "  <Stage idx=\"" + std::to_string(d.idx) + "\" ColorCount=\"" + std::to_string(d.colors) +
+                    "\" SaveKind=\"" + std::to_string(d.kind) + "\" SaveValue=\"" + std::to_string(d.v1) +
+                    "\" SaveValue2=\"" + std::to_string(d.v2) + "\" SaveValue3=\"" + std::to_string(d.v3) +
+                    "\" BeadData=\"" + d.board + "\" ClearFlag=\"Well done\"/>\n";
+        return text + "</BeadList>\n";
+    }
+
+    std::filesystem::path root_;
+    BuildConfig savedConfig_;
+};
+
+}  // namespace apptest
