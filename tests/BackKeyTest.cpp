@@ -1,0 +1,200 @@
+// The back key on every screen and with each kind of pop-up open, through the whole scene.
+#include <gtest/gtest.h>
+
+#include "GameSceneFixture.h"
+#include "app/PopUPMgr.h"
+#include "game/ClsData.h"
+
+namespace {
+
+class BackKey : public apptest::GameSceneFixture {
+protected:
+    void SetUp() override {
+        GameSceneFixture::SetUp();
+        launch();
+    }
+    void openSideMenu() {
+        click("MenuLeftHide");
+        for (int i = 0; i < 2000 && state()["sideMenuSliding"].get<bool>(); ++i) step();
+    }
+    void finishStage() {
+        bead(0, 0);
+        bead(0, 0);
+        ASSERT_TRUE(popupOpen("SprPlayEnd"));
+    }
+};
+
+TEST_F(BackKey, DoesNothingDuringTheLogo) {
+    back(3);
+    EXPECT_EQ(level(), 0);
+    EXPECT_TRUE(isShown("PanLogo"));
+    EXPECT_FALSE(popupOpen("SprGameQuit"));
+}
+
+TEST_F(BackKey, CountsDownOnTheStartScreenAndAsksToQuit) {
+    run(2.05);
+    back();
+    EXPECT_EQ(level(), 10);
+    back();
+    EXPECT_EQ(level(), 9);
+    back();
+    EXPECT_EQ(level(), 8);
+    EXPECT_FALSE(popupOpen("SprGameQuit"));
+    back();
+    EXPECT_EQ(level(), 8);
+    EXPECT_TRUE(popupOpen("SprGameQuit"));
+    EXPECT_TRUE(ClsData::G_PopUpFlag3);
+}
+
+TEST_F(BackKey, FourFramesHeldOnTheMenuOpenTheQuitQuestionWhichReopensAfterCancel) {
+    toMenu();
+    back(4);
+    EXPECT_TRUE(popupOpen("SprGameQuit"));
+    click("GameQuitCancel");
+    EXPECT_FALSE(popupOpen("SprGameQuit"));
+    EXPECT_FALSE(ClsData::G_PopUpFlag3);
+    EXPECT_EQ(level(), 8);
+    back();
+    EXPECT_TRUE(popupOpen("SprGameQuit")) << "asked again at once";
+    EXPECT_FALSE(scene->platform().quitRequested());
+    click("GameQuitOK");
+    EXPECT_TRUE(scene->platform().quitRequested());
+}
+
+TEST_F(BackKey, LeavesEachListAndTheEndlessGameForTheMenu) {
+    toMenu();
+    click("GamePlay1Click");
+    back();
+    EXPECT_EQ(level(), 100);
+    EXPECT_TRUE(isShown("PanMenu"));
+    EXPECT_FALSE(isShown("PanList"));
+    EXPECT_FALSE(isShown("PanStarScore"));
+    click("GamePlay2Click");
+    back();
+    EXPECT_EQ(level(), 100);
+    click("GamePlay3Click");
+    run(0.4);
+    ASSERT_EQ(level(), 410);
+    back();
+    EXPECT_EQ(level(), 100);
+    EXPECT_EQ(ClsData::G_GameMode, 0);
+    EXPECT_FALSE(isShown("PanPlay"));
+    EXPECT_TRUE(isShown("PanMenu"));
+}
+
+TEST_F(BackKey, HeldOnTheListGoesToTheMenuAndCountsOn) {
+    toMenu();
+    click("GamePlay1Click");
+    back(3);
+    EXPECT_EQ(level(), 9);
+    EXPECT_TRUE(isShown("PanMenu"));
+}
+
+TEST_F(BackKey, LeavesAStageForItsListThenTheListForTheMenu) {
+    toMenu();
+    startStage(1, 0);
+    ASSERT_EQ(level(), 210);
+    back();
+    EXPECT_EQ(level(), 200);
+    EXPECT_TRUE(isShown("PanList"));
+    EXPECT_FALSE(isShown("PanPlay"));
+    EXPECT_EQ(ClsData::G_CurrStage, -1);
+    back();
+    EXPECT_EQ(level(), 100);
+    startStage(2, 0);
+    ASSERT_EQ(level(), 310);
+    back();
+    EXPECT_EQ(level(), 300);
+}
+
+TEST_F(BackKey, ClosesTheEndOfPlayCardAndLeavesTheBoard) {
+    toMenu();
+    startStage(1, 0);
+    finishStage();
+    const std::string board = state()["board"];
+    back();
+    EXPECT_FALSE(popupOpen("SprPlayEnd"));
+    EXPECT_FALSE(ClsData::G_PopUpFlag1);
+    EXPECT_EQ(level(), 210);
+    EXPECT_EQ(state()["board"], board);
+    back();
+    EXPECT_EQ(level(), 200);
+}
+
+TEST_F(BackKey, ClosesTheSkinChoiceAndTheCloudLoadQuestion) {
+    toMenu();
+    startStage(1, 0);
+    click("ShowSkinSelect");
+    ASSERT_TRUE(popupOpen("PanSkinSelect"));
+    back();
+    EXPECT_FALSE(popupOpen("PanSkinSelect"));
+    EXPECT_EQ(level(), 210);
+
+    openSideMenu();
+    click("ShowDataLoad");
+    ASSERT_TRUE(popupOpen("SprDataLoad"));
+    EXPECT_TRUE(ClsData::G_PopUpFlag1);
+    back();
+    EXPECT_FALSE(popupOpen("SprDataLoad"));
+    EXPECT_EQ(level(), 210);
+}
+
+TEST_F(BackKey, ActsBehindTheCloudSaveQuestion) {
+    toMenu();
+    openSideMenu();
+    click("ShowDataSave");
+    ASSERT_TRUE(popupOpen("SprDataSave"));
+    EXPECT_FALSE(ClsData::G_PopUpFlag1) << "this question sets no flag";
+    back();
+    EXPECT_EQ(level(), 10) << "the count-down of the menu behind it";
+    EXPECT_TRUE(popupOpen("SprDataSave"));
+    click("DataCloudSaveCancel");
+    EXPECT_FALSE(popupOpen("SprDataSave"));
+
+    startStage(1, 0);
+    click("ShowDataSave");
+    back();
+    EXPECT_EQ(level(), 200) << "the stage behind it goes back to its list";
+    EXPECT_FALSE(popupOpen("SprDataSave")) << "and the list closes every pop-up";
+}
+
+TEST_F(BackKey, IsIgnoredWhileACloudOperationRuns) {
+    toMenu();
+    startStage(1, 0);
+    PopUPMgr::instance->SetSprCloudLoadLoadingStart(true);
+    back(3);
+    EXPECT_EQ(level(), 210);
+    EXPECT_TRUE(popupOpen("SprCloudLoadLoading"));
+    PopUPMgr::instance->SetSprCloudLoadLoadingStart(false);
+    back();
+    EXPECT_EQ(level(), 200);
+}
+
+TEST_F(BackKey, ClosesAVersionOfferAndACloudMessage) {
+    toMenu();
+    PopUPMgr::instance->SetVersionUP02Select(true);
+    back();
+    EXPECT_FALSE(popupOpen("SprVersionUP2"));
+    EXPECT_EQ(level(), 100);
+    PopUPMgr::instance->SetSprCloudSaveMsgStart(true);
+    back();
+    EXPECT_FALSE(popupOpen("SprCloudSaveMsg"));
+    EXPECT_EQ(level(), 100);
+    back();
+    EXPECT_EQ(level(), 10);
+}
+
+TEST_F(BackKey, FlagLeftByAnAnswerButtonIsClearedByOneSilentStep) {
+    toMenu();
+    PopUPMgr::instance->SetSprCloudLoadMsgStart(true);
+    click("SprCloudLoadMsgOK");
+    EXPECT_FALSE(popupOpen("SprCloudLoadMsg"));
+    EXPECT_TRUE(ClsData::G_PopUpFlag1) << "closing by an answer leaves the flag";
+    back();
+    EXPECT_EQ(level(), 100);
+    EXPECT_FALSE(ClsData::G_PopUpFlag1);
+    back();
+    EXPECT_EQ(level(), 10);
+}
+
+}  // namespace
