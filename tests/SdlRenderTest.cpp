@@ -211,6 +211,19 @@ TEST(SdlLabelRender, LongTextWrapsAtSpacesInsideItsBox) {
     EXPECT_GT(inkIn(r, {0, -80}, {260, 60}).count, 0);
 }
 
+TEST(SdlLabelRender, TextThatOverflowsItsBoxIsSetSmaller) {
+    OffscreenRenderer r;
+    engine::Scene scene;
+    engine::Label& label = addLabel(scene.canvas(), "EndLess Mode New Score", {0, 0}, {560, 60});
+    label.fontSize = 42;
+    label.bold = true;
+    drawScene(scene, r);
+    EXPECT_GT(inkIn(r, {0, 0}, {560, 60}).count, 500);
+    EXPECT_EQ(inkIn(r, {0, 60}, {720, 60}).count, 0);  // no second line above or below the box
+    EXPECT_EQ(inkIn(r, {0, -60}, {720, 60}).count, 0);
+    EXPECT_EQ(inkIn(r, {-320, 0}, {80, 60}).count, 0);  // nor out at its sides
+}
+
 TEST(SdlLabelRender, EmptyOrTransparentTextDrawsNothing) {
     OffscreenRenderer r;
     engine::Scene scene;

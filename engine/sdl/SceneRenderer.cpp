@@ -160,6 +160,7 @@ void SceneRenderer::drawText(const Widget& widget, const std::string& text, Colo
     style.bold = bold;
     style.align = align;
     style.wrapWidth = std::max(1, static_cast<int>(std::lround(boxW)));
+    style.boxHeight = std::max(1, static_cast<int>(std::lround(std::fabs(p.height))));
     const StoredTexture* t = texts_.get(text, style, resizing(widget, 1, style.pixelSize, style.wrapWidth));
     if (t == nullptr) return;
     const float factor = pixelSize / static_cast<float>(t->madeFor.a);

@@ -46,7 +46,8 @@ std::vector<std::string> splitWords(const std::string& paragraph) {
 }
 
 std::string styleKey(const std::string& text, const TextStyle& style) {
-    return std::string(style.bold ? "B" : "R") + std::to_string(static_cast<int>(style.align)) + '|' + text;
+    return std::string(style.bold ? "B" : "R") + std::to_string(static_cast<int>(style.align)) + '/' +
+           std::to_string(style.boxHeight) + '|' + text;
 }
 
 }  // namespace
@@ -74,6 +75,25 @@ std::vector<std::string> TextTextures::layoutLines(const std::string& text, cons
         lines.push_back(line);
     }
     return lines;
+}
+
+bool TextTextures::fits(const std::vector<std::string>& lines, const TextStyle& style) {
+    TTF_Font* font = fonts_.font(style.pixelSize, style.bold);
+    if (font == nullptr) return true;
+    if (style.wrapWidth > 0)
+        for (const std::string& line : lines)
+            if (textWidth(font, line) > style.wrapWidth) return false;
+    // One line may stand taller than a tight box; several lines must stay inside it.
+    const int height = TTF_FontHeight(font) + TTF_FontLineSkip(font) * (static_cast<int>(lines.size()) - 1);
+    return lines.size() <= 1 || style.boxHeight <= 0 || height <= style.boxHeight;
+}
+
+int TextTextures::fittedPixelSize(const std::string& text, const TextStyle& style) {
+    TextStyle trial = style;
+    const int smallest = std::max(FontLibrary::kMinPixelSize, static_cast<int>(style.pixelSize * kSmallestFit));
+    while (trial.pixelSize > smallest && !fits(layoutLines(text, trial), trial))
+        trial.pixelSize = std::max(smallest, std::min(trial.pixelSize - 1, static_cast<int>(trial.pixelSize * 0.94)));
+    return trial.pixelSize;
 }
 
 SDL_Surface* TextTextures::renderLines(const std::vector<std::string>& lines, const TextStyle& style) {
@@ -118,7 +138,9 @@ const StoredTexture* TextTextures::get(const std::string& text, const TextStyle&
     if (const StoredTexture* t = store_.findExact(key, size)) return t;
     if (approximate)
         if (const StoredTexture* t = store_.findNearest(key, size, false)) return t;
-    SDL_Surface* surface = renderLines(layoutLines(text, clamped), clamped);
+    TextStyle fitted = clamped;
+    fitted.pixelSize = fittedPixelSize(text, clamped);
+    SDL_Surface* surface = renderLines(layoutLines(text, fitted), fitted);
     if (surface == nullptr) return nullptr;
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
     const int w = surface->w, h = surface->h;

@@ -1,6 +1,6 @@
 #pragma once
 // Label text as textures: white glyphs (tinted when drawn) laid out in lines, broken at spaces to
-// fit a width, and kept per text, style and size.
+// fit a width, made smaller when it still does not fit its box, and kept per text, style and size.
 #include <string>
 #include <vector>
 
@@ -18,6 +18,9 @@ struct TextStyle {
     bool bold = false;
     TextAlign align = TextAlign::Center;
     int wrapWidth = 0;  // pixels; 0 keeps each paragraph on one line
+    // Pixels; when the text needs several lines that overflow this height, or a word is wider
+    // than wrapWidth, the text is set smaller (down to kSmallestFit of its size) until it fits.
+    int boxHeight = 0;
 };
 
 class TextTextures {
@@ -35,8 +38,13 @@ public:
     // The text broken into lines: at each '\n', and at spaces where a line would pass `wrapWidth`
     // pixels (a word wider than that stays whole on its own line).
     std::vector<std::string> layoutLines(const std::string& text, const TextStyle& style);
+    // The pixel size the text is set at: the style's own, or smaller so that it fits its box.
+    int fittedPixelSize(const std::string& text, const TextStyle& style);
+
+    static constexpr double kSmallestFit = 0.6;
 
 private:
+    bool fits(const std::vector<std::string>& lines, const TextStyle& style);
     SDL_Surface* renderLines(const std::vector<std::string>& lines, const TextStyle& style);
 
     SDL_Renderer* renderer_;
