@@ -394,7 +394,8 @@ bool GameGoogleManager::applyStageSetPiece(const std::string& tmpstr, bool setS)
         record.score = part.score;
         record.lockflag = part.open;
         if (part.open) lockStage = part.stageIdx;
-        record.starcnt = record.starsFor(setS ? record.score : record.beadclearcount);
+        // As in the stage-file recount: a stage without definition has no thresholds and earns nothing.
+        record.starcnt = record.hasBoard() ? record.starsFor(setS ? record.score : record.beadclearcount) : 0;
         stars += record.starcnt;
     }
     (setS ? ClsData::G_CurrStarS : ClsData::G_CurrStarB) = stars;

@@ -359,4 +359,13 @@ TEST_F(StagePiece, LaterLocalRecordsStayAndUnopenedPieceKeepsTheLockIndex) {
     EXPECT_EQ(ClsData::G_CurrStarB, 0);  // recounted from the piece's records only (B counts beads)
 }
 
+TEST_F(StagePiece, AStageWithoutDefinitionEarnsNoStar) {
+    giveThresholds();
+    BeadListData::G_StageListS[1].beaddata.clear();
+    ASSERT_TRUE(online_->FileBeadStageSListCloudToGame(records(2)));
+    EXPECT_EQ(BeadListData::G_StageListS[0].starcnt, 1);
+    EXPECT_EQ(BeadListData::G_StageListS[1].starcnt, 0);
+    EXPECT_EQ(ClsData::G_CurrStarS, 1);
+}
+
 }  // namespace

@@ -42,9 +42,12 @@ inline void resetStageTables() {
         BeadListData::G_StageListB[i] = BeadListData1(0, 0, i == 0, 0);
 }
 
-// Thresholds 100 / 200 / 300 on every stage of both sets.
+// A board and the thresholds 100 / 200 / 300 on every stage of both sets.
 inline void giveThresholds() {
-    const auto give = [](BeadListData1& r) { r.savevalue = 100, r.savevalue2 = 200, r.savevalue3 = 300; };
+    const auto give = [](BeadListData1& r) {
+        r.savevalue = 100, r.savevalue2 = 200, r.savevalue3 = 300;
+        r.beaddata = std::string(100, '0');
+    };
     for (BeadListData1& r : BeadListData::G_StageListS) give(r);
     for (BeadListData1& r : BeadListData::G_StageListB) give(r);
 }
