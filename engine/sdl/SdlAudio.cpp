@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +27,19 @@ int pitchSteps(float pitch) {
     return static_cast<int>(std::lround(pitch / SdlAudio::kPitchStep));
 }
 
+extern "C" void ignoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+// alsa-lib writes its own complaints (no sound card, no default device) to the error stream; a
+// missing device is reported once by this back end instead. The library stays loaded, so the
+// copy SDL opens is this one, handler included.
+void quietAlsaMessages() {
+    static void* const alsa = dlopen("libasound.so.2", RTLD_LAZY);
+    if (alsa == nullptr) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    if (void* set = dlsym(alsa, "snd_lib_error_set_handler"))
+        reinterpret_cast<int (*)(Handler)>(set)(ignoreAlsaMessage);
+}
+
 }  // namespace
 
 std::vector<std::int16_t> resamplePcm(const std::vector<std::int16_t>& samples, int channels, float pitch) {
@@ -48,6 +62,7 @@ std::vector<std::int16_t> resamplePcm(const std::vector<std::int16_t>& samples, 
 }
 
 SdlAudio::SdlAudio() {
+    quietAlsaMessages();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         consoleLog(std::string("lumen: no audio device (") + SDL_GetError() + "); the game runs silent");
         return;
