@@ -1,5 +1,5 @@
-// Every pop-up card over a dimmed screen, the celebration effects above them, and the developer
-// panels.
+// Every pop-up card over a dimmed screen, the celebration effects behind the end-of-play card,
+// and the developer panels.
 #include <string>
 #include <vector>
 
@@ -58,16 +58,30 @@ engine::SceneObject& questionPopup(engine::SceneObject& parent, const char* name
     return popup;
 }
 
+// The celebration bursts from behind the end-of-play card: copies are scaled by 100 under this
+// parent, which brings them back to canvas units.
+void buildCelebration(SceneParts& parts, engine::SceneObject& end) {
+    engine::SceneObject& effects = ui::node(end, "EffectParent");
+    effects.setLocalScale(0.01f, 0.01f, 1);
+    parts.popups.EffectParent = &effects;
+    parts.popups.EffectTemplate = [](engine::SceneObject& effect) {
+        effect.addComponent<engine::Sprite>("Celebration")->size = {300, 300};
+        auto* burst = effect.addComponent<CelebrationEffect>();
+        burst->startSize = {300, 300};
+        burst->endSize = {980, 980};
+    };
+}
+
 void buildPlayEnd(SceneParts& parts, engine::SceneObject& root) {
     PopUPMgr& popups = parts.popups;
     ClickMgr& click = parts.click;
     // The buttons stand at (x, -15) in this object; the card rises above them.
     engine::SceneObject& end = ui::node(root, "SprPlayEnd", {0, -40});
     ui::blocker(end, "Dim", "Dim", {0, 40}, kScreen);
-    ui::sprite(end, "Card", "PopupBg", {0, 58}, {620, 370});
-    ui::sprite(end, "EndStar", "StarOK", {0, 214}, {92, 92});
-    popups.SprPlayEndMessage = &ui::label(end, "SprPlayEndMessage", "", {0, 132}, {560, 60}, {42, true, kGold});
-    ui::label(end, "EndHint", "", {0, 82}, {540, 32}, {24, false, kMuted});
+    buildCelebration(parts, end);
+    ui::sprite(end, "Card", "PopupBg", {0, 48}, {640, 430});
+    ui::sprite(end, "EndStar", "StarOK", {0, 222}, {100, 100});
+    popups.SprPlayEndMessage = &ui::label(end, "SprPlayEndMessage", "", {0, 126}, {580, 60}, {42, true, kGold});
     auto endButton = [&](const char* name, const char* icon, const char* caption, const char* background,
                          float x, void (ClickMgr::*handler)()) {
         return &ui::iconButton(end, name, background, icon, {x, PopUPMgr::kButtonY}, {108, 108},
@@ -81,7 +95,7 @@ void buildPlayEnd(SceneParts& parts, engine::SceneObject& root) {
     popups.SprPlayEndNext = endButton("GoToNextStageClick", "IconNext", "Next", "ButtonPrimary", PopUPMgr::kNextX,
                                       &ClickMgr::GoToNextStageClick);
     // Closing the card leaves the finished board in view.
-    ui::iconButton(end, "PopupDisabled", "ButtonDanger", "IconClose", {270, 222}, {56, 56},
+    ui::iconButton(end, "PopupDisabled", "ButtonDanger", "IconClose", {280, 236}, {56, 56},
                    command(click, &ClickMgr::PopupDisabled));
     end.setActive(false);
     popups.SprPlayEnd = &end;
@@ -171,17 +185,6 @@ void buildAppPopups(SceneParts& parts, engine::SceneObject& root) {
         {{"SprPlayEscClose", "Resume", "ButtonPrimary", command(click, &ClickMgr::PopupDisabled)}});
 }
 
-void buildCelebration(SceneParts& parts, engine::SceneObject& canvas) {
-    // Copies are scaled by 100 under this parent, which brings them back to canvas units.
-    engine::SceneObject& effects = ui::node(canvas, "EffectParent");
-    effects.setLocalScale(0.01f, 0.01f, 1);
-    parts.popups.EffectParent = &effects;
-    parts.popups.EffectTemplate = [](engine::SceneObject& effect) {
-        effect.addComponent<engine::Sprite>("Celebration")->size = {220, 220};
-        effect.addComponent<CelebrationEffect>();
-    };
-}
-
 }  // namespace
 
 void buildPopups(SceneParts& parts, engine::SceneObject& canvas) {
@@ -190,7 +193,6 @@ void buildPopups(SceneParts& parts, engine::SceneObject& canvas) {
     buildSkinSelect(parts, root);
     buildCloudPopups(parts, root);
     buildAppPopups(parts, root);
-    buildCelebration(parts, canvas);
 }
 
 void buildDeveloperPanels(SceneParts& parts, engine::SceneObject& canvas) {
