@@ -1,0 +1,32 @@
+#pragma once
+// Starting boards for the stage sets: where the beads are (a full board, a board with holes, or
+// a shape) and how they are coloured (uniformly, in clusters, or with a symmetry).
+#include "game/BoardRules.h"
+#include "game/RolloutPolicy.h"
+
+#include <string>
+
+namespace stagegen {
+
+enum class Shape {
+    Full, Holes, Skyline, Pyramid, Valley, Stairs, Diamond, Frame, Heart, Towers, Checker, Cross, Hourglass, Arch
+};
+enum class Fill { Uniform, Clustered, MirrorLeftRight, PointSymmetric, MirrorSwapped };
+
+struct Layout {
+    Shape shape = Shape::Full;
+    Fill fill = Fill::Uniform;
+    std::string digits;  // one digit per cell in cell-index order, "9" for no bead
+};
+
+const char* shapeName(Shape shape);
+const char* fillName(Fill fill);
+
+// Picks a shape and a fill for a stage at `progress` (0 first stage .. 1 last): full random
+// boards throughout, more holes, shapes and symmetric boards further on.
+Layout drawLayout(double progress, int colours, lumen::game::SearchRandom& random);
+
+// A board with the given shape and fill, colours 0 .. colours - 1, each of them present.
+Layout makeLayout(Shape shape, Fill fill, int colours, lumen::game::SearchRandom& random);
+
+}  // namespace stagegen

@@ -1,0 +1,203 @@
+// Generates the two stage sets: "BeadListData_S.xml" (stages judged by score) and
+// "BeadListData_B.xml" (stages judged by beads cleared), with the solver's line for every stage
+// in a solutions file beside them. The output depends only on the seed and the budgets, never
+// on the number of threads.
+//
+//   stagegen [--seed N] [--threads T] [--assets DIR] [--solutions DIR]
+#include "engine/AtomicFile.h"
+#include "game/BoardRules.h"
+#include "game/RolloutPolicy.h"
+#include "game/SimplePlayers.h"
+#include "game/StageSolver.h"
+#include "tools/stagegen/ClearMessages.h"
+#include "tools/stagegen/ProgressBar.h"
+#include "tools/stagegen/StageFileWriter.h"
+#include "tools/stagegen/StageLayouts.h"
+#include "tools/stagegen/StageTargets.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <thread>
+#include <unordered_set>
+
+using namespace lumen::game;
+using namespace stagegen;
+
+namespace {
+
+struct SetPlan {
+    StageSet set;
+    const char* fileName;
+    const char* solutionsName;
+    int count;
+    std::int64_t effort;
+};
+
+// One stage to solve: its board, drawn before any solving so that the sets do not depend on
+// the order in which workers finish.
+struct Job {
+    const SetPlan* plan;
+    int idx;
+    int colours;
+    Layout layout;
+    std::uint64_t seed;
+};
+
+std::uint64_t stageSeed(std::uint64_t seed, StageSet set, int idx, int attempt) {
+    SearchRandom mixer(seed ^ (static_cast<std::uint64_t>(set == StageSet::Score ? 1 : 2) << 56) ^
+                       (static_cast<std::uint64_t>(idx) << 20) ^ static_cast<std::uint64_t>(attempt));
+    return mixer.next();
+}
+
+double progressOf(int idx, int count) { return count > 1 ? static_cast<double>(idx) / (count - 1) : 0.0; }
+
+// Three colours on the first stages of a set, rising by one every sixth of the set to eight.
+int coloursFor(int idx, int count) { return 3 + std::min(5, idx * 6 / std::max(1, count)); }
+
+bool hasGapUnderBead(const std::string& digits) {
+    for (int col = 0; col < BoardRules::kCols; ++col) {
+        bool emptyBelow = false;
+        for (int row = 0; row < BoardRules::kRows; ++row) {
+            const bool empty = digits[BoardRules::cellIndex(col, row)] == '9';
+            if (!empty && emptyBelow) return true;
+            emptyBelow = emptyBelow || empty;
+        }
+    }
+    return false;
+}
+
+std::vector<Job> drawBoards(const std::vector<SetPlan>& plans, std::uint64_t seed) {
+    std::vector<Job> jobs;
+    std::unordered_set<std::string> seen;
+    for (const SetPlan& plan : plans) {
+        for (int idx = 0; idx < plan.count; ++idx) {
+            const int colours = coloursFor(idx, plan.count);
+            for (int attempt = 0;; ++attempt) {
+                const std::uint64_t boardSeed = stageSeed(seed, plan.set, idx, attempt);
+                SearchRandom random(boardSeed);
+                Layout layout = drawLayout(progressOf(idx, plan.count), colours, random);
+                const auto board = BoardRules::fromDigits(layout.digits);
+                // Every stage must offer a move, and no two stages of the game share a board.
+                if (!board || !board->hasMove() || !seen.insert(layout.digits).second) continue;
+                jobs.push_back(Job{&plan, idx, colours, std::move(layout), boardSeed});
+                break;
+            }
+        }
+    }
+    return jobs;
+}
+
+// How hard a stage's thresholds are: rising over the set, with a smaller rise within each
+// block of one colour count and a little variation from stage to stage.
+double difficultyOf(const Job& job, SearchRandom& random) {
+    const int count = job.plan->count;
+    const double progress = progressOf(job.idx, count);
+    const double blockSize = count / 6.0;
+    const double withinBlock = std::fmod(job.idx, blockSize) / blockSize;
+    return std::clamp(0.75 * progress + 0.25 * withinBlock + 0.12 * (random.unit() - 0.5), 0.0, 1.0);
+}
+
+StageEntry solveStage(const Job& job) {
+    const bool byScore = job.plan->set == StageSet::Score;
+    const SolveGoal goal = byScore ? SolveGoal::Score : SolveGoal::Beads;
+    const BoardRules board = *BoardRules::fromDigits(job.layout.digits);
+
+    SolveOptions options;
+    options.goal = goal;
+    options.method = SolveMethod::Auto;
+    options.seed = job.seed;
+    options.threads = 1;
+    options.effort = job.plan->effort;
+    const SolveResult solved = solveBoard(board, options);
+    const RandomPlayResult casual = randomPlay(board, goal, job.seed ^ 0x5DEECE66Dull, 3000, 0);
+
+    SearchRandom random(job.seed ^ 0xA0761D6478BD642Full);
+    const Targets targets = targetsFor(PlayFigures{casual.meanValue, solved.value}, difficultyOf(job, random),
+                                       byScore ? 5 : 1, byScore ? 6 : 2);
+
+    StageEntry entry;
+    entry.idx = job.idx;
+    entry.colourCount = job.colours;
+    entry.saveKind = byScore ? 1 : 2;
+    entry.saveValue = targets.one;
+    entry.saveValue2 = targets.two;
+    entry.saveValue3 = targets.three;
+    entry.beadData = job.layout.digits;
+    entry.bestValue = solved.value;
+    entry.solution = solved.moves;
+    entry.description = std::string(shapeName(job.layout.shape)) + "/" + fillName(job.layout.fill);
+    MessageFacts facts{job.plan->set, targets, job.layout, job.colours, solved.boardCleared,
+                       hasGapUnderBead(job.layout.digits)};
+    entry.clearFlag = clearMessage(facts, random);
+    return entry;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Generates the S and B stage-definition files and the solutions beside them"};
+    std::uint64_t seed = 20260601;
+    int threads = 0;
+    std::string assets = std::string(LUMEN_SOURCE_DIR) + "/assets";
+    std::string solutions = std::string(LUMEN_SOURCE_DIR) + "/tools/stagegen/solutions";
+    SetPlan scorePlan{StageSet::Score, "BeadListData_S.xml", "BeadListData_S.txt", 4800, 300'000};
+    SetPlan beadsPlan{StageSet::Beads, "BeadListData_B.xml", "BeadListData_B.txt", 2000, 400'000};
+    app.add_option("--seed", seed, "Seed of the whole generation");
+    app.add_option("--threads", threads, "Worker threads, 0 for one per core");
+    app.add_option("--assets", assets, "Folder for the two stage-definition files");
+    app.add_option("--solutions", solutions, "Folder for the solutions files");
+    app.add_option("--stages-s", scorePlan.count, "Number of S stages (the game ships 4800)");
+    app.add_option("--stages-b", beadsPlan.count, "Number of B stages (the game ships 2000)");
+    app.add_option("--effort-s", scorePlan.effort, "Solver effort per S stage (positions)");
+    app.add_option("--effort-b", beadsPlan.effort, "Solver effort per B stage (positions)");
+    CLI11_PARSE(app, argc, argv);
+    threads = solverThreads(threads);
+
+    const std::vector<SetPlan> plans{scorePlan, beadsPlan};
+    std::fprintf(stderr, "Drawing %d + %d boards (seed %llu)...\n", scorePlan.count, beadsPlan.count,
+                 static_cast<unsigned long long>(seed));
+    const std::vector<Job> jobs = drawBoards(plans, seed);
+
+    std::vector<StageEntry> entries(jobs.size());
+    std::atomic<int> next{0}, done{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([&] {
+            for (int k; (k = next.fetch_add(1)) < static_cast<int>(jobs.size());) {
+                entries[k] = solveStage(jobs[k]);
+                done.fetch_add(1);
+            }
+        });
+    ProgressBar progress("Solving stages on " + std::to_string(threads) + " threads", static_cast<int>(jobs.size()));
+    while (done.load() < static_cast<int>(jobs.size())) {
+        progress.show(done.load());
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    for (std::thread& worker : workers) worker.join();
+    progress.finish();
+
+    try {
+        std::filesystem::create_directories(assets);
+        std::filesystem::create_directories(solutions);
+        std::size_t first = 0;
+        for (const SetPlan& plan : plans) {
+            const std::vector<StageEntry> set(entries.begin() + static_cast<std::ptrdiff_t>(first),
+                                              entries.begin() + static_cast<std::ptrdiff_t>(first + plan.count));
+            first += static_cast<std::size_t>(plan.count);
+            engine::writeFileAtomically(assets + "/" + plan.fileName, stageFileText(set));
+            engine::writeFileAtomically(
+                solutions + "/" + plan.solutionsName,
+                solutionsText(set, std::string(plan.fileName) + ", seed " + std::to_string(seed) + ", best line of " +
+                                       (plan.set == StageSet::Score ? "score" : "beads cleared") + " per stage"));
+            std::fprintf(stderr, "Wrote %s/%s (%d stages) and its solutions\n", assets.c_str(), plan.fileName,
+                         plan.count);
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "stagegen: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
