@@ -160,7 +160,7 @@ void buildInfoCard(SceneParts& parts, engine::SceneObject& play) {
     parts.info.LblScore = &ui::label(card, "LblScore", "", {-60, 14}, {240, 52}, {44, true, kGold});
     caption(card, "BestCaption", "BEST", {196, 48});
     texts.SprScoreImg = &ui::sprite(card, "SprScoreImg", "SprScoreImg1", {118, 16}, {38, 38});
-    texts.LblHScore = &ui::label(card, "LblHScore", "", {226, 16}, {190, 44}, {32, true, kText, engine::TextAlign::Left});
+    texts.LblHScore = &ui::label(card, "LblHScore", "", {242, 16}, {190, 44}, {32, true, kText, engine::TextAlign::Left});
     texts.LblHBeadClear = &ui::label(card, "LblHBeadClear", "", {226, -14}, {190, 24}, {18, false, kMuted});
     parts.info.LblHScore = texts.LblHScore;
     parts.info.LblBeadClear = texts.LblHBeadClear;

@@ -31,7 +31,7 @@ struct SceneParts {
 inline constexpr float kPanelDrop = 150;
 inline constexpr float kHeaderY = 488;
 inline constexpr float kStarRowY = 400;
-inline constexpr float kDevRowY = -618;
+inline constexpr float kDevRowY = -620;
 
 // A click handler of ClickMgr as a button's click.
 std::function<void()> command(ClickMgr& click, void (ClickMgr::*handler)());

@@ -43,18 +43,18 @@ engine::SceneObject& popupFrame(engine::SceneObject& parent, const char* name, V
 engine::SceneObject& questionPopup(engine::SceneObject& parent, const char* name, const char* icon, const char* title,
                                    const char* message, const std::vector<Answer>& answers,
                                    const Answer* close = nullptr) {
-    engine::SceneObject& popup = popupFrame(parent, name, {600, 440}, 20);
-    ui::sprite(popup, "Icon", icon, {0, 176}, {84, 84});
-    ui::label(popup, "Title", title, {0, 104}, {540, 54}, {40, true, kGold});
+    engine::SceneObject& popup = popupFrame(parent, name, {600, 400}, 30);
+    ui::sprite(popup, "Icon", icon, {0, 172}, {84, 84});
+    ui::label(popup, "Title", title, {0, 102}, {540, 54}, {40, true, kGold});
     ui::label(popup, "Message", message, {0, 28}, {520, 96}, {26, false});
     const float width = answers.size() > 1 ? 236.0f : 280.0f;
     float x = answers.size() > 1 ? -130.0f : 0.0f;
     for (const Answer& a : answers) {
-        ui::textButton(popup, a.name, a.background, a.caption, {x, -120}, {width, 92}, a.onClick);
+        ui::textButton(popup, a.name, a.background, a.caption, {x, -92}, {width, 88}, a.onClick);
         x += 260;
     }
     if (close != nullptr)
-        ui::iconButton(popup, close->name, "ButtonDanger", "IconClose", {258, 206}, {58, 58}, close->onClick);
+        ui::iconButton(popup, close->name, "ButtonDanger", "IconClose", {258, 196}, {58, 58}, close->onClick);
     return popup;
 }
 
@@ -199,7 +199,7 @@ void buildDeveloperPanels(SceneParts& parts, engine::SceneObject& canvas) {
     ClickMgr& click = parts.click;
     engine::SceneObject& tools = ui::node(canvas, "DevTools");
     engine::SceneObject& panel = ui::node(tools, "PanDev", {0, kDevRowY});
-    ui::sprite(panel, "PanDevBg", "Panel", {0, 0}, {716, 52});
+    ui::sprite(panel, "PanDevBg", "Panel", {0, 0}, {716, 40});
     struct Tool {
         const char* name;
         const char* caption;
@@ -211,7 +211,7 @@ void buildDeveloperPanels(SceneParts& parts, engine::SceneObject& canvas) {
                          {"GameTest", "Dump", &ClickMgr::GameTest}};
     float x = -264;
     for (const Tool& t : list) {
-        ui::textButton(panel, t.name, "ButtonDanger", t.caption, {x, 0}, {168, 44}, command(click, t.handler), 24);
+        ui::textButton(panel, t.name, "ButtonDanger", t.caption, {x, 0}, {168, 36}, command(click, t.handler), 22);
         x += 176;
     }
     panel.setActive(false);
