@@ -1,0 +1,152 @@
+// The whole game, headless: progress made by playing is saved to the cloud, the local data folder
+// is lost, and loading from the cloud brings the progress and options back into the game and
+// into rewritten local files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "GameSceneFixture.h"
+#include "app/SettingsFile.h"
+#include "game/BeadMgr.h"
+#include "game/EndlessFile.h"
+#include "services/GameGoogleManager.h"
+#include "stages/BeadListData.h"
+
+namespace {
+
+class CloudRoundTrip : public apptest::GameSceneFixture {
+protected:
+    // Presses the first bead that has a neighbour of its colour; false when the board has none.
+    bool pressAnyGroup() {
+        BeadMgr* board = BeadMgr::instance;
+        for (int col = 0; col < board->cols; ++col)
+            for (int row = 0; row < board->rows; ++row) {
+                const int c = board->cellColour(col, row);
+                if (c == 9) continue;
+                if ((row + 1 < board->rows && board->cellColour(col, row + 1) == c) ||
+                    (col + 1 < board->cols && board->cellColour(col + 1, row) == c)) {
+                    bead(col, row);
+                    return true;
+                }
+            }
+        return false;
+    }
+    // Opens the side menu and answers the cloud question of `which` ("Save" or "Load") with yes,
+    // then waits for the flow to end.
+    void cloud(const std::string& which) {
+        click("MenuLeftHide");
+        run(1.0);
+        click("ShowData" + which);
+        ASSERT_TRUE(popupOpen("SprData" + which));
+        click("DataCloud" + which + "OK");
+        GameGoogleManager* online = GameGoogleManager::instance;
+        for (int i = 0; i < 600 && online->Cloudflag; ++i) step();
+        ASSERT_FALSE(online->Cloudflag);
+        EXPECT_EQ(online->CloudSaveData, GameGoogleManager::kCloudAllDone);
+    }
+    std::string plainLine(const std::string& name) {
+        const auto lines = engine::splitLines(engine::readWholeFile(dataFolder() + name));
+        return lines.empty() ? "" : AesEncryptor::DecryptString(lines.back());
+    }
+
+    struct Progress {
+        int scoreS0, scoreS1, beadsB0, starsS, starsB, lockS;
+        std::int64_t endlessBest;
+        friend bool operator==(const Progress&, const Progress&) = default;
+    };
+    static Progress progress() {
+        return {BeadListData::G_StageListS[0].score, BeadListData::G_StageListS[1].score,
+                BeadListData::G_StageListB[0].beadclearcount, ClsData::G_CurrStarS, ClsData::G_CurrStarB,
+                ClsData::G_LockStageS, ClsData::G_EndlessHCurrScore};
+    }
+};
+
+TEST_F(CloudRoundTrip, ProgressAndOptionsComeBackAfterTheDataFolderIsLost) {
+    launch();
+    ASSERT_TRUE(GameGoogleManager::instance != nullptr);
+    toMenu();
+    ASSERT_TRUE(GameGoogleManager::instance->GAuthented);
+
+    // S stage 1 (12 points, one star), then stage 2 the better way (26 points, two stars).
+    startStage(1, 0);
+    bead(0, 0);
+    bead(0, 0);
+    click("GoToNextStageClick");
+    run(0.3);
+    bead(0, 1);
+    bead(0, 0);
+    ASSERT_EQ(ClsData::G_CurrScore, 26);
+    click("SprPlayEndList");
+    click("GameMenuClick");
+    // B stage 1: one pair of beads.
+    startStage(2, 0);
+    bead(0, 0);
+    click("SprPlayEndList");
+    click("GameMenuClick");
+    // An endless game: its best reaches the endless file during play.
+    click("GamePlay3Click");
+    run(0.4);
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(pressAnyGroup());
+    const std::int64_t endless = ClsData::G_EndlessCurrScore;
+    ASSERT_GT(endless, 0);
+    click("GameMenuClick");
+    // Options: music and effects off, no adverts, language 2, skin 3 (written with the next option).
+    click("toggleBGM");
+    click("SoundClick");
+    ClsData::G_Skin = 3;  // as a skin button sets it
+    click("toggleNoAD");
+    click("dropLang");
+    click("dropLang");
+    ASSERT_EQ(plainLine(settingsfile::kFileName), "0020103");
+
+    Progress played = progress();
+    EXPECT_EQ(played.scoreS1, 26);
+    EXPECT_EQ(played.starsS, 3);
+    EXPECT_EQ(played.starsB, 1);
+    // The best in memory rises at the next endless start; the endless file holds it already.
+    EXPECT_EQ(plainLine(endlessfile::kFileName), endlessfile::formatBest(endless));
+    played.endlessBest = endless;
+
+    cloud("Save");
+    EXPECT_FALSE(popupOpen("SprCloudSaveMsg"));
+
+    // The device loses its data folder; the game starts as on a first launch.
+    scene.reset();
+    std::filesystem::remove_all(dataFolder());
+    relaunch();
+    toMenu();
+    EXPECT_EQ(ClsData::G_CurrStarS, 0);
+    EXPECT_EQ(ClsData::G_EndlessHCurrScore, 0);
+    EXPECT_TRUE(ClsData::G_SoundBgmFlag);
+    EXPECT_EQ(ClsData::G_LangSelect, 0);
+    ClsData::G_Skin = 5;  // a local skin choice, not yet written
+
+    cloud("Load");
+    EXPECT_FALSE(popupOpen("SprCloudLoadMsg"));
+    EXPECT_EQ(ClsData::G_GameMode, 0);
+    EXPECT_EQ(level(), 100);
+    EXPECT_TRUE(isShown("PanMenu"));
+    EXPECT_EQ(progress(), played);
+    EXPECT_FALSE(ClsData::G_SoundBgmFlag);
+    EXPECT_FALSE(ClsData::G_SoundEffectFlag);
+    EXPECT_TRUE(ClsData::G_NOAdMode);
+    EXPECT_EQ(ClsData::G_LangSelect, 0);  // language and skin stay local
+    EXPECT_EQ(ClsData::G_Skin, 5);
+
+    // The local files were rewritten: the endless best, the options and both stage lists.
+    EXPECT_EQ(plainLine(endlessfile::kFileName), endlessfile::formatBest(endless));
+    EXPECT_EQ(plainLine(settingsfile::kFileName), "0000105");
+    EXPECT_EQ(engine::splitLines(engine::readWholeFile(BeadListMgr::StageListFilePath(true, 1))).size(), 500u);
+    EXPECT_TRUE(engine::fileExists(BeadListMgr::StageListFilePath(false, 1)));
+
+    // And a later launch reads the same progress from them.
+    relaunch();
+    toMenu();
+    EXPECT_EQ(progress(), played);
+    EXPECT_FALSE(ClsData::G_SoundBgmFlag);
+    EXPECT_TRUE(ClsData::G_NOAdMode);
+    EXPECT_EQ(errorLog(), "");
+}
+
+}  // namespace
