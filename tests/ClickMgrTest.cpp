@@ -1,0 +1,175 @@
+// Command handlers through the whole scene: restart and next in each mode, sound and skins, the
+// developer tools and the record dumps.
+#include "app/ClickMgr.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "GameSceneFixture.h"
+#include "app/SettingsFile.h"
+#include "engine/AtomicFile.h"
+#include "engine/Widgets.h"
+#include "game/BeadMgr.h"
+#include "game/ClsData.h"
+#include "services/AesEncryptor.h"
+#include "stages/BeadListData.h"
+
+namespace {
+
+using apptest::boardOf;
+
+class Commands : public apptest::GameSceneFixture {
+protected:
+    void SetUp() override {
+        GameSceneFixture::SetUp();
+        launch();
+        commands = scene->root().getComponentInChildren<ClickMgr>();
+        toMenu();
+    }
+    std::string settingsLine() const {
+        return AesEncryptor::DecryptString(engine::splitLines(engine::readWholeFile(settingsfile::path())).back());
+    }
+    ClickMgr* commands = nullptr;
+};
+
+TEST_F(Commands, RestartInAStageReplaysItWithItsBestReloaded) {
+    startStage(1, 0);
+    bead(0, 0);
+    bead(0, 0);
+    ASSERT_EQ(ClsData::G_StageSore, 0);
+    click("GameRestartClick");
+    EXPECT_FALSE(popupOpen("SprPlayEnd"));
+    run(0.25);
+    EXPECT_EQ(ClsData::G_StageSore, 0) << "the new start waits 0.3 s";
+    run(0.1);
+    EXPECT_EQ(state()["board"], boardOf({"00", "11"}));
+    EXPECT_EQ(ClsData::G_StageSore, 12);
+    EXPECT_EQ(level(), 210);
+}
+
+TEST_F(Commands, RestartInTheEndlessGameDealsANewRandomBoard) {
+    click("GamePlay3Click");
+    run(0.4);
+    const std::string first = state()["board"];
+    bead(0, 0);
+    click("GameRestartClick");
+    run(0.4);
+    const std::string second = state()["board"];
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second.find('9'), std::string::npos);
+    EXPECT_EQ(second.find_first_not_of("0123"), std::string::npos) << "four colours";
+    EXPECT_EQ(ClsData::G_EndlessCurrScore, 0);
+    EXPECT_EQ(level(), 410);
+}
+
+TEST_F(Commands, NextAfterTheLastStageIsTheFirst) {
+    startStage(1, 0);
+    ClsData::G_CurrStage = ClsData::G_TotStage;
+    commands->GoToNextStageClick();
+    EXPECT_EQ(ClsData::G_CurrStage, 0);
+    run(0.3);
+    EXPECT_EQ(state()["board"], boardOf({"00", "11"}));
+}
+
+TEST_F(Commands, SoundButtonTwiceLeavesTheFlagAndTheFileAsTheyWere) {
+    click("SoundClick");
+    EXPECT_FALSE(ClsData::G_SoundEffectFlag);
+    EXPECT_EQ(settingsLine(), "1000004");
+    const std::string file = engine::readWholeFile(settingsfile::path());
+    click("SoundClick");
+    EXPECT_TRUE(ClsData::G_SoundEffectFlag);
+    EXPECT_EQ(settingsLine(), "1100004");
+    EXPECT_EQ(text("SprSound"), "Button_Common_BGM");
+}
+
+TEST_F(Commands, SkinChoiceRecoloursTheBoardAndWaitsForTheNextSettingsWrite) {
+    click("SoundClick");
+    click("SoundClick");  // the file now holds skin 4
+    startStage(1, 0);
+    click("ShowSkinSelect");
+    click("ClickSkin03");
+    EXPECT_EQ(ClsData::G_Skin, 3);
+    EXPECT_FALSE(popupOpen("PanSkinSelect"));
+    EXPECT_FALSE(ClsData::G_PopUpFlag1);
+    const BeadMgr* board = BeadMgr::instance;
+    const BaseBead* piece = board->BaseBeadList[static_cast<size_t>(board->cell(0, 0).idx)];
+    EXPECT_EQ(piece->sprite()->spriteName, "C0");
+    EXPECT_EQ(state()["board"], boardOf({"00", "11"})) << "colours and places unchanged";
+    EXPECT_EQ(settingsLine(), "1100004");
+    click("SoundClick");
+    EXPECT_EQ(settingsLine(), "1000003");
+}
+
+TEST_F(Commands, AutomaticPlayWithoutAStageStopsAtOnce) {
+    ClsData::G_CurrStage = -1;
+    commands->AutoGameStart();
+    EXPECT_FALSE(commands->AutoFlag);
+    EXPECT_FALSE(ClsData::G_Autoflag);
+    step();
+    EXPECT_FALSE(commands->isRoutineRunning("IEAutoGameStart"));
+}
+
+TEST_F(Commands, AutomaticPlayReplaysTheStageWithoutPopupsUntilStopped) {
+    startStage(1, 0);
+    commands->AutoGameStart();
+    EXPECT_TRUE(ClsData::G_Autoflag);
+    run(1);
+    EXPECT_TRUE(commands->isRoutineRunning("IEAutoGameStart"));
+    EXPECT_FALSE(popupOpen("SprPlayEnd"));
+    EXPECT_EQ(ClsData::G_ADStageCnt, 1) << "only the start by the stage button counted";
+    click("toggleTest");
+    step();
+    click("AutoGameStop");
+    EXPECT_FALSE(ClsData::G_Autoflag);
+    EXPECT_FALSE(commands->AutoFlag);
+    step();
+    EXPECT_FALSE(commands->isRoutineRunning("IEAutoGameStart"));
+}
+
+TEST_F(Commands, RandomGamesDealAFreshBoardEveryQuarterSecond) {
+    click("GamePlay3Click");
+    run(0.4);
+    click("toggleTest");
+    step();
+    click("GameRandomStartClick");
+    EXPECT_TRUE(ClsData::G_Autoflag);
+    const std::string first = state()["board"];
+    run(0.3);
+    const std::string second = state()["board"];
+    run(0.25);
+    EXPECT_NE(state()["board"], second);
+    EXPECT_NE(second, first);
+    const int counted = ClsData::G_ADStageCnt;
+    run(1);
+    EXPECT_EQ(ClsData::G_ADStageCnt, counted) << "automatic starts count no advert";
+    click("AutoGameStop");
+    run(0.3);
+    EXPECT_FALSE(commands->isRoutineRunning("IERandomGameStart"));
+    EXPECT_FALSE(ClsData::G_Autoflag);
+}
+
+TEST_F(Commands, RecordDumpsWriteOneTenDigitLinePerRecord) {
+    BeadListData::G_StageListS[0].score = 12;
+    BeadListData::G_StageListB[1999].score = 1234567890;
+    commands->GameTest();
+    const auto s = engine::splitLines(engine::readWholeFile(dataFolder() + "/BeadScoreRead.icfg"));
+    const auto b = engine::splitLines(engine::readWholeFile(dataFolder() + "/BeadCountRead.icfg"));
+    ASSERT_EQ(s.size(), 4800u);
+    ASSERT_EQ(b.size(), 2000u);
+    EXPECT_EQ(s[0], "0000000012");
+    EXPECT_EQ(s[4799], "0000000000");
+    EXPECT_EQ(b[1999], "1234567890");
+}
+
+TEST_F(Commands, CloudSaveAnswerClosesTheQuestionAndStartsTheSave) {
+    commands->ShowDataSave();
+    ASSERT_TRUE(popupOpen("SprDataSave"));
+    click("DataCloudSaveOK");
+    EXPECT_FALSE(popupOpen("SprDataSave"));
+    run(2);
+    EXPECT_FALSE(ClsData::G_PopUpFlag2) << "the save has ended";
+    EXPECT_FALSE(popupOpen("SprCloudSaveLoading"));
+}
+
+}  // namespace
