@@ -252,6 +252,12 @@ TEST(ServiceFaultSwitches, ArmedAfterCallsAlwaysAndCommands) {
     ServiceFaults::setAlwaysFromList(" signin , load,");
     EXPECT_EQ(ServiceFaults::always(), (std::vector<std::string>{"signin", "load"}));
     ServiceFaults::reset();
+    // The environment switch skips (and reports) what it does not know.
+    setenv(ServiceFaults::kEnvironmentVariable, "post,bogus,database", 1);
+    ServiceFaults::loadFromEnvironment();
+    unsetenv(ServiceFaults::kEnvironmentVariable);
+    EXPECT_EQ(ServiceFaults::always(), (std::vector<std::string>{"post", "database"}));
+    ServiceFaults::reset();
 }
 
 }  // namespace
