@@ -67,7 +67,9 @@ TEST_P(StarOffers, PostOnlyABetterPlausibleCountWhileSignedIn) {
     (c.setS ? ClsData::G_TotStarS : ClsData::G_TotStarB) = c.total;
     offer();
     const std::string board = c.setS ? online_->LeaderboardIdS : online_->LeaderboardIdB;
-    if (c.signedIn) EXPECT_EQ(boardScore(board), c.posted ? std::optional<std::int64_t>(c.stars) : std::nullopt);
+    if (c.signedIn) {
+        EXPECT_EQ(boardScore(board), c.posted ? std::optional<std::int64_t>(c.stars) : std::nullopt);
+    }
     EXPECT_EQ(account().stats().scoresPosted, c.posted ? 1 : 0);
     EXPECT_EQ(c.setS ? ClsData::G_LB_BScore : ClsData::G_LB_BCount, c.posted ? c.stars : c.cache);
 }
