@@ -11,6 +11,8 @@ namespace {
 
 constexpr float kCanvasHalfHeight = 640;
 
+std::string secondsLeftText(double seconds) { return std::to_string(static_cast<int>(std::ceil(seconds))) + " s"; }
+
 engine::Label& addLabel(engine::SceneObject& parent, const std::string& name, const std::string& text, float size,
                         float x, float y, bool bold = false) {
     engine::SceneObject& obj = parent.createChild(name);
@@ -91,7 +93,7 @@ void AdvertOverlay::showFullScreen(const FullScreenAdvert& advert, bool testMode
     done_ = std::move(done);
     if (FullScreenTag != nullptr) FullScreenTag->object().setActive(testMode);
     if (SkipButton != nullptr) SkipButton->setActive(false);
-    if (Countdown != nullptr) Countdown->text = std::to_string(static_cast<int>(std::ceil(advert.lengthSeconds)));
+    if (Countdown != nullptr) Countdown->text = secondsLeftText(advert.lengthSeconds);
     FullScreen->setActive(true);
 }
 
@@ -107,8 +109,7 @@ void AdvertOverlay::update() {
         return;
     }
     if (SkipButton != nullptr && elapsed_ + engine::kTimeEpsilon >= advert_.skipAfterSeconds) SkipButton->setActive(true);
-    if (Countdown != nullptr)
-        Countdown->text = std::to_string(static_cast<int>(std::ceil(advert_.lengthSeconds - elapsed_)));
+    if (Countdown != nullptr) Countdown->text = secondsLeftText(advert_.lengthSeconds - elapsed_);
 }
 
 void AdvertOverlay::skip() {

@@ -47,7 +47,7 @@ void buildLeaderboardPanel(engine::SceneObject& obj) {
         const std::string n = std::to_string(row);
         panel->RowTitle[row] = &addLabel(window, "LeaderboardRowTitle" + n, 30, -40, y + 20, engine::TextAlign::Left, true);
         panel->RowScore[row] = &addLabel(window, "LeaderboardRowScore" + n, 34, -40, y - 35, engine::TextAlign::Left);
-        panel->RowRank[row] = &addLabel(window, "LeaderboardRowRank" + n, 30, 60, y - 35, engine::TextAlign::Right);
+        panel->RowRank[row] = &addLabel(window, "LeaderboardRowRank" + n, 30, 35, y - 35, engine::TextAlign::Right);
     }
 
     engine::SceneObject& close = window.createChild("LeaderboardClose");
