@@ -15,6 +15,7 @@
 #include "engine/Scene.h"
 #include "engine/Widgets.h"
 #include "engine/sdl/CanvasView.h"
+#include "engine/sdl/FrameCapture.h"
 #include "engine/sdl/OffscreenRenderer.h"
 #include "engine/sdl/SpriteArt.h"
 
@@ -345,6 +346,33 @@ TEST(SdlFrameFile, ScreenshotIsAPngOfTheFrame) {
     ASSERT_GT(png.size(), 8u);
     EXPECT_EQ(png.substr(1, 3), "PNG");
     EXPECT_THROW(r.writePng((dir / "missing" / "frame.png").string()), std::runtime_error);
+    std::filesystem::remove_all(dir);
+}
+
+// Width and height from a PNG's header chunk.
+std::pair<int, int> pngSize(const std::string& png) {
+    auto be32 = [&](size_t at) {
+        return (static_cast<unsigned char>(png[at]) << 24) | (static_cast<unsigned char>(png[at + 1]) << 16) |
+               (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+    };
+    return {be32(16), be32(20)};
+}
+
+TEST(SdlFrameFile, CaptureDrawsTheSceneOffscreenAtTheAskedSize) {
+    const auto dir = std::filesystem::temp_directory_path() / ("lumen-capture-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    engine::Scene scene;
+    addSprite(scene.canvas(), "Swatch", {0, 0}, {200, 200});
+    scene.begin();
+    engine::sdl::FrameCapture capture(scene);
+    const std::string full = (dir / "full.png").string(), small = (dir / "small.png").string();
+    EXPECT_EQ(capture.writePng(full), "");
+    EXPECT_EQ(capture.writePng(small, 360, 640), "");
+    EXPECT_EQ(pngSize(engine::readWholeFile(full)), std::make_pair(720, 1280));
+    EXPECT_EQ(pngSize(engine::readWholeFile(small)), std::make_pair(360, 640));
+    EXPECT_NE(capture.writePng(small, 0, 640), "");
+    EXPECT_NE(capture.writePng((dir / "no" / "such" / "dir.png").string()), "");
+    EXPECT_NE(capture.writePng(""), "");
     std::filesystem::remove_all(dir);
 }
 

@@ -29,12 +29,15 @@ void FrameCapture::setWindowCapture(const Scene* scene, WindowCapture capture) {
     windowSource() = {scene, scene != nullptr ? std::move(capture) : WindowCapture{}};
 }
 
-std::string FrameCapture::writePng(const std::string& path) {
+std::string FrameCapture::writePng(const std::string& path, int width, int height) {
     if (path.empty()) return "screenshot needs a file name";
+    if (width < 1 || height < 1 || width > kLargestSide || height > kLargestSide)
+        return "screenshot size must be 1 to " + std::to_string(kLargestSide) + " pixels a side";
     const WindowSource& source = windowSource();
     if (source.scene == &scene_ && source.capture) return source.capture(path);
     try {
-        if (!offscreen_) offscreen_ = std::make_unique<OffscreenRenderer>();
+        if (!offscreen_ || offscreen_->width() != width || offscreen_->height() != height)
+            offscreen_ = std::make_unique<OffscreenRenderer>(width, height);
         offscreen_->draw(scene_);
         offscreen_->writePng(path);
     } catch (const std::exception& e) {

@@ -20,8 +20,13 @@ public:
     FrameCapture(const FrameCapture&) = delete;
     FrameCapture& operator=(const FrameCapture&) = delete;
 
-    // Writes the frame; returns an error text, or an empty text when it was written.
-    std::string writePng(const std::string& path);
+    // Writes the frame; returns an error text, or an empty text when it was written. An offscreen
+    // frame is drawn at width x height pixels (the window's frame keeps the window's size).
+    std::string writePng(const std::string& path, int width = kDefaultWidth, int height = kDefaultHeight);
+
+    static constexpr int kDefaultWidth = 720;
+    static constexpr int kDefaultHeight = 1280;
+    static constexpr int kLargestSide = 4096;
 
     // The window back end lends its own capture while it shows `scene` (nullptr ends it).
     using WindowCapture = std::function<std::string(const std::string& path)>;
