@@ -30,6 +30,7 @@ void addPanels(nlohmann::json& s, const ObjectMgr& m) {
     s["PanPlay"] = inPlace(m.PanPlay);
     s["PanStarScore"] = shown(m.PanStarScore);
     s["PanTest"] = shown(m.PanTest);
+    if (m.Lbltest != nullptr) s["Lbltest"] = m.Lbltest->text;
     if (m.SprSound != nullptr) s["SprSound"] = m.SprSound->spriteName;
 }
 

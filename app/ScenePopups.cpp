@@ -219,9 +219,10 @@ void buildDeveloperPanels(SceneParts& parts, engine::SceneObject& canvas) {
 }
 
 void buildTestBanner(SceneParts& parts, engine::SceneObject& canvas) {
-    engine::SceneObject& banner = ui::node(canvas, "PanTest", {0, 420});
-    ui::sprite(banner, "PanTestBg", "ButtonDanger", {0, 0}, {420, 40});
-    parts.objects.Lbltest = &ui::label(banner, "Lbltest", "", {0, 0}, {400, 34}, {24, true});
+    // A thin strip between the header and the star summary.
+    engine::SceneObject& banner = ui::node(canvas, "PanTest", {0, 434});
+    ui::sprite(banner, "PanTestBg", "ButtonDanger", {0, 0}, {340, 26});
+    parts.objects.Lbltest = &ui::label(banner, "Lbltest", "", {0, 0}, {330, 24}, {18, true});
     banner.setActive(false);
     parts.objects.PanTest = &banner;
 }

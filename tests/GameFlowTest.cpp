@@ -271,6 +271,16 @@ TEST_F(GameFlow, OptionsSurviveARestartOfTheProcess) {
     EXPECT_TRUE(state()["musicPlaying"].get<bool>());
 }
 
+TEST_F(GameFlow, BuildThatPostsNothingShowsItsBanner) {
+    ClsData::WriteLeaderBoardFlag = false;
+    launch();
+    EXPECT_TRUE(isShown("PanTest"));
+    EXPECT_EQ(text("Lbltest"), "LeaderBoard NO Write");
+    ClsData::WriteLeaderBoardFlag = true;
+    relaunch();
+    EXPECT_FALSE(isShown("PanTest"));
+}
+
 TEST_F(GameFlow, DeveloperPanelIsShownWhileTestModeIsOn) {
     launch();
     toMenu();

@@ -171,6 +171,20 @@ TEST_F(SettingsFile, LineTheCipherRejectsChangesNothingAndStaysInPlace) {
     EXPECT_EQ(engine::readWholeFile(settingsPath()), "not a cipher line\n");
 }
 
+TEST_F(SettingsFile, DataFolderThatCannotBeMadeLeavesTheInitialOptions) {
+    engine::PlatformInfo info;
+    const std::string blocker = settingsPath() + ".file";
+    engine::writeFileAtomically(blocker, "not a folder");
+    info.persistentDataPath = blocker;  // "/Data" cannot be made under a file
+    scene = std::make_unique<engine::Scene>(info);
+    scene->canvas().createChild("ClsStart").addComponent<ClsStart>();
+    apply(kBefore);
+    scene->begin();
+    scene->step(1.0 / 60);
+    EXPECT_EQ(current(), kBefore) << "the settings were never read";
+    EXPECT_FALSE(ClsData::G_FirstGame);
+}
+
 TEST_F(SettingsFile, PlainLineWithTheCipherSwitchedOffIsWrittenAndReadAsIs) {
     ClsData::G_EncryptFlag = false;
     engine::writeFileAtomically(settingsPath(), "0110126\n");
