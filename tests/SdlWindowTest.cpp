@@ -210,14 +210,15 @@ protected:
         if (!dataDir_.empty()) fs::remove_all(dataDir_, ec);
     }
 
-    // Xvfb picks a free display number itself and writes it to the pipe we give it.
+    // Xvfb picks a free display number itself and writes it to the pipe we give it. Without GLX,
+    // as on a server, the game has to fall back to its software renderer.
     void startDisplay() {
         int fds[2];
         ASSERT_EQ(::pipe(fds), 0);
         ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
         display_ = std::make_unique<Child>(
             std::vector<std::string>{*xvfbPath_, "-displayfd", std::to_string(fds[1]), "-screen", "0", "720x1280x24",
-                                     "-nolisten", "tcp"},
+                                     "-nolisten", "tcp", "-extension", "GLX"},
             environmentWith({}), false, fds[1]);
         ::close(fds[1]);
         std::string number;
