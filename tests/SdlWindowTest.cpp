@@ -1,6 +1,7 @@
-// The real window under a virtual X display: the game binary is started on Xvfb, driven through
-// its start screen to a stage by real mouse clicks (xdotool) at the places the game reports for
-// its buttons, then a bead group is clicked and the score label must change.
+// The real window under a virtual X display: the game binary is started on Xvfb, its window is
+// resized so the canvas is letterboxed, and it is driven through its start screen to a stage by
+// real mouse clicks (xdotool) at the places the game reports for its buttons; then a bead group is
+// clicked and the score label must change.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -278,6 +279,11 @@ protected:
         game_->send("wait 0.6\n");
     }
 
+    void resizeWindow(int width, int height) {
+        runToEnd({*xdotoolPath_, "windowsize", windowId, std::to_string(width), std::to_string(height)},
+                 environmentWith({{"DISPLAY", display}}));
+    }
+
     std::string display;
     std::string windowId;
     std::unique_ptr<Child> game_;
@@ -315,7 +321,12 @@ TEST_F(SdlWindowUnderXvfb, MouseClicksReachAStageAndScoreAGroup) {
     game_->send("wait 3\n");  // the logo gives way to the start screen
     windowId = window();
     ASSERT_FALSE(windowId.empty()) << "no window named Lumen on " << display;
+    // A window wider than the screen's shape: the canvas sits between bars, and clicks must be
+    // mapped through them.
+    resizeWindow(800, 900);
+    game_->send("wait 0.5\n");
 
+    EXPECT_EQ(where("GameStartClick").first, 400);  // the canvas centre, midway between the bars
     click("GameStartClick");
     EXPECT_EQ(state()["G_MenuLevel"], 100);
     click("GamePlay1Click");
