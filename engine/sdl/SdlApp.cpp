@@ -227,7 +227,7 @@ void SdlApp::runLoop() {
         const double now = secondsNow();
         const double dt = std::clamp(now - lastStepAt_, 0.0, kLongestFrame);
         lastStepAt_ = now;
-        if (!minimised_) {
+        if (!pause_.minimised()) {
             scene_.step(dt > 0 ? dt : 1.0 / kDefaultFrameRate);
             draw();
         }
@@ -238,7 +238,7 @@ void SdlApp::runLoop() {
 void SdlApp::finishFrame() {
     audio_->pump();
     pollEvents();
-    if (!minimised_) draw();
+    if (!pause_.minimised()) draw();
     waitForNextFrame();
     lastStepAt_ = secondsNow();
 }
@@ -269,10 +269,10 @@ void SdlApp::handleEvent(const SDL_Event& event) {
             scene_.platform().quit();
             break;
         case SDL_APP_WILLENTERBACKGROUND:
-            setPauseState(focused_, true);
+            applyPause(pause_.setMinimised(true));
             break;
         case SDL_APP_DIDENTERFOREGROUND:
-            setPauseState(focused_, false);
+            applyPause(pause_.setMinimised(false));
             break;
         case SDL_WINDOWEVENT:
             handleWindowEvent(event);
@@ -338,31 +338,28 @@ void SdlApp::handleWindowEvent(const SDL_Event& event) {
             scene_.platform().quit();
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-            setPauseState(false, minimised_);
+            applyPause(pause_.setFocused(false));
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-            setPauseState(true, minimised_);
+            applyPause(pause_.setFocused(true));
             break;
         case SDL_WINDOWEVENT_MINIMIZED:
         case SDL_WINDOWEVENT_HIDDEN:
-            setPauseState(focused_, true);
+            applyPause(pause_.setMinimised(true));
             break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_MAXIMIZED:
-            setPauseState(focused_, false);
+            applyPause(pause_.setMinimised(false));
             break;
         default:
             break;
     }
 }
 
-void SdlApp::setPauseState(bool focused, bool minimised) {
-    focused_ = focused;
-    minimised_ = minimised;
-    const bool paused = !focused_ || minimised_;
-    if (paused == paused_) return;
-    paused_ = paused;
+void SdlApp::applyPause(std::optional<bool> notification) {
+    if (!notification) return;
+    const bool paused = *notification;
     if (paused) {
         // Keys let go while the window is away never report their release.
         backKeysDown_.clear();

@@ -4,10 +4,12 @@
 // notifications, sound, and an optional script whose commands run on the frames of the loop.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
 #include "engine/Math.h"
+#include "engine/sdl/PauseTracker.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -60,7 +62,7 @@ private:
     void pollEvents();
     void handleEvent(const SDL_Event& event);
     void handleWindowEvent(const SDL_Event& event);
-    void setPauseState(bool focused, bool minimised);
+    void applyPause(std::optional<bool> notification);
     void pointerAt(float windowX, float windowY, bool down);
     Vec2 windowToCanvas(float windowX, float windowY) const;
     Vec2 canvasToWindow(Vec2 canvasPoint) const;
@@ -74,9 +76,7 @@ private:
     std::unique_ptr<SceneRenderer> sceneRenderer_;
     SdlAudio* audio_ = nullptr;  // owned by the scene
     bool videoReady_ = false;
-    bool focused_ = true;
-    bool minimised_ = false;
-    bool paused_ = false;
+    PauseTracker pause_;
     // Which input holds the one pointer: a mouse button or a finger; -1 for none.
     enum class PointerOwner { None, Mouse, Finger };
     PointerOwner pointerOwner_ = PointerOwner::None;
