@@ -39,7 +39,7 @@ struct Color {
 
 // World units per canvas unit: the canvas (720 x 1280 units, origin at the centre, y up) hangs
 // under a root object of this scale, so speeds given in world units stay true to their size.
-inline constexpr float kCanvasScale = 0.01f;
+inline constexpr float kCanvasScale = 0.002f;
 inline constexpr float kCanvasWidth = 720.0f;
 inline constexpr float kCanvasHeight = 1280.0f;
 

@@ -35,7 +35,7 @@ TEST(SceneTree, WorldPositionFollowsParentsAndCanvasScale) {
     child.setLocalPosition(40, 20);
     EXPECT_FLOAT_EQ(child.canvasPosition().x, 120);
     EXPECT_FLOAT_EQ(child.canvasPosition().y, -140);
-    EXPECT_FLOAT_EQ(child.worldPosition().x, 1.2f);
+    EXPECT_FLOAT_EQ(child.worldPosition().x, 120 * engine::kCanvasScale);
 
     engine::SceneObject& other = scene.canvas().createChild("Other");
     other.setLocalPosition(-300, 0);

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "engine/Math.h"
 #include "engine/Platform.h"
 #include "engine/Scene.h"
 #include "engine/Widgets.h"
@@ -65,9 +66,10 @@ TEST_F(SideMenu, FirstClickShowsTheButtonsAtTheirPlacesAndTheSecondHidesThem) {
     EXPECT_EQ(save->localPosition(), (engine::Vec3{-225, 15, 0}));
     EXPECT_EQ(skin->localPosition(), (engine::Vec3{-155, 15, 0}));
     EXPECT_EQ(image(), "leftexit");
-    // 0.3 world units (30 canvas units) per second of frame time, one step every 0.02 s (every
-    // second frame): the skin button travels 210 units at 15 units per second.
-    EXPECT_NEAR(frames * kFrame, 210.0 / 15.0, 0.2);
+    // 0.3 world units per second of frame time, one step every 0.02 s (every second frame): the
+    // skin button travels 210 canvas units at 0.15 world units per second.
+    const double canvasUnitsPerSecond = 0.15 / engine::kCanvasScale;
+    EXPECT_NEAR(frames * kFrame, 210.0 / canvasUnitsPerSecond, 0.1);
 
     click();
     EXPECT_TRUE(menu->bMenuLeftHide);
@@ -82,7 +84,10 @@ TEST_F(SideMenu, FirstClickShowsTheButtonsAtTheirPlacesAndTheSecondHidesThem) {
 
 TEST_F(SideMenu, NearerButtonsArriveFirstAndWaitInPlace) {
     click();
-    for (int i = 0; i < 400; ++i) scene->step(kFrame);  // about 6.7 s: load and save are out
+    // Long enough for load (70 units) and save (140 units), not for skin (210 units).
+    const double canvasUnitsPerSecond = 0.15 / engine::kCanvasScale;
+    const int frames = static_cast<int>(175.0 / canvasUnitsPerSecond / kFrame);
+    for (int i = 0; i < frames; ++i) scene->step(kFrame);
     EXPECT_EQ(load->localPosition().x, -295);
     EXPECT_LT(skin->localPosition().x, -155);
     EXPECT_GT(skin->localPosition().x, -365);
