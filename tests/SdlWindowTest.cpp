@@ -168,6 +168,12 @@ public:
         return false;
     }
     int exitCode() const { return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1; }
+    bool exited() const { return exited_; }
+    std::string howItEnded() const {
+        if (!exited_) return "still running";
+        if (WIFSIGNALED(status_)) return "killed by signal " + std::to_string(WTERMSIG(status_));
+        return "exit code " + std::to_string(exitCode());
+    }
 
 private:
     pid_t pid_ = -1;
@@ -261,14 +267,20 @@ protected:
     nlohmann::json state() {
         game_->send("state\n");
         auto reply = game_->readJsonWith("G_MenuLevel");
-        if (!reply) ADD_FAILURE() << "no state";
+        if (!reply) ADD_FAILURE() << "no state; the game is " << (game_->waitFor(std::chrono::milliseconds(0)) ? game_->howItEnded() : "silent");
         return reply.value_or(nlohmann::json::object());
     }
 
+    // The game's window id, once it shows; empty if the game ends first or never shows one.
     std::string window() {
-        const std::string out = runToEnd({*xdotoolPath_, "search", "--sync", "--name", "^Lumen$"},
-                                         environmentWith({{"DISPLAY", display}}));
-        return out.substr(0, out.find('\n'));
+        const auto deadline = Clock::now() + kReplyTimeout;
+        while (Clock::now() < deadline && !game_->waitFor(std::chrono::milliseconds(200))) {
+            const std::string out =
+                runToEnd({*xdotoolPath_, "search", "--name", "^Lumen$"}, environmentWith({{"DISPLAY", display}}));
+            if (!out.empty()) return out.substr(0, out.find('\n'));
+        }
+        if (game_->exited()) ADD_FAILURE() << "the game ended before its window showed: " << game_->howItEnded();
+        return {};
     }
 
     // A real click of the mouse on the window; frames run meanwhile so the game sees it.
