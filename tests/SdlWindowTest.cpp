@@ -65,7 +65,7 @@ std::vector<std::string> environmentWith(const std::vector<std::pair<std::string
 class Child {
 public:
     Child(const std::vector<std::string>& argv, const std::vector<std::string>& env, bool pipeIo,
-          int keepFd = -1) {
+          int keepFd = -1, bool errorsToOutput = false) {
         int in[2] = {-1, -1}, out[2] = {-1, -1};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
@@ -75,7 +75,7 @@ public:
             posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         }
         const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        posix_spawn_file_actions_adddup2(&actions, devNull, 2);
+        posix_spawn_file_actions_adddup2(&actions, errorsToOutput && pipeIo ? out[1] : devNull, 2);
         if (!pipeIo) posix_spawn_file_actions_adddup2(&actions, devNull, 1);
         (void)keepFd;  // inherited because it is not close-on-exec
         std::vector<char*> args, envp;
@@ -190,6 +190,25 @@ std::string runToEnd(const std::vector<std::string>& argv, const std::vector<std
     while (auto line = child.readLine(std::chrono::seconds(20))) out += *line + "\n";
     child.waitFor(std::chrono::seconds(20));
     return out;
+}
+
+TEST(SdlWindowWithoutDisplay, SaysHowToRunTheGameAndFails) {
+    const auto home = fs::temp_directory_path() / ("lumen-nodisplay-" + std::to_string(::getpid()));
+    std::vector<std::string> env;
+    for (const std::string& e : environmentWith({}))
+        if (e.rfind("DISPLAY=", 0) != 0 && e.rfind("WAYLAND_DISPLAY=", 0) != 0 && e.rfind("SDL_VIDEODRIVER=", 0) != 0)
+            env.push_back(e);
+    Child game({std::string(LUMEN_BINARY_DIR) + "/lumen", "--data-dir", (home / "data").string()}, env, true, -1, true);
+    ASSERT_TRUE(game.started());
+    std::string said;
+    while (auto line = game.readLine(std::chrono::seconds(60))) said += *line + "\n";
+    ASSERT_TRUE(game.waitFor(std::chrono::seconds(30)));
+    EXPECT_EQ(game.exitCode(), 1);
+    EXPECT_NE(said.find("no display"), std::string::npos) << said;
+    EXPECT_NE(said.find("xvfb-run"), std::string::npos) << said;
+    EXPECT_NE(said.find("--headless"), std::string::npos) << said;
+    std::error_code ec;
+    fs::remove_all(home, ec);
 }
 
 // In sanitizer builds the game's leak check is left out: the desktop-bus and X libraries SDL loads

@@ -36,12 +36,20 @@ double secondsNow() {
 
 bool isBackKey(SDL_Keycode key) { return key == SDLK_ESCAPE || key == SDLK_BACKSPACE || key == SDLK_AC_BACK; }
 
+bool environmentSet(const char* name) {
+    const char* value = SDL_getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
 void setHints() {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");  // the back key reaches the game
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_APP_NAME, "Lumen");
+    // Outside a Wayland session its client library only complains on the error stream before
+    // failing; the user's own SDL_VIDEODRIVER still wins over this default.
+    if (!environmentSet("WAYLAND_DISPLAY")) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11,KMSDRM", SDL_HINT_DEFAULT);
 }
 
 // The requested size, shrunk (keeping its shape) when the display's usable area is smaller.
@@ -54,6 +62,12 @@ void fitToDisplay(int& width, int& height) {
     height = std::max(kMinWindowHeight, static_cast<int>(height * room));
 }
 
+std::string displayProblem(const std::string& sdlError) {
+    if (!environmentSet("DISPLAY") && !environmentSet("WAYLAND_DISPLAY"))
+        return "no display found (DISPLAY and WAYLAND_DISPLAY are not set)";
+    return "no display answers (" + sdlError + ")";
+}
+
 // SDL falls back to drivers that draw nowhere when it finds no display; a window there would be
 // invisible, so they count as no display unless asked for by name (SDL_VIDEODRIVER).
 std::string displaylessDriver() {
@@ -62,7 +76,7 @@ std::string displaylessDriver() {
     if (name != "offscreen" && name != "dummy" && name != "evdev") return {};
     const char* requested = SDL_getenv("SDL_VIDEODRIVER");
     if (requested != nullptr && name == requested) return {};
-    return "no display found (DISPLAY and WAYLAND_DISPLAY are not set, or no display server answers)";
+    return displayProblem("only an invisible video driver is available");
 }
 
 void setWindowIcon(SDL_Window* window) {
@@ -97,7 +111,7 @@ std::string SdlApp::noDisplayAdvice(const std::string& reason, const std::string
 bool SdlApp::openWindow(const WindowSettings& settings) {
     setHints();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        std::cerr << noDisplayAdvice(std::string("no display found (") + SDL_GetError() + ")", settings.programPath);
+        std::cerr << noDisplayAdvice(displayProblem(SDL_GetError()), settings.programPath);
         return false;
     }
     videoReady_ = true;
