@@ -45,8 +45,8 @@ public:
     std::size_t count() const;
     std::size_t bytes() const { return bytes_; }
 
-    static constexpr long long kIdleFrames = 600;                 // ten seconds at 60 frames/s
-    static constexpr std::size_t kBudgetBytes = 256u << 20;     // far above one screen's worth
+    static constexpr long long kIdleFrames = 3600;  // a minute at 60 frames/s: screens come and go
+    static constexpr std::size_t kBudgetBytes = 256u << 20;  // far above every screen together
 
 private:
     struct Entry {
