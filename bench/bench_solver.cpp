@@ -104,8 +104,9 @@ int main(int argc, char** argv) {
     add("nmcs", "solver: nested Monte-Carlo", SolveOptions{.method = SolveMethod::NestedMonteCarlo, .level = 2});
     add("nrpa", "solver: NRPA level 2", SolveOptions{.method = SolveMethod::PolicyAdaptation, .level = 2});
 
-    for (const auto& [name, options] : solvers) {
-        Row row{name};
+    for (const auto& solver : solvers) {
+        const SolveOptions& options = solver.second;
+        Row row{solver.first};
         for (const BoardRules& board : boards)
             timed([&] {
                 const SolveResult result = solveBoard(board, options);

@@ -3,6 +3,7 @@
 #include "game/ParallelFor.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -32,8 +33,10 @@ struct Finish {
     std::uint16_t at = 0;
 };
 
-// Expansions below this many parents per thread are not worth starting threads for.
+// Expansions below this many parents per thread, and sorts below this many candidates per
+// thread, are not worth starting threads for.
 constexpr int kParentsPerThread = 32;
+constexpr int kCandidatesPerBucket = 4096;
 
 template <class Board>
 class Beam {
@@ -58,71 +61,153 @@ public:
     }
 
 private:
-    // Generates every child of the beam into candidates_, slice by slice; returns the number
-    // of positions generated.
+    // Generates every child of the beam, slice by slice; returns the number of positions
+    // generated.
     std::int64_t expand(int depth) {
         const int count = static_cast<int>(boards_.size());
         const int threads = std::min(threads_, std::max(1, count / kParentsPerThread));
         slices_.resize(static_cast<std::size_t>(threads));
         parallelFor(count, threads, [&](int begin, int end, int slice) { expandSlice(begin, end, depth, slices_[slice]); });
-        candidates_.clear();
         std::int64_t generated = 0;
         for (Slice& slice : slices_) {
-            candidates_.insert(candidates_.end(), slice.candidates.begin(), slice.candidates.end());
             generated += slice.generated;
             if (slice.finish.value > best_.value) best_ = slice.finish;
         }
         return generated;
     }
 
-    struct Slice {
+    struct alignas(64) Slice {
         std::vector<Candidate> candidates;
         Finish finish;
         std::int64_t generated = 0;
     };
 
+    // Works on locals and writes the slice once at the end: slices of different threads sit
+    // side by side in memory, and writing them in the loop would bounce their cache lines.
     void expandSlice(int begin, int end, int depth, Slice& slice) const {
-        slice.candidates.clear();
-        slice.finish = Finish{};
-        slice.generated = 0;
+        std::vector<Candidate> candidates = std::move(slice.candidates);
+        candidates.clear();
+        Finish finish;
+        std::int64_t generated = 0;
         typename Board::MoveList moves;
         for (int parent = begin; parent < end; ++parent) {
             const Board& board = boards_[parent];
             const int count = board.listMoves(moves);
-            slice.generated += count;
+            generated += count;
             for (int k = 0; k < count; ++k) {
                 Board child = board;
                 child.play(moves[k]);
                 const int value = values_[parent] + objective_.moveValue(moves[k].size);
                 if (!child.hasMove()) {
                     const int total = value + objective_.endValue(child);
-                    if (total > slice.finish.value) slice.finish = Finish{total, depth, parent, moves[k].at};
+                    if (total > finish.value) finish = Finish{total, depth, parent, moves[k].at};
                     continue;
                 }
-                slice.candidates.push_back(
-                    Candidate{objective_.guide(child, value), child.hash(), parent, value, moves[k].at});
+                candidates.push_back(Candidate{objective_.guide(child, value), child.hash(), parent, value, moves[k].at});
             }
         }
+        slice.candidates = std::move(candidates);
+        slice.finish = finish;
+        slice.generated = generated;
     }
 
-    // Keeps the best way to each distinct position, then the `width` best positions.
+    // Keeps the best way to each distinct position, then the `width` best positions, in an
+    // order that depends on nothing but the positions (best first).
     void select() {
-        std::sort(candidates_.begin(), candidates_.end(), [](const Candidate& a, const Candidate& b) {
-            if (a.hash != b.hash) return a.hash < b.hash;
-            if (a.value != b.value) return a.value > b.value;
-            if (a.parent != b.parent) return a.parent < b.parent;
-            return a.at < b.at;
+        std::size_t total = 0;
+        for (const Slice& slice : slices_) total += slice.candidates.size();
+        const std::size_t wanted = std::min(static_cast<std::size_t>(threads_), total / kCandidatesPerBucket);
+        const int buckets = wanted >= 2 ? static_cast<int>(wanted) : 1;
+        if (buckets == 1) {
+            candidates_.clear();
+            for (const Slice& slice : slices_)
+                candidates_.insert(candidates_.end(), slice.candidates.begin(), slice.candidates.end());
+            candidates_.resize(static_cast<std::size_t>(bestDistinct(candidates_.data(), candidates_.data() + total) -
+                                                        candidates_.data()));
+        } else {
+            selectInBuckets(buckets, total);
+        }
+        std::sort(candidates_.begin(), candidates_.end(), byGuide);
+    }
+
+    static bool byGuide(const Candidate& a, const Candidate& b) {
+        if (a.guide != b.guide) return a.guide > b.guide;
+        return a.hash < b.hash;
+    }
+    static bool byHashThenBest(const Candidate& a, const Candidate& b) {
+        if (a.hash != b.hash) return a.hash < b.hash;
+        if (a.value != b.value) return a.value > b.value;
+        if (a.parent != b.parent) return a.parent < b.parent;
+        return a.at < b.at;
+    }
+
+    // Sorts [begin, end) by hash, keeps the best of each run of equal hashes, then the `width`
+    // best of those at the front; returns the end of what is kept.
+    Candidate* bestDistinct(Candidate* begin, Candidate* end) {
+        std::sort(begin, end, byHashThenBest);
+        end = std::unique(begin, end, [](const Candidate& a, const Candidate& b) { return a.hash == b.hash; });
+        if (end - begin > width_) {
+            truncated_ = true;
+            std::nth_element(begin, begin + width_, end, byGuide);
+            end = begin + width_;
+        }
+        return end;
+    }
+
+    // The same selection spread over the threads: the candidates are scattered into buckets
+    // of hash ranges (equal positions share a bucket), each bucket keeps its own best, and the
+    // best of those are kept. The positions kept are exactly those of one selection.
+    void selectInBuckets(int buckets, std::size_t total) {
+        auto bucketOf = [buckets](std::uint64_t hash) {
+            return static_cast<int>(((hash >> 32) * static_cast<std::uint64_t>(buckets)) >> 32);
+        };
+        const int slices = static_cast<int>(slices_.size());
+        std::vector<std::size_t> counts(static_cast<std::size_t>(slices * buckets), 0);
+        parallelFor(slices, slices, [&](int begin, int end, int) {
+            for (int t = begin; t < end; ++t)
+                for (const Candidate& c : slices_[t].candidates) ++counts[t * buckets + bucketOf(c.hash)];
         });
-        candidates_.erase(std::unique(candidates_.begin(), candidates_.end(),
-                                      [](const Candidate& a, const Candidate& b) { return a.hash == b.hash; }),
-                          candidates_.end());
+        // Bucket b holds the candidates of slice 0, then slice 1, ...: the order of one thread.
+        std::vector<std::size_t> offsets(counts.size()), bucketStart(static_cast<std::size_t>(buckets + 1), 0);
+        std::size_t at = 0;
+        for (int b = 0; b < buckets; ++b) {
+            bucketStart[b] = at;
+            for (int t = 0; t < slices; ++t) {
+                offsets[t * buckets + b] = at;
+                at += counts[t * buckets + b];
+            }
+        }
+        bucketStart[buckets] = at;
+        bucketed_.resize(total);
+        parallelFor(slices, slices, [&](int begin, int end, int) {
+            for (int t = begin; t < end; ++t)
+                for (const Candidate& c : slices_[t].candidates) bucketed_[offsets[t * buckets + bucketOf(c.hash)]++] = c;
+        });
+        std::vector<std::size_t> kept(static_cast<std::size_t>(buckets));
+        std::vector<char> cut(static_cast<std::size_t>(buckets), 0);
+        parallelFor(buckets, buckets, [&](int begin, int end, int) {
+            for (int b = begin; b < end; ++b) {
+                Candidate* first = bucketed_.data() + bucketStart[b];
+                Candidate* last = bucketed_.data() + bucketStart[b + 1];
+                std::sort(first, last, byHashThenBest);
+                last = std::unique(first, last, [](const Candidate& x, const Candidate& y) { return x.hash == y.hash; });
+                if (last - first > width_) {
+                    cut[b] = 1;
+                    std::nth_element(first, first + width_, last, byGuide);
+                    last = first + width_;
+                }
+                kept[b] = static_cast<std::size_t>(last - first);
+            }
+        });
+        candidates_.clear();
+        for (int b = 0; b < buckets; ++b) {
+            if (cut[b]) truncated_ = true;
+            candidates_.insert(candidates_.end(), bucketed_.begin() + static_cast<std::ptrdiff_t>(bucketStart[b]),
+                               bucketed_.begin() + static_cast<std::ptrdiff_t>(bucketStart[b] + kept[b]));
+        }
         if (static_cast<int>(candidates_.size()) > width_) {
             truncated_ = true;
-            std::nth_element(candidates_.begin(), candidates_.begin() + width_, candidates_.end(),
-                             [](const Candidate& a, const Candidate& b) {
-                                 if (a.guide != b.guide) return a.guide > b.guide;
-                                 return a.hash < b.hash;
-                             });
+            std::nth_element(candidates_.begin(), candidates_.begin() + width_, candidates_.end(), byGuide);
             candidates_.resize(static_cast<std::size_t>(width_));
         }
     }
@@ -169,7 +254,7 @@ private:
     std::vector<Board> boards_, nextBoards_;
     std::vector<int> values_, nextValues_;
     std::vector<std::vector<Trail>> trails_;  // trails_[d][i]: how beam position i of depth d was reached
-    std::vector<Candidate> candidates_;
+    std::vector<Candidate> candidates_, bucketed_;
     std::vector<Slice> slices_;
     Finish best_;
     bool truncated_ = false;
@@ -203,16 +288,21 @@ SearchLine iteratedBeamSearch(const Board& start, const SolveObjective<Board>& o
     };
     for (;;) {
         const std::int64_t before = budget.used();
+        const auto started = std::chrono::steady_clock::now();
         const bool truncated = runBeam(width);
         if (!truncated || budget.exhausted() || best.value >= objective.ceiling(start) || width >= kWidestBeam) break;
-        const std::int64_t cost = std::max<std::int64_t>(1, budget.used() - before);
-        // Next width: double, unless that would overrun; then one last beam sized to what is left.
-        const std::int64_t remaining = budget.remaining();
-        if (!budget.limitedByEffort() || remaining >= 3 * cost) {
+        // A beam's cost grows with its width. Double the width while the budget holds three
+        // more beams like the last; then run one last beam sized to what is left.
+        const double cost = std::max<double>(1.0, static_cast<double>(budget.used() - before));
+        const double seconds = std::max(1e-6, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+        double share = 1e300;  // how many beams like the last one the budget still holds
+        if (budget.limitedByEffort()) share = std::min(share, static_cast<double>(budget.remaining()) / cost);
+        if (budget.limitedByTime()) share = std::min(share, 0.9 * budget.secondsLeft() / seconds);
+        if (share >= 3) {
             width *= 2;
             continue;
         }
-        const std::int64_t lastWidth = std::min(kWidestBeam, remaining / cost * width + remaining % cost * width / cost);
+        const auto lastWidth = static_cast<std::int64_t>(std::min<double>(kWidestBeam, share * static_cast<double>(width)));
         if (lastWidth > width) runBeam(lastWidth);
         break;
     }

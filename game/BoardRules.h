@@ -71,7 +71,8 @@ public:
     static constexpr int colOf(Position at) { return at / kStride; }
     static constexpr int rowOf(Position at) { return at % kStride; }
 
-    // One connected same-colour group: its colour, its size and its cells.
+    // One connected same-colour group: its colour, its size and its cells. A default Group is
+    // meant to be filled by findGroup; its cells are unset until then.
     struct Group {
         int colour = -1;
         int size = 0;
@@ -189,7 +190,7 @@ public:
 
     // Every bead that belongs to a group of two or more (pressing any of them removes a group).
     Mask movableBeads() const {
-        Mask movable;
+        Mask movable{};
         for (int colour = 0; colour < kColourLimit; ++colour) {
             if (colourCounts_[colour] < 2) continue;
             const Mask& m = masks_[colour];

@@ -19,16 +19,18 @@ constexpr int countBits(std::uint64_t w) {
 template <int Words>
 struct CellBits {
     static_assert(Words >= 1);
-    std::array<std::uint64_t, Words> word{};
+    // No default initialiser, so that arrays of sets (move lists) cost nothing to create;
+    // CellBits{} is the empty set.
+    std::array<std::uint64_t, Words> word;
 
     static constexpr CellBits bit(int i) {
-        CellBits b;
+        CellBits b{};
         b.word[i >> 6] = 1ull << (i & 63);
         return b;
     }
     // `length` bits from bit `first`.
     static constexpr CellBits range(int first, int length) {
-        CellBits b;
+        CellBits b{};
         for (int i = first; i < first + length; ++i) b.word[i >> 6] |= 1ull << (i & 63);
         return b;
     }
@@ -79,17 +81,17 @@ struct CellBits {
         return all != 0;
     }
     constexpr CellBits without(const CellBits& o) const {
-        CellBits r;
+        CellBits r{};
         for (int k = 0; k < Words; ++k) r.word[k] = word[k] & ~o.word[k];
         return r;
     }
     friend constexpr CellBits operator|(const CellBits& a, const CellBits& b) {
-        CellBits r;
+        CellBits r{};
         for (int k = 0; k < Words; ++k) r.word[k] = a.word[k] | b.word[k];
         return r;
     }
     friend constexpr CellBits operator&(const CellBits& a, const CellBits& b) {
-        CellBits r;
+        CellBits r{};
         for (int k = 0; k < Words; ++k) r.word[k] = a.word[k] & b.word[k];
         return r;
     }
@@ -103,7 +105,7 @@ struct CellBits {
     template <int Shift>
     constexpr CellBits shiftUp() const {
         static_assert(Shift > 0 && Shift <= 64);
-        CellBits r;
+        CellBits r{};
         for (int k = Words - 1; k >= 0; --k) {
             std::uint64_t w = 0;
             if constexpr (Shift < 64) {
@@ -120,7 +122,7 @@ struct CellBits {
     template <int Shift>
     constexpr CellBits shiftDown() const {
         static_assert(Shift > 0 && Shift <= 64);
-        CellBits r;
+        CellBits r{};
         for (int k = 0; k < Words; ++k) {
             std::uint64_t w = 0;
             if constexpr (Shift < 64) {

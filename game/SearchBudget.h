@@ -20,6 +20,10 @@ public:
     bool limitedByEffort() const { return effortLimit_ > 0; }
     std::int64_t remaining() const { return effortLimit_ > 0 ? effortLimit_ - used_ : INT64_MAX; }
     bool outOfTime() const { return timed_ && std::chrono::steady_clock::now() >= deadline_; }
+    bool limitedByTime() const { return timed_; }
+    double secondsLeft() const {
+        return timed_ ? std::chrono::duration<double>(deadline_ - std::chrono::steady_clock::now()).count() : 1e300;
+    }
     bool exhausted() const { return (effortLimit_ > 0 && used_ >= effortLimit_) || outOfTime(); }
 
     // A share of this budget for one of several independent workers.

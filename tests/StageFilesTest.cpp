@@ -168,9 +168,13 @@ TEST_P(StageFiles, HoldEveryStageOnceWithAValidBoard) {
         EXPECT_GE(stage.colourCount, previousColours) << "colour counts rise through the set";
         previousColours = stage.colourCount;
         ASSERT_EQ(stage.beadData.size(), 100u);
+        std::vector<int> beadsOf(10, 0);
         for (const char ch : stage.beadData) {
             ASSERT_TRUE(ch == '9' || (ch >= '0' && ch < '0' + stage.colourCount)) << stage.beadData;
+            ++beadsOf[ch - '0'];
         }
+        for (int colour = 0; colour < stage.colourCount; ++colour)
+            EXPECT_GT(beadsOf[colour], 0) << "every colour of the panel's swatches is on the board";
         const auto board = BoardRules::fromDigits(stage.beadData);
         ASSERT_TRUE(board.has_value());
         EXPECT_TRUE(board->hasMove());

@@ -149,7 +149,7 @@ TEST(StageSolverDeterminism, SameSeedAndThreadsGiveTheSameLine) {
 TEST(StageSolverDeterminism, BeamResultDoesNotDependOnTheThreadCount) {
     const BoardRules board = randomBoard<BoardRules>(22, 5);
     SolveOptions options = optionsFor(SolveGoal::Score, SolveMethod::Beam, 0, 1);
-    options.beamWidth = 400;  // wide enough for the expansion to be split over the threads
+    options.beamWidth = 2000;  // wide enough for expansion and selection to be split over the threads
     const SolveResult single = solveBoard(board, options);
     options.threads = 4;
     const SolveResult parallel = solveBoard(board, options);
