@@ -102,18 +102,34 @@ struct WaitSeconds {
 };
 inline WaitSeconds waitSeconds(double s) { return {s}; }
 
-// co_await waitUntil([&]{ return request.done(); });  checked once per frame from the next frame on.
+// co_await waitUntil(ready);  with `ready` a named callable (a local of the routine) returning bool;
+// checked once per frame from the next frame on.
+//
+// Awaitables hold only plain pointers to the routine's own locals. GCC 12 destroys temporaries of a
+// co_await expression twice, so a lambda or handle written inline in the co_await would be freed
+// early; taking lvalues only makes that mistake a compile error instead.
 struct WaitUntil {
-    std::function<bool()> condition;
+    const void* callable;
+    bool (*call)(const void*);
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const {
-        detail::suspendFor(h.promise().state, WaitKind::Until, 0, condition);
+        const void* fn = callable;
+        bool (*invoke)(const void*) = call;
+        detail::suspendFor(h.promise().state, WaitKind::Until, 0, [fn, invoke] { return invoke(fn); });
     }
     void await_resume() const noexcept {}
 };
-inline WaitUntil waitUntil(std::function<bool()> c) { return {std::move(c)}; }
-inline WaitUntil waitFor(RoutineHandle r) {
-    return {[r] { return r.done(); }};
+template <class F>
+WaitUntil waitUntil(const F& condition) {
+    return {&condition, [](const void* f) { return static_cast<bool>((*static_cast<const F*>(f))()); }};
 }
+template <class F>
+WaitUntil waitUntil(const F&& condition) = delete;  // name the condition first (see above)
+
+// co_await waitFor(handle);  until the routine behind a named handle has ended.
+inline WaitUntil waitFor(const RoutineHandle& routine) {
+    return {&routine, [](const void* r) { return static_cast<const RoutineHandle*>(r)->done(); }};
+}
+WaitUntil waitFor(const RoutineHandle&& routine) = delete;
 
 }  // namespace engine

@@ -55,7 +55,8 @@ engine::Routine BeadListMgr::BeadListLoad() {
     const std::string urlB = packagedDefinitionUrl(dataPath, "BeadListData_B.xml");
 
     engine::FileRequest requestS = scene().fetchPackagedFile(urlS);
-    co_await engine::waitUntil([requestS] { return requestS->done; });
+    const auto sFetched = [&requestS] { return requestS->done; };
+    co_await engine::waitUntil(sFetched);
     bool failed = false;
     try {
         XmlLoadData_S(requestS->text);
@@ -70,7 +71,8 @@ engine::Routine BeadListMgr::BeadListLoad() {
     }
 
     engine::FileRequest requestB = scene().fetchPackagedFile(urlB);
-    co_await engine::waitUntil([requestB] { return requestB->done; });
+    const auto bFetched = [&requestB] { return requestB->done; };
+    co_await engine::waitUntil(bFetched);
     try {
         XmlLoadData_B(requestB->text);
     } catch (const std::exception& e) {
