@@ -139,6 +139,21 @@ protected:
         ASSERT_EQ(error, "") << "bead " << col << " " << row;
         run(1.0);  // the group pops, the beads above fall and the columns close
     }
+    // Presses the first bead that has a neighbour of its colour; false when the board has none.
+    bool pressAnyGroup() {
+        BeadMgr* board = BeadMgr::instance;
+        for (int col = 0; col < board->cols; ++col)
+            for (int row = 0; row < board->rows; ++row) {
+                const int c = board->cellColour(col, row);
+                if (c == 9) continue;
+                if ((row + 1 < board->rows && board->cellColour(col, row + 1) == c) ||
+                    (col + 1 < board->cols && board->cellColour(col + 1, row) == c)) {
+                    bead(col, row);
+                    return true;
+                }
+            }
+        return false;
+    }
 
     nlohmann::json state() { return app::gameState(*scene); }
     bool isShown(const std::string& name) { return state().value(name, false); }
