@@ -35,7 +35,7 @@ struct Finish {
 
 // Expansions below this many parents per thread, and sorts below this many candidates per
 // thread, are not worth starting threads for.
-constexpr int kParentsPerThread = 32;
+constexpr int kParentsPerThread = 128;
 constexpr int kCandidatesPerBucket = 4096;
 
 template <class Board>
