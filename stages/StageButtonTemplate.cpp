@@ -3,6 +3,7 @@
 #include "engine/SceneObject.h"
 #include "engine/Widgets.h"
 #include "stages/BeadStage.h"
+#include "stages/StageTileLook.h"
 
 namespace stages {
 
@@ -36,17 +37,25 @@ void buildStageButton(engine::SceneObject& tile) {
 
     auto* stage = tile.addComponent<BeadStage>();
     stage->SprTile = back;
-    stage->LblStage = addLabel(tile, "LblStage", 0, 42, 40, true);
-    stage->LblScore = addLabel(tile, "LblScore", 0, -8, 22, false);
-    stage->LblBeadCount = addLabel(tile, "LblBeadCount", 0, -34, 18, false);
-    stage->LblBeadCount->color = {1, 1, 1, 0.75f};
-    stage->SprStar1 = &addSprite(tile, "SprStar1", "StarNon", -38, -62, {32, 32});
-    stage->SprStar2 = &addSprite(tile, "SprStar2", "StarNon", 0, -62, {32, 32});
-    stage->SprStar3 = &addSprite(tile, "SprStar3", "StarNon", 38, -62, {32, 32});
-    // The lock sits over the number, drawn last so it covers it.
-    stage->SprLock = &addSprite(tile, "SprLock", "Lock", 0, 20, {64, 64});
+    stage->LblStage = addLabel(tile, "LblStage", 0, 30, 44, true);
+    // The tile's face spans about y = +70 .. -60; the results and stars stay inside it.
+    engine::SceneObject& results = tile.createChild("Results");
+    stage->LblScore = addLabel(results, "LblScore", 0, -10, 24, true);
+    stage->LblScore->color = {1, 0.95f, 0.8f, 1};
+    // The bead count holds the same best result as the score line, so it is kept but not shown.
+    stage->LblBeadCount = addLabel(results, "LblBeadCount", 0, -10, 18, false);
+    stage->LblBeadCount->object().setActive(false);
+    stage->SprStar1 = &addSprite(results, "SprStar1", "StarNon", -34, -40, {30, 30});
+    stage->SprStar2 = &addSprite(results, "SprStar2", "StarNon", 0, -37, {32, 32});
+    stage->SprStar3 = &addSprite(results, "SprStar3", "StarNon", 34, -40, {30, 30});
+    stage->SprLock = &addSprite(tile, "SprLock", "Lock", 0, -6, {60, 60});
     stage->SprLock->setActive(false);
     button->onClick = [stage] { stage->BeadStageClick(); };
+
+    auto* look = tile.addComponent<StageTileLook>();
+    look->Lock = stage->SprLock;
+    look->Number = stage->LblStage;
+    look->Results = &results;
 }
 
 std::function<void(engine::SceneObject&)> stageButtonTemplate() { return buildStageButton; }

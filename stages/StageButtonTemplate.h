@@ -1,6 +1,6 @@
 #pragma once
 // The stage button template: a 140 x 160 tile with its number, best result, lock and three stars,
-// and the BeadStage component wired to them.
+// the BeadStage component wired to them, and the StageTileLook that lays the tile out by its lock.
 #include <functional>
 
 namespace engine {
