@@ -7,6 +7,7 @@
 #include "app/ClickMgr.h"
 #include "app/DevPanel.h"
 #include "app/ObjectMgr.h"
+#include "app/PlayEndResult.h"
 #include "app/PopUPMgr.h"
 #include "app/SceneBuilder.h"
 #include "app/SceneParts.h"
@@ -72,6 +73,18 @@ void buildCelebration(SceneParts& parts, engine::SceneObject& end) {
     };
 }
 
+// This play's result and the best side by side on a darker strip, filled in by PlayEndResult.
+void buildResultLine(engine::SceneObject& end) {
+    engine::SceneObject& line = ui::node(end, "ResultLine", {0, 112});
+    ui::sprite(line, "ResultBg", "Panel", {0, 0}, {500, 104});
+    ui::sprite(line, "Divider", "Swatch", {0, 0}, {3, 64}).tint = {1, 1, 1, 0.25f};
+    auto* result = line.addComponent<PlayEndResult>();
+    result->ResultCaption = &ui::label(line, "ResultCaption", "SCORE", {-125, 24}, {220, 30}, {22, true, kMuted});
+    result->ResultValue = &ui::label(line, "ResultValue", "0", {-125, -14}, {230, 50}, {40, true});
+    ui::label(line, "BestCaption", "BEST", {125, 24}, {220, 30}, {22, true, kMuted});
+    result->BestValue = &ui::label(line, "BestValue", "0", {125, -14}, {230, 50}, {40, true, kGold});
+}
+
 void buildPlayEnd(SceneParts& parts, engine::SceneObject& root) {
     PopUPMgr& popups = parts.popups;
     ClickMgr& click = parts.click;
@@ -79,9 +92,11 @@ void buildPlayEnd(SceneParts& parts, engine::SceneObject& root) {
     engine::SceneObject& end = ui::node(root, "SprPlayEnd", {0, -40});
     ui::blocker(end, "Dim", "Dim", {0, 40}, kScreen);
     buildCelebration(parts, end);
-    ui::sprite(end, "Card", "PopupBg", {0, 48}, {640, 430});
-    ui::sprite(end, "EndStar", "StarOK", {0, 222}, {100, 100});
-    popups.SprPlayEndMessage = &ui::label(end, "SprPlayEndMessage", "", {0, 126}, {580, 60}, {42, true, kGold});
+    // The card reaches well below the buttons' captions; the star straddles its top edge.
+    ui::sprite(end, "Card", "PopupBg", {0, 64}, {640, 520});
+    ui::sprite(end, "EndStar", "StarOK", {0, 300}, {110, 110});
+    popups.SprPlayEndMessage = &ui::label(end, "SprPlayEndMessage", "", {0, 200}, {580, 60}, {42, true, kGold});
+    buildResultLine(end);
     auto endButton = [&](const char* name, const char* icon, const char* caption, const char* background,
                          float x, void (ClickMgr::*handler)()) {
         return &ui::iconButton(end, name, background, icon, {x, PopUPMgr::kButtonY}, {108, 108},
@@ -95,7 +110,7 @@ void buildPlayEnd(SceneParts& parts, engine::SceneObject& root) {
     popups.SprPlayEndNext = endButton("GoToNextStageClick", "IconNext", "Next", "ButtonPrimary", PopUPMgr::kNextX,
                                       &ClickMgr::GoToNextStageClick);
     // Closing the card leaves the finished board in view.
-    ui::iconButton(end, "PopupDisabled", "ButtonDanger", "IconClose", {280, 236}, {56, 56},
+    ui::iconButton(end, "PopupDisabled", "ButtonDanger", "IconClose", {282, 300}, {56, 56},
                    command(click, &ClickMgr::PopupDisabled));
     end.setActive(false);
     popups.SprPlayEnd = &end;
