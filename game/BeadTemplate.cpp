@@ -1,14 +1,38 @@
 #include "game/BeadTemplate.h"
 
+#include "engine/Scene.h"
 #include "engine/SceneObject.h"
 #include "engine/Widgets.h"
 #include "game/BaseBead.h"
 #include "game/BeadMgr.h"
+#include "game/BlockColor.h"
 #include "game/ClsData.h"
 #include "game/ParticleShow.h"
 #include "game/ScoreShow.h"
 
 namespace beadtemplate {
+
+namespace {
+
+engine::Color beadColour(const BaseBead& bead) {
+    BlockColor* table = BlockColor::GetInstance(&bead.scene());
+    return table != nullptr ? table->GetColor(bead.ColorIdx()) : BlockColor::defaultColor(bead.ColorIdx());
+}
+
+// The effect template of one piece: the burst takes the colour the bead has when it pops.
+Template tintedByBead(Template effectTemplate, const BaseBead& bead) {
+    if (!effectTemplate) return effectTemplate;
+    return [effectTemplate, &bead](engine::SceneObject& effect) {
+        effectTemplate(effect);
+        if (auto* burst = effect.getComponent<engine::Sprite>()) {
+            // A little lighter than the bead, so the flash stands out against its neighbours.
+            const engine::Color c = beadColour(bead);
+            burst->tint = {0.65f * c.r + 0.35f, 0.65f * c.g + 0.35f, 0.65f * c.b + 0.35f, c.a};
+        }
+    };
+}
+
+}  // namespace
 
 Template makeBeadTemplate(Template scoreTemplate, Template effectTemplate) {
     return [scoreTemplate, effectTemplate](engine::SceneObject& piece) {
@@ -17,7 +41,7 @@ Template makeBeadTemplate(Template scoreTemplate, Template effectTemplate) {
         sprite->raycastTarget = true;  // the player presses the piece itself
         auto* bead = piece.addComponent<BaseBead>();
         bead->ScoreTemplate = scoreTemplate;
-        bead->EffectTemplate = effectTemplate;
+        bead->EffectTemplate = tintedByBead(effectTemplate, *bead);
     };
 }
 

@@ -20,7 +20,7 @@ inline constexpr float kBeadSize = 72.0f;
 Template makeBeadTemplate(Template scoreTemplate, Template effectTemplate);
 // A label with two sprites behind it and a ScoreShow.
 Template makeScoreTemplate();
-// A "Pop" sprite with a ParticleShow.
+// A "Pop" sprite with a ParticleShow (each piece tints its copy in its own colour).
 Template makeEffectTemplate();
 
 // A board object under parent with BeadMgr (10 x 10) set up with the three templates.

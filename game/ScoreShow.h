@@ -1,6 +1,6 @@
 #pragma once
 // The floating score of one removed bead: shows the name of its own object (the bead's points),
-// rises along its own up axis and removes itself after 2 s.
+// rises along its own up axis, fading out as it goes, and removes itself after 2 s.
 #include "engine/Component.h"
 
 namespace engine {
@@ -21,5 +21,7 @@ public:
     void update() override;
 
 private:
+    void fade(double elapsed);
+
     double startTime_ = 0;
 };
