@@ -46,17 +46,19 @@ void fillTriangle(cairo_t* cr, double ax, double ay, double bx, double by, doubl
 }
 
 // Under a multiplying tint nothing can come out brighter than the tint itself, so the body is
-// kept mid-grey and only the lit side and the gloss reach white: that contrast survives the
-// tint as the ball's shading.
+// kept near white (the tint shows almost at full strength over most of the ball) and the
+// shading is gentle: a darker lower rim and edge give the ball its roundness, and the gloss,
+// a little brighter than the body, still shows as a soft sheen.
 void paintWhite(cairo_t* cr) {
     const double r = 43;
     const PathBuilder body = [r](cairo_t* ctx) { circlePath(ctx, 0, 0, r); };
     dropShadow(cr, body, 0.35);
-    cairo_pattern_t* light = cairo_pattern_create_radial(-r * 0.3, -r * 0.4, r * 0.05, 0, 0, r);
+    cairo_pattern_t* light = cairo_pattern_create_radial(-r * 0.3, -r * 0.4, r * 0.05, 0, 0, r * 1.05);
     addStop(light, 0, grey(1));
-    addStop(light, 0.3, grey(0.9));
-    addStop(light, 0.75, grey(0.68));
-    addStop(light, 1, grey(0.42));
+    addStop(light, 0.25, grey(0.97));
+    addStop(light, 0.6, grey(0.92));
+    addStop(light, 0.86, grey(0.8));
+    addStop(light, 1, grey(0.64));
     body(cr);
     cairo_set_source(cr, light);
     cairo_fill(cr);
@@ -81,7 +83,7 @@ void paintWhite(cairo_t* cr) {
     fillVertical(cr, -r * 0.86, grey(1, 1), -r * 0.14, grey(1, 0.35));
 
     body(cr);
-    setSource(cr, grey(0.3, 0.6));
+    setSource(cr, grey(0.45, 0.55));
     cairo_set_line_width(cr, 1.3);
     cairo_stroke(cr);
 }

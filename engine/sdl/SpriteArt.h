@@ -5,7 +5,7 @@
 // borders sharp at any size).
 //
 // Sprite names (all listed by allSpriteNames()):
-//   Beads (72 x 72):   "White" (skin 0: white/grey glossy ball, meant to be tinted by
+//   Beads (72 x 72):   "White" (skin 0: near-white glossy ball, meant to be tinted by
 //                      multiplication with the bead colour) and "A0".."F7" (skins 1-6, letter =
 //                      skin, digit = colour index 0-7, drawn in full colour for the neutral
 //                      tint). Every skin carries the same symbol per colour so colour-blind
