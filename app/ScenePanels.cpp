@@ -5,6 +5,7 @@
 #include "app/ClickMgr.h"
 #include "app/GameInfo.h"
 #include "app/ObjectMgr.h"
+#include "app/PlayInfoLayout.h"
 #include "app/SceneBuilder.h"
 #include "app/SceneParts.h"
 #include "app/SoundMgr.h"
@@ -149,34 +150,43 @@ engine::Label& caption(engine::SceneObject& parent, const char* name, const char
     return ui::label(parent, name, text, at, {180, 24}, {18, true, kMuted});
 }
 
+// The card fills the band between the star summary row and the board; PlayInfoLayout moves it
+// up into the row's place when the row is hidden.
+constexpr float kInfoCardY = 311, kInfoCardEndlessY = 346;
+
 void buildInfoCard(SceneParts& parts, engine::SceneObject& play) {
     GameInfo2& texts = parts.texts;
-    engine::SceneObject& card = ui::node(play, "PlayInfo", {0, at(303)});
-    ui::sprite(card, "PlayInfoBg", "Panel", {0, 0}, {704, 134});
+    engine::SceneObject& card = ui::node(play, "PlayInfo", {0, at(kInfoCardY)});
+    auto* layout = card.addComponent<PlayInfoLayout>();
+    layout->stagesY = at(kInfoCardY);
+    layout->endlessY = at(kInfoCardEndlessY);
+    layout->Background = &ui::sprite(card, "PlayInfoBg", "Panel", {0, 0}, {704, 118});
     // Top row: stage, running score and best.
-    caption(card, "StageCaption", "STAGE", {-272, 48});
-    texts.LblStageInfo = &ui::label(card, "LblStageInfo", "", {-272, 16}, {170, 44}, {34, true});
-    caption(card, "ScoreCaption", "SCORE", {-60, 48});
-    parts.info.LblScore = &ui::label(card, "LblScore", "", {-60, 14}, {240, 52}, {44, true, kGold});
-    caption(card, "BestCaption", "BEST", {196, 48});
-    texts.SprScoreImg = &ui::sprite(card, "SprScoreImg", "SprScoreImg1", {118, 16}, {38, 38});
-    texts.LblHScore = &ui::label(card, "LblHScore", "", {242, 16}, {190, 44}, {32, true, kText, engine::TextAlign::Left});
-    texts.LblHBeadClear = &ui::label(card, "LblHBeadClear", "", {226, -14}, {190, 24}, {18, false, kMuted});
+    engine::SceneObject& top = ui::node(card, "TopRow");
+    layout->TopRow = &top;
+    layout->StageCaption = &caption(top, "StageCaption", "STAGE", {-246, 40});
+    texts.LblStageInfo = &ui::label(top, "LblStageInfo", "", {-246, 10}, {190, 44}, {34, true});
+    caption(top, "ScoreCaption", "SCORE", {-40, 40});
+    parts.info.LblScore = &ui::label(top, "LblScore", "", {-40, 8}, {230, 52}, {44, true, kGold});
+    caption(top, "BestCaption", "BEST", {200, 40});
+    texts.SprScoreImg = &ui::sprite(top, "SprScoreImg", "SprScoreImg1", {128, 10}, {36, 36});
+    texts.LblHScore = &ui::label(top, "LblHScore", "", {248, 10}, {180, 44}, {32, true, kText, engine::TextAlign::Left});
+    texts.LblHBeadClear = &ui::label(top, "LblHBeadClear", "", {232, -18}, {180, 24}, {18, false, kMuted});
     parts.info.LblHScore = texts.LblHScore;
     parts.info.LblBeadClear = texts.LblHBeadClear;
     // Bottom row: the target with its stars, and the colours of the stage.
     engine::SceneObject& target = ui::node(card, "SprStageSave", {0, -36});
     texts.SprStageSave = &target;
-    texts.LblSaveKind = &ui::label(target, "LblSaveKind", "", {-286, 0}, {110, 32},
+    texts.LblSaveKind = &ui::label(target, "LblSaveKind", "", {-268, 0}, {110, 32},
                                    {22, true, kMuted, engine::TextAlign::Left});
-    texts.LblSaveValue = &ui::label(target, "LblSaveValue", "", {-168, 0}, {130, 36},
+    texts.LblSaveValue = &ui::label(target, "LblSaveValue", "", {-150, 0}, {130, 36},
                                     {28, true, kText, engine::TextAlign::Left});
-    texts.SprSSS1 = &ui::sprite(target, "SprSSS1", "StarOK", {-78, 0}, {30, 30});
-    texts.SprSSS2 = &ui::sprite(target, "SprSSS2", "StarOK", {-46, 0}, {30, 30});
-    texts.SprSSS3 = &ui::sprite(target, "SprSSS3", "StarOK", {-14, 0}, {30, 30});
+    texts.SprSSS1 = &ui::sprite(target, "SprSSS1", "StarOK", {-60, 0}, {30, 30});
+    texts.SprSSS2 = &ui::sprite(target, "SprSSS2", "StarOK", {-28, 0}, {30, 30});
+    texts.SprSSS3 = &ui::sprite(target, "SprSSS3", "StarOK", {4, 0}, {30, 30});
     engine::Sprite** swatches[] = {&texts.SprC00, &texts.SprC01, &texts.SprC02, &texts.SprC03,
                                    &texts.SprC04, &texts.SprC05, &texts.SprC06, &texts.SprC07};
-    float x = 86;
+    float x = 92;
     for (int i = 0; i < 8; ++i, x += 34)
         *swatches[i] = &ui::sprite(card, "SprC0" + std::to_string(i), "Swatch", {x, -36}, {26, 26});
 }
