@@ -11,6 +11,7 @@
 #include "app/PopUPMgr.h"
 #include "app/SceneBuilder.h"
 #include "app/SceneParts.h"
+#include "app/SkinSelectLook.h"
 #include "engine/SceneObject.h"
 #include "engine/Widgets.h"
 #include "engine/sdl/SpriteArt.h"
@@ -127,24 +128,27 @@ void skinSample(engine::SceneObject& tile, int skin, int colour, Vec2 at) {
 }
 
 void buildSkinSelect(SceneParts& parts, engine::SceneObject& root) {
-    engine::SceneObject& skins = popupFrame(root, "PanSkinSelect", {640, 560}, 0);
-    ui::sprite(skins, "Icon", "IconSkin", {-200, 222}, {56, 56});
-    ui::label(skins, "Title", "Bead Skins", {20, 222}, {360, 54}, {40, true, kGold});
+    engine::SceneObject& skins = popupFrame(root, "PanSkinSelect", {640, 520}, 0);
+    ui::sprite(skins, "Icon", "IconSkin", {-200, 196}, {56, 56});
+    ui::label(skins, "Title", "Bead Skins", {20, 196}, {360, 54}, {40, true, kGold});
     void (ClickMgr::*const handlers[])() = {&ClickMgr::ClickSkin00, &ClickMgr::ClickSkin01, &ClickMgr::ClickSkin02,
                                             &ClickMgr::ClickSkin03, &ClickMgr::ClickSkin04, &ClickMgr::ClickSkin05,
                                             &ClickMgr::ClickSkin06};
-    const Vec2 places[] = {{-216, 86}, {-72, 86}, {72, 86}, {216, 86}, {-144, -100}, {0, -100}, {144, -100}};
+    const Vec2 places[] = {{-216, 66}, {-72, 66}, {72, 66}, {216, 66}, {-144, -110}, {0, -110}, {144, -110}};
+    auto* look = skins.addComponent<SkinSelectLook>();
     for (int skin = 0; skin < 7; ++skin) {
         const std::string name = "ClickSkin0" + std::to_string(skin);
         engine::SceneObject& tile = ui::textButton(skins, name, "StageButton", "", places[skin], {132, 160},
                                                    command(parts.click, handlers[skin]))
                                         .object();
-        skinSample(tile, skin, 2, {-24, 28});
-        skinSample(tile, skin, 4, {24, 28});
-        skinSample(tile, skin, 5, {0, -14});
-        ui::label(tile, "SkinName", "Skin " + std::to_string(skin), {0, -58}, {120, 30}, {22, true});
+        look->Tiles[static_cast<size_t>(skin)] = tile.getComponent<engine::Sprite>();
+        // The tile's face spans about y = +72 .. -56: the samples above, the name inside its foot.
+        skinSample(tile, skin, 2, {-24, 38});
+        skinSample(tile, skin, 4, {24, 38});
+        skinSample(tile, skin, 5, {0, -2});
+        ui::label(tile, "SkinName", "Skin " + std::to_string(skin), {0, -40}, {120, 30}, {22, true});
     }
-    ui::iconButton(skins, "SetSkinSelectFalse", "ButtonDanger", "IconClose", {278, 238}, {58, 58},
+    ui::iconButton(skins, "SetSkinSelectFalse", "ButtonDanger", "IconClose", {280, 230}, {58, 58},
                    [&popups = parts.popups] { popups.SetSkinSelectFalse(); });
     parts.popups.PanSkinSelect = &skins;
 }
