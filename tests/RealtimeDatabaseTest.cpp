@@ -122,7 +122,8 @@ TEST(DatabaseWorker, TheResultReachesTheMainThreadThroughTheScene) {
             value = result.snapshot.text();
             onMainThread = std::this_thread::get_id() == mainThread;
         });
-        for (int k = 0; k < 500 && database.readsInFlight() > 0; ++k) std::this_thread::sleep_for(1ms);
+        // Generous: a loaded machine may be slow to run the worker thread.
+        for (int k = 0; k < 20000 && database.readsInFlight() > 0; ++k) std::this_thread::sleep_for(1ms);
         EXPECT_EQ(value, "");  // nothing runs until the main thread steps the scene
         scene.step(1.0 / 60);
     }

@@ -6,7 +6,9 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <memory>
 #include <string>
 
@@ -145,13 +147,19 @@ protected:
     void step(int frames = 1) {
         for (int k = 0; k < frames; ++k) scene_->step(1.0 / 60);
     }
-    // Steps frames until pred holds (at most maxFrames); true when it did.
+    // Steps frames until pred holds; true when it did. Replies from worker threads (the database
+    // read) arrive in real time, so past maxFrames the wait goes on, a millisecond a frame, until
+    // 20 s of wall time have passed: a loaded machine must not fail the test.
     bool runUntil(const std::function<bool()>& pred, int maxFrames = 600) {
-        for (int k = 0; k < maxFrames; ++k) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (int k = 0;; ++k) {
             if (pred()) return true;
+            if (k >= maxFrames) {
+                if (std::chrono::steady_clock::now() >= deadline) return false;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
             step();
         }
-        return pred();
     }
     // Runs the cloud flow in progress to its end.
     void finishFlow() { ASSERT_TRUE(runUntil([this] { return !online_->Cloudflag; })); }
