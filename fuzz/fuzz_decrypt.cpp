@@ -9,17 +9,10 @@
 
 #include "game/BuildConfig.h"
 #include "game/ClsData.h"
+#include "fuzz/FuzzKey.h"
 #include "services/AesEncryptor.h"
 
 namespace {
-
-bool setUpFuzzKey() {
-    BuildConfig config;
-    config.cipherKeyText = "FuzzKeyTextAbcde";
-    BuildConfig::setCurrent(config);
-    ClsData::G_EncryptFlag = true;
-    return true;
-}
 
 void decryptArbitraryText(const std::string& text) {
     try {

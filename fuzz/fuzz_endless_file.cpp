@@ -10,6 +10,7 @@
 
 #include "engine/Platform.h"
 #include "game/BeadMgr.h"
+#include "fuzz/FuzzKey.h"
 #include "game/BuildConfig.h"
 #include "game/ClsData.h"
 
@@ -20,9 +21,7 @@ constexpr std::int64_t kLargestField = 999999999999;  // twelve digits
 std::string g_folder;
 
 std::string setUpDataFolder() {
-    BuildConfig config;
-    config.cipherKeyText = "FuzzKeyTextAbcde";
-    BuildConfig::setCurrent(config);
+    setUpFuzzKey();
     engine::setConsoleSink([](const std::string&) {});
     char pattern[] = "/tmp/lumen-fuzz-endless-XXXXXX";
     const char* made = ::mkdtemp(pattern);

@@ -9,19 +9,12 @@
 #include "engine/AtomicFile.h"
 #include "game/BuildConfig.h"
 #include "game/ClsData.h"
+#include "fuzz/FuzzKey.h"
 #include "services/AesEncryptor.h"
 #include "stages/BeadListData.h"
 #include "stages/StageListFile.h"
 
 namespace {
-
-bool setUpFuzzKey() {
-    BuildConfig config;
-    config.cipherKeyText = "FuzzKeyTextAbcde";
-    BuildConfig::setCurrent(config);
-    ClsData::G_EncryptFlag = true;
-    return true;
-}
 
 void readPlain(const std::string& plain) {
     try {
