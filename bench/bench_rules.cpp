@@ -66,74 +66,59 @@ void BM_RandomMoves(benchmark::State& state) {
 }
 BENCHMARK(BM_RandomMoves);
 
-void BM_RandomPlayouts(benchmark::State& state) {
+// Plays whole random games on a cycle of boards; playOne(board, random) makes one move and
+// returns false when none is left.
+template <class PlayOne>
+void runPlayouts(benchmark::State& state, PlayOne playOne) {
     const auto boards = randomBoards(256, 11);
     XorShift random{0x9876543ull};
     std::size_t next = 0;
     std::int64_t playouts = 0, moves = 0;
-    BoardRules::MoveList list;
     for (auto _ : state) {
         BoardRules board = boards[next++ % boards.size()];
-        while (playRandomMove(board, random, list)) ++moves;
+        while (playOne(board, random)) ++moves;
         benchmark::DoNotOptimize(board);
         ++playouts;
     }
     state.counters["playouts_per_s"] = benchmark::Counter(static_cast<double>(playouts), benchmark::Counter::kIsRate);
     state.counters["moves_per_playout"] = static_cast<double>(moves) / static_cast<double>(playouts);
+}
+
+void BM_RandomPlayouts(benchmark::State& state) {
+    BoardRules::MoveList list;
+    runPlayouts(state, [&list](BoardRules& board, XorShift& random) { return playRandomMove(board, random, list); });
 }
 BENCHMARK(BM_RandomPlayouts);
 
 // The automatic player's rule: a uniformly drawn bead among those that belong to a group, so
 // that a group is chosen in proportion to its size.
 void BM_RandomBeadPlayouts(benchmark::State& state) {
-    const auto boards = randomBoards(256, 11);
-    XorShift random{0x9876543ull};
-    std::size_t next = 0;
-    std::int64_t playouts = 0, moves = 0;
-    for (auto _ : state) {
-        BoardRules board = boards[next++ % boards.size()];
-        for (;;) {
-            const BoardRules::Mask movable = board.movableBeads();
-            const int count = movable.count();
-            if (count == 0) break;
-            const int bit = movable.nth(static_cast<int>(random.below(static_cast<std::uint32_t>(count))));
-            board.pressAt(static_cast<BoardRules::Position>(bit));
-            ++moves;
-        }
-        benchmark::DoNotOptimize(board);
-        ++playouts;
-    }
-    state.counters["playouts_per_s"] = benchmark::Counter(static_cast<double>(playouts), benchmark::Counter::kIsRate);
-    state.counters["moves_per_playout"] = static_cast<double>(moves) / static_cast<double>(playouts);
+    runPlayouts(state, [](BoardRules& board, XorShift& random) {
+        const BoardRules::Mask movable = board.movableBeads();
+        const int count = movable.count();
+        if (count == 0) return false;
+        const int bit = movable.nth(static_cast<int>(random.below(static_cast<std::uint32_t>(count))));
+        board.pressAt(static_cast<BoardRules::Position>(bit));
+        return true;
+    });
 }
 BENCHMARK(BM_RandomBeadPlayouts);
 
 // Uniform over groups again, without listing them: a drawn bead's group of n beads is kept
 // with probability 2 / n, which cancels the bias towards large groups.
 void BM_RandomGroupPlayoutsBySampling(benchmark::State& state) {
-    const auto boards = randomBoards(256, 11);
-    XorShift random{0x9876543ull};
-    std::size_t next = 0;
-    std::int64_t playouts = 0, moves = 0;
     BoardRules::Group group;
-    for (auto _ : state) {
-        BoardRules board = boards[next++ % boards.size()];
-        for (;;) {
-            const BoardRules::Mask movable = board.movableBeads();
-            const int count = movable.count();
-            if (count == 0) break;
-            do {
-                const int bit = movable.nth(static_cast<int>(random.below(static_cast<std::uint32_t>(count))));
-                board.findGroupAt(static_cast<BoardRules::Position>(bit), group);
-            } while (random.below(static_cast<std::uint32_t>(group.size)) >= 2);
-            board.remove(group);
-            ++moves;
-        }
-        benchmark::DoNotOptimize(board);
-        ++playouts;
-    }
-    state.counters["playouts_per_s"] = benchmark::Counter(static_cast<double>(playouts), benchmark::Counter::kIsRate);
-    state.counters["moves_per_playout"] = static_cast<double>(moves) / static_cast<double>(playouts);
+    runPlayouts(state, [&group](BoardRules& board, XorShift& random) {
+        const BoardRules::Mask movable = board.movableBeads();
+        const int count = movable.count();
+        if (count == 0) return false;
+        do {
+            const int bit = movable.nth(static_cast<int>(random.below(static_cast<std::uint32_t>(count))));
+            board.findGroupAt(static_cast<BoardRules::Position>(bit), group);
+        } while (random.below(static_cast<std::uint32_t>(group.size)) >= 2);
+        board.remove(group);
+        return true;
+    });
 }
 BENCHMARK(BM_RandomGroupPlayoutsBySampling);
 
