@@ -2,6 +2,7 @@
 // The whole game scene, built as the program builds it, over a fresh data folder and an installed
 // folder holding a few stage definitions of the test's own. A test plays it the way a player
 // does: clicks on named buttons, presses on beads, the back key held for some frames, and time.
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -15,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/TestSandbox.h"
 #include "app/GameScene.h"
 #include "app/GameState.h"
 #include "engine/AtomicFile.h"
@@ -66,28 +68,17 @@ class GameSceneFixture : public testing::Test {
 protected:
     void SetUp() override {
         ClsData::reset();
-        static std::atomic<int> counter{0};
-        root_ = std::filesystem::temp_directory_path() /
-                ("lumen-game-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::remove_all(root_);
+        root_ = testsupport::freshTempFolder("lumen-game");
         std::filesystem::create_directories(root_ / "install" / "assets");
         std::filesystem::copy_file(std::filesystem::path(LUMEN_SOURCE_DIR) / "assets" / "realtime.json",
                                    root_ / "install" / "assets" / "realtime.json");
-        savedConfig_ = BuildConfig::current();
-        BuildConfig::setCurrent(BuildConfig::load(std::string(LUMEN_SOURCE_DIR) + "/assets/lumen.toml"));
-        AesEncryptor::resetForTests();
-        engine::setConsoleSink([this](const std::string& line) { console.push_back(line); });
+        sandbox_.emplace(root_, BuildConfig::load(std::string(LUMEN_SOURCE_DIR) + "/assets/lumen.toml"), console);
         writeStages(defaultStagesS(), defaultStagesB());
     }
 
     void TearDown() override {
         scene.reset();
-        engine::setConsoleSink(nullptr);
-        BuildConfig::setCurrent(savedConfig_);
-        AesEncryptor::resetForTests();
-        ClsData::reset();
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
+        sandbox_.reset();
     }
 
     void writeStages(const std::vector<StageDef>& s, const std::vector<StageDef>& b) {
@@ -210,7 +201,7 @@ private:
     }
 
     std::filesystem::path root_;
-    BuildConfig savedConfig_;
+    std::optional<testsupport::TestSandbox> sandbox_;
 };
 
 }  // namespace apptest

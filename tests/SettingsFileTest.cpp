@@ -1,5 +1,6 @@
 // The settings file: every reader condition and failure of the start-up load, the first start,
 // and the writer's line.
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/TestSandbox.h"
 #include "app/ClsStart.h"
 #include "app/ObjectMgr.h"
 #include "app/SettingsFile.h"
@@ -60,25 +62,13 @@ class SettingsFile : public testing::Test {
 protected:
     void SetUp() override {
         ClsData::reset();
-        static std::atomic<int> counter{0};
-        root_ = fs::temp_directory_path() / ("lumen-settings-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::remove_all(root_);
+        root_ = testsupport::freshTempFolder("lumen-settings");
         fs::create_directories(root_ / "Data");
-        savedConfig_ = BuildConfig::current();
-        BuildConfig config;
-        config.cipherKeyText = "SettingsTestKey1";
-        BuildConfig::setCurrent(config);
-        AesEncryptor::resetForTests();
-        engine::setConsoleSink([this](const std::string& line) { console.push_back(line); });
+        sandbox_.emplace(root_, testsupport::TestSandbox::withKey("SettingsTestKey1"), console);
     }
     void TearDown() override {
         scene.reset();
-        engine::setConsoleSink(nullptr);
-        BuildConfig::setCurrent(savedConfig_);
-        AesEncryptor::resetForTests();
-        ClsData::reset();
-        std::error_code ec;
-        fs::remove_all(root_, ec);
+        sandbox_.reset();
     }
 
     std::string settingsPath() const { return (root_ / "Data" / "csz4d17jugbmp0y7u8dazq.icfg").string(); }
@@ -117,7 +107,7 @@ protected:
 
 private:
     fs::path root_;
-    BuildConfig savedConfig_;
+    std::optional<testsupport::TestSandbox> sandbox_;
 };
 
 struct ReadCase {

@@ -2,6 +2,7 @@
 // A small scene for the stage subsystem: a data folder with its own small definition files, the
 // stage manager with its page of buttons, and the play panel texts with every widget. The scene
 // is built by buildScene(), after a test has written the definitions it wants.
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "tests/TestSandbox.h"
 #include "engine/AtomicFile.h"
 #include "engine/Platform.h"
 #include "engine/Scene.h"
@@ -71,32 +73,19 @@ inline std::vector<StageDef> stageRange(int first, int last, int kind) {
 class StagesFixture : public testing::Test {
 protected:
     void SetUp() override {
-        static std::atomic<int> counter{0};
-        root_ = std::filesystem::temp_directory_path() /
-                ("lumen-stages-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::remove_all(root_);
+        root_ = testsupport::freshTempFolder("lumen-stages");
         std::filesystem::create_directories(root_ / "assets");
         std::filesystem::create_directories(root_ / "persist" / "Data");
         ClsData::reset();
         dataFolder_ = (root_ / "persist" / "Data").string();
         ClsData::G_RootPAthpersistentDataPath = dataFolder_;
-        savedConfig_ = BuildConfig::current();
-        BuildConfig config;
-        config.cipherKeyText = "StagesTestKeyAbc";
-        BuildConfig::setCurrent(config);
-        AesEncryptor::resetForTests();
-        engine::setConsoleSink([this](const std::string& line) { console.push_back(line); });
+        sandbox_.emplace(root_, testsupport::TestSandbox::withKey("StagesTestKeyAbc"), console);
         writeDefinitions(stageRange(0, 29, 1), stageRange(0, 29, 2));
     }
 
     void TearDown() override {
         scene.reset();
-        engine::setConsoleSink(nullptr);
-        BuildConfig::setCurrent(savedConfig_);
-        AesEncryptor::resetForTests();
-        ClsData::reset();
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
+        sandbox_.reset();
     }
 
     void writeDefinitionFile(const char* name, const std::string& text) {
@@ -202,7 +191,7 @@ private:
         info->SprScoreImg = panel.createChild("SprScoreImg").addComponent<engine::Sprite>("SprScoreImg1");
     }
 
-    BuildConfig savedConfig_;
+    std::optional<testsupport::TestSandbox> sandbox_;
 };
 
 }  // namespace stagestest
