@@ -37,16 +37,6 @@ void setText() {
     if (GameInfo2* texts = GameInfo2::instance) texts->SetText();
 }
 
-// Runs a handler that logs its own failures under its label.
-template <class Fn>
-void guarded(const char* label, Fn&& fn) {
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        LogMgr::Error(label, e.what());
-    }
-}
-
 // One line per record: its score as ten digits with leading zeros.
 std::string scoreLines(std::span<const BeadListData1> records) {
     std::string text;

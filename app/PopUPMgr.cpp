@@ -42,16 +42,6 @@ void togglePopup(engine::SceneObject* popup, const char* name, bool* flag) {
     showPopup(popup, name, !required(popup, name).activeSelf(), flag);
 }
 
-// Runs one member of the pop-up family, logging its failure under its own label.
-template <class Fn>
-void guarded(const char* label, Fn&& fn) {
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        LogMgr::Error(label, e.what());
-    }
-}
-
 void playNewScore() {
     if (SoundMgr* sound = SoundMgr::instance) sound->PlayNewScore();
 }

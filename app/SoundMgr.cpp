@@ -17,15 +17,13 @@ namespace {
 // otherwise the flag takes the control's state and the settings file is written at once.
 template <class AfterSave>
 void optionStep(const char* label, const engine::Toggle* toggle, bool& stored, AfterSave&& afterSave) {
-    try {
+    guarded(label, [&] {
         if (toggle == nullptr) throw std::runtime_error("the option's toggle is not set");
         if (toggle->isOn() == stored) return;
         stored = toggle->isOn();
         if (SoundMgr* sound = SoundMgr::instance) sound->FileSettingSave();
         afterSave();
-    } catch (const std::exception& e) {
-        LogMgr::Error(label, e.what());
-    }
+    });
 }
 
 }  // namespace

@@ -1,55 +1,17 @@
 #include "game/ClsData.h"
 
+namespace {
+
+// A declared initial value as a value of its field's type ("{}" is an empty string or list).
+template <class T>
+T declaredValue(T value) {
+    return value;
+}
+
+}  // namespace
+
 void ClsData::reset() {
-    WriteLeaderBoardFlag = true;
-    G_LogLevel = 3;
-    IsShowDebug = true;
-    G_EncryptFlag = true;
-    G_SoundBgmFlag = true;
-    G_SoundEffectFlag = true;
-    G_LangSelect = 0;
-    G_TestMode = false;
-    G_NOAdMode = false;
-    G_Skin = 4;
-    G_GameMode = 0;
-    G_MenuLevel = 0;
-    G_GameStartFlag = false;
-    G_Autoflag = false;
-    G_PopUpFlag1 = false;
-    G_PopUpFlag2 = false;
-    G_CurrScore = 0;
-    G_CurrBeadClearCount = 0;
-    G_BeadPerScore = 5;
-    G_HCurrScore = 0;
-    G_HCurrBeadClearCount = 0;
-    G_EndlessCurrScore = 0;
-    G_EndlessHCurrScore = 0;
-    G_StageSore = -1;
-    G_CurrStage = -1;
-    G_TotStage = -1;
-    G_CurrPage = -1;
-    G_TotPage = -1;
-    G_LockStageS = -1;
-    G_LockStageB = -1;
-    G_TotStarS = 0;
-    G_TotStarB = 0;
-    G_CurrStarS = 0;
-    G_CurrStarB = 0;
-    G_UserID.clear();
-    G_LB_BScore = 0;
-    G_LB_BCount = 0;
-    G_LB_EScore = 0;
-    G_AD01WaitTime = 0;
-    G_ADStageStd = 7;
-    G_ADStageCnt = 0;
-    G_RootPAthpersistentDataPath.clear();
-    G_TotScore = 0;
-    G_TotBeadClearCount = 0;
-    G_CurrStageColorCount = 5;
-    G_PopUpFlag3 = false;
-    G_GameTotPlayTime = 0;
-    G_GameCurrPlayTime = 0;
-    G_FirstGame = false;
-    G_RootPAthdataPath.clear();
-    G_Lang_S.clear();
+#define CLSDATA_FIELD(type, name, initial) name = declaredValue<type>(initial);
+#include "game/ClsDataFields.h"
+#undef CLSDATA_FIELD
 }

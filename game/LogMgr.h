@@ -1,6 +1,7 @@
 #pragma once
 // The error log: every failure of the game is reported through ShowLog, which writes to the
 // console and appends a time-stamped line to ErrorLog.log in the data folder.
+#include <exception>
 #include <string>
 
 #include "engine/Component.h"
@@ -20,3 +21,14 @@ public:
     // Convenience for the failure convention: Write(label + message), ShowFlag true, level 1.
     static void Error(const std::string& label, const std::string& message) { Write(label + message); }
 };
+
+// The failure convention in one place: runs fn, and a failure it throws is logged as label +
+// message (console and error log) and goes no further.
+template <class Fn>
+void guarded(const std::string& label, Fn&& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        LogMgr::Error(label, e.what());
+    }
+}

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <stdexcept>
 
 #include "engine/AtomicFile.h"
 #include "engine/Platform.h"
@@ -77,6 +78,20 @@ TEST_F(ErrorLog, ConsoleThresholdAndSwitchDecideWhatReachesTheConsole) {
         EXPECT_EQ(!console.empty(), c.toConsole) << c.level << c.showFlag;
         EXPECT_EQ(fs::exists(dir / "ErrorLog.log"), c.toFile) << c.level << c.showFlag;
     }
+}
+
+TEST_F(ErrorLog, GuardedLogsAThrownFailureUnderItsLabelAndStopsIt) {
+    int ranAfter = 0;
+    guarded("PopUPMgr::SetSkinSelect=", [&] {
+        throw std::runtime_error("PanSkinSelect is not set");
+        ++ranAfter;
+    });
+    guarded("ClickMgr::SetData error=", [&] { ++ranAfter; });
+    EXPECT_EQ(ranAfter, 1);
+    const auto lines = fileLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].ends_with("::PopUPMgr::SetSkinSelect=PanSkinSelect is not set")) << lines[0];
+    EXPECT_EQ(console, (std::vector<std::string>{"PopUPMgr::SetSkinSelect=PanSkinSelect is not set"}));
 }
 
 }  // namespace
