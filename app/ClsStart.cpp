@@ -35,7 +35,7 @@ void ClsStart::start() {
             panels->SetObjectEnabled(ObjectMgr::kPlay, true);
             panels->SetObjectEnabled(ObjectMgr::kStarScore, false);
         }
-        invoke("GameLogoClick", kLogoSeconds, [this] { GameLogoClick(); });
+        invoke("GameLogoClick", logoSeconds, [this] { GameLogoClick(); });
     } catch (const std::exception& e) {
         LogMgr::Error("ClsStart::Start Error=", e.what());
     }

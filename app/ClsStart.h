@@ -9,7 +9,7 @@
 
 class ClsStart : public engine::Component {
 public:
-    static constexpr double kLogoSeconds = 2.0;
+    double logoSeconds = 2.0;  // the logo's time on screen; the command line may set 0
 
     void awake() override;  // creation step
     void start() override;  // start step

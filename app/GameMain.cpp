@@ -9,6 +9,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/ClsStart.h"
 #include "app/GameScene.h"
 #include "app/GameState.h"
 #include "app/ScriptCommands.h"
@@ -77,6 +78,11 @@ int runWindowed(engine::Scene& scene, const LaunchOptions& options, const char* 
     return engine::sdl::SdlApp(scene).run(settings);
 }
 
+void skipLogoWait(engine::Scene& scene) {
+    if (engine::SceneObject* start = scene.find("ClsStart"))
+        if (auto* cls = start->getComponent<ClsStart>()) cls->logoSeconds = 0;
+}
+
 }  // namespace
 
 std::string findInstalledDataPath() {
@@ -102,6 +108,7 @@ int runGame(int argc, char** argv) {
     cli.add_option("--frames", options.frames, "Headless: number of frames to run without a script");
     cli.add_option("--config", options.configPath, "Build configuration file (default: assets/lumen.toml)");
     cli.add_option("--screenshot", options.screenshotPath, "Write the last frame as PNG to this file");
+    cli.add_flag("--skip-logo", options.skipLogo, "Leave the logo for the start screen at once");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -128,6 +135,7 @@ int runGame(int argc, char** argv) {
         static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count()));
     scene.random().setSeed(seed);
     buildGameScene(scene);
+    if (options.skipLogo) skipLogoWait(scene);
 
     if (options.headless) return runHeadless(scene, options);
     return runWindowed(scene, options, argc > 0 ? argv[0] : nullptr);

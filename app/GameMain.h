@@ -13,6 +13,7 @@ struct LaunchOptions {
     long long frames = -1;      // headless: frames to run when there is no script
     std::string configPath;
     std::string screenshotPath; // written when the run ends
+    bool skipLogo = false;      // the start screen follows the logo at once
 };
 
 int runGame(int argc, char** argv);

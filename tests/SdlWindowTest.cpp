@@ -211,6 +211,29 @@ TEST(SdlWindowWithoutDisplay, SaysHowToRunTheGameAndFails) {
     fs::remove_all(home, ec);
 }
 
+// The logo's wait is two seconds of game time unless the command line skips it.
+TEST(GameCommandLine, SkipLogoShowsTheStartScreenOnTheFirstFrame) {
+    const auto home = fs::temp_directory_path() / ("lumen-skiplogo-" + std::to_string(::getpid()));
+    for (const bool skip : {false, true}) {
+        std::vector<std::string> argv = {std::string(LUMEN_BINARY_DIR) + "/lumen", "--headless", "--data-dir",
+                                         (home / "data").string(), "--script", "-"};
+        if (skip) argv.push_back("--skip-logo");
+        Child game(argv, environmentWith({}), true);
+        ASSERT_TRUE(game.started());
+        game.send("frames 1\nstate\nwait 2\nstate\nquit\n");
+        const auto first = game.readJsonWith("G_MenuLevel");
+        const auto later = game.readJsonWith("G_MenuLevel");
+        ASSERT_TRUE(first && later) << "skip " << skip;
+        EXPECT_EQ((*first)["G_MenuLevel"], skip ? 100 : 0) << "skip " << skip;
+        EXPECT_EQ((*first)["PanLogo"], !skip) << "skip " << skip;
+        EXPECT_EQ((*later)["G_MenuLevel"], 100) << "skip " << skip;
+        ASSERT_TRUE(game.waitFor(std::chrono::seconds(30)));
+        EXPECT_EQ(game.exitCode(), 0);
+    }
+    std::error_code ec;
+    fs::remove_all(home, ec);
+}
+
 // In sanitizer builds the game's leak check is left out: the desktop-bus and X libraries SDL loads
 // keep allocations to the end that no code of ours can free (the unit tests check our own code).
 std::string gameAsanOptions() {
@@ -266,7 +289,8 @@ protected:
     void startGame() {
         const std::string binary = std::string(LUMEN_BINARY_DIR) + "/lumen";
         game_ = std::make_unique<Child>(
-            std::vector<std::string>{binary, "--seed", "11", "--data-dir", (dataDir_ / "data").string(), "--script", "-"},
+            std::vector<std::string>{binary, "--seed", "11", "--data-dir", (dataDir_ / "data").string(), "--skip-logo",
+                                     "--script", "-"},
             environmentWith({{"DISPLAY", display}, {"SDL_AUDIODRIVER", "dummy"}, {"ASAN_OPTIONS", gameAsanOptions()}}),
             true);
         ASSERT_TRUE(game_->started());
@@ -349,7 +373,7 @@ TEST_F(SdlWindowUnderXvfb, MouseClicksReachAStageAndScoreAGroup) {
     if (!fs::exists(fs::path(LUMEN_SOURCE_DIR) / "assets" / "BeadListData_S.xml"))
         GTEST_SKIP() << "the stage definitions are not in assets/";
     startGame();
-    game_->send("wait 3\n");  // the logo gives way to the start screen
+    game_->send("wait 0.1\n");  // the logo gives way to the start screen at once (--skip-logo)
     windowId = window();
     ASSERT_FALSE(windowId.empty()) << "no window named Lumen on " << display;
     // A window wider than the screen's shape: the canvas sits between bars, and clicks must be
