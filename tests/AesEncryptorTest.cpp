@@ -63,6 +63,10 @@ struct LineLengthCase {
     std::size_t cipherChars;
 };
 
+void PrintTo(const LineLengthCase& c, std::ostream* os) {
+    *os << c.plainBytes << " plain bytes, " << c.cipherChars << " cipher characters";
+}
+
 class AesEncryptorLineLength : public CipherFixture,
                                public testing::WithParamInterface<LineLengthCase> {};
 
@@ -79,7 +83,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(LineLengthCase{0, 44}, LineLengthCase{1, 44}, LineLengthCase{15, 44},
                     LineLengthCase{16, 64}, LineLengthCase{21, 64}, LineLengthCase{31, 64},
                     LineLengthCase{32, 88}, LineLengthCase{47, 88}, LineLengthCase{48, 108},
-                    LineLengthCase{63, 108}));
+                    LineLengthCase{63, 108}),
+    [](const testing::TestParamInfo<LineLengthCase>& info) {
+        return "Plain" + std::to_string(info.param.plainBytes) + "Bytes";
+    });
 
 using AesEncryptorTest = CipherFixture;
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ParamNames.h"
 #include "ServicesFixture.h"
 #include "app/SettingsFile.h"
 #include "game/EndlessFile.h"
@@ -176,6 +177,12 @@ struct SlotFailure {
     int slot;
 };
 
+void PrintTo(const SlotFailure& c, std::ostream* os) { *os << ServiceFaults::name(c.fault) << " fails at slot " << c.slot; }
+
+std::string slotFailureName(const testing::TestParamInfo<SlotFailure>& info) {
+    return paramnames::fromText(ServiceFaults::name(info.param.fault)) + "AtSlot" + std::to_string(info.param.slot);
+}
+
 class CloudSaveFailure : public CloudFlow, public testing::WithParamInterface<SlotFailure> {};
 
 TEST_P(CloudSaveFailure, StopsAtTheSlotWithTheMessageAndKeepsEarlierSlots) {
@@ -198,7 +205,8 @@ INSTANTIATE_TEST_SUITE_P(EachSlot, CloudSaveFailure,
                          testing::Values(SlotFailure{ServiceFault::Open, 1}, SlotFailure{ServiceFault::Open, 2},
                                          SlotFailure{ServiceFault::Open, 3}, SlotFailure{ServiceFault::Open, 4},
                                          SlotFailure{ServiceFault::Commit, 1}, SlotFailure{ServiceFault::Commit, 2},
-                                         SlotFailure{ServiceFault::Commit, 3}, SlotFailure{ServiceFault::Commit, 4}));
+                                         SlotFailure{ServiceFault::Commit, 3}, SlotFailure{ServiceFault::Commit, 4}),
+                         slotFailureName);
 
 class CloudLoadFailure : public CloudFlow, public testing::WithParamInterface<SlotFailure> {};
 
@@ -222,7 +230,8 @@ INSTANTIATE_TEST_SUITE_P(EachSlot, CloudLoadFailure,
                          testing::Values(SlotFailure{ServiceFault::Open, 1}, SlotFailure{ServiceFault::Open, 2},
                                          SlotFailure{ServiceFault::Open, 3}, SlotFailure{ServiceFault::Open, 4},
                                          SlotFailure{ServiceFault::Read, 1}, SlotFailure{ServiceFault::Read, 2},
-                                         SlotFailure{ServiceFault::Read, 3}, SlotFailure{ServiceFault::Read, 4}));
+                                         SlotFailure{ServiceFault::Read, 3}, SlotFailure{ServiceFault::Read, 4}),
+                         slotFailureName);
 
 // A slot whose content is not a piece of ours: the load ends with its message, everything applied
 // before it stays, nothing of the bad piece is applied and the later slots are not read.

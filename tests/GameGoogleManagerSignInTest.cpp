@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "LocalHttpServer.h"
+#include "ParamNames.h"
 #include "ServicesFixture.h"
 
 namespace {
@@ -188,7 +189,10 @@ TEST_P(VersionCheckUnreadable, NoPopupAndNoLogLine) {
 
 INSTANTIATE_TEST_SUITE_P(Addresses, VersionCheckUnreadable,
                          testing::Values("file://assets/realtime.json", "file://assets/missing.json",
-                                         "http://127.0.0.1:1", "ftp://example.org/db"));
+                                         "http://127.0.0.1:1", "ftp://example.org/db"),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                             return paramnames::fromText(info.param);
+                         });
 
 TEST_F(SignIn, TheDatabaseFaultSwitchMakesTheReadFail) {
     writeDatabase(R"({"ZQVersion": "9.0.0"})");

@@ -10,6 +10,7 @@
 #include "engine/Platform.h"
 #include "engine/Scene.h"
 #include "engine/Widgets.h"
+#include "ParamNames.h"
 #include "game/ClsData.h"
 
 namespace {
@@ -20,6 +21,8 @@ struct DurationCase {
     double seconds;
     const char* text;
 };
+
+void PrintTo(const DurationCase& c, std::ostream* os) { *os << c.seconds << " s reads \"" << c.text << '"'; }
 
 class DurationText : public testing::TestWithParam<DurationCase> {};
 
@@ -32,7 +35,10 @@ INSTANTIATE_TEST_SUITE_P(
                     DurationCase{3599, "59M 59S"}, DurationCase{3600, "1H 0M"}, DurationCase{86399, "23H 59M"},
                     DurationCase{86400 * 400.0 + 7200, "400D 2H"}, DurationCase{-5, ""},
                     DurationCase{std::numeric_limits<double>::quiet_NaN(), ""},
-                    DurationCase{std::numeric_limits<double>::infinity(), ""}));
+                    DurationCase{std::numeric_limits<double>::infinity(), ""}),
+    [](const testing::TestParamInfo<DurationCase>& info) {
+        return "Seconds" + paramnames::fromNumber(info.param.seconds);
+    });
 
 class PlayClock : public testing::Test {
 protected:

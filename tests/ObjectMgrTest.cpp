@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ParamNames.h"
 #include "engine/Platform.h"
 #include "engine/Scene.h"
 #include "engine/Widgets.h"
@@ -26,6 +27,12 @@ struct BandCase {
     float scale;
     float mainY;
 };
+
+void PrintTo(const BandCase& c, std::ostream* os) {
+    *os << "ratio " << c.ratio;
+    if (c.fits) *os << " fits at scale " << c.scale << ", main panel at y " << c.mainY;
+    else *os << " fits no band";
+}
 
 class ScreenSetBands : public testing::TestWithParam<BandCase> {};
 
@@ -44,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BandCase{1.9499999, true, 0.95f, 70}, BandCase{1.95, true, 0.975f, 80},
                     BandCase{2.0249999, true, 0.975f, 80}, BandCase{2.025, true, 0.9f, 90},
                     BandCase{2.1, true, 0.875f, 100}, BandCase{2.2, true, 0.85f, 110},
-                    BandCase{2.2999999, true, 0.85f, 110}, BandCase{2.3, false, 0, 0}, BandCase{3.0, false, 0, 0}));
+                    BandCase{2.2999999, true, 0.85f, 110}, BandCase{2.3, false, 0, 0}, BandCase{3.0, false, 0, 0}),
+    [](const testing::TestParamInfo<BandCase>& info) { return "Ratio" + paramnames::fromNumber(info.param.ratio); });
 
 class PanelSwitcher : public testing::Test {
 protected:

@@ -186,9 +186,12 @@ TEST_F(SettingsFile, PlainLineWithTheCipherSwitchedOffIsWrittenAndReadAsIs) {
 }
 
 struct LanguageCase {
+    const char* name;
     engine::SystemLanguage language;
     int index;
 };
+
+void PrintTo(const LanguageCase& c, std::ostream* os) { *os << c.name << " gives language " << c.index; }
 
 class SettingsFirstStart : public SettingsFile, public testing::WithParamInterface<LanguageCase> {};
 
@@ -205,12 +208,13 @@ TEST_P(SettingsFirstStart, ChoosesTheLanguageAndWritesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, SettingsFirstStart,
-                         testing::Values(LanguageCase{engine::SystemLanguage::Korean, 1},
-                                         LanguageCase{engine::SystemLanguage::Japanese, 2},
-                                         LanguageCase{engine::SystemLanguage::Chinese, 3},
-                                         LanguageCase{engine::SystemLanguage::ChineseSimplified, 0},
-                                         LanguageCase{engine::SystemLanguage::ChineseTraditional, 0},
-                                         LanguageCase{engine::SystemLanguage::English, 0}));
+                         testing::Values(LanguageCase{"Korean", engine::SystemLanguage::Korean, 1},
+                                         LanguageCase{"Japanese", engine::SystemLanguage::Japanese, 2},
+                                         LanguageCase{"Chinese", engine::SystemLanguage::Chinese, 3},
+                                         LanguageCase{"ChineseSimplified", engine::SystemLanguage::ChineseSimplified, 0},
+                                         LanguageCase{"ChineseTraditional", engine::SystemLanguage::ChineseTraditional, 0},
+                                         LanguageCase{"English", engine::SystemLanguage::English, 0}),
+                         [](const testing::TestParamInfo<LanguageCase>& info) { return info.param.name; });
 
 TEST_F(SettingsFile, WriterPutsOneCipherLineOfSevenCharacters) {
     create();
