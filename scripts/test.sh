@@ -1,22 +1,29 @@
 #!/usr/bin/env bash
-# Builds Lumen twice (a normal build, and one with AddressSanitizer and UndefinedBehaviorSanitizer)
-# and runs every test on both, then runs each fuzzer for a bounded time.
+# Builds Lumen three ways, every one with warnings as errors: a normal build and one with
+# AddressSanitizer and UndefinedBehaviorSanitizer, each running every test, and the optimised
+# Release build that play.sh makes (built only: its code is the normal build's at -O3). Then runs
+# each fuzzer for a bounded time.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
 "$root/scripts/install-deps.sh"
 
 echo "== normal build"
-cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMEN_WERROR=ON >/dev/null
 cmake --build "$root/build/test" -j "$jobs"
 ctest --test-dir "$root/build/test" --output-on-failure -j "$jobs"
 
 echo "== sanitizer build (clang, ASan + UBSan, with the fuzz targets)"
 CC=clang CXX=clang++ cmake -S "$root" -B "$root/build/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DLUMEN_SANITIZE=ON -DLUMEN_FUZZ=ON -DLUMEN_BENCH=OFF >/dev/null
+  -DLUMEN_SANITIZE=ON -DLUMEN_FUZZ=ON -DLUMEN_BENCH=OFF -DLUMEN_WERROR=ON >/dev/null
 cmake --build "$root/build/asan" -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$root/build/asan" --output-on-failure -j "$jobs"
+
+echo "== release build (as play.sh makes it; built, not run)"
+cmake -S "$root" -B "$root/build/release-check" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMEN_BENCH=OFF \
+  -DLUMEN_WERROR=ON >/dev/null
+cmake --build "$root/build/release-check" -j "$jobs"
 
 echo "== fuzzers (bounded runs)"
 for src in "$root"/fuzz/*.cpp; do
