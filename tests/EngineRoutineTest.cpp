@@ -87,6 +87,55 @@ TEST_F(RoutineTiming, RoutineBodyRunsAtOnceAndResumesAfterEveryUpdateInStartOrde
                                                    "first resumed " + f}));
 }
 
+enum class FirstWait { NextFrame, ZeroSeconds, MetCondition };
+
+engine::Routine waitOnceThenMark(std::vector<std::string>* log, engine::Scene* scene, FirstWait wait) {
+    log->push_back("began @" + std::to_string(scene->clock().frame()));
+    const auto met = [] { return true; };
+    switch (wait) {
+        case FirstWait::NextFrame: co_await engine::nextFrame(); break;
+        case FirstWait::ZeroSeconds: co_await engine::waitSeconds(0); break;
+        case FirstWait::MetCondition: co_await engine::waitUntil(met); break;
+    }
+    log->push_back("resumed @" + std::to_string(scene->clock().frame()));
+}
+
+// Starts one routine from inside its own update() in the given frame.
+struct StartsInUpdate : Recorder {
+    long long atFrame = 0;
+    FirstWait wait = FirstWait::NextFrame;
+    void update() override {
+        Recorder::update();
+        if (scene().clock().frame() == atFrame) startRoutine("r", waitOnceThenMark(log, &scene(), wait));
+    }
+};
+
+TEST_F(RoutineTiming, RoutineStartedInsideUpdateFirstResumesAfterTheUpdatesOfTheNextFrame) {
+    for (const FirstWait wait : {FirstWait::NextFrame, FirstWait::ZeroSeconds, FirstWait::MetCondition}) {
+        const int kind = static_cast<int>(wait);
+        auto* starter = scene.canvas().createChild("S" + std::to_string(kind)).addComponent<StartsInUpdate>();
+        starter->log = &log;
+        starter->tag = "s";
+        starter->wait = wait;
+        frames(1);  // the starter's first update
+        starter->atFrame = scene.clock().frame() + 1;
+        log.clear();
+        frames(3);
+        const long long began = firstFrameOf("began");
+        ASSERT_EQ(began, starter->atFrame) << kind;
+        ASSERT_EQ(firstFrameOf("resumed"), began + 1) << kind << ": never in the frame that started it";
+        std::vector<std::string> resumeFrame;
+        const std::string f = "@" + std::to_string(began + 1);
+        for (const auto& l : log)
+            if (l.ends_with(f)) resumeFrame.push_back(l);
+        EXPECT_EQ(resumeFrame, (std::vector<std::string>{"update a " + f, "update b " + f, "update s " + f,
+                                                         "resumed " + f}))
+            << kind;
+        starter->object().destroy();
+        frames(1);
+    }
+}
+
 TEST_F(RoutineTiming, DelayedCallRunsInFirstFrameAtOrPastItsDelay) {
     frames(5);
     const double at = scene.clock().time();

@@ -54,7 +54,8 @@ TEST(StageListLineFormat, ReadsLinesByTheirLength) {
         EXPECT_EQ(line.lockflag, c.open) << c.plain;
     }
     for (const char* bad : {"12", "0001", "0000000000000000", "00012000030000050000", "0001x000030000050000",
-                            "00012000-30000050000", "000120000300000-50001", "\xC3\xA9" "0012000030000050000"}) {
+                            "00012000-30000050000", "000120000300000-50001", "\xC3\xA9" "0012000030000050000",
+                            "00012-000300000500001", "0001200003-0000500001"}) {  // well-formed negatives
         EXPECT_THROW(stages::parseStageListLine(bad), stages::StageListLineError) << bad;
     }
 }
@@ -197,6 +198,9 @@ TEST_F(StageListFiles, ADamagedLineEndsThatFileOnly) {
         {"shorter than 21", AesEncryptor::Encrypt("00004000000000000055")},
         {"not a number", AesEncryptor::Encrypt("000040000000000000x51")},
         {"index outside the set", AesEncryptor::Encrypt("480000000000000000551")},
+        {"negative index", AesEncryptor::Encrypt("-00040000000000000551")},
+        {"negative bead count", AesEncryptor::Encrypt("00004-000100000000551")},
+        {"negative score", AesEncryptor::Encrypt("0000400000-0000000551")},
         {"damaged cipher", AesEncryptor::Encrypt(line(4, 0, 55, true)).replace(30, 4, "AAAA")},
     };
     for (const Case& c : cases) {
