@@ -3,12 +3,12 @@
 #include <stdexcept>
 
 #include "engine/Scene.h"
-#include "game/BuildConfig.h"
+#include "persist/BuildConfig.h"
 #include "game/ClsData.h"
 #include "game/LogMgr.h"
 #include "services/CompletionQueue.h"
 #include "services/GameCalls.h"
-#include "services/LeaderboardPanel.h"
+#include "app/LeaderboardPanel.h"
 #include "services/LocalGameServices.h"
 #include "services/ServiceFaults.h"
 #include "services/ServiceTexts.h"

@@ -1,7 +1,7 @@
 #include "services/HouseAdService.h"
 
 #include "engine/Scene.h"
-#include "services/AdvertOverlay.h"
+#include "app/AdvertOverlay.h"
 #include "services/CompletionQueue.h"
 
 namespace services {

@@ -1,9 +1,9 @@
 #include "services/ServicesState.h"
 
-#include "services/AdvertOverlay.h"
+#include "app/AdvertOverlay.h"
 #include "services/GameGoogleManager.h"
 #include "services/HouseAdService.h"
-#include "services/LeaderboardPanel.h"
+#include "app/LeaderboardPanel.h"
 #include "services/ServiceFaults.h"
 #include "services/VideoAdMgr.h"
 

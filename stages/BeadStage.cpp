@@ -9,7 +9,7 @@
 #include "game/BeadMgr.h"
 #include "game/ClsData.h"
 #include "game/LogMgr.h"
-#include "stages/BeadListData.h"
+#include "persist/BeadListData.h"
 #include "stages/GameInfo2.h"
 
 namespace {

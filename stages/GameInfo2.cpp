@@ -11,8 +11,8 @@
 #include "game/ClsData.h"
 #include "game/LogMgr.h"
 #include "services/GameGoogleManager.h"
-#include "stages/BeadListData.h"
-#include "stages/NumberFormat.h"
+#include "persist/BeadListData.h"
+#include "persist/NumberFormat.h"
 
 namespace {
 

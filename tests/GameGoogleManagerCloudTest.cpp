@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "ServicesFixture.h"
-#include "app/SettingsFile.h"
-#include "game/EndlessFile.h"
+#include "game/SettingsFile.h"
+#include "persist/EndlessFile.h"
 #include "services/CloudPieces.h"
 #include "services/LocalAccountStore.h"
-#include "stages/StageListFile.h"
+#include "persist/StageListFile.h"
 
 namespace {
 

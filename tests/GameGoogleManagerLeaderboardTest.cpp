@@ -8,7 +8,7 @@
 #include "ServicesFixture.h"
 #include "engine/Widgets.h"
 #include "services/CompletionQueue.h"
-#include "services/LeaderboardPanel.h"
+#include "app/LeaderboardPanel.h"
 
 namespace {
 

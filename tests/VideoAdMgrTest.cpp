@@ -6,7 +6,7 @@
 
 #include "ServicesFixture.h"
 #include "engine/Widgets.h"
-#include "services/AdvertOverlay.h"
+#include "app/AdvertOverlay.h"
 #include "services/HouseAdService.h"
 
 namespace {
