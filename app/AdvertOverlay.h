@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/Component.h"
-#include "services/VideoAdService.h"
+#include "services/AdvertScreen.h"
 
 namespace engine {
 class Label;
@@ -15,13 +15,7 @@ class SceneObject;
 
 namespace services {
 
-struct FullScreenAdvert {
-    std::string placementId;
-    double skipAfterSeconds = 3;
-    double lengthSeconds = 10;
-};
-
-class AdvertOverlay : public engine::Component {
+class AdvertOverlay : public engine::Component, public AdvertScreen {
 public:
     static constexpr float kBannerWidth = 700;
     static constexpr float kBannerHeight = 100;
@@ -36,12 +30,12 @@ public:
 
     void update() override;
 
-    void showBanner(BannerPosition position, bool testMode);
-    bool bannerShown() const;
+    void showBanner(BannerPosition position, bool testMode) override;
+    bool bannerShown() const override;
     // Shows a full-screen advert; done runs when it is skipped or has played to its end.
-    void showFullScreen(const FullScreenAdvert& advert, bool testMode, std::function<void(ShowResult)> done);
-    bool fullScreenShown() const;
-    const std::string& placementShown() const { return advert_.placementId; }
+    void showFullScreen(const FullScreenAdvert& advert, bool testMode, std::function<void(ShowResult)> done) override;
+    bool fullScreenShown() const override;
+    const std::string& placementShown() const override { return advert_.placementId; }
     bool skipOffered() const;
     // What the skip control does.
     void skip();

@@ -14,7 +14,7 @@
 #include <openssl/rand.h>
 
 #include "persist/BuildConfig.h"
-#include "game/ClsData.h"
+#include "persist/PersistLinks.h"
 
 namespace {
 
@@ -228,12 +228,12 @@ std::string AesEncryptor::DecryptString(const std::vector<std::uint8_t>& encrypt
 // ---- Text level ----------------------------------------------------------------------------
 
 std::string AesEncryptor::Encrypt(const std::string& unencrypted) {
-    if (!ClsData::G_EncryptFlag) return unencrypted;
+    if (!persistlinks::cipherOn()) return unencrypted;
     return encodeBase64(Encrypt(Bytes(unencrypted.begin(), unencrypted.end())));
 }
 
 std::string AesEncryptor::DecryptString(const std::string& encrypted) {
-    if (!ClsData::G_EncryptFlag) return encrypted;
+    if (!persistlinks::cipherOn()) return encrypted;
     requireState();
     return DecryptString(decodeBase64(encrypted));
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The save-line cipher: each plain line becomes one printable cipher line
 // (AES-128-CBC, PKCS#7, a fresh vector in front, standard Base64). While
-// ClsData::G_EncryptFlag is off both directions return the text unchanged.
+// ClsData::G_EncryptFlag is off (persistlinks::cipherOn) both directions return the text unchanged.
 #include <cstdint>
 #include <string>
 #include <vector>

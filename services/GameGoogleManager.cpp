@@ -8,7 +8,7 @@
 #include "game/LogMgr.h"
 #include "services/CompletionQueue.h"
 #include "services/GameCalls.h"
-#include "app/LeaderboardPanel.h"
+#include "services/ServiceScreens.h"
 #include "services/LocalGameServices.h"
 #include "services/ServiceFaults.h"
 #include "services/ServiceTexts.h"
@@ -56,11 +56,7 @@ void GameGoogleManager::ensureClient() {
 }
 
 void GameGoogleManager::ensureLeaderboardScreen() {
-    if (LeaderboardScreen == nullptr) {
-        engine::SceneObject& panel =
-            scene().instantiate(services::buildLeaderboardPanel, scene().canvas(), "LeaderboardPanel");
-        LeaderboardScreen = panel.getComponent<services::LeaderboardPanel>();
-    }
+    if (LeaderboardScreen == nullptr) LeaderboardScreen = &services::screens::buildLeaderboardScreen(scene());
     if (auto* local = dynamic_cast<services::LocalGameServices*>(client.get())) local->setLeaderboardScreen(LeaderboardScreen);
 }
 
