@@ -14,7 +14,7 @@
 #include "game/ClsData.h"
 #include "game/LogMgr.h"
 #include "services/GameGoogleManager.h"
-#include "stages/BeadListData.h"
+#include "persist/BeadListData.h"
 #include "stages/BeadListMgr.h"
 #include "stages/GameInfo2.h"
 

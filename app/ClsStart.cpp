@@ -4,12 +4,12 @@
 #include <filesystem>
 
 #include "app/ObjectMgr.h"
-#include "app/SettingsFile.h"
+#include "game/SettingsFile.h"
 #include "engine/AtomicFile.h"
 #include "engine/Scene.h"
 #include "game/ClsData.h"
 #include "game/LogMgr.h"
-#include "services/AesEncryptor.h"
+#include "persist/AesEncryptor.h"
 
 void ClsStart::awake() {
     // Nothing is caught here: without its data folder the game keeps the initial options.

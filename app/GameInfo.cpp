@@ -10,7 +10,7 @@
 #include "engine/Widgets.h"
 #include "game/ClsData.h"
 #include "game/LogMgr.h"
-#include "stages/NumberFormat.h"
+#include "persist/NumberFormat.h"
 
 namespace {
 

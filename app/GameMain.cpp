@@ -14,10 +14,10 @@
 #include "app/GameState.h"
 #include "app/ScriptCommands.h"
 #include "engine/Scene.h"
-#include "engine/headless/ScriptRunner.h"
+#include "engine/ScriptRunner.h"
 #include "engine/sdl/FrameCapture.h"
 #include "engine/sdl/SdlApp.h"
-#include "game/BuildConfig.h"
+#include "persist/BuildConfig.h"
 
 namespace app {
 

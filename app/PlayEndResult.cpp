@@ -4,8 +4,8 @@
 
 #include "engine/Widgets.h"
 #include "game/ClsData.h"
-#include "stages/BeadListData.h"
-#include "stages/NumberFormat.h"
+#include "persist/BeadListData.h"
+#include "persist/NumberFormat.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "game/ClsData.h"
 #include "game/LogMgr.h"
 #include "services/VideoAdMgr.h"
-#include "stages/BeadListData.h"
+#include "persist/BeadListData.h"
 #include "stages/BeadListMgr.h"
 #include "stages/GameInfo2.h"
 

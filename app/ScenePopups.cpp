@@ -14,7 +14,7 @@
 #include "app/SkinSelectLook.h"
 #include "engine/SceneObject.h"
 #include "engine/Widgets.h"
-#include "engine/sdl/SpriteArt.h"
+#include "art/SpriteArt.h"
 
 namespace app {
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "engine/Scene.h"
-#include "engine/headless/ScriptRunner.h"
+#include "engine/ScriptRunner.h"
 #include "engine/sdl/FrameCapture.h"
 #include "game/BeadMgr.h"
 #include "game/BoardScript.h"

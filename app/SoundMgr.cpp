@@ -3,13 +3,13 @@
 #include <exception>
 #include <stdexcept>
 
-#include "app/SettingsFile.h"
+#include "game/SettingsFile.h"
 #include "engine/AtomicFile.h"
 #include "engine/Scene.h"
 #include "engine/Widgets.h"
 #include "game/ClsData.h"
 #include "game/LogMgr.h"
-#include "services/AesEncryptor.h"
+#include "persist/AesEncryptor.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Start-up cost of the generated assets: drawing every sprite at a window scale, and
 // synthesising each sound clip at 44100 Hz stereo.
-#include "engine/sdl/SoundSynth.h"
-#include "engine/sdl/SpriteArt.h"
+#include "art/SoundSynth.h"
+#include "art/SpriteArt.h"
 
 #include <benchmark/benchmark.h>
 

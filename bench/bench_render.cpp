@@ -14,7 +14,7 @@
 #include "engine/Scene.h"
 #include "engine/sdl/OffscreenRenderer.h"
 #include "game/BeadMgr.h"
-#include "game/BuildConfig.h"
+#include "persist/BuildConfig.h"
 #include "game/ClsData.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Speed of the pure board rules on 10 x 10 boards of five colours, single-threaded:
 // moves (list the legal moves, remove one at random) and complete random playouts.
-#include "game/BoardRules.h"
+#include "rules/BoardRules.h"
 
 #include <benchmark/benchmark.h>
 

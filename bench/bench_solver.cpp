@@ -4,9 +4,9 @@
 //
 //   bench_solver [--boards N] [--colours C] [--seconds S] [--threads T] [--goal score|beads|classic] [--seed N]
 //                [--methods beam,nmcs,nrpa]
-#include "game/BoardRules.h"
-#include "game/SimplePlayers.h"
-#include "game/StageSolver.h"
+#include "rules/BoardRules.h"
+#include "rules/SimplePlayers.h"
+#include "rules/StageSolver.h"
 
 #include <chrono>
 #include <cstdio>

@@ -17,10 +17,10 @@
 
 #include "engine/AtomicFile.h"
 #include "engine/Scene.h"
-#include "game/BuildConfig.h"
+#include "persist/BuildConfig.h"
 #include "game/ClsData.h"
-#include "services/AesEncryptor.h"
-#include "stages/BeadListData.h"
+#include "persist/AesEncryptor.h"
+#include "persist/BeadListData.h"
 #include "stages/BeadListMgr.h"
 
 extern char** environ;

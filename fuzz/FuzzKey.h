@@ -1,6 +1,6 @@
 #pragma once
 // The cipher key every fuzz target runs under, and the seed lines in fuzz/corpus were made with.
-#include "game/BuildConfig.h"
+#include "persist/BuildConfig.h"
 #include "game/ClsData.h"
 
 inline bool setUpFuzzKey() {

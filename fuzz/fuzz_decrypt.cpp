@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "game/BuildConfig.h"
+#include "persist/BuildConfig.h"
 #include "game/ClsData.h"
 #include "fuzz/FuzzKey.h"
-#include "services/AesEncryptor.h"
+#include "persist/AesEncryptor.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "engine/Platform.h"
 #include "game/BeadMgr.h"
 #include "fuzz/FuzzKey.h"
-#include "game/BuildConfig.h"
+#include "persist/BuildConfig.h"
 #include "game/ClsData.h"
 
 namespace {

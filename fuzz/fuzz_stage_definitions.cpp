@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "stages/BeadListData.h"
-#include "stages/StageDefinitionReader.h"
+#include "persist/BeadListData.h"
+#include "persist/StageDefinitionReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // A small table, so that the fuzzer finds valid indices easily.

@@ -7,12 +7,12 @@
 #include <string>
 
 #include "engine/AtomicFile.h"
-#include "game/BuildConfig.h"
+#include "persist/BuildConfig.h"
 #include "game/ClsData.h"
 #include "fuzz/FuzzKey.h"
-#include "services/AesEncryptor.h"
-#include "stages/BeadListData.h"
-#include "stages/StageListFile.h"
+#include "persist/AesEncryptor.h"
+#include "persist/BeadListData.h"
+#include "persist/StageListFile.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "game/BeadMgr.h"
 #include "game/BoardLinks.h"
 #include "game/ClsData.h"
-#include "game/EndlessFile.h"
+#include "persist/EndlessFile.h"
 #include "game/LogMgr.h"
-#include "services/AesEncryptor.h"
+#include "persist/AesEncryptor.h"
 
 // ---- Refill ------------------------------------------------------------------------------------
 

@@ -2,7 +2,7 @@
 
 #include "engine/Scene.h"
 #include "engine/SceneObject.h"
-#include "engine/sdl/SpriteArt.h"
+#include "art/SpriteArt.h"
 #include "game/Colors.h"
 
 BlockColor::~BlockColor() {

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds Lumen three ways, every one with warnings as errors: a normal build and one with
-# AddressSanitizer and UndefinedBehaviorSanitizer, each running every test, and the optimised
-# Release build that play.sh makes (built only: its code is the normal build's at -O3). Then runs
-# each fuzzer for a bounded time.
+# Builds Lumen four ways, every one with warnings as errors: a normal build, the solver tools alone
+# without the game's packages, and one with AddressSanitizer and UndefinedBehaviorSanitizer, each
+# running every test; and the optimised Release build that play.sh makes (built only: its code is the
+# normal build's at -O3). Then runs each fuzzer for a bounded time.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
@@ -12,6 +12,14 @@ echo "== normal build"
 cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMEN_WERROR=ON >/dev/null
 cmake --build "$root/build/test" -j "$jobs"
 ctest --test-dir "$root/build/test" --output-on-failure -j "$jobs"
+
+echo "== solver tools without the game (no SDL2, cairo, fontconfig or HTTP package visible)"
+empty_pc="$(mktemp -d)"
+PKG_CONFIG_LIBDIR="$empty_pc" PKG_CONFIG_PATH="" cmake -S "$root" -B "$root/build/nogame" -G Ninja \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMEN_GAME=OFF -DLUMEN_WERROR=ON >/dev/null
+rmdir "$empty_pc"
+cmake --build "$root/build/nogame" -j "$jobs"
+ctest --test-dir "$root/build/nogame" --output-on-failure -j "$jobs"
 
 echo "== sanitizer build (clang, ASan + UBSan, with the fuzz targets)"
 CC=clang CXX=clang++ cmake -S "$root" -B "$root/build/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \

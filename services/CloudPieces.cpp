@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <limits>
 
-#include "game/EndlessFile.h"
-#include "stages/BeadListData.h"
-#include "stages/StageListFile.h"
+#include "persist/EndlessFile.h"
+#include "persist/BeadListData.h"
+#include "persist/StageListFile.h"
 
 namespace services {
 

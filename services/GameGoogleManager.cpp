@@ -3,12 +3,12 @@
 #include <stdexcept>
 
 #include "engine/Scene.h"
-#include "game/BuildConfig.h"
+#include "persist/BuildConfig.h"
 #include "game/ClsData.h"
 #include "game/LogMgr.h"
 #include "services/CompletionQueue.h"
 #include "services/GameCalls.h"
-#include "services/LeaderboardPanel.h"
+#include "services/ServiceScreens.h"
 #include "services/LocalGameServices.h"
 #include "services/ServiceFaults.h"
 #include "services/ServiceTexts.h"
@@ -56,11 +56,7 @@ void GameGoogleManager::ensureClient() {
 }
 
 void GameGoogleManager::ensureLeaderboardScreen() {
-    if (LeaderboardScreen == nullptr) {
-        engine::SceneObject& panel =
-            scene().instantiate(services::buildLeaderboardPanel, scene().canvas(), "LeaderboardPanel");
-        LeaderboardScreen = panel.getComponent<services::LeaderboardPanel>();
-    }
+    if (LeaderboardScreen == nullptr) LeaderboardScreen = &services::screens::buildLeaderboardScreen(scene());
     if (auto* local = dynamic_cast<services::LocalGameServices*>(client.get())) local->setLeaderboardScreen(LeaderboardScreen);
 }
 

@@ -18,7 +18,6 @@
 
 namespace services {
 class CompletionQueue;
-class LeaderboardPanel;
 }  // namespace services
 
 class GameGoogleManager : public engine::Component, public engine::SingleInstance<GameGoogleManager> {
@@ -44,7 +43,7 @@ public:
     // The game-services client; a local account in the persistent folder when none is given.
     std::unique_ptr<services::GameServicesClient> client;
     // The leaderboard screen; built under the canvas at start when the scene gives none.
-    services::LeaderboardPanel* LeaderboardScreen = nullptr;
+    services::LeaderboardScreen* LeaderboardScreen = nullptr;
 
     // ---- State
     bool GAuthented = false;  // signed in, as far as this component knows

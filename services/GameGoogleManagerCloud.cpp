@@ -6,18 +6,18 @@
 #include <ctime>
 #include <stdexcept>
 
-#include "app/SettingsFile.h"
+#include "game/SettingsFile.h"
 #include "engine/AtomicFile.h"
 #include "game/ClsData.h"
-#include "game/EndlessFile.h"
+#include "persist/EndlessFile.h"
 #include "game/LogMgr.h"
-#include "services/AesEncryptor.h"
+#include "persist/AesEncryptor.h"
 #include "services/CloudPieces.h"
 #include "services/GameCalls.h"
 #include "services/GameGoogleManager.h"
-#include "stages/BeadListData.h"
+#include "persist/BeadListData.h"
 #include "stages/BeadListMgr.h"
-#include "stages/StageListFile.h"
+#include "persist/StageListFile.h"
 
 namespace gc = services::gamecalls;
 using services::SavedGameMetadata;

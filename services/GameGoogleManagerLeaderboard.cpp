@@ -6,7 +6,6 @@
 #include "game/LogMgr.h"
 #include "services/GameCalls.h"
 #include "services/GameGoogleManager.h"
-#include "services/LeaderboardPanel.h"
 #include "services/ServiceTexts.h"
 
 namespace {

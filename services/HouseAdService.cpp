@@ -1,8 +1,9 @@
 #include "services/HouseAdService.h"
 
 #include "engine/Scene.h"
-#include "services/AdvertOverlay.h"
+#include "services/AdvertScreen.h"
 #include "services/CompletionQueue.h"
+#include "services/ServiceScreens.h"
 
 namespace services {
 
@@ -23,16 +24,13 @@ bool isFullScreen(const std::string& placementId) {
 
 }  // namespace
 
-HouseAdService::HouseAdService(CompletionQueue& queue, std::string bannerPlacement, AdvertOverlay* overlay)
+HouseAdService::HouseAdService(CompletionQueue& queue, std::string bannerPlacement, AdvertScreen* overlay)
     : queue_(queue), bannerPlacement_(std::move(bannerPlacement)), overlay_(overlay) {}
 
 double HouseAdService::now() const { return queue_.scene().clock().time(); }
 
-AdvertOverlay& HouseAdService::screen() {
-    if (overlay_ == nullptr) {
-        engine::Scene& scene = queue_.scene();
-        overlay_ = scene.instantiate(buildAdvertOverlay, scene.canvas(), "AdvertOverlay").getComponent<AdvertOverlay>();
-    }
+AdvertScreen& HouseAdService::screen() {
+    if (overlay_ == nullptr) overlay_ = &screens::buildAdvertScreen(queue_.scene());
     return *overlay_;
 }
 

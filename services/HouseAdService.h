@@ -14,7 +14,7 @@ class Scene;
 
 namespace services {
 
-class AdvertOverlay;
+class AdvertScreen;
 class CompletionQueue;
 
 struct HouseAdStats {
@@ -34,7 +34,7 @@ public:
     static constexpr double kRewardedLoadSeconds = 3.0;
 
     // overlay: the screen to draw on; built under the canvas on first need when null.
-    HouseAdService(CompletionQueue& queue, std::string bannerPlacement, AdvertOverlay* overlay = nullptr);
+    HouseAdService(CompletionQueue& queue, std::string bannerPlacement, AdvertScreen* overlay = nullptr);
 
     bool isSupported() const override { return true; }
     void initialize(const std::string& gameId, bool testMode) override;
@@ -47,16 +47,16 @@ public:
     const HouseAdStats& stats() const { return stats_; }
     bool testMode() const { return testMode_; }
     const std::string& gameId() const { return gameId_; }
-    AdvertOverlay* overlay() const { return overlay_; }
+    AdvertScreen* overlay() const { return overlay_; }
 
 private:
     double now() const;
-    AdvertOverlay& screen();
+    AdvertScreen& screen();
     void loadPlacement(const std::string& placementId, double from);
 
     CompletionQueue& queue_;
     std::string bannerPlacement_;
-    AdvertOverlay* overlay_;
+    AdvertScreen* overlay_;
     bool initialized_ = false;
     bool testMode_ = false;
     std::string gameId_;

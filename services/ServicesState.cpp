@@ -1,9 +1,8 @@
 #include "services/ServicesState.h"
 
-#include "services/AdvertOverlay.h"
+#include "services/AdvertScreen.h"
 #include "services/GameGoogleManager.h"
 #include "services/HouseAdService.h"
-#include "services/LeaderboardPanel.h"
 #include "services/ServiceFaults.h"
 #include "services/VideoAdMgr.h"
 
@@ -31,7 +30,7 @@ nlohmann::json advertState() {
     adverts["bannerChecks"] = ads != nullptr ? ads->bannerChecks() : 0;
     const auto* house = ads != nullptr ? dynamic_cast<const services::HouseAdService*>(ads->service.get()) : nullptr;
     const services::HouseAdStats stats = house != nullptr ? house->stats() : services::HouseAdStats{};
-    const services::AdvertOverlay* overlay = house != nullptr ? house->overlay() : nullptr;
+    const services::AdvertScreen* overlay = house != nullptr ? house->overlay() : nullptr;
     adverts["bannerShown"] = overlay != nullptr && overlay->bannerShown();
     adverts["videosShown"] = stats.videosShown;
     adverts["rewardedShown"] = stats.rewardedShown;

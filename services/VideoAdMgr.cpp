@@ -1,7 +1,7 @@
 #include "services/VideoAdMgr.h"
 
 #include "engine/Scene.h"
-#include "game/BuildConfig.h"
+#include "persist/BuildConfig.h"
 #include "game/ClsData.h"
 #include "services/CompletionQueue.h"
 #include "services/HouseAdService.h"

@@ -9,10 +9,10 @@
 #include "engine/Scene.h"
 #include "engine/SceneObject.h"
 #include "game/ClsData.h"
-#include "stages/BeadListData.h"
+#include "persist/BeadListData.h"
 #include "stages/BeadStage.h"
 #include "stages/StageButtonTemplate.h"
-#include "stages/StageDefinitionReader.h"
+#include "persist/StageDefinitionReader.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "engine/AtomicFile.h"
 #include "game/ClsData.h"
 #include "game/LogMgr.h"
-#include "services/AesEncryptor.h"
+#include "persist/AesEncryptor.h"
 #include "stages/BeadListMgr.h"
-#include "stages/StageListFile.h"
+#include "persist/StageListFile.h"
 #include "stages/StageSet.h"
 
 std::string BeadListMgr::StageListFilePath(bool setS, int fileNumber) {

@@ -3,14 +3,14 @@
 #include <exception>
 #include <stdexcept>
 
-#include "app/ObjectMgr.h"
 #include "engine/SceneObject.h"
 #include "engine/Widgets.h"
 #include "game/BeadMgr.h"
 #include "game/ClsData.h"
 #include "game/LogMgr.h"
-#include "stages/BeadListData.h"
+#include "persist/BeadListData.h"
 #include "stages/GameInfo2.h"
+#include "stages/StageLinks.h"
 
 namespace {
 
@@ -82,10 +82,7 @@ void BeadStage::BeadStageClick() {
 
 void BeadStage::RunPlay() {
     if (BeadMgr* board = BeadMgr::instance) board->PlayGameStartStage(stageidx);
-    if (ObjectMgr* panels = ObjectMgr::instance) {
-        panels->SetObjectEnabled(3, true);   // play panel in place
-        panels->SetObjectEnabled(2, false);  // list panel moved away
-    }
+    stagelinks::showPlayPanel();
     if (GameInfo2::instance != nullptr) GameInfo2::instance->SetText();
     if (ClsData::G_GameMode == 1) ClsData::G_MenuLevel = 210;
     if (ClsData::G_GameMode == 2) ClsData::G_MenuLevel = 310;

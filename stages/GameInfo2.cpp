@@ -10,9 +10,9 @@
 #include "game/BlockColor.h"
 #include "game/ClsData.h"
 #include "game/LogMgr.h"
-#include "services/GameGoogleManager.h"
-#include "stages/BeadListData.h"
-#include "stages/NumberFormat.h"
+#include "persist/BeadListData.h"
+#include "persist/NumberFormat.h"
+#include "stages/StageLinks.h"
 
 namespace {
 
@@ -146,7 +146,7 @@ void GameInfo2::setTextStageTargets(bool setS) {
 
 void GameInfo2::SetTextStar() {
     try {
-        if (GameGoogleManager* online = GameGoogleManager::instance) online->ReportScore();
+        stagelinks::reportScore();
         const std::string textS = starText(ClsData::G_CurrStarS, ClsData::G_TotStarS);
         const std::string textB = starText(ClsData::G_CurrStarB, ClsData::G_TotStarB);
         setLabel(SprMode1LblScore, textS);

@@ -4,7 +4,7 @@
 #include <span>
 
 #include "game/ClsData.h"
-#include "stages/BeadListData.h"
+#include "persist/BeadListData.h"
 
 namespace stages {
 

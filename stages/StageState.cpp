@@ -4,12 +4,12 @@
 #include "engine/SceneObject.h"
 #include "engine/Widgets.h"
 #include "game/ClsData.h"
-#include "services/AesEncryptor.h"
-#include "stages/BeadListData.h"
+#include "persist/AesEncryptor.h"
+#include "persist/BeadListData.h"
 #include "stages/BeadListMgr.h"
 #include "stages/BeadStage.h"
 #include "stages/GameInfo2.h"
-#include "stages/StageListFile.h"
+#include "persist/StageListFile.h"
 
 namespace stages {
 

@@ -1,4 +1,4 @@
-#include "services/AesEncryptor.h"
+#include "persist/AesEncryptor.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/AtomicFile.h"
-#include "game/BuildConfig.h"
+#include "persist/BuildConfig.h"
 #include "game/ClsData.h"
 
 namespace {

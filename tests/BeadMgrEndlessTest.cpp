@@ -9,8 +9,8 @@
 #include <csignal>
 #include <set>
 
-#include "game/BoardRules.h"
-#include "game/EndlessFile.h"
+#include "rules/BoardRules.h"
+#include "persist/EndlessFile.h"
 #include "tests/BoardFixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "engine/Widgets.h"
-#include "game/BoardRules.h"
+#include "rules/BoardRules.h"
 #include "tests/BoardFixture.h"
 
 namespace {

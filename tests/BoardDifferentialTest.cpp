@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "game/BoardRules.h"
+#include "rules/BoardRules.h"
 #include "tests/BoardFixture.h"
 
 namespace {

@@ -18,11 +18,11 @@
 #include "game/BeadMgr.h"
 #include "game/BeadTemplate.h"
 #include "game/BlockColor.h"
-#include "game/BuildConfig.h"
+#include "persist/BuildConfig.h"
 #include "game/ClsData.h"
 #include "game/LogMgr.h"
-#include "services/AesEncryptor.h"
-#include "stages/BeadListData.h"
+#include "persist/AesEncryptor.h"
+#include "persist/BeadListData.h"
 
 namespace boardtest {
 

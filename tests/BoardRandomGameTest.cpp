@@ -8,8 +8,8 @@
 #include "app/GameState.h"
 #include "app/ScriptCommands.h"
 #include "engine/Widgets.h"
-#include "engine/headless/ScriptRunner.h"
-#include "game/BoardRules.h"
+#include "engine/ScriptRunner.h"
+#include "rules/BoardRules.h"
 #include "tests/BoardFixture.h"
 
 namespace {

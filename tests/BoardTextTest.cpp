@@ -1,4 +1,4 @@
-#include "game/BoardText.h"
+#include "rules/BoardText.h"
 
 #include <gtest/gtest.h>
 

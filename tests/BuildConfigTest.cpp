@@ -5,7 +5,7 @@
 #include <fstream>
 #include <random>
 
-#include "game/BuildConfig.h"
+#include "persist/BuildConfig.h"
 
 namespace fs = std::filesystem;
 

@@ -7,13 +7,13 @@
 #include <string>
 
 #include "GameSceneFixture.h"
-#include "app/SettingsFile.h"
+#include "game/SettingsFile.h"
 #include "engine/AtomicFile.h"
 #include "engine/Widgets.h"
 #include "game/BeadMgr.h"
 #include "game/ClsData.h"
-#include "services/AesEncryptor.h"
-#include "stages/BeadListData.h"
+#include "persist/AesEncryptor.h"
+#include "persist/BeadListData.h"
 
 namespace {
 

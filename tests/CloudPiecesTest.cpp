@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "services/ServiceTexts.h"
-#include "stages/BeadListData.h"
+#include "persist/BeadListData.h"
 
 namespace {
 

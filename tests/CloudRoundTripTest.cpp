@@ -7,11 +7,11 @@
 #include <string>
 
 #include "GameSceneFixture.h"
-#include "app/SettingsFile.h"
+#include "game/SettingsFile.h"
 #include "game/BeadMgr.h"
-#include "game/EndlessFile.h"
+#include "persist/EndlessFile.h"
 #include "services/GameGoogleManager.h"
-#include "stages/BeadListData.h"
+#include "persist/BeadListData.h"
 
 namespace {
 

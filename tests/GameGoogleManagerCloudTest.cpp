@@ -6,11 +6,11 @@
 
 #include "ParamNames.h"
 #include "ServicesFixture.h"
-#include "app/SettingsFile.h"
-#include "game/EndlessFile.h"
+#include "game/SettingsFile.h"
+#include "persist/EndlessFile.h"
 #include "services/CloudPieces.h"
 #include "services/LocalAccountStore.h"
-#include "stages/StageListFile.h"
+#include "persist/StageListFile.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "ServicesFixture.h"
 #include "engine/Widgets.h"
 #include "services/CompletionQueue.h"
-#include "services/LeaderboardPanel.h"
+#include "app/LeaderboardPanel.h"
 
 namespace {
 
@@ -241,7 +241,7 @@ TEST_F(Leaderboards, TheScreenListsEachBoardWithScoreAndRank) {
     offer();
     online_->ShowLeaderboardUI();
     step(2);
-    services::LeaderboardPanel* panel = online_->LeaderboardScreen;
+    auto* panel = dynamic_cast<services::LeaderboardPanel*>(online_->LeaderboardScreen);
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->isShowing());
     EXPECT_EQ(panel->RowTitle[0]->text, "Stars of the S stages");

@@ -6,7 +6,7 @@
 
 #include "StagesFixture.h"
 #include "game/BlockColor.h"
-#include "stages/NumberFormat.h"
+#include "persist/NumberFormat.h"
 
 namespace {
 

@@ -25,10 +25,10 @@
 #include "engine/Scene.h"
 #include "game/BeadMgr.h"
 #include "game/BoardScript.h"
-#include "game/BuildConfig.h"
+#include "persist/BuildConfig.h"
 #include "game/ClsData.h"
-#include "services/AesEncryptor.h"
-#include "stages/BeadListData.h"
+#include "persist/AesEncryptor.h"
+#include "persist/BeadListData.h"
 #include "stages/BeadListMgr.h"
 
 namespace apptest {

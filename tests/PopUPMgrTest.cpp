@@ -16,7 +16,7 @@
 #include "engine/Scene.h"
 #include "engine/Widgets.h"
 #include "game/ClsData.h"
-#include "stages/BeadListData.h"
+#include "persist/BeadListData.h"
 
 namespace {
 

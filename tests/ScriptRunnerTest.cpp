@@ -5,7 +5,7 @@
 
 #include "engine/Scene.h"
 #include "engine/Widgets.h"
-#include "engine/headless/ScriptRunner.h"
+#include "engine/ScriptRunner.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "engine/sdl/CanvasView.h"
 #include "engine/sdl/FrameCapture.h"
 #include "engine/sdl/OffscreenRenderer.h"
-#include "engine/sdl/SpriteArt.h"
+#include "art/SpriteArt.h"
 
 namespace {
 

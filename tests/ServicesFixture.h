@@ -16,14 +16,14 @@
 #include "app/SoundMgr.h"
 #include "engine/AtomicFile.h"
 #include "engine/Scene.h"
-#include "game/BuildConfig.h"
+#include "persist/BuildConfig.h"
 #include "game/ClsData.h"
 #include "game/LogMgr.h"
-#include "services/AesEncryptor.h"
+#include "persist/AesEncryptor.h"
 #include "services/GameGoogleManager.h"
 #include "services/LocalGameServices.h"
 #include "services/ServiceFaults.h"
-#include "stages/BeadListData.h"
+#include "persist/BeadListData.h"
 #include "stages/BeadListMgr.h"
 
 namespace servicestest {

@@ -14,15 +14,15 @@
 #include "tests/TestSandbox.h"
 #include "app/ClsStart.h"
 #include "app/ObjectMgr.h"
-#include "app/SettingsFile.h"
+#include "game/SettingsFile.h"
 #include "app/SoundMgr.h"
 #include "engine/AtomicFile.h"
 #include "engine/Scene.h"
 #include "engine/Widgets.h"
-#include "game/BuildConfig.h"
+#include "persist/BuildConfig.h"
 #include "game/ClsData.h"
 #include "game/LogMgr.h"
-#include "services/AesEncryptor.h"
+#include "persist/AesEncryptor.h"
 
 namespace {
 

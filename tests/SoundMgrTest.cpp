@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "GameSceneFixture.h"
-#include "app/SettingsFile.h"
+#include "game/SettingsFile.h"
 #include "engine/AtomicFile.h"
 #include "engine/Audio.h"
 #include "game/ClsData.h"
-#include "services/AesEncryptor.h"
+#include "persist/AesEncryptor.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/sdl/SoundSynth.h"
+#include "art/SoundSynth.h"
 
 #include <gtest/gtest.h>
 

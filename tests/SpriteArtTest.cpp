@@ -1,4 +1,4 @@
-#include "engine/sdl/SpriteArt.h"
+#include "art/SpriteArt.h"
 
 #include <gtest/gtest.h>
 

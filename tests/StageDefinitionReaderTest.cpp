@@ -1,6 +1,6 @@
 // The packaged stage definitions: the reader's failure rules on the text, and the loading
 // routine that reads S, then B, through the packaged-file request.
-#include "stages/StageDefinitionReader.h"
+#include "persist/StageDefinitionReader.h"
 
 #include <gtest/gtest.h>
 

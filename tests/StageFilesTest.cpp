@@ -1,8 +1,8 @@
 // The two shipped stage-definition files, read with libxml2, and the solver lines kept beside
 // the generator: every three-star threshold must be reachable by replaying its stored line.
 #include "engine/AtomicFile.h"
-#include "game/BoardRules.h"
-#include "game/StageSolver.h"
+#include "rules/BoardRules.h"
+#include "rules/StageSolver.h"
 
 #include <gtest/gtest.h>
 #include <libxml/parser.h>

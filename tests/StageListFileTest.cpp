@@ -1,6 +1,6 @@
 // The stage-list files: the 21-character line, the block files written whole through the
 // cipher, and the reader that restores progress, recounts stars and rebuilds the totals.
-#include "stages/StageListFile.h"
+#include "persist/StageListFile.h"
 
 #include <gtest/gtest.h>
 

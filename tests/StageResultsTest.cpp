@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "StagesFixture.h"
-#include "stages/StageListFile.h"
+#include "persist/StageListFile.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "app/GameScene.h"
 #include "app/GameState.h"
 #include "app/ScriptCommands.h"
-#include "engine/headless/ScriptRunner.h"
-#include "stages/StageListFile.h"
+#include "engine/ScriptRunner.h"
+#include "persist/StageListFile.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "game/SimplePlayers.h"
-#include "game/StageSolver.h"
+#include "rules/SimplePlayers.h"
+#include "rules/StageSolver.h"
 
 #include <gtest/gtest.h>
 

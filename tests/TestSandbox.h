@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "engine/Platform.h"
-#include "game/BuildConfig.h"
+#include "persist/BuildConfig.h"
 #include "game/ClsData.h"
-#include "services/AesEncryptor.h"
+#include "persist/AesEncryptor.h"
 
 namespace testsupport {
 

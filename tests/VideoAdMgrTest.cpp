@@ -6,7 +6,7 @@
 
 #include "ServicesFixture.h"
 #include "engine/Widgets.h"
-#include "services/AdvertOverlay.h"
+#include "app/AdvertOverlay.h"
 #include "services/HouseAdService.h"
 
 namespace {
@@ -28,7 +28,7 @@ protected:
         for (int k = 0; k < static_cast<int>(seconds * 60 + 0.5); ++k) scene_->step(1.0 / 60);
     }
     services::HouseAdService& house() { return *dynamic_cast<services::HouseAdService*>(ads_->service.get()); }
-    services::AdvertOverlay* overlay() { return house().overlay(); }
+    services::AdvertOverlay* overlay() { return dynamic_cast<services::AdvertOverlay*>(house().overlay()); }
     std::string fullScreen() {
         return overlay() != nullptr && overlay()->fullScreenShown() ? overlay()->placementShown() : "";
     }

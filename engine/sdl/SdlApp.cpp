@@ -13,12 +13,12 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Scene.h"
-#include "engine/headless/ScriptRunner.h"
+#include "engine/ScriptRunner.h"
 #include "engine/sdl/FrameCapture.h"
 #include "engine/sdl/PngWriter.h"
 #include "engine/sdl/SceneRenderer.h"
 #include "engine/sdl/SdlAudio.h"
-#include "engine/sdl/SpriteArt.h"
+#include "art/SpriteArt.h"
 
 namespace engine::sdl {
 

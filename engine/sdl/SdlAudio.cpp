@@ -10,7 +10,7 @@
 
 #include "engine/Platform.h"
 #include "engine/SceneObject.h"
-#include "engine/sdl/SoundSynth.h"
+#include "art/SoundSynth.h"
 
 namespace engine::sdl {
 

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "engine/Platform.h"
-#include "engine/sdl/SpriteArt.h"
+#include "art/SpriteArt.h"
 
 namespace engine::sdl {
 

@@ -1,6 +1,6 @@
 #include "tools/artpreview/Sheets.h"
 
-#include "engine/sdl/SpriteArt.h"
+#include "art/SpriteArt.h"
 
 #include <cairo.h>
 

@@ -1,8 +1,8 @@
 // Writes every sprite as a PNG, a contact sheet, mock-ups of the main screens and every sound
 // clip as a WAV file, so the generated art and sound can be looked at and listened to.
 #include "engine/AtomicFile.h"
-#include "engine/sdl/SoundSynth.h"
-#include "engine/sdl/SpriteArt.h"
+#include "art/SoundSynth.h"
+#include "art/SpriteArt.h"
 #include "tools/artpreview/Sheets.h"
 
 #include <CLI/CLI.hpp>

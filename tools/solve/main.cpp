@@ -7,9 +7,9 @@
 // 15 x 15 and 10 x 10 boards are supported. The classic goal is the usual benchmark rule:
 // (n - 2)^2 per group of n, 1000 more for an empty board.
 #include "engine/AtomicFile.h"
-#include "game/BoardRules.h"
-#include "game/BoardText.h"
-#include "game/StageSolver.h"
+#include "rules/BoardRules.h"
+#include "rules/BoardText.h"
+#include "rules/StageSolver.h"
 
 #include <CLI/CLI.hpp>
 

@@ -2,7 +2,7 @@
 // The stage-definition file of a set (UTF-8 with a byte-order mark, root "BeadList", one
 // element per stage) and the solutions file that keeps the line reaching each three-star
 // threshold.
-#include "game/StageSolver.h"
+#include "rules/StageSolver.h"
 
 #include <string>
 #include <string_view>

@@ -1,8 +1,8 @@
 #pragma once
 // Starting boards for the stage sets: where the beads are (a full board, a board with holes, or
 // a shape) and how they are coloured (uniformly, in clusters, or with a symmetry).
-#include "game/BoardRules.h"
-#include "game/RolloutPolicy.h"
+#include "rules/BoardRules.h"
+#include "rules/RolloutPolicy.h"
 
 #include <string>
 

@@ -5,10 +5,10 @@
 //
 //   stagegen [--seed N] [--threads T] [--assets DIR] [--solutions DIR]
 #include "engine/AtomicFile.h"
-#include "game/BoardRules.h"
-#include "game/RolloutPolicy.h"
-#include "game/SimplePlayers.h"
-#include "game/StageSolver.h"
+#include "rules/BoardRules.h"
+#include "rules/RolloutPolicy.h"
+#include "rules/SimplePlayers.h"
+#include "rules/StageSolver.h"
 #include "tools/stagegen/ClearMessages.h"
 #include "tools/stagegen/ProgressBar.h"
 #include "tools/stagegen/StageFileWriter.h"

@@ -1,9 +1,0 @@
-#include "game/BoardRules.h"
-
-namespace lumen::game {
-
-// The game's board and the 15 x 15 board of the classic benchmark sets are built once here.
-template class BasicBoardRules<10, 10>;
-template class BasicBoardRules<15, 15>;
-
-}  // namespace lumen::game

@@ -1,0 +1,244 @@
+#include "persist/AesEncryptor.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include "persist/BuildConfig.h"
+#include "persist/PersistLinks.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+[[noreturn]] void fail(const std::string& reason) {
+    throw std::runtime_error("save-line cipher: " + reason);
+}
+
+// ---- Key state -------------------------------------------------------------------------
+
+struct CipherState {
+    std::array<unsigned char, AesEncryptor::keySize> key{};
+    ~CipherState() { OPENSSL_cleanse(key.data(), key.size()); }
+};
+
+std::mutex g_stateMutex;
+std::optional<CipherState> g_state;
+
+// Never puts the key text into the message, only where it comes from and how short it is.
+void setUpState() {
+    const BuildConfig& config = BuildConfig::current();
+    const std::string& keyText = config.cipherKeyText;  // already UTF-8
+    if (keyText.size() < static_cast<std::size_t>(AesEncryptor::keySize)) {
+        const std::string origin =
+            config.sourceFile.empty() ? std::string("the configuration") : config.sourceFile;
+        fail("the key text (cipher.key in " + origin + ") gives " + std::to_string(keyText.size()) +
+             " bytes in UTF-8, " + std::to_string(AesEncryptor::keySize) + " are needed");
+    }
+    g_state.emplace();
+    std::copy_n(keyText.begin(), AesEncryptor::keySize, g_state->key.begin());
+}
+
+// Sets the state up on first use; a short key text makes every call fail here, before any
+// other check, so the caller always learns the real cause.
+void requireState() {
+    std::lock_guard lock(g_stateMutex);
+    if (!g_state) setUpState();
+}
+
+using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
+
+// A fresh context per line, keyed from the shared state and given this line's own vector, so
+// no call ever sees the vector of another.
+CipherContext makeContext(bool encrypt, const unsigned char* vector) {
+    CipherContext context(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+    if (!context) fail("cannot create a cipher context");
+    std::lock_guard lock(g_stateMutex);
+    if (!g_state) setUpState();
+    const int ok = EVP_CipherInit_ex(context.get(), EVP_aes_128_cbc(), nullptr, g_state->key.data(),
+                                     vector, encrypt ? 1 : 0);
+    if (ok != 1) fail("cannot set up AES-128-CBC");
+    return context;
+}
+
+int checkedLength(std::size_t size) {
+    if (size > static_cast<std::size_t>(INT_MAX - 2 * AesEncryptor::IvLength)) fail("line too long");
+    return static_cast<int>(size);
+}
+
+// ---- Base64 ----------------------------------------------------------------------------
+
+std::string encodeBase64(const Bytes& bytes) {
+    std::string text(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+    const int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), bytes.data(),
+                                       checkedLength(bytes.size()));
+    text.resize(static_cast<std::size_t>(length));
+    return text;
+}
+
+int base64Value(char c) {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return -1;
+}
+
+// Only the canonical form is accepted: full quads, "=" only at the very end, and no stray
+// bits under the padding, so that every accepted text has exactly one byte string.
+Bytes decodeBase64(std::string_view text) {
+    if (text.size() % 4 != 0)
+        fail("not valid Base64: length " + std::to_string(text.size()) + " is not a multiple of 4");
+    std::size_t padding = 0;
+    if (!text.empty() && text.back() == '=') padding = text[text.size() - 2] == '=' ? 2 : 1;
+    const std::size_t dataChars = text.size() - padding;
+
+    Bytes bytes;
+    bytes.reserve(text.size() / 4 * 3);
+    std::uint32_t bits = 0;
+    int bitCount = 0;
+    for (std::size_t i = 0; i < dataChars; ++i) {
+        const int value = base64Value(text[i]);
+        if (value < 0) fail("not valid Base64: unexpected character at position " + std::to_string(i));
+        bits = (bits << 6) | static_cast<std::uint32_t>(value);
+        bitCount += 6;
+        if (bitCount >= 8) {
+            bitCount -= 8;
+            bytes.push_back(static_cast<std::uint8_t>(bits >> bitCount));
+            bits &= (1u << bitCount) - 1;
+        }
+    }
+    if (bits != 0) fail("not valid Base64: stray bits before the padding");
+    return bytes;
+}
+
+// ---- UTF-8 -----------------------------------------------------------------------------
+
+constexpr std::string_view replacementCharacter = "\xEF\xBF\xBD";
+
+bool isContinuation(std::uint8_t byte) { return byte >= 0x80 && byte <= 0xBF; }
+
+struct LeadRule {
+    int continuations;        // bytes that follow the lead byte
+    std::uint8_t secondMin;   // allowed range of the second byte, which rules out overlong
+    std::uint8_t secondMax;   // forms, surrogates and values above U+10FFFF
+};
+
+std::optional<LeadRule> leadRule(std::uint8_t lead) {
+    if (lead >= 0xC2 && lead <= 0xDF) return LeadRule{1, 0x80, 0xBF};
+    if (lead == 0xE0) return LeadRule{2, 0xA0, 0xBF};
+    if (lead == 0xED) return LeadRule{2, 0x80, 0x9F};
+    if (lead >= 0xE1 && lead <= 0xEF) return LeadRule{2, 0x80, 0xBF};
+    if (lead == 0xF0) return LeadRule{3, 0x90, 0xBF};
+    if (lead >= 0xF1 && lead <= 0xF3) return LeadRule{3, 0x80, 0xBF};
+    if (lead == 0xF4) return LeadRule{3, 0x80, 0x8F};
+    return std::nullopt;
+}
+
+// Length of the valid sequence at `at`, or the negated length of the maximal invalid part
+// to be replaced by one U+FFFD (the usual substitution practice of UTF-8 decoders).
+long sequenceLength(const Bytes& bytes, std::size_t at) {
+    const std::uint8_t lead = bytes[at];
+    if (lead < 0x80) return 1;
+    const auto rule = leadRule(lead);
+    if (!rule) return -1;
+    std::size_t next = at + 1;
+    if (next >= bytes.size() || bytes[next] < rule->secondMin || bytes[next] > rule->secondMax)
+        return -1;
+    ++next;
+    for (int i = 1; i < rule->continuations; ++i, ++next)
+        if (next >= bytes.size() || !isContinuation(bytes[next])) return -static_cast<long>(next - at);
+    return static_cast<long>(next - at);
+}
+
+std::string decodeUtf8(const Bytes& bytes) {
+    std::string text;
+    text.reserve(bytes.size());
+    for (std::size_t at = 0; at < bytes.size();) {
+        const long length = sequenceLength(bytes, at);
+        if (length > 0) {
+            text.append(reinterpret_cast<const char*>(bytes.data() + at), static_cast<std::size_t>(length));
+            at += static_cast<std::size_t>(length);
+        } else {
+            text.append(replacementCharacter);
+            at += static_cast<std::size_t>(-length);
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+// ---- Byte level --------------------------------------------------------------------------
+
+std::vector<std::uint8_t> AesEncryptor::Encrypt(const std::vector<std::uint8_t>& buffer) {
+    requireState();
+    const int plainLength = checkedLength(buffer.size());
+    Bytes out(IvLength + buffer.size() + IvLength);
+    if (RAND_bytes(out.data(), IvLength) != 1) fail("the random generator gave no vector");
+    CipherContext context = makeContext(true, out.data());
+
+    unsigned char* cipherText = out.data() + IvLength;
+    int written = 0;
+    int finalWritten = 0;
+    if (EVP_EncryptUpdate(context.get(), cipherText, &written, buffer.data(), plainLength) != 1 ||
+        EVP_EncryptFinal_ex(context.get(), cipherText + written, &finalWritten) != 1)
+        fail("encryption failed");
+    out.resize(static_cast<std::size_t>(IvLength + written + finalWritten));
+    return out;
+}
+
+std::vector<std::uint8_t> AesEncryptor::Decrypt(const std::vector<std::uint8_t>& buffer) {
+    requireState();
+    if (buffer.size() < static_cast<std::size_t>(IvLength))
+        fail("line of " + std::to_string(buffer.size()) + " bytes is shorter than its " +
+             std::to_string(IvLength) + "-byte vector");
+    const std::size_t cipherLength = buffer.size() - IvLength;
+    if (cipherLength == 0 || cipherLength % IvLength != 0)
+        fail("cipher text of " + std::to_string(cipherLength) + " bytes is not a whole number of " +
+             std::to_string(IvLength) + "-byte blocks");
+    CipherContext context = makeContext(false, buffer.data());
+
+    Bytes plain(cipherLength + IvLength);
+    int written = 0;
+    int finalWritten = 0;
+    if (EVP_DecryptUpdate(context.get(), plain.data(), &written, buffer.data() + IvLength,
+                          checkedLength(cipherLength)) != 1)
+        fail("decryption failed");
+    if (EVP_DecryptFinal_ex(context.get(), plain.data() + written, &finalWritten) != 1)
+        fail("wrong padding (a damaged line or another key text)");
+    plain.resize(static_cast<std::size_t>(written + finalWritten));
+    return plain;
+}
+
+std::string AesEncryptor::DecryptString(const std::vector<std::uint8_t>& encrypted) {
+    return decodeUtf8(Decrypt(encrypted));
+}
+
+// ---- Text level ----------------------------------------------------------------------------
+
+std::string AesEncryptor::Encrypt(const std::string& unencrypted) {
+    if (!persistlinks::cipherOn()) return unencrypted;
+    return encodeBase64(Encrypt(Bytes(unencrypted.begin(), unencrypted.end())));
+}
+
+std::string AesEncryptor::DecryptString(const std::string& encrypted) {
+    if (!persistlinks::cipherOn()) return encrypted;
+    requireState();
+    return DecryptString(decodeBase64(encrypted));
+}
+
+void AesEncryptor::resetForTests() {
+    std::lock_guard lock(g_stateMutex);
+    g_state.reset();
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The save-line cipher: each plain line becomes one printable cipher line
+// (AES-128-CBC, PKCS#7, a fresh vector in front, standard Base64). While
+// ClsData::G_EncryptFlag is off (persistlinks::cipherOn) both directions return the text unchanged.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class AesEncryptor {
+public:
+    static constexpr int keySize = 16;
+    static constexpr int IvLength = 16;
+
+    // Throw std::runtime_error on every failure (bad Base64, short line, bad padding, short key).
+    static std::string Encrypt(const std::string& unencrypted);
+    static std::string DecryptString(const std::string& encrypted);
+
+    static std::vector<std::uint8_t> Encrypt(const std::vector<std::uint8_t>& buffer);
+    static std::vector<std::uint8_t> Decrypt(const std::vector<std::uint8_t>& buffer);
+    static std::string DecryptString(const std::vector<std::uint8_t>& encrypted);
+
+    // Drops the cipher state so the next call sets it up again from the current configuration.
+    static void resetForTests();
+};

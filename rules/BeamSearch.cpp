@@ -1,0 +1,321 @@
+#include "rules/BeamSearch.h"
+
+#include "rules/ParallelFor.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+namespace lumen::game {
+namespace {
+
+// A child position, kept small: the board itself is rebuilt only for the survivors.
+struct Candidate {
+    double guide;
+    std::uint64_t hash;
+    std::int32_t parent;
+    std::int32_t value;
+    std::uint16_t at;
+};
+
+// How a beam position was reached: its parent in the previous beam and the move played.
+struct Trail {
+    std::int32_t parent;
+    std::uint16_t at;
+};
+
+// A finished line: its final value and its last move from a parent at some depth.
+struct Finish {
+    int value = -1;
+    int depth = 0;
+    std::int32_t parent = -1;
+    std::uint16_t at = 0;
+};
+
+// Expansions below this many parents per thread, and sorts below this many candidates per
+// thread, are not worth starting threads for.
+constexpr int kParentsPerThread = 128;
+constexpr int kCandidatesPerBucket = 4096;
+
+template <class Board>
+class Beam {
+public:
+    Beam(const SolveObjective<Board>& objective, int width, int threads)
+        : objective_(objective), width_(std::max(1, width)), threads_(std::max(1, threads)) {}
+
+    SearchLine run(const Board& start, SearchBudget& budget) {
+        boards_.assign(1, start);
+        values_.assign(1, 0);
+        trails_.clear();
+        trails_.emplace_back();  // depth 0: the start has no trail
+        if (!start.hasMove()) return lineTo(Finish{objective_.endValue(start), 0, -1, 0});
+        for (int depth = 0; !boards_.empty(); ++depth) {
+            if (budget.exhausted()) break;
+            budget.spend(expand(depth));
+            if (best_.value >= objective_.ceiling(start)) break;
+            select();
+            advance();
+        }
+        return lineTo(best_);
+    }
+
+private:
+    // Generates every child of the beam, slice by slice; returns the number of positions
+    // generated.
+    std::int64_t expand(int depth) {
+        const int count = static_cast<int>(boards_.size());
+        const int threads = std::min(threads_, std::max(1, count / kParentsPerThread));
+        slices_.resize(static_cast<std::size_t>(threads));
+        parallelFor(count, threads, [&](int begin, int end, int slice) { expandSlice(begin, end, depth, slices_[slice]); });
+        std::int64_t generated = 0;
+        for (Slice& slice : slices_) {
+            generated += slice.generated;
+            if (slice.finish.value > best_.value) best_ = slice.finish;
+        }
+        return generated;
+    }
+
+    struct alignas(64) Slice {
+        std::vector<Candidate> candidates;
+        Finish finish;
+        std::int64_t generated = 0;
+    };
+
+    // Works on locals and writes the slice once at the end: slices of different threads sit
+    // side by side in memory, and writing them in the loop would bounce their cache lines.
+    void expandSlice(int begin, int end, int depth, Slice& slice) const {
+        std::vector<Candidate> candidates = std::move(slice.candidates);
+        candidates.clear();
+        Finish finish;
+        std::int64_t generated = 0;
+        typename Board::MoveList moves;
+        for (int parent = begin; parent < end; ++parent) {
+            const Board& board = boards_[parent];
+            const int count = board.listMoves(moves);
+            generated += count;
+            for (int k = 0; k < count; ++k) {
+                Board child = board;
+                child.play(moves[k]);
+                const int value = values_[parent] + objective_.moveValue(moves[k].size);
+                if (!child.hasMove()) {
+                    const int total = value + objective_.endValue(child);
+                    if (total > finish.value) finish = Finish{total, depth, parent, moves[k].at};
+                    continue;
+                }
+                candidates.push_back(Candidate{objective_.guide(child, value), child.hash(), parent, value, moves[k].at});
+            }
+        }
+        slice.candidates = std::move(candidates);
+        slice.finish = finish;
+        slice.generated = generated;
+    }
+
+    // Keeps the best way to each distinct position, then the `width` best positions, in an
+    // order that depends on nothing but the positions (best first).
+    void select() {
+        std::size_t total = 0;
+        for (const Slice& slice : slices_) total += slice.candidates.size();
+        const std::size_t wanted = std::min(static_cast<std::size_t>(threads_), total / kCandidatesPerBucket);
+        const int buckets = wanted >= 2 ? static_cast<int>(wanted) : 1;
+        if (buckets == 1) {
+            candidates_.clear();
+            for (const Slice& slice : slices_)
+                candidates_.insert(candidates_.end(), slice.candidates.begin(), slice.candidates.end());
+            candidates_.resize(static_cast<std::size_t>(bestDistinct(candidates_.data(), candidates_.data() + total) -
+                                                        candidates_.data()));
+        } else {
+            selectInBuckets(buckets, total);
+        }
+        std::sort(candidates_.begin(), candidates_.end(), byGuide);
+    }
+
+    static bool byGuide(const Candidate& a, const Candidate& b) {
+        if (a.guide != b.guide) return a.guide > b.guide;
+        return a.hash < b.hash;
+    }
+    static bool byHashThenBest(const Candidate& a, const Candidate& b) {
+        if (a.hash != b.hash) return a.hash < b.hash;
+        if (a.value != b.value) return a.value > b.value;
+        if (a.parent != b.parent) return a.parent < b.parent;
+        return a.at < b.at;
+    }
+
+    // Sorts [begin, end) by hash, keeps the best of each run of equal hashes, then the `width`
+    // best of those at the front; returns the end of what is kept.
+    Candidate* bestDistinct(Candidate* begin, Candidate* end) {
+        std::sort(begin, end, byHashThenBest);
+        end = std::unique(begin, end, [](const Candidate& a, const Candidate& b) { return a.hash == b.hash; });
+        if (end - begin > width_) {
+            truncated_ = true;
+            std::nth_element(begin, begin + width_, end, byGuide);
+            end = begin + width_;
+        }
+        return end;
+    }
+
+    // The same selection spread over the threads: the candidates are scattered into buckets
+    // of hash ranges (equal positions share a bucket), each bucket keeps its own best, and the
+    // best of those are kept. The positions kept are exactly those of one selection.
+    void selectInBuckets(int buckets, std::size_t total) {
+        auto bucketOf = [buckets](std::uint64_t hash) {
+            return static_cast<int>(((hash >> 32) * static_cast<std::uint64_t>(buckets)) >> 32);
+        };
+        const int slices = static_cast<int>(slices_.size());
+        std::vector<std::size_t> counts(static_cast<std::size_t>(slices * buckets), 0);
+        parallelFor(slices, slices, [&](int begin, int end, int) {
+            for (int t = begin; t < end; ++t)
+                for (const Candidate& c : slices_[t].candidates) ++counts[t * buckets + bucketOf(c.hash)];
+        });
+        // Bucket b holds the candidates of slice 0, then slice 1, ...: the order of one thread.
+        std::vector<std::size_t> offsets(counts.size()), bucketStart(static_cast<std::size_t>(buckets + 1), 0);
+        std::size_t at = 0;
+        for (int b = 0; b < buckets; ++b) {
+            bucketStart[b] = at;
+            for (int t = 0; t < slices; ++t) {
+                offsets[t * buckets + b] = at;
+                at += counts[t * buckets + b];
+            }
+        }
+        bucketStart[buckets] = at;
+        bucketed_.resize(total);
+        parallelFor(slices, slices, [&](int begin, int end, int) {
+            for (int t = begin; t < end; ++t)
+                for (const Candidate& c : slices_[t].candidates) bucketed_[offsets[t * buckets + bucketOf(c.hash)]++] = c;
+        });
+        std::vector<std::size_t> kept(static_cast<std::size_t>(buckets));
+        std::vector<char> cut(static_cast<std::size_t>(buckets), 0);
+        parallelFor(buckets, buckets, [&](int begin, int end, int) {
+            for (int b = begin; b < end; ++b) {
+                Candidate* first = bucketed_.data() + bucketStart[b];
+                Candidate* last = bucketed_.data() + bucketStart[b + 1];
+                std::sort(first, last, byHashThenBest);
+                last = std::unique(first, last, [](const Candidate& x, const Candidate& y) { return x.hash == y.hash; });
+                if (last - first > width_) {
+                    cut[b] = 1;
+                    std::nth_element(first, first + width_, last, byGuide);
+                    last = first + width_;
+                }
+                kept[b] = static_cast<std::size_t>(last - first);
+            }
+        });
+        candidates_.clear();
+        for (int b = 0; b < buckets; ++b) {
+            if (cut[b]) truncated_ = true;
+            candidates_.insert(candidates_.end(), bucketed_.begin() + static_cast<std::ptrdiff_t>(bucketStart[b]),
+                               bucketed_.begin() + static_cast<std::ptrdiff_t>(bucketStart[b] + kept[b]));
+        }
+        if (static_cast<int>(candidates_.size()) > width_) {
+            truncated_ = true;
+            std::nth_element(candidates_.begin(), candidates_.begin() + width_, candidates_.end(), byGuide);
+            candidates_.resize(static_cast<std::size_t>(width_));
+        }
+    }
+
+    // Rebuilds the boards of the chosen candidates as the next beam.
+    void advance() {
+        const int count = static_cast<int>(candidates_.size());
+        nextBoards_.resize(static_cast<std::size_t>(count));
+        nextValues_.resize(static_cast<std::size_t>(count));
+        std::vector<Trail>& trail = trails_.emplace_back(static_cast<std::size_t>(count));
+        const int threads = std::min(threads_, std::max(1, count / (kParentsPerThread * 8)));
+        parallelFor(count, threads, [&](int begin, int end, int) {
+            for (int k = begin; k < end; ++k) {
+                const Candidate& c = candidates_[k];
+                nextBoards_[k] = boards_[c.parent];
+                nextBoards_[k].pressAt(c.at);
+                nextValues_[k] = c.value;
+                trail[k] = Trail{c.parent, c.at};
+            }
+        });
+        boards_.swap(nextBoards_);
+        values_.swap(nextValues_);
+    }
+
+    // The moves of a finished line, followed back through the trails.
+    SearchLine lineTo(const Finish& finish) const {
+        SearchLine line;
+        line.value = finish.value;
+        if (finish.parent < 0) return line;
+        line.moves.push_back(finish.at);
+        int node = finish.parent;
+        for (int depth = finish.depth; depth > 0; --depth) {
+            const Trail& trail = trails_[depth][node];
+            line.moves.push_back(trail.at);
+            node = trail.parent;
+        }
+        std::reverse(line.moves.begin(), line.moves.end());
+        return line;
+    }
+
+    const SolveObjective<Board>& objective_;
+    int width_;
+    int threads_;
+    std::vector<Board> boards_, nextBoards_;
+    std::vector<int> values_, nextValues_;
+    std::vector<std::vector<Trail>> trails_;  // trails_[d][i]: how beam position i of depth d was reached
+    std::vector<Candidate> candidates_, bucketed_;
+    std::vector<Slice> slices_;
+    Finish best_;
+    bool truncated_ = false;
+
+public:
+    // True when some position was left out of a beam: a wider beam might do better. When it
+    // is false the search was exhaustive (up to merged equal positions).
+    bool truncated() const { return truncated_; }
+};
+
+}  // namespace
+
+template <class Board>
+SearchLine beamSearch(const Board& start, const SolveObjective<Board>& objective, int width, int threads,
+                      SearchBudget& budget) {
+    Beam<Board> beam(objective, width, threads);
+    return beam.run(start, budget);
+}
+
+template <class Board>
+SearchLine iteratedBeamSearch(const Board& start, const SolveObjective<Board>& objective, int threads,
+                              SearchBudget& budget) {
+    constexpr std::int64_t kWidestBeam = 1 << 22;
+    SearchLine best;
+    std::int64_t width = 8;
+    auto runBeam = [&](std::int64_t beamWidth) {
+        Beam<Board> beam(objective, static_cast<int>(beamWidth), threads);
+        SearchLine line = beam.run(start, budget);
+        if (line.betterThan(best)) best = std::move(line);
+        return beam.truncated();
+    };
+    for (;;) {
+        const std::int64_t before = budget.used();
+        const auto started = std::chrono::steady_clock::now();
+        const bool truncated = runBeam(width);
+        if (!truncated || budget.exhausted() || best.value >= objective.ceiling(start) || width >= kWidestBeam) break;
+        // A beam's cost grows with its width. Double the width while the budget holds three
+        // more beams like the last; then run one last beam sized to what is left.
+        const double cost = std::max<double>(1.0, static_cast<double>(budget.used() - before));
+        const double seconds = std::max(1e-6, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+        double share = 1e300;  // how many beams like the last one the budget still holds
+        if (budget.limitedByEffort()) share = std::min(share, static_cast<double>(budget.remaining()) / cost);
+        if (budget.limitedByTime()) share = std::min(share, 0.9 * budget.secondsLeft() / seconds);
+        if (share >= 3) {
+            width *= 2;
+            continue;
+        }
+        const auto lastWidth = static_cast<std::int64_t>(std::min<double>(kWidestBeam, share * static_cast<double>(width)));
+        if (lastWidth > width) runBeam(lastWidth);
+        break;
+    }
+    return best;
+}
+
+template SearchLine beamSearch(const BasicBoardRules<10, 10>&, const SolveObjective<BasicBoardRules<10, 10>>&, int,
+                               int, SearchBudget&);
+template SearchLine beamSearch(const BasicBoardRules<15, 15>&, const SolveObjective<BasicBoardRules<15, 15>>&, int,
+                               int, SearchBudget&);
+template SearchLine iteratedBeamSearch(const BasicBoardRules<10, 10>&, const SolveObjective<BasicBoardRules<10, 10>>&,
+                                       int, SearchBudget&);
+template SearchLine iteratedBeamSearch(const BasicBoardRules<15, 15>&, const SolveObjective<BasicBoardRules<15, 15>>&,
+                                       int, SearchBudget&);
+
+}  // namespace lumen::game

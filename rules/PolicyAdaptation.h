@@ -1,0 +1,20 @@
+#pragma once
+// Nested rollout policy adaptation: rollouts draw moves with probabilities from a learnt
+// policy (a weight per move code), and each level adapts its policy towards the best line it
+// has seen, handing a copy to the level below.
+#include "rules/SearchBudget.h"
+#include "rules/SearchLine.h"
+#include "rules/SolveObjective.h"
+
+#include <cstdint>
+
+namespace lumen::game {
+
+// Runs level-`level` searches of `iterations` steps per level with seeds derived from `seed`
+// until the budget is spent; returns the best line. Single-threaded and deterministic under an
+// effort budget.
+template <class Board>
+SearchLine policyAdaptationSearch(const Board& start, const SolveObjective<Board>& objective, int level,
+                                  int iterations, std::uint64_t seed, SearchBudget& budget);
+
+}  // namespace lumen::game
