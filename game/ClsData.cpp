@@ -50,6 +50,7 @@ void ClsData::reset() {
     G_GameTotPlayTime = 0;
     G_GameCurrPlayTime = 0;
     G_FirstGame = false;
+    G_SaveDataUnreadable = false;
     G_RootPAthdataPath.clear();
     G_Lang_S.clear();
 }

@@ -70,6 +70,9 @@ struct ClsData {
     static inline float G_GameTotPlayTime = 0;
     static inline float G_GameCurrPlayTime = 0;
     static inline bool G_FirstGame = false;
+    // Some saved progress could not be read and its file was kept aside; cleared once the
+    // player has been told.
+    static inline bool G_SaveDataUnreadable = false;
     static inline std::string G_RootPAthdataPath;
     static inline std::vector<std::string> G_Lang_S;
 

@@ -13,6 +13,7 @@
 class BeadStage;
 namespace stages {
 struct StageSet;
+struct StageListLine;
 }
 
 class BeadListMgr : public engine::Component, public engine::SingleInstance<BeadListMgr> {
@@ -63,6 +64,9 @@ public:
     void FileBeadStageListSave(int cstageidx);
     // Restores the progress of both sets from their files and rebuilds the totals.
     bool FileBeadStageListLoad();
+    // Reads one file; false when it is missing or was not read whole. A line that cannot be read
+    // is skipped and the lines after it are read; a file not read whole is kept aside (and what
+    // was read written back) so no record in it is ever lost.
     bool FileBeadStageListLoadSubS(const std::string& Fname);
     bool FileBeadStageListLoadSubB(const std::string& Fname);
     // Full path of file number fileNumber (from 1) of a set.
@@ -91,7 +95,10 @@ public:
 private:
     void checkStarCnt(const stages::StageSet& set, int cstageidx);
     void checkStageSave(const stages::StageSet& set, int cstageidx);
-    bool loadSetFile(const stages::StageSet& set, const std::string& Fname);
+    bool loadSetFile(bool setS, const std::string& Fname);
+    static void applyLine(const stages::StageSet& set, const stages::StageListLine& line);
+    // Rewrites stage-list file fileNumber of a set from the records in memory; throws on failure.
+    static void writeBlock(bool setS, int fileNumber);
     void showPage(int page);
 
     bool loadFinished_ = false;
