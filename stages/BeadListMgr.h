@@ -2,13 +2,16 @@
 // The stage manager: the stage tables and their packaged definitions, the stage-list files,
 // stars, stage opening and best results, and the page of stage buttons of the list screen.
 // One instance in the scene, reached through BeadListMgr::instance.
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/Platform.h"
 #include "engine/Routine.h"
 #include "engine/SingleInstance.h"
+#include "stages/StageDefinitionReader.h"
 
 class BeadStage;
 namespace stages {
@@ -49,15 +52,18 @@ public:
     // ---- Stage definitions
     // A fresh record in every slot of both tables: only the first stage of each set open.
     void StageListInit();
-    // Fetches and reads the S definitions, then the B definitions. A failure in a file ends the
-    // routine (so a failed S read leaves B unread); an "idx" outside the table ends that file only.
+    // Fetches and reads the S definitions, then the B definitions, each set on its own: a set that
+    // cannot be read (or defines nothing) fails alone, and a refused stage element is an error for
+    // that stage only. Failures go to the error log.
     engine::Routine BeadListLoad();
-    // Fill the definition fields from the fetched text. Throw stages::StageDefinitionError on a
-    // failure that ends the loading; return normally when an "idx" outside the table stops the file.
-    void XmlLoadData_S(const std::string& _strSource);
-    void XmlLoadData_B(const std::string& _strSource);
-    // True once the loading routine has run to its end or stopped on a failure.
+    // Fill the definition fields from the fetched text. Throw stages::StageDefinitionError when
+    // the text as a whole cannot be read.
+    stages::DefinitionRead XmlLoadData_S(const std::string& _strSource);
+    stages::DefinitionRead XmlLoadData_B(const std::string& _strSource);
+    // True once the loading routine has read (or failed) both sets.
     bool definitionsLoadFinished() const { return loadFinished_; }
+    // Whether the set of a mode (1 S, otherwise B) could be read; false until it was.
+    bool definitionsReadable(int gameMode) const { return definitionsReadable_[gameMode == 1 ? 0 : 1]; }
 
     // ---- Stage-list files
     // Rewrites the whole file holding cstageidx in the set of the current mode (1 S, 2 B).
@@ -101,5 +107,8 @@ private:
     static void writeBlock(bool setS, int fileNumber);
     void showPage(int page);
 
+    bool readDefinitionSet(bool setS, const engine::FileRequestState& request, const std::string& url);
+
     bool loadFinished_ = false;
+    std::array<bool, 2> definitionsReadable_{false, false};  // S, B
 };
