@@ -72,6 +72,9 @@ TEST_F(SavedDataStartUp, KeepsTheFolderToItsOwnerAndRemovesWhatAKilledSaveLeft) 
     ASSERT_TRUE(engine::fileExists(dataFolder() + "/SSwpqa9l3zsd1d1xsd9g0vfxS01.icfg"));
     for (const auto& entry : fs::directory_iterator(dataFolder()))
         if (entry.is_regular_file()) EXPECT_EQ(modeOf(entry.path()), 0600u) << entry.path();
+    const fs::path account = fs::path(dataFolder()).parent_path() / "GameServices.sqlite";
+    ASSERT_TRUE(fs::exists(account));
+    EXPECT_EQ(modeOf(account), 0600u);
 }
 
 TEST_F(SavedDataStartUp, ProgressThatCouldNotBeReadIsToldOnceOnScreen) {
