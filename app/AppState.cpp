@@ -41,12 +41,14 @@ void addPopups(nlohmann::json& s, const PopUPMgr& p) {
         {"SprDataSave", p.SprDataSave},         {"SprDataLoad", p.SprDataLoad},
         {"SprCloudSaveLoading", p.SprCloudSaveLoading}, {"SprCloudSaveMsg", p.SprCloudSaveMsg},
         {"SprCloudLoadLoading", p.SprCloudLoadLoading}, {"SprCloudLoadMsg", p.SprCloudLoadMsg},
-        {"SprGameQuit", p.SprGameQuit},         {"SprPlayEsc", p.SprPlayEsc}};
+        {"SprGameQuit", p.SprGameQuit},         {"SprPlayEsc", p.SprPlayEsc},
+        {"SprDataNotice", p.SprDataNotice}};
     nlohmann::json open = nlohmann::json::array();
     for (const auto& [name, popup] : popups)
         if (popup != nullptr && popup->activeSelf()) open.push_back(name);
     s["popups"] = open;
     if (p.SprPlayEndMessage != nullptr) s["SprPlayEndMessage"] = p.SprPlayEndMessage->text;
+    if (p.SprDataNoticeTitle != nullptr) s["SprDataNoticeTitle"] = p.SprDataNoticeTitle->text;
     // The end-of-play buttons: shown or not, and their x.
     const std::pair<const char*, engine::SceneObject*> buttons[] = {
         {"SprPlayEndRestart", p.SprPlayEndRestart}, {"SprPlayEndList", p.SprPlayEndList},

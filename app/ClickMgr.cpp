@@ -79,6 +79,13 @@ void ClickMgr::GamePlay1Click() { chooseStageSet(1); }
 void ClickMgr::GamePlay2Click() { chooseStageSet(2); }
 
 void ClickMgr::chooseStageSet(int mode) {
+    // A set whose definitions could not be read has nothing to play: say so instead of a list.
+    if (const BeadListMgr* stages = BeadListMgr::instance;
+        stages != nullptr && stages->definitionsLoadFinished() && !stages->definitionsReadable(mode)) {
+        if (PopUPMgr* popups = PopUPMgr::instance)
+            popups->ShowDataNotice(PopUPMgr::kStagesUnavailableTitle, PopUPMgr::kStagesUnavailableMessage);
+        return;
+    }
     ClsData::G_GameMode = mode;
     initializeBlock();
     if (BeadListMgr* stages = BeadListMgr::instance)

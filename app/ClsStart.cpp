@@ -1,22 +1,87 @@
 #include "app/ClsStart.h"
 
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <filesystem>
+#include <stdexcept>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 #include "app/ObjectMgr.h"
 #include "game/SettingsFile.h"
 #include "engine/AtomicFile.h"
 #include "engine/Scene.h"
+#include "persist/BuildConfig.h"
 #include "game/ClsData.h"
 #include "game/LogMgr.h"
+#include "game/SaveDamage.h"
 #include "persist/AesEncryptor.h"
+
+namespace {
+
+// Group and other lose every permission on the folder and its files; the owner's stay as they
+// are, so a file found with none keeps its data and fails to read with a clear error.
+void keepToOwner(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && (info.st_mode & 077) != 0 && (S_ISDIR(info.st_mode) || S_ISREG(info.st_mode)))
+        ::chmod(path.c_str(), info.st_mode & 07700);
+}
+
+void keepFilesToOwner(const std::string& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") keepToOwner(folder + "/" + name);
+    }
+    ::closedir(dir);
+}
+
+}  // namespace
+
+std::string ClsStart::PrepareDataFolder(const std::string& persistentDataPath) {
+    const std::string folder = persistentDataPath + "/Data";
+    std::filesystem::create_directories(persistentDataPath);
+    if (::mkdir(folder.c_str(), kDataFolderMode) != 0 && errno != EEXIST)
+        throw std::runtime_error("cannot create " + folder + ": " + std::strerror(errno));
+    if (!std::filesystem::is_directory(folder)) throw std::runtime_error(folder + " is not a folder");
+    keepToOwner(folder);
+    return folder;
+}
+
+std::string ClsStart::CheckStartUp(const engine::PlatformInfo& info, std::shared_ptr<engine::FolderLock>& lock) {
+    const BuildConfig& config = BuildConfig::current();
+    if (const std::string problem = AesEncryptor::keyTextProblem(config.cipherKeyText); !problem.empty())
+        return "the key text (cipher.key in " + (config.sourceFile.empty() ? std::string("the configuration") : config.sourceFile) +
+               ") " + problem + "; the game does not start with it";
+    try {
+        std::string error;
+        lock = engine::FolderLock::acquire(PrepareDataFolder(info.persistentDataPath), error);
+        if (!lock) return "Lumen is already running (" + error + ")";
+    } catch (const std::exception& e) {
+        return std::string("the data folder cannot be prepared: ") + e.what();
+    }
+    return {};
+}
 
 void ClsStart::awake() {
     // Nothing is caught here: without its data folder the game keeps the initial options.
     engine::Platform& platform = scene().platform();
     platform.targetFrameRate = 60;
-    ClsData::G_RootPAthpersistentDataPath = platform.info.persistentDataPath + "/Data";
-    std::filesystem::create_directories(ClsData::G_RootPAthpersistentDataPath);
+    ClsData::G_RootPAthpersistentDataPath = PrepareDataFolder(platform.info.persistentDataPath);
+    std::string error;
+    lock_ = engine::FolderLock::acquire(ClsData::G_RootPAthpersistentDataPath, error);
+    if (!lock_) {
+        // Another game writes here: touch nothing and stop.
+        engine::consoleLog("Lumen is already running (" + error + ")");
+        platform.quit();
+        return;
+    }
+    // No writer of this folder is at work now, so any temporary file is a killed save's.
+    engine::removeTemporaryFiles(ClsData::G_RootPAthpersistentDataPath);
+    keepFilesToOwner(ClsData::G_RootPAthpersistentDataPath);
     ClsData::G_RootPAthdataPath = "jar:file://" + platform.info.dataPath + "!/assets/";
     FileSettingLoad();
 }
@@ -54,24 +119,44 @@ void ClsStart::GameLogoClick() {
 }
 
 void ClsStart::FileSettingLoad() {
+    static const std::string kLabel = "ClsStart::FileSettingLoad=";
     try {
         const std::string path = settingsfile::path();
-        if (engine::fileExists(path)) {
-            ClsData::G_FirstGame = false;
-            // Every line is deciphered; the last one is the settings text.
-            std::string text;
-            for (const std::string& line : engine::splitLines(engine::readWholeFile(path)))
-                text = AesEncryptor::DecryptString(line);
-            settingsfile::applyText(text);
-            if (ObjectMgr* panels = ObjectMgr::instance) panels->SetSoundSpr();
-        } else {
+        const savedamage::SaveFileBytes file = savedamage::readSaveFile(path, settingsfile::kMaxFileBytes);
+        if (file.state == savedamage::SaveFileBytes::State::Missing) {
             ClsData::G_SoundEffectFlag = true;
             ClsData::G_SoundBgmFlag = true;
             ClsData::G_FirstGame = true;
             ClsData::G_LangSelect = languageIndexFor(scene().platform().info.systemLanguage);
+            return;
         }
+        ClsData::G_FirstGame = false;
+        if (file.state == savedamage::SaveFileBytes::State::Unreadable) {
+            savedamage::keepAside(path, kLabel, file.error);
+            return;
+        }
+        // Every line is deciphered; the last one that deciphers is the settings text.
+        const settingsfile::SettingsContent content = settingsfile::readSettingsText(file.bytes);
+        std::string fault = content.whole() ? "" : std::to_string(content.refusedLines) + " line(s) of " + path +
+                                                       " could not be read, first " + content.firstFault;
+        try {
+            settingsfile::applyText(content.text);
+        } catch (const std::exception& e) {
+            fault = fault.empty() ? e.what() : fault + "; " + e.what();
+        }
+        if (fault.empty()) {
+            if (ObjectMgr* panels = ObjectMgr::instance) panels->SetSoundSpr();
+            return;
+        }
+        if (file.bytes.empty()) {
+            LogMgr::Error(kLabel, fault);  // an empty file holds nothing to keep
+            return;
+        }
+        // What was read is written back once the damaged file is safe aside.
+        if (savedamage::keepAside(path, kLabel, fault) && !content.text.empty())
+            engine::writeFileAtomically(path, AesEncryptor::Encrypt(settingsfile::formatLine()) + "\n");
     } catch (const std::exception& e) {
-        LogMgr::Error("ClsStart::FileSettingLoad=", e.what());
+        LogMgr::Error(kLabel, e.what());
     }
 }
 

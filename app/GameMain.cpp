@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include <CLI/CLI.hpp>
+#include <SDL.h>
 
 #include "app/ClsStart.h"
 #include "app/GameScene.h"
@@ -129,6 +130,14 @@ int runGame(int argc, char** argv) {
     info.dataPath = installed;
     info.version = LUMEN_VERSION;
     info.systemLanguage = engine::systemLanguageFromEnvironment();
+
+    // Held until the game ends: no second game writes this data folder meanwhile.
+    std::shared_ptr<engine::FolderLock> dataFolderLock;
+    if (const std::string problem = ClsStart::CheckStartUp(info, dataFolderLock); !problem.empty()) {
+        std::cerr << "lumen: " << problem << '\n';
+        if (!options.headless) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Lumen", problem.c_str(), nullptr);
+        return 3;
+    }
 
     engine::Scene scene(info);
     const auto seed = options.seed.value_or(

@@ -50,6 +50,13 @@ void playNewScore() {
 
 void PopUPMgr::awake() { registerInstance(this); }
 
+void PopUPMgr::update() {
+    if (instance != this || !ClsData::G_SaveDataUnreadable) return;
+    if (ClsData::G_MenuLevel == 0 || ClsData::G_PopUpFlag2) return;  // the logo or a loading card is up
+    ClsData::G_SaveDataUnreadable = false;
+    ShowDataNotice(kUnreadableTitle, kUnreadableMessage);
+}
+
 // ---- End of play and navigation
 
 void PopUPMgr::SetSprPlayEnd(bool flag) {
@@ -164,7 +171,7 @@ void PopUPMgr::GoToListClick() {
 void PopUPMgr::PopupDisabled() {
     for (engine::SceneObject* popup :
          {SprPlayEnd, PanSkinSelect, SprVersionUP1, SprVersionUP2, SprDataSave, SprDataLoad, SprCloudSaveLoading,
-          SprCloudSaveMsg, SprCloudLoadLoading, SprCloudLoadMsg, SprGameQuit, SprPlayEsc})
+          SprCloudSaveMsg, SprCloudLoadLoading, SprCloudLoadMsg, SprGameQuit, SprPlayEsc, SprDataNotice})
         setActive(popup, false);
 }
 
@@ -250,4 +257,16 @@ void PopUPMgr::SetSprCloudLoadMsgStart(bool flag) {
 void PopUPMgr::SetSprGameQuitStart(bool flag) {
     guarded("PopUPMgr::SetSprGameQuitStart=",
             [&] { showPopup(SprGameQuit, "SprGameQuit", flag, &ClsData::G_PopUpFlag3); });
+}
+
+void PopUPMgr::ShowDataNotice(const std::string& title, const std::string& message) {
+    guarded("PopUPMgr::ShowDataNotice=", [&] {
+        if (SprDataNoticeTitle != nullptr) SprDataNoticeTitle->text = title;
+        if (SprDataNoticeMessage != nullptr) SprDataNoticeMessage->text = message;
+        showPopup(SprDataNotice, "SprDataNotice", true, &ClsData::G_PopUpFlag1);
+    });
+}
+
+void PopUPMgr::SetDataNoticeFalse() {
+    guarded("PopUPMgr::SetDataNoticeFalse=", [&] { showPopup(SprDataNotice, "SprDataNotice", false, &ClsData::G_PopUpFlag1); });
 }

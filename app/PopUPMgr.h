@@ -44,6 +44,9 @@ public:
     engine::SceneObject* SprCloudLoadMsg = nullptr;
     engine::SceneObject* SprGameQuit = nullptr;
     engine::SceneObject* SprPlayEsc = nullptr;
+    engine::SceneObject* SprDataNotice = nullptr;    // a notice about the player's data
+    engine::Label* SprDataNoticeTitle = nullptr;
+    engine::Label* SprDataNoticeMessage = nullptr;
     engine::SceneObject* EffectParent = nullptr;
     Template EffectTemplate;
 
@@ -60,6 +63,8 @@ public:
     bool IsHideWorking = false;
 
     void awake() override;
+    // Tells the player, once the logo has gone, that saved progress could not be read.
+    void update() override;
 
     // ---- End of play and navigation
     void SetSprPlayEnd(bool flag);
@@ -85,6 +90,16 @@ public:
     void SetSprCloudLoadLoadingStart(bool flag);
     void SetSprCloudLoadMsgStart(bool flag);
     void SetSprGameQuitStart(bool flag);
+    // The data notice with its texts; the back key or its button closes it.
+    void ShowDataNotice(const std::string& title, const std::string& message);
+    void SetDataNoticeFalse();
+
+    static constexpr const char* kUnreadableTitle = "Progress Not Read";
+    static constexpr const char* kUnreadableMessage =
+        "Some saved progress could not be read. The damaged file was kept in the game's data folder.";
+    static constexpr const char* kStagesUnavailableTitle = "Stages Unavailable";
+    static constexpr const char* kStagesUnavailableMessage =
+        "The stages of this set could not be read. Please reinstall the game.";
 
     // Whether a full-screen advert is due for these counters (the rules of ADCheck).
     static bool advertDue(int stageStd, int stageCnt, float waitTime);

@@ -199,6 +199,12 @@ void buildAppPopups(SceneParts& parts, engine::SceneObject& root) {
         root, "SprGameQuit", "IconHome", "Quit Lumen?", "Your progress is saved on this device.",
         {{"GameQuitCancel", "Cancel", "ButtonSecondary", command(click, &ClickMgr::GameQuitCancel)},
          {"GameQuitOK", "Quit", "ButtonDanger", command(click, &ClickMgr::GameQuitOK)}});
+    engine::SceneObject& notice = questionPopup(
+        root, "SprDataNotice", "IconClose", "", "",
+        {{"SprDataNoticeOK", "OK", "ButtonPrimary", [&popups] { popups.SetDataNoticeFalse(); }}});
+    popups.SprDataNotice = &notice;
+    popups.SprDataNoticeTitle = notice.find("Title")->getComponent<engine::Label>();
+    popups.SprDataNoticeMessage = notice.find("Message")->getComponent<engine::Label>();
     popups.SprPlayEsc = &questionPopup(
         root, "SprPlayEsc", "IconPause", "Paused", "The game waits for you.",
         {{"SprPlayEscClose", "Resume", "ButtonPrimary", command(click, &ClickMgr::PopupDisabled)}});

@@ -3,9 +3,11 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <stdexcept>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -62,31 +64,40 @@ int writeAll(int fd, std::string_view content) {
     return 0;
 }
 
+constexpr const char* kTemporaryMark = ".tmp-";
+
 // A name no other writer (thread or process) picks: target name, process id, counter, random.
 std::string temporaryNameFor(const std::string& path) {
     static std::atomic<unsigned> counter{0};
     thread_local std::mt19937 random{std::random_device{}()};
-    return path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
+    return path + kTemporaryMark + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
            std::to_string(random() & 0xffffffu);
 }
 
-// Creates the temporary file with O_EXCL (never reusing an existing one) and the usual
-// 0666 & ~umask permissions; the caller owns the returned descriptor.
+bool allDigits(std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// Creates the temporary file with O_EXCL (never reusing an existing one), readable and writable
+// by its owner only; the caller owns the returned descriptor.
 int createTemporaryFile(const std::string& path, std::string& temporaryPath) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporaryPath = temporaryNameFor(path);
-        const int fd = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kPrivateFileMode);
         if (fd >= 0) return fd;
         if (errno != EEXIST) throwSystemError("cannot create a temporary file for", path, errno);
     }
     throwSystemError("cannot create a temporary file for", path, EEXIST);
 }
 
-// A replaced file keeps its permissions.
-void copyModeOfExistingFile(int fd, const std::string& path) {
-    struct stat existing {};
-    if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
-        ::fchmod(fd, existing.st_mode & 07777);
+// Local date and time for a file name: 2026-12-24T030512.
+std::string fileNameTimeStamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H%M%S", &local);
+    return text;
 }
 
 // Makes the rename itself durable. Failures are not reported: the new content is already in
@@ -100,7 +111,6 @@ void syncFolder(const std::string& folder) {
 
 void fillAndRename(FileDescriptor& descriptor, const std::string& temporaryPath,
                    const std::string& path, std::string_view content) {
-    copyModeOfExistingFile(descriptor.get(), path);
     if (const int error = writeAll(descriptor.get(), content); error != 0)
         throwSystemError("cannot write", path, error);
     if (::fsync(descriptor.get()) != 0) throwSystemError("cannot flush", path, errno);
@@ -126,19 +136,29 @@ void writeFileAtomically(const std::string& path, std::string_view content) {
 
 // Appends are log lines: handed to the system in one write, not forced to disk each time.
 void appendToFile(const std::string& path, std::string_view content) {
-    FileDescriptor descriptor(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
+    FileDescriptor descriptor(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, kPrivateFileMode));
     if (!descriptor.valid()) throwSystemError("cannot open", path, errno);
     if (const int error = writeAll(descriptor.get(), content); error != 0)
         throwSystemError("cannot append to", path, error);
     if (descriptor.closeNow() != 0) throwSystemError("cannot close", path, errno);
 }
 
-std::string readWholeFile(const std::string& path) {
+std::string readWholeFile(const std::string& path) { return readWholeFile(path, kNoSizeCap); }
+
+std::string readWholeFile(const std::string& path, std::size_t maxBytes) {
     FileDescriptor descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!descriptor.valid()) throwSystemError("cannot open", path, errno);
+    struct stat info {};
+    const auto tooLarge = [&](std::size_t size) {
+        return FileTooLargeError("cannot read " + path + ": " + std::to_string(size) + " bytes is more than the " +
+                                 std::to_string(maxBytes) + " its format holds");
+    };
+    if (::fstat(descriptor.get(), &info) == 0 && static_cast<std::size_t>(info.st_size) > maxBytes)
+        throw tooLarge(static_cast<std::size_t>(info.st_size));
     std::string text;
     char buffer[65536];
     for (;;) {
+        if (text.size() > maxBytes) throw tooLarge(text.size());  // grew while being read
         const ssize_t got = ::read(descriptor.get(), buffer, sizeof buffer);
         if (got < 0) {
             if (errno == EINTR) continue;
@@ -163,6 +183,46 @@ std::vector<std::string> splitLines(std::string_view text) {
         start = end + 1;
     }
     return lines;
+}
+
+std::string keepAside(const std::string& path) {
+    const std::string stem = path + ".unreadable-" + fileNameTimeStamp();
+    std::string aside = stem;
+    // Never over an earlier copy: each one may hold records of its own.
+    for (int n = 2; ::access(aside.c_str(), F_OK) == 0; ++n) aside = stem + "-" + std::to_string(n);
+    if (::rename(path.c_str(), aside.c_str()) != 0) throwSystemError("cannot keep aside", path, errno);
+    syncFolder(parentFolder(path));
+    return aside;
+}
+
+bool isTemporaryFileName(std::string_view name) {
+    const auto mark = name.rfind(kTemporaryMark);
+    if (mark == std::string_view::npos || mark == 0) return false;
+    // pid-counter-random, three runs of digits
+    std::string_view rest = name.substr(mark + std::char_traits<char>::length(kTemporaryMark));
+    for (int part = 0; part < 3; ++part) {
+        const auto dash = rest.find('-');
+        const std::string_view digits = part < 2 ? rest.substr(0, dash) : rest;
+        if (!allDigits(digits) || (part < 2 && dash == std::string_view::npos)) return false;
+        if (part < 2) rest = rest.substr(dash + 1);
+    }
+    return true;
+}
+
+std::vector<std::string> removeTemporaryFiles(const std::string& folder) {
+    std::vector<std::string> removed;
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) throwSystemError("cannot list", folder, errno);
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (!isTemporaryFileName(name)) continue;
+        const std::string path = folder + "/" + name;
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::unlink(path.c_str()) == 0)
+            removed.push_back(name);
+    }
+    ::closedir(dir);
+    return removed;
 }
 
 // Only regular files count: a folder of the same name is not a save file.

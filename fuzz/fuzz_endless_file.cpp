@@ -1,6 +1,6 @@
 // Feeds arbitrary file content to the endless-file reader, once as stored (cipher lines) and
 // once with the cipher switched off, so the 12-digit parser sees the raw bytes too. The reader
-// must report, never crash, and only ever take a score that a 12-character field can hold.
+// must report, never crash, and never take a negative best.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,8 +15,6 @@
 #include "game/ClsData.h"
 
 namespace {
-
-constexpr std::int64_t kLargestField = 999999999999;  // twelve digits
 
 std::string g_folder;
 
@@ -40,7 +38,7 @@ void loadWithCipher(bool cipherOn) {
     ClsData::G_EndlessHCurrScore = 0;
     BeadMgr::FileEndLessLoad();
     const std::int64_t best = ClsData::G_EndlessHCurrScore;
-    if (best > kLargestField || best < -kLargestField / 10) std::abort();
+    if (best < 0) std::abort();
 }
 
 }  // namespace
@@ -53,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     loadWithCipher(true);
     loadWithCipher(false);
     ClsData::G_EncryptFlag = true;
-    // The error log would grow with every input.
+    // The error log and the files kept aside would grow with every input.
     std::error_code ec;
-    std::filesystem::remove(folder + "/ErrorLog.log", ec);
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) std::filesystem::remove(entry.path(), ec);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "game/BeadMgr.h"
 #include "game/BoardLinks.h"
 #include "game/ClsData.h"
+#include "game/EndlessBestFile.h"
 #include "persist/EndlessFile.h"
 #include "game/LogMgr.h"
 #include "persist/AesEncryptor.h"
@@ -66,27 +67,13 @@ void BeadMgr::FileEndLessSave() {
     try {
         if (ClsData::G_GameMode != 3 || ClsData::G_EndlessCurrScore <= ClsData::G_EndlessHCurrScore) return;
         boardlinks::setTextStar();
-        const std::string line = AesEncryptor::Encrypt(endlessfile::formatBest(ClsData::G_EndlessCurrScore));
-        engine::writeFileAtomically(EndlessFilePath(), line + "\n");
+        engine::writeFileAtomically(EndlessFilePath(), endlessfile::fileContent(ClsData::G_EndlessCurrScore));
     } catch (const std::exception& e) {
         LogMgr::Error("BeadMgr::FileEndLessSave error=", e.what());
     }
 }
 
-bool BeadMgr::FileEndLessLoad() {
-    try {
-        const std::string path = EndlessFilePath();
-        if (!engine::fileExists(path)) return false;
-        for (const std::string& line : engine::splitLines(engine::readWholeFile(path))) {
-            const std::string text = AesEncryptor::DecryptString(line);
-            if (text.size() > 10) ClsData::G_EndlessHCurrScore = endlessfile::parseBest(text);
-        }
-        return true;
-    } catch (const std::exception& e) {
-        LogMgr::Error("BeadMgr::FileEndLessLoad=", e.what());
-    }
-    return false;
-}
+bool BeadMgr::FileEndLessLoad() { return endlessfile::loadBest(EndlessFilePath(), ClsData::G_EndlessHCurrScore); }
 
 // ---- Bead log ----------------------------------------------------------------------------------
 

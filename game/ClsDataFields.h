@@ -67,5 +67,8 @@ CLSDATA_FIELD(bool, G_PopUpFlag3, false)
 CLSDATA_FIELD(float, G_GameTotPlayTime, 0)
 CLSDATA_FIELD(float, G_GameCurrPlayTime, 0)
 CLSDATA_FIELD(bool, G_FirstGame, false)
+// Some saved progress could not be read and its file was kept aside; cleared once the player
+// has been told.
+CLSDATA_FIELD(bool, G_SaveDataUnreadable, false)
 CLSDATA_FIELD(std::string, G_RootPAthdataPath, {})
 CLSDATA_FIELD(std::vector<std::string>, G_Lang_S, {})

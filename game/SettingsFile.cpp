@@ -1,9 +1,13 @@
 #include "game/SettingsFile.h"
 
 #include <cstdio>
+#include <exception>
 #include <stdexcept>
+#include <vector>
 
+#include "engine/AtomicFile.h"
 #include "game/ClsData.h"
+#include "persist/AesEncryptor.h"
 
 namespace settingsfile {
 
@@ -40,6 +44,19 @@ void applyText(const std::string& text) {
         if (!isDigit(text[5]) || !isDigit(text[6])) throw std::runtime_error("the skin field is not a number");
         ClsData::G_Skin = (text[5] - '0') * 10 + (text[6] - '0');
     }
+}
+
+SettingsContent readSettingsText(std::string_view bytes) {
+    SettingsContent content;
+    const std::vector<std::string> lines = engine::splitLines(bytes);
+    for (size_t place = 0; place < lines.size(); ++place) {
+        try {
+            content.text = AesEncryptor::DecryptString(lines[place]);
+        } catch (const std::exception& e) {
+            if (content.refusedLines++ == 0) content.firstFault = "line " + std::to_string(place + 1) + ": " + e.what();
+        }
+    }
+    return content;
 }
 
 }  // namespace settingsfile

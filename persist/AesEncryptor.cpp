@@ -34,15 +34,14 @@ struct CipherState {
 std::mutex g_stateMutex;
 std::optional<CipherState> g_state;
 
-// Never puts the key text into the message, only where it comes from and how short it is.
+// Never puts the key text into the message, only where it comes from and what is wrong with it.
 void setUpState() {
     const BuildConfig& config = BuildConfig::current();
-    const std::string& keyText = config.cipherKeyText;  // already UTF-8
-    if (keyText.size() < static_cast<std::size_t>(AesEncryptor::keySize)) {
+    const std::string& keyText = config.cipherKeyText;
+    if (const std::string problem = AesEncryptor::keyTextProblem(keyText); !problem.empty()) {
         const std::string origin =
             config.sourceFile.empty() ? std::string("the configuration") : config.sourceFile;
-        fail("the key text (cipher.key in " + origin + ") gives " + std::to_string(keyText.size()) +
-             " bytes in UTF-8, " + std::to_string(AesEncryptor::keySize) + " are needed");
+        fail("the key text (cipher.key in " + origin + ") " + problem);
     }
     g_state.emplace();
     std::copy_n(keyText.begin(), AesEncryptor::keySize, g_state->key.begin());
@@ -236,6 +235,14 @@ std::string AesEncryptor::DecryptString(const std::string& encrypted) {
     if (!persistlinks::cipherOn()) return encrypted;
     requireState();
     return DecryptString(decodeBase64(encrypted));
+}
+
+std::string AesEncryptor::keyTextProblem(const std::string& keyText) {
+    // Printable ASCII only: any other byte would make the key depend on how the text was encoded.
+    const bool ascii = std::all_of(keyText.begin(), keyText.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
+    if (keyText.size() == static_cast<std::size_t>(keySize) && ascii) return {};
+    if (!ascii) return "must be " + std::to_string(keySize) + " printable ASCII characters; it holds other bytes";
+    return "must be exactly " + std::to_string(keySize) + " ASCII characters; it has " + std::to_string(keyText.size());
 }
 
 void AesEncryptor::resetForTests() {

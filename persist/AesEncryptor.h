@@ -11,13 +11,18 @@ public:
     static constexpr int keySize = 16;
     static constexpr int IvLength = 16;
 
-    // Throw std::runtime_error on every failure (bad Base64, short line, bad padding, short key).
+    // Throw std::runtime_error on every failure (bad Base64, short line, bad padding, a key text keyTextProblem refuses).
     static std::string Encrypt(const std::string& unencrypted);
     static std::string DecryptString(const std::string& encrypted);
 
     static std::vector<std::uint8_t> Encrypt(const std::vector<std::uint8_t>& buffer);
     static std::vector<std::uint8_t> Decrypt(const std::vector<std::uint8_t>& buffer);
     static std::string DecryptString(const std::vector<std::uint8_t>& encrypted);
+
+    // Why a key text cannot be used, or empty when it can: exactly keySize printable ASCII
+    // characters, so no key is ever cut short or read differently under another encoding.
+    // The text itself never appears in the answer.
+    static std::string keyTextProblem(const std::string& keyText);
 
     // Drops the cipher state so the next call sets it up again from the current configuration.
     static void resetForTests();

@@ -1,31 +1,53 @@
 #include "persist/EndlessFile.h"
 
+#include <exception>
+#include <limits>
 #include <stdexcept>
+#include <vector>
+
+#include "engine/AtomicFile.h"
+#include "persist/AesEncryptor.h"
 
 namespace endlessfile {
 
 std::string formatBest(std::int64_t best) {
-    const bool negative = best < 0;
-    // The magnitude as unsigned, so the most negative value does not overflow.
-    const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(best) : static_cast<std::uint64_t>(best);
-    std::string digits = std::to_string(magnitude);
+    if (best < 0) throw std::invalid_argument("a negative endless best (" + std::to_string(best) + ") is not written");
+    std::string digits = std::to_string(best);
     if (digits.size() < kDigits) digits.insert(0, kDigits - digits.size(), '0');
-    return negative ? "-" + digits : digits;
+    return digits;
 }
 
 std::int64_t parseBest(const std::string& line) {
     if (line.size() < kDigits)
         throw std::invalid_argument("endless line of " + std::to_string(line.size()) + " characters is shorter than " +
                                     std::to_string(kDigits));
-    const std::string field = line.substr(0, kDigits);
-    const bool negative = field[0] == '-';
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
     std::int64_t value = 0;
-    for (size_t k = negative ? 1 : 0; k < field.size(); ++k) {
-        if (field[k] < '0' || field[k] > '9')
+    for (size_t k = 0; k < line.size(); ++k) {
+        const char c = line[k];
+        if (c < '0' || c > '9')
             throw std::invalid_argument("endless line holds a character that is not a digit at " + std::to_string(k));
-        value = value * 10 + (field[k] - '0');
+        const int digit = c - '0';
+        if (value > (kMax - digit) / 10) throw std::invalid_argument("endless best does not fit 64 bits");
+        value = value * 10 + digit;
     }
-    return negative ? -value : value;
+    return value;
 }
+
+EndlessContent readEndlessText(std::string_view bytes) {
+    EndlessContent content;
+    const std::vector<std::string> lines = engine::splitLines(bytes);
+    for (size_t place = 0; place < lines.size(); ++place) {
+        try {
+            const std::string text = AesEncryptor::DecryptString(lines[place]);
+            if (text.size() > 10) content.best = parseBest(text);
+        } catch (const std::exception& e) {
+            if (content.refusedLines++ == 0) content.firstFault = "line " + std::to_string(place + 1) + ": " + e.what();
+        }
+    }
+    return content;
+}
+
+std::string fileContent(std::int64_t best) { return AesEncryptor::Encrypt(formatBest(best)) + "\n"; }
 
 }  // namespace endlessfile

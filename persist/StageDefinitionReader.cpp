@@ -67,13 +67,16 @@ std::string attributeText(const xmlNode* element, const char* name, int childNum
 
 bool isBlankText(const xmlNode* node) { return node->type == XML_TEXT_NODE && xmlIsBlankNode(const_cast<xmlNode*>(node)); }
 
-// One stage element: read every attribute, then the slot, then the record in one piece.
-DefinitionReadEnd readStageElement(const xmlNode* element, int childNumber, std::span<BeadListData1> table) {
+// One stage element: read every attribute, then the slot, then the record in one piece. Throws
+// StageDefinitionError for an element that cannot be read.
+void readStageElement(const xmlNode* element, int childNumber, std::span<BeadListData1> table) {
     std::string values[kAttributeCount];
     for (int a = 0; a < kAttributeCount; ++a) values[a] = attributeText(element, kAttributeNames[a], childNumber);
 
     const int idx = parseInt32(values[Idx], "idx");
-    if (idx < 0 || static_cast<size_t>(idx) >= table.size()) return DefinitionReadEnd::IndexOutOfRange;
+    if (idx < 0 || static_cast<size_t>(idx) >= table.size())
+        throw StageDefinitionError("stage element " + std::to_string(childNumber) + ": \"idx\" " + std::to_string(idx) +
+                                   " is outside the " + std::to_string(table.size()) + " stages of the set");
 
     const int colorcnt = parseInt32(values[ColorCount], kAttributeNames[ColorCount]);
     const int savekind = parseInt32(values[SaveKind], kAttributeNames[SaveKind]);
@@ -89,7 +92,6 @@ DefinitionReadEnd readStageElement(const xmlNode* element, int childNumber, std:
     r.savevalue3 = savevalue3;
     r.clearflag = std::move(values[ClearFlag]);
     r.beaddata = std::move(values[BeadData]);
-    return DefinitionReadEnd::Complete;
 }
 
 }  // namespace
@@ -114,20 +116,25 @@ int parseInt32(std::string_view text, std::string_view what) {
     throw StageDefinitionError("\"" + std::string(what) + "\" is not a 32-bit integer: \"" + std::string(text) + "\"");
 }
 
-DefinitionReadEnd readStageDefinitions(std::string_view fetchedText, std::span<BeadListData1> table) {
+DefinitionRead readStageDefinitions(std::string_view fetchedText, std::span<BeadListData1> table) {
     DocPtr doc = parseDocument(dropFirstCharacter(fetchedText));
+    DefinitionRead read;
     const xmlNode* root = xmlDocGetRootElement(doc.get());
-    if (root == nullptr || !isName(root, "BeadList") || root->ns != nullptr) return DefinitionReadEnd::Complete;
+    if (root == nullptr || !isName(root, "BeadList") || root->ns != nullptr) return read;
     int childNumber = 0;
     for (const xmlNode* child = root->children; child != nullptr; child = child->next) {
         if (isBlankText(child)) continue;
         ++childNumber;
-        if (child->type != XML_ELEMENT_NODE)
-            throw StageDefinitionError("child " + std::to_string(childNumber) + " of BeadList is not an element");
-        if (readStageElement(child, childNumber, table) == DefinitionReadEnd::IndexOutOfRange)
-            return DefinitionReadEnd::IndexOutOfRange;
+        try {
+            if (child->type != XML_ELEMENT_NODE)
+                throw StageDefinitionError("child " + std::to_string(childNumber) + " of BeadList is not an element");
+            readStageElement(child, childNumber, table);
+            ++read.defined;
+        } catch (const StageDefinitionError& e) {
+            if (read.refused++ == 0) read.firstFault = e.what();
+        }
     }
-    return DefinitionReadEnd::Complete;
+    return read;
 }
 
 }  // namespace stages

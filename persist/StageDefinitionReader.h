@@ -10,21 +10,25 @@ struct BeadListData1;
 
 namespace stages {
 
-// A failure that ends the loading of the definitions: text that is not well-formed, a child of
-// the root that is not an element, a missing attribute, an integer that does not parse.
+// A failure of the whole text (not well-formed, a document type, empty), or of one stage element
+// (a missing attribute, an integer that does not parse, an "idx" outside the table, a child of
+// the root that is not an element).
 struct StageDefinitionError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-enum class DefinitionReadEnd {
-    Complete,        // every child of the root was read
-    IndexOutOfRange  // an "idx" outside the table stopped the reading; later children ignored
+// What a read of one definitions text did.
+struct DefinitionRead {
+    int defined = 0;         // stage elements read into their slots
+    int refused = 0;         // children refused, each on its own (the others are still read)
+    std::string firstFault;  // why the first refused child was refused
 };
 
 // Fills colorcnt, savekind, the three thresholds, beaddata and clearflag of the slots named by
 // "idx"; progress fields are never touched. A record is written only once its whole element
-// has been read, so a failure leaves no half-written record. Throws StageDefinitionError.
-DefinitionReadEnd readStageDefinitions(std::string_view fetchedText, std::span<BeadListData1> table);
+// has been read, so a refused element leaves no half-written record and its slot as it was.
+// Throws StageDefinitionError when the text as a whole cannot be read.
+DefinitionRead readStageDefinitions(std::string_view fetchedText, std::span<BeadListData1> table);
 
 // The text after its first character (one UTF-8 sequence). Throws on empty text.
 std::string_view dropFirstCharacter(std::string_view text);

@@ -1,8 +1,12 @@
 #include "persist/StageListFile.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <vector>
 
+#include "engine/AtomicFile.h"
+#include "persist/AesEncryptor.h"
 #include "persist/BeadListData.h"
 #include "persist/NumberFormat.h"
 
@@ -54,6 +58,16 @@ std::string stageListFilePath(const std::string& folder, const std::string& stem
     return folder + "/" + stem + number + ".icfg";
 }
 
+int stageListFileNumber(const std::string& path) {
+    constexpr std::string_view kEnd = ".icfg";
+    if (path.size() < kEnd.size() + 2 || !path.ends_with(kEnd)) return -1;
+    const char tens = path[path.size() - kEnd.size() - 2];
+    const char ones = path[path.size() - kEnd.size() - 1];
+    if (tens < '0' || tens > '9' || ones < '0' || ones > '9') return -1;
+    const int number = (tens - '0') * 10 + (ones - '0');
+    return number >= 1 && number <= kMaxStageFiles ? number : -1;
+}
+
 std::string formatStageListLine(int stageIdx, const BeadListData1& record) {
     if (stageIdx < 0 || stageIdx > 99999)
         throw StageListLineError("stage index " + std::to_string(stageIdx) + " does not fit its column");
@@ -88,6 +102,34 @@ StageListLine parseStageListLine(std::string_view plain) {
     if (out.beadclearcount < 0 || out.score < 0)
         throw StageListLineError("stage line with a negative result: \"" + shown(plain) + "\"");
     return out;
+}
+
+StageFileContent readStageListText(std::string_view bytes, int firstStage, int stageCount) {
+    StageFileContent content;
+    const auto refuse = [&content](size_t place, const std::string& why) {
+        if (content.refusedLines++ == 0) content.firstFault = "line " + std::to_string(place + 1) + ": " + why;
+    };
+    const std::vector<std::string> lines = engine::splitLines(bytes);
+    for (size_t place = 0; place < lines.size(); ++place) {
+        const long long stage = static_cast<long long>(firstStage) + static_cast<long long>(place);
+        if (place >= static_cast<size_t>(std::max(0, stageCount))) {
+            refuse(place, "past the " + std::to_string(stageCount) + " stages of its file");
+            continue;
+        }
+        try {
+            const StageListLine line = parseStageListLine(AesEncryptor::DecryptString(lines[place]));
+            if (line.kind == StageListLine::Kind::Skip) continue;
+            if (line.stageIdx != stage) {
+                refuse(place, "holds stage " + std::to_string(line.stageIdx) + " in the place of stage " +
+                                  std::to_string(stage));
+                continue;
+            }
+            content.lines.push_back(line);
+        } catch (const std::exception& e) {
+            refuse(place, e.what());
+        }
+    }
+    return content;
 }
 
 }  // namespace stages

@@ -1,5 +1,7 @@
 #include "services/LocalAccountStore.h"
 
+#include <sys/stat.h>
+
 #include <sqlite3.h>
 
 #include <filesystem>
@@ -121,6 +123,8 @@ LocalAccountStore::LocalAccountStore(const std::string& path) : path_(path) {
         db_ = nullptr;
         throw StoreError("account database " + path + ": " + message);
     }
+    // The account is the player's own: owner only (SQLite gives its journals the same mode).
+    ::chmod(path.c_str(), 0600);
     sqlite3_busy_timeout(db_, 2000);
     try {
         createSchema();

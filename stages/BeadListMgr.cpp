@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "engine/Platform.h"
+#include "game/LogMgr.h"
 #include "engine/Scene.h"
 #include "engine/SceneObject.h"
 #include "game/ClsData.h"
@@ -50,43 +51,41 @@ void BeadListMgr::StageListInit() {
 
 engine::Routine BeadListMgr::BeadListLoad() {
     loadFinished_ = false;
+    definitionsReadable_ = {false, false};
     const std::string dataPath = scene().platform().info.dataPath;
-    const std::string urlS = packagedDefinitionUrl(dataPath, "BeadListData_S.xml");
-    const std::string urlB = packagedDefinitionUrl(dataPath, "BeadListData_B.xml");
-
-    engine::FileRequest requestS = scene().fetchPackagedFile(urlS);
-    const auto sFetched = [&requestS] { return requestS->done; };
-    co_await engine::waitUntil(sFetched);
-    bool failed = false;
-    try {
-        XmlLoadData_S(requestS->text);
-    } catch (const std::exception& e) {
-        // The player sees nothing and the error log gets nothing; the B set is left unread.
-        engine::consoleLog(std::string("BeadListMgr::BeadListLoad S definitions: ") + e.what());
-        failed = true;
-    }
-    if (failed) {
-        loadFinished_ = true;
-        co_return;
-    }
-
-    engine::FileRequest requestB = scene().fetchPackagedFile(urlB);
-    const auto bFetched = [&requestB] { return requestB->done; };
-    co_await engine::waitUntil(bFetched);
-    try {
-        XmlLoadData_B(requestB->text);
-    } catch (const std::exception& e) {
-        engine::consoleLog(std::string("BeadListMgr::BeadListLoad B definitions: ") + e.what());
+    // Each set is read on its own: a damaged S file leaves the B set readable.
+    for (const bool setS : {true, false}) {
+        const std::string url = packagedDefinitionUrl(dataPath, setS ? "BeadListData_S.xml" : "BeadListData_B.xml");
+        engine::FileRequest request = scene().fetchPackagedFile(url);
+        const auto fetched = [&request] { return request->done; };
+        co_await engine::waitUntil(fetched);
+        definitionsReadable_[setS ? 0 : 1] = readDefinitionSet(setS, *request, url);
     }
     loadFinished_ = true;
 }
 
-void BeadListMgr::XmlLoadData_S(const std::string& _strSource) {
-    stages::readStageDefinitions(_strSource, BeadListData::G_StageListS);
+bool BeadListMgr::readDefinitionSet(bool setS, const engine::FileRequestState& request, const std::string& url) {
+    const std::string label = setS ? "BeadListMgr::XmlLoadData_S=" : "BeadListMgr::XmlLoadData_B=";
+    try {
+        if (!request.ok) throw stages::StageDefinitionError("cannot fetch " + url + ": " + request.error);
+        const stages::DefinitionRead read = setS ? XmlLoadData_S(request.text) : XmlLoadData_B(request.text);
+        if (read.refused > 0)
+            LogMgr::Error(label, std::to_string(read.refused) + " stage element(s) of " + url + " refused, first: " +
+                                     read.firstFault);
+        if (read.defined == 0) throw stages::StageDefinitionError(url + " defines no stage");
+        return true;
+    } catch (const std::exception& e) {
+        LogMgr::Error(label, e.what());
+        return false;
+    }
 }
 
-void BeadListMgr::XmlLoadData_B(const std::string& _strSource) {
-    stages::readStageDefinitions(_strSource, BeadListData::G_StageListB);
+stages::DefinitionRead BeadListMgr::XmlLoadData_S(const std::string& _strSource) {
+    return stages::readStageDefinitions(_strSource, BeadListData::G_StageListS);
+}
+
+stages::DefinitionRead BeadListMgr::XmlLoadData_B(const std::string& _strSource) {
+    return stages::readStageDefinitions(_strSource, BeadListData::G_StageListB);
 }
 
 // ---- Stage list and pages

@@ -2,17 +2,21 @@
 // The stage manager: the stage tables and their packaged definitions, the stage-list files,
 // stars, stage opening and best results, and the page of stage buttons of the list screen.
 // One instance in the scene, reached through BeadListMgr::instance.
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/Platform.h"
 #include "engine/Routine.h"
 #include "engine/SingleInstance.h"
+#include "persist/StageDefinitionReader.h"
 
 class BeadStage;
 namespace stages {
 struct StageSet;
+struct StageListLine;
 }
 
 class BeadListMgr : public engine::Component, public engine::SingleInstance<BeadListMgr> {
@@ -48,21 +52,27 @@ public:
     // ---- Stage definitions
     // A fresh record in every slot of both tables: only the first stage of each set open.
     void StageListInit();
-    // Fetches and reads the S definitions, then the B definitions. A failure in a file ends the
-    // routine (so a failed S read leaves B unread); an "idx" outside the table ends that file only.
+    // Fetches and reads the S definitions, then the B definitions, each set on its own: a set that
+    // cannot be read (or defines nothing) fails alone, and a refused stage element is an error for
+    // that stage only. Failures go to the error log.
     engine::Routine BeadListLoad();
-    // Fill the definition fields from the fetched text. Throw stages::StageDefinitionError on a
-    // failure that ends the loading; return normally when an "idx" outside the table stops the file.
-    void XmlLoadData_S(const std::string& _strSource);
-    void XmlLoadData_B(const std::string& _strSource);
-    // True once the loading routine has run to its end or stopped on a failure.
+    // Fill the definition fields from the fetched text. Throw stages::StageDefinitionError when
+    // the text as a whole cannot be read.
+    stages::DefinitionRead XmlLoadData_S(const std::string& _strSource);
+    stages::DefinitionRead XmlLoadData_B(const std::string& _strSource);
+    // True once the loading routine has read (or failed) both sets.
     bool definitionsLoadFinished() const { return loadFinished_; }
+    // Whether the set of a mode (1 S, otherwise B) could be read; false until it was.
+    bool definitionsReadable(int gameMode) const { return definitionsReadable_[gameMode == 1 ? 0 : 1]; }
 
     // ---- Stage-list files
     // Rewrites the whole file holding cstageidx in the set of the current mode (1 S, 2 B).
     void FileBeadStageListSave(int cstageidx);
     // Restores the progress of both sets from their files and rebuilds the totals.
     bool FileBeadStageListLoad();
+    // Reads one file; false when it is missing or was not read whole. A line that cannot be read
+    // is skipped and the lines after it are read; a file not read whole is kept aside (and what
+    // was read written back) so no record in it is ever lost.
     bool FileBeadStageListLoadSubS(const std::string& Fname);
     bool FileBeadStageListLoadSubB(const std::string& Fname);
     // Full path of file number fileNumber (from 1) of a set.
@@ -91,8 +101,14 @@ public:
 private:
     void checkStarCnt(const stages::StageSet& set, int cstageidx);
     void checkStageSave(const stages::StageSet& set, int cstageidx);
-    bool loadSetFile(const stages::StageSet& set, const std::string& Fname);
+    bool loadSetFile(bool setS, const std::string& Fname);
+    static void applyLine(const stages::StageSet& set, const stages::StageListLine& line);
+    // Rewrites stage-list file fileNumber of a set from the records in memory; throws on failure.
+    static void writeBlock(bool setS, int fileNumber);
     void showPage(int page);
 
+    bool readDefinitionSet(bool setS, const engine::FileRequestState& request, const std::string& url);
+
     bool loadFinished_ = false;
+    std::array<bool, 2> definitionsReadable_{false, false};  // S, B
 };

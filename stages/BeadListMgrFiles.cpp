@@ -6,6 +6,7 @@
 #include "engine/AtomicFile.h"
 #include "game/ClsData.h"
 #include "game/LogMgr.h"
+#include "game/SaveDamage.h"
 #include "persist/AesEncryptor.h"
 #include "stages/BeadListMgr.h"
 #include "persist/StageListFile.h"
@@ -20,20 +21,23 @@ void BeadListMgr::FileBeadStageListSave(int cstageidx) {
     if (mode != 1 && mode != 2) return;
     try {
         if (cstageidx < 0 || cstageidx >= stages::kStagesPerFile * stages::kMaxStageFiles) return;
-        const stages::StageSet set = mode == 1 ? stages::StageSet::S() : stages::StageSet::B();
-        const int n = cstageidx / stages::kStagesPerFile;
-        const int first = stages::kStagesPerFile * n;
-        const int end = std::min(first + stages::kStagesPerFile, set.size());
-        std::string content;
-        for (int i = first; i < end; ++i) {
-            content += AesEncryptor::Encrypt(stages::formatStageListLine(i, *set.record(i)));
-            content += '\n';
-        }
-        // Written whole and renamed into place: a failed save leaves the previous file intact.
-        engine::writeFileAtomically(StageListFilePath(mode == 1, n + 1), content);
+        writeBlock(mode == 1, cstageidx / stages::kStagesPerFile + 1);
     } catch (const std::exception& e) {
         LogMgr::Error("BeadListMgr::BeadStageListSave error=", e.what());
     }
+}
+
+void BeadListMgr::writeBlock(bool setS, int fileNumber) {
+    const stages::StageSet set = setS ? stages::StageSet::S() : stages::StageSet::B();
+    const int first = stages::kStagesPerFile * (fileNumber - 1);
+    const int end = std::min(first + stages::kStagesPerFile, set.size());
+    std::string content;
+    for (int i = first; i < end; ++i) {
+        content += AesEncryptor::Encrypt(stages::formatStageListLine(i, *set.record(i)));
+        content += '\n';
+    }
+    // Written whole and renamed into place: a failed save leaves the previous file intact.
+    engine::writeFileAtomically(StageListFilePath(setS, fileNumber), content);
 }
 
 bool BeadListMgr::FileBeadStageListLoad() {
@@ -57,39 +61,56 @@ bool BeadListMgr::FileBeadStageListLoad() {
     }
 }
 
-bool BeadListMgr::FileBeadStageListLoadSubS(const std::string& Fname) { return loadSetFile(stages::StageSet::S(), Fname); }
+bool BeadListMgr::FileBeadStageListLoadSubS(const std::string& Fname) { return loadSetFile(true, Fname); }
 
-bool BeadListMgr::FileBeadStageListLoadSubB(const std::string& Fname) { return loadSetFile(stages::StageSet::B(), Fname); }
+bool BeadListMgr::FileBeadStageListLoadSubB(const std::string& Fname) { return loadSetFile(false, Fname); }
 
-bool BeadListMgr::loadSetFile(const stages::StageSet& set, const std::string& Fname) {
+bool BeadListMgr::loadSetFile(bool setS, const std::string& Fname) {
+    static const std::string kLabel = "BeadListMgr::FileBeadStageListLoadSub=";
     try {
-        if (!engine::fileExists(Fname)) return false;
-        const std::vector<std::string> lines = engine::splitLines(engine::readWholeFile(Fname));
-        for (const std::string& cipherLine : lines) {
-            const stages::StageListLine line = stages::parseStageListLine(AesEncryptor::DecryptString(cipherLine));
-            if (line.kind == stages::StageListLine::Kind::Skip) continue;
-            BeadListData1* r = set.record(line.stageIdx);
-            if (r == nullptr) throw std::out_of_range("stage index " + std::to_string(line.stageIdx) + " is outside the set");
-            if (line.kind == stages::StageListLine::Kind::Full) {
-                r->beadclearcount = line.beadclearcount;
-                r->score = line.score;
-                r->lockflag = line.lockflag;
-                if (r->lockflag) set.lockStage = line.stageIdx;
-                stages::addToTotal(set.totMeasure, r->*set.best);
-            } else {
-                r->beadclearcount = 0;
-                r->score = 0;
-                r->lockflag = false;
-            }
-            // A stage without definition has no thresholds to reach: it earns nothing, so
-            // broken content cannot inflate the totals offered to the leaderboards.
-            const int stars = r->hasBoard() ? r->starsFor(r->*set.best) : 0;
-            r->starcnt = stars;
-            stages::addToTotal(set.currStar, stars);
-        }
-        return true;
+        const stages::StageSet set = setS ? stages::StageSet::S() : stages::StageSet::B();
+        const savedamage::SaveFileBytes file = savedamage::readSaveFile(Fname, stages::kMaxStageFileBytes);
+        if (file.state == savedamage::SaveFileBytes::State::Missing) return false;
+        const int number = stages::stageListFileNumber(Fname);
+        if (number < 0) throw std::invalid_argument(Fname + " is not the name of a stage-list file");
+        const int first = stages::kStagesPerFile * (number - 1);
+        const int count = std::clamp(set.size() - first, 0, stages::kStagesPerFile);
+        stages::StageFileContent content;
+        if (file.state == savedamage::SaveFileBytes::State::Read) content = stages::readStageListText(file.bytes, first, count);
+        for (const stages::StageListLine& line : content.lines) applyLine(set, line);
+        if (file.state == savedamage::SaveFileBytes::State::Read && content.whole()) return true;
+
+        // Not read whole: what it holds is kept aside before anything can overwrite it, and the
+        // records that were read are written back at once, so every later read finds them.
+        const std::string fault = file.state == savedamage::SaveFileBytes::State::Unreadable
+                                      ? file.error
+                                      : std::to_string(content.refusedLines) + " line(s) of " + Fname +
+                                            " could not be read, first " + content.firstFault;
+        if (savedamage::keepAside(Fname, kLabel, fault) && !content.lines.empty()) writeBlock(setS, number);
+        return false;
     } catch (const std::exception& e) {
-        LogMgr::Error("BeadListMgr::FileBeadStageListLoadSub=", e.what());
+        LogMgr::Error(kLabel, e.what());
         return false;
     }
+}
+
+void BeadListMgr::applyLine(const stages::StageSet& set, const stages::StageListLine& line) {
+    BeadListData1* r = set.record(line.stageIdx);
+    if (r == nullptr) throw std::out_of_range("stage index " + std::to_string(line.stageIdx) + " is outside the set");
+    if (line.kind == stages::StageListLine::Kind::Full) {
+        r->beadclearcount = line.beadclearcount;
+        r->score = line.score;
+        r->lockflag = line.lockflag;
+        if (r->lockflag) set.lockStage = line.stageIdx;
+        stages::addToTotal(set.totMeasure, r->*set.best);
+    } else {
+        r->beadclearcount = 0;
+        r->score = 0;
+        r->lockflag = false;
+    }
+    // A stage without definition has no thresholds to reach: it earns nothing, so broken
+    // content cannot inflate the totals offered to the leaderboards.
+    const int stars = r->hasBoard() ? r->starsFor(r->*set.best) : 0;
+    r->starcnt = stars;
+    stages::addToTotal(set.currStar, stars);
 }

@@ -208,22 +208,18 @@ TEST_F(AesEncryptorTest, AnotherKeyTextCannotReadTheLines) {
     }
 }
 
-TEST_F(AesEncryptorTest, OnlyTheFirstSixteenBytesOfTheKeyTextCount) {
-    const std::string line = AesEncryptor::Encrypt("same key");
-    useKeyText(kTestKeyText + "AnythingAfter");
-    EXPECT_EQ(AesEncryptor::DecryptString(line), "same key");
-}
-
-struct ShortKeyCase {
+struct RefusedKeyCase {
     const char* name;
     std::string keyText;
 };
 
-class AesEncryptorShortKey : public CipherFixture,
-                             public testing::WithParamInterface<ShortKeyCase> {};
+class AesEncryptorRefusedKey : public CipherFixture,
+                               public testing::WithParamInterface<RefusedKeyCase> {};
 
-// The key counts in UTF-8 bytes, and the key text itself never shows up in the message.
-TEST_P(AesEncryptorShortKey, MakesEveryCallFailWithoutShowingTheKey) {
+// Only exactly 16 ASCII characters make a key: nothing is cut short or taken byte-wise from
+// another encoding, and the key text itself never shows up in the message.
+TEST_P(AesEncryptorRefusedKey, MakesEveryCallFailWithoutShowingTheKey) {
+    EXPECT_FALSE(AesEncryptor::keyTextProblem(GetParam().keyText).empty());
     useKeyText(GetParam().keyText);
     const auto expectKeyFailure = [&](auto&& call) {
         try {
@@ -244,14 +240,19 @@ TEST_P(AesEncryptorShortKey, MakesEveryCallFailWithoutShowingTheKey) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Keys, AesEncryptorShortKey,
-    testing::Values(ShortKeyCase{"Empty", ""}, ShortKeyCase{"FifteenBytes", "Qz9xW7vK2mR4tY8"},
-                    ShortKeyCase{"TenCharactersElevenBytes", "Qz9xW7vK2\xC3\xA9"}),
-    [](const testing::TestParamInfo<ShortKeyCase>& info) { return std::string(info.param.name); });
+    Keys, AesEncryptorRefusedKey,
+    testing::Values(RefusedKeyCase{"Empty", ""}, RefusedKeyCase{"FifteenCharacters", "Qz9xW7vK2mR4tY8"},
+                    RefusedKeyCase{"TenCharactersElevenBytes", "Qz9xW7vK2\xC3\xA9"},
+                    RefusedKeyCase{"SeventeenCharacters", kTestKeyText + "X"},
+                    RefusedKeyCase{"SixteenUtf8Bytes", "\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84"},
+                    RefusedKeyCase{"ControlCharacter", "Qz9xW7vK2mR4tY8\t"}),
+    [](const testing::TestParamInfo<RefusedKeyCase>& info) { return std::string(info.param.name); });
 
-TEST_F(AesEncryptorTest, KeyTextOfSixteenUtf8BytesWorks) {
-    useKeyText("\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84");  // 8 x "Ä"
+TEST_F(AesEncryptorTest, KeyTextOfSixteenAsciiCharactersWorks) {
+    EXPECT_EQ(AesEncryptor::keyTextProblem("Qz9 xW7vK2mR4tY8"), "");
+    useKeyText("Qz9 xW7vK2mR4tY8");
     EXPECT_EQ(AesEncryptor::DecryptString(AesEncryptor::Encrypt("ok")), "ok");
+    EXPECT_NE(AesEncryptor::keyTextProblem("short").find("it has 5"), std::string::npos);
 }
 
 // ---- UTF-8 decoding ------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -69,13 +70,25 @@ TEST_F(AtomicFileWrite, WritesAndReplacesWholeContentLeavingNoTemporaryFile) {
     }
 }
 
-TEST_F(AtomicFileWrite, ReplacedFileKeepsItsPermissions) {
-    engine::writeFileAtomically(path("save.txt"), "old");
-    ::chmod(path("save.txt").c_str(), 0640);
-    engine::writeFileAtomically(path("save.txt"), "new");
-    struct stat info {};
-    ASSERT_EQ(::stat(path("save.txt").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0640u);
+// Saves hold a player's data: owner only, whatever mode the replaced file had (a file left with
+// no permissions at all must not make the next version unreadable too).
+TEST_F(AtomicFileWrite, EveryFileWrittenIsForItsOwnerOnly) {
+    const auto mode = [&](const char* name) {
+        struct stat info {};
+        EXPECT_EQ(::stat(path(name).c_str(), &info), 0) << name;
+        return info.st_mode & 07777;
+    };
+    const mode_t oldMask = ::umask(0);  // the most open umask gives nothing away either
+    engine::writeFileAtomically(path("new.txt"), "new");
+    engine::writeFileAtomically(path("open.txt"), "old");
+    ::chmod(path("open.txt").c_str(), 0666);
+    engine::writeFileAtomically(path("open.txt"), "new");
+    engine::writeFileAtomically(path("closed.txt"), "old");
+    ::chmod(path("closed.txt").c_str(), 0);
+    engine::writeFileAtomically(path("closed.txt"), "new");
+    engine::appendToFile(path("log.txt"), "line\n");
+    ::umask(oldMask);
+    for (const char* name : {"new.txt", "open.txt", "closed.txt", "log.txt"}) EXPECT_EQ(mode(name), 0600u) << name;
 }
 
 // Writers racing on one file never share a temporary file, and a reader only ever sees one
@@ -187,6 +200,55 @@ TEST_F(AtomicFileAppendRead, FailuresNameThePath) {
     expectMessageNames([&] { engine::readWholeFile(path("missing.txt")); }, path("missing.txt"));
     expectMessageNames([&] { engine::readWholeFile(path("folder")); }, path("folder"));
     expectMessageNames([&] { engine::appendToFile(path("missing/log.txt"), "x"); }, path("missing/log.txt"));
+}
+
+TEST_F(AtomicFileAppendRead, AFileOverItsCapIsRefusedWhole) {
+    engine::writeFileAtomically(path("save.txt"), std::string(101, 'x'));
+    EXPECT_EQ(engine::readWholeFile(path("save.txt"), 101).size(), 101u);
+    EXPECT_THROW(engine::readWholeFile(path("save.txt"), 100), engine::FileTooLargeError);
+    // A sparse 100 MB file: refused by its size, never read into memory.
+    {
+        const int fd = ::open(path("huge.txt").c_str(), O_WRONLY | O_CREAT, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, 100 << 20), 0);
+        ::close(fd);
+    }
+    try {
+        engine::readWholeFile(path("huge.txt"), 64000);
+        ADD_FAILURE() << "a 100 MB file was read";
+    } catch (const engine::FileTooLargeError& e) {
+        EXPECT_NE(std::string(e.what()).find("104857600 bytes"), std::string::npos) << e.what();
+    }
+}
+
+TEST_F(AtomicFileAppendRead, KeptAsideFilesKeepTheirBytesAndNeverReplaceEachOther) {
+    engine::writeFileAtomically(path("save.icfg"), "first");
+    const std::string first = engine::keepAside(path("save.icfg"));
+    engine::writeFileAtomically(path("save.icfg"), "second");
+    const std::string second = engine::keepAside(path("save.icfg"));
+    EXPECT_FALSE(engine::fileExists(path("save.icfg")));
+    EXPECT_NE(first, second);
+    EXPECT_EQ(engine::readWholeFile(first), "first");
+    EXPECT_EQ(engine::readWholeFile(second), "second");
+    EXPECT_EQ(first.rfind(path("save.icfg.unreadable-20"), 0), 0u) << first;
+    EXPECT_THROW(engine::keepAside(path("missing.icfg")), std::runtime_error);
+}
+
+TEST_F(AtomicFileAppendRead, LeftoverTemporaryFilesAreRecognisedAndRemoved) {
+    for (const char* name : {"a.icfg.tmp-12-0-77", "ErrorLog.log.tmp-1-2-3"}) {
+        EXPECT_TRUE(engine::isTemporaryFileName(name)) << name;
+        engine::writeFileAtomically(path(name), "left by a killed save");
+    }
+    for (const char* name : {"a.icfg", "a.icfg.tmp-", "a.tmp-1-2", "a.tmp-1-2-x", ".tmp-1-2-3", "a.tmp-1-2-3.icfg"}) {
+        EXPECT_FALSE(engine::isTemporaryFileName(name)) << name;
+        engine::writeFileAtomically(path(name), "kept");
+    }
+    fs::create_directory(path("folder.tmp-1-2-3"));  // only files are removed
+    const auto removed = engine::removeTemporaryFiles(folder_);
+    EXPECT_EQ(std::set<std::string>(removed.begin(), removed.end()),
+              (std::set<std::string>{"a.icfg.tmp-12-0-77", "ErrorLog.log.tmp-1-2-3"}));
+    EXPECT_EQ(entries(), (std::set<std::string>{"a.icfg", "a.icfg.tmp-", "a.tmp-1-2", "a.tmp-1-2-x", ".tmp-1-2-3",
+                                                "a.tmp-1-2-3.icfg", "folder.tmp-1-2-3"}));
 }
 
 TEST_F(AtomicFileAppendRead, FileExistsOnlyForFiles) {

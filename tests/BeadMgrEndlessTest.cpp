@@ -201,32 +201,49 @@ TEST_F(EndlessBoard, MissingFileLeavesTheBest) {
     EXPECT_TRUE(errorLog().empty());
 }
 
-TEST_F(EndlessBoard, DamagedFileIsReportedAndKeepsWhatEarlierLinesSet) {
+// A file not read whole is kept aside byte for byte (the next short game cannot overwrite the
+// best it holds), the best that could be read is written back, and the player is told.
+TEST_F(EndlessBoard, DamagedFileIsKeptAsideAndTheBestReadIsWrittenBack) {
     struct Case {
         const char* what;
         std::vector<std::string> plainLines;  // enciphered before writing, unless raw
         bool raw;
-        long long best;
+        long long best;  // -1: none read, the file is not written back
     };
     const std::vector<Case> cases = {
-        {"not a cipher line", {"@@@ not base64 @@@"}, true, 7},
-        {"cut cipher line", {"AAAAAAAAAAAAAAAAAAAAAA=="}, true, 7},
-        {"eleven characters", {"00000000123"}, false, 7},
-        {"letters in the number", {"00000000abc0"}, false, 7},
+        {"not a cipher line", {"@@@ not base64 @@@"}, true, -1},
+        {"cut cipher line", {"AAAAAAAAAAAAAAAAAAAAAA=="}, true, -1},
+        {"blank line", {""}, true, -1},
+        {"eleven characters", {"00000000123"}, false, -1},
+        {"letters in the number", {"00000000abc0"}, false, -1},
+        {"a digit cut off is not a best", {"000000001234x"}, false, -1},
+        {"negative best", {"-00000000077"}, false, -1},
+        {"past 64 bits", {"99999999999999999999"}, false, -1},
         {"good line then a bad one", {"000000000077", "0000x0000000"}, false, 77},
+        {"bad line then a good one", {"0000x0000000", "000000000078"}, false, 78},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(dataDir());
+        std::filesystem::create_directories(dataDir());
+        ClsData::G_SaveDataUnreadable = false;
         std::string content;
         for (const std::string& line : c.plainLines) content += (c.raw ? line : AesEncryptor::Encrypt(line)) + "\n";
         engine::writeFileAtomically(BeadMgr::EndlessFilePath(), content);
-        const size_t logBefore = errorLog().size();
         ClsData::G_EndlessHCurrScore = 7;
         EXPECT_FALSE(BeadMgr::FileEndLessLoad());
-        EXPECT_EQ(ClsData::G_EndlessHCurrScore, c.best);
-        const std::string added = errorLog().substr(logBefore);
-        EXPECT_NE(added.find("::BeadMgr::FileEndLessLoad="), std::string::npos) << added;
-        EXPECT_EQ(engine::readWholeFile(BeadMgr::EndlessFilePath()), content);  // nothing is repaired or lost
+        EXPECT_EQ(ClsData::G_EndlessHCurrScore, c.best < 0 ? 7 : c.best);
+        EXPECT_NE(errorLog().find("::BeadMgr::FileEndLessLoad="), std::string::npos);
+        EXPECT_TRUE(ClsData::G_SaveDataUnreadable);
+        std::vector<std::string> aside;
+        for (const auto& entry : std::filesystem::directory_iterator(dataDir()))
+            if (entry.path().filename().string().starts_with("upl8wse9ds3sfsd2.icfg.unreadable-")) aside.push_back(entry.path());
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(engine::readWholeFile(aside[0]), content);
+        if (c.best < 0)
+            EXPECT_FALSE(engine::fileExists(BeadMgr::EndlessFilePath()));
+        else
+            EXPECT_EQ(endlessFileLine(), endlessfile::formatBest(c.best));
     }
 }
 
@@ -268,14 +285,17 @@ TEST_F(EndlessBoard, FailedSaveKeepsThePreviousFile) {
     EXPECT_EQ(names, std::set<std::string>{"upl8wse9ds3sfsd2.icfg"});
 }
 
-TEST(EndlessFileLine, TwelveDigitsZeroPadded) {
+TEST(EndlessFileLine, TwelveDigitsZeroPaddedAndReadWithAllItsDigits) {
     EXPECT_EQ(endlessfile::formatBest(0), "000000000000");
     EXPECT_EQ(endlessfile::formatBest(1234), "000000001234");
     EXPECT_EQ(endlessfile::formatBest(999999999999), "999999999999");
     EXPECT_EQ(endlessfile::formatBest(1000000000000), "1000000000000");
+    EXPECT_THROW(endlessfile::formatBest(-1), std::invalid_argument);
     EXPECT_EQ(endlessfile::parseBest("000000001234"), 1234);
-    EXPECT_EQ(endlessfile::parseBest("000000001234 and more"), 1234);
-    for (const char* bad : {"00000000123", "0000000012a4", " 00000001234", "+00000001234", "------------"})
+    EXPECT_EQ(endlessfile::parseBest("1000000000000"), 1000000000000);
+    EXPECT_EQ(endlessfile::parseBest("9223372036854775807"), 9223372036854775807LL);
+    for (const char* bad : {"00000000123", "0000000012a4", " 00000001234", "+00000001234", "------------",
+                            "-00000001234", "000000001234 and more", "9223372036854775808"})
         EXPECT_THROW(endlessfile::parseBest(bad), std::invalid_argument) << bad;
 }
 

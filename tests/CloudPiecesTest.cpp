@@ -58,10 +58,10 @@ TEST(CloudStagePiece, RejectsEveryPartThatIsNotAStageOfTheSet) {
     }
 }
 
-TEST(CloudEndlessPiece, TheFirstTwelveDigitsAreTheBest) {
+TEST(CloudEndlessPiece, EveryDigitCountsInTheBest) {
     EXPECT_EQ(parseEndlessPiece("000000012345"), 12345);
     EXPECT_EQ(parseEndlessPiece("999999999999"), 999999999999);
-    EXPECT_EQ(parseEndlessPiece("0000000123459"), 12345);
+    EXPECT_EQ(parseEndlessPiece("0000000123459"), 123459);
     for (const char* bad : {"", "12345", "00000001234x", " 00000012345", "-00000012345"})
         EXPECT_THROW(parseEndlessPiece(bad), CloudPieceError) << bad;
 }

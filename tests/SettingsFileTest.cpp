@@ -152,13 +152,55 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"EmptyLine", {""}, kBefore, true}),
     [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
 
-TEST_F(SettingsFile, LineTheCipherRejectsChangesNothingAndStaysInPlace) {
-    engine::writeFileAtomically(settingsPath(), "not a cipher line\n");
+// What the file held is kept aside byte for byte before anything rewrites it; what could be read
+// is written back; the player is told.
+TEST_F(SettingsFile, AFileNotReadWholeIsKeptAsideAndWhatWasReadWrittenBack) {
+    struct Case {
+        const char* what;
+        std::string content;
+        Options expected;
+        bool writtenBack;
+    };
+    const Case cases[] = {
+        {"a line the cipher rejects", "not a cipher line\n", kBefore, false},
+        {"a good line then a bad one", AesEncryptor::Encrypt("0110126") + "\nnot a cipher line\n",
+         {false, true, 1, false, true, 26}, true},
+        {"a field that cannot be read", AesEncryptor::Encrypt("11x0004") + "\n", {true, true, 3, true, true, 5}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene.reset();
+        ClsData::reset();
+        for (const auto& entry : fs::directory_iterator(fs::path(settingsPath()).parent_path())) fs::remove(entry.path());
+        engine::writeFileAtomically(settingsPath(), c.content);
+        apply(kBefore);
+        create();
+        EXPECT_EQ(current(), c.expected);
+        EXPECT_NE(errorLog().find("ClsStart::FileSettingLoad="), std::string::npos);
+        EXPECT_TRUE(ClsData::G_SaveDataUnreadable);
+        std::vector<std::string> aside;
+        for (const auto& entry : fs::directory_iterator(fs::path(settingsPath()).parent_path()))
+            if (entry.path().filename().string().starts_with("csz4d17jugbmp0y7u8dazq.icfg.unreadable-"))
+                aside.push_back(entry.path());
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(engine::readWholeFile(aside[0]), c.content);
+        ASSERT_EQ(engine::fileExists(settingsPath()), c.writtenBack);
+        if (c.writtenBack) {
+            const auto lines = engine::splitLines(engine::readWholeFile(settingsPath()));
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_EQ(AesEncryptor::DecryptString(lines[0]), settingsfile::formatLine());
+        }
+    }
+}
+
+TEST_F(SettingsFile, AFileLargerThanItsFormatIsKeptAsideUnread) {
+    engine::writeFileAtomically(settingsPath(), std::string(settingsfile::kMaxFileBytes + 1, 'A'));
     apply(kBefore);
     create();
     EXPECT_EQ(current(), kBefore);
-    EXPECT_NE(errorLog().find("ClsStart::FileSettingLoad="), std::string::npos);
-    EXPECT_EQ(engine::readWholeFile(settingsPath()), "not a cipher line\n");
+    EXPECT_NE(errorLog().find("more than the 1024 its format holds"), std::string::npos) << errorLog();
+    EXPECT_FALSE(engine::fileExists(settingsPath()));
+    EXPECT_TRUE(ClsData::G_SaveDataUnreadable);
 }
 
 TEST_F(SettingsFile, DataFolderThatCannotBeMadeLeavesTheInitialOptions) {

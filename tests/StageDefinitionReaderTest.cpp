@@ -13,13 +13,16 @@ namespace {
 
 using stagestest::definitionsText;
 using stagestest::StageDef;
-using stages::DefinitionReadEnd;
 using stages::StageDefinitionError;
 
 class DefinitionReader : public testing::Test {
 protected:
     void SetUp() override { table.assign(50, BeadListData1(0, 0, false, 0)); }
-    DefinitionReadEnd read(const std::string& text) { return stages::readStageDefinitions(text, table); }
+    // "defined/refused" of one read
+    std::string read(const std::string& text) {
+        const stages::DefinitionRead r = stages::readStageDefinitions(text, table);
+        return std::to_string(r.defined) + "/" + std::to_string(r.refused);
+    }
     std::vector<BeadListData1> table;
 };
 
@@ -27,7 +30,7 @@ TEST_F(DefinitionReader, FillsDefinitionFieldsOfTheNamedSlotsOnly) {
     table[3] = BeadListData1(777, 12, true, 2);
     StageDef d{3};
     d.colors = 6, d.kind = 2, d.v1 = 11, d.v2 = 22, d.v3 = 33, d.board = "0123456789", d.clear = "Great";
-    EXPECT_EQ(read(definitionsText({d, StageDef{0}})), DefinitionReadEnd::Complete);
+    EXPECT_EQ(read(definitionsText({d, StageDef{0}})), "2/0");
     const BeadListData1& r = table[3];
     EXPECT_EQ(r.colorcnt, 6);
     EXPECT_EQ(r.savekind, 2);
@@ -53,15 +56,15 @@ TEST_F(DefinitionReader, TheLaterOfTwoElementsWithOneIndexRemains) {
     EXPECT_EQ(table[5].clearflag, "second");
 }
 
-TEST_F(DefinitionReader, IndexOutsideTheTableStopsTheFileAndKeepsWhatCameBefore) {
+TEST_F(DefinitionReader, AnIndexOutsideTheTableIsAnErrorForThatStageOnly) {
     for (const int bad : {50, 51, -1}) {
         SetUp();
-        EXPECT_EQ(read(definitionsText({StageDef{2}, StageDef{bad}, StageDef{4}})), DefinitionReadEnd::IndexOutOfRange) << bad;
+        EXPECT_EQ(read(definitionsText({StageDef{2}, StageDef{bad}, StageDef{4}})), "2/1") << bad;
         EXPECT_TRUE(table[2].hasBoard());
-        EXPECT_FALSE(table[4].hasBoard()) << "children after the bad index are ignored";
+        EXPECT_TRUE(table[4].hasBoard()) << "children after the bad index are read";
     }
     // The last slot of the table is inside it.
-    EXPECT_EQ(read(definitionsText({StageDef{49}})), DefinitionReadEnd::Complete);
+    EXPECT_EQ(read(definitionsText({StageDef{49}})), "1/0");
     EXPECT_TRUE(table[49].hasBoard());
 }
 
@@ -71,12 +74,12 @@ TEST_F(DefinitionReader, ATextWithoutByteOrderMarkLosesItsFirstBracketAndFails) 
     // Without a declaration the root's own "<" is the character lost.
     EXPECT_THROW(read("<BeadList><S idx=\"0\"/></BeadList>"), StageDefinitionError);
     // Any single first character is dropped, whatever its width.
-    EXPECT_EQ(read("x<BeadList/>"), DefinitionReadEnd::Complete);
-    EXPECT_EQ(read("\xC3\xA9<BeadList/>"), DefinitionReadEnd::Complete);
+    EXPECT_EQ(read("x<BeadList/>"), "0/0");
+    EXPECT_EQ(read("\xC3\xA9<BeadList/>"), "0/0");
     EXPECT_THROW(read(""), StageDefinitionError);
 }
 
-TEST_F(DefinitionReader, ElementFailuresEndTheReadKeepingEarlierRecordsWhole) {
+TEST_F(DefinitionReader, AChildThatCannotBeReadIsRefusedAloneAndLeavesNoHalfRecord) {
     const std::string good = stagestest::stageElement(StageDef{1});
     const std::string attrs = " ColorCount=\"5\" SaveKind=\"1\" SaveValue=\"1\" SaveValue2=\"2\" SaveValue3=\"3\" BeadData=\"11\" ClearFlag=\"c\"";
     struct Case {
@@ -96,9 +99,9 @@ TEST_F(DefinitionReader, ElementFailuresEndTheReadKeepingEarlierRecordsWhole) {
     for (const Case& c : cases) {
         SetUp();
         const std::string text = "\xEF\xBB\xBF<BeadList>\n" + good + c.child + stagestest::stageElement(StageDef{9}) + "</BeadList>";
-        EXPECT_THROW(read(text), StageDefinitionError) << c.what;
+        EXPECT_EQ(read(text), "2/1") << c.what;
         EXPECT_TRUE(table[1].hasBoard()) << c.what;
-        EXPECT_FALSE(table[9].hasBoard()) << c.what;
+        EXPECT_TRUE(table[9].hasBoard()) << c.what << ": the children after it are read";
         EXPECT_EQ(table[7].savevalue, 0) << c.what << ": no half-written record";
     }
 }
@@ -106,7 +109,7 @@ TEST_F(DefinitionReader, ElementFailuresEndTheReadKeepingEarlierRecordsWhole) {
 TEST_F(DefinitionReader, RootsThatYieldNothingAreNotErrors) {
     for (const char* text : {"\xEF\xBB\xBF<Other><S idx=\"0\"/></Other>", "\xEF\xBB\xBF<BeadList/>",
                              "\xEF\xBB\xBF<BeadList>\n   \n</BeadList>", "\xEF\xBB\xBF<BeadList xmlns=\"urn:x\"><S/></BeadList>"}) {
-        EXPECT_EQ(read(text), DefinitionReadEnd::Complete) << text;
+        EXPECT_EQ(read(text), "0/0") << text;
     }
     for (const BeadListData1& r : table) EXPECT_FALSE(r.hasBoard());
 }
@@ -164,16 +167,17 @@ TEST_F(LoadingRoutine, ReadsBothSetsOnLaterFramesAfterTheRecordsExist) {
     EXPECT_FALSE(BeadListData::G_StageListS[1].lockflag);
 }
 
-TEST_F(LoadingRoutine, AFailedSReadLeavesTheBSetUnread) {
+TEST_F(LoadingRoutine, EachSetLoadsOrFailsOnItsOwnAndAFailureIsLogged) {
     struct Case {
         const char* what;
         std::string sText;
         bool writeS;
+        const char* logged;
     };
     const std::vector<Case> cases = {
-        {"no byte-order mark", definitionsText(stagestest::stageRange(0, 3, 1), false), true},
-        {"bad attribute", "\xEF\xBB\xBF<BeadList><S idx=\"0\"/></BeadList>", true},
-        {"missing file", "", false},
+        {"no byte-order mark", definitionsText(stagestest::stageRange(0, 3, 1), false), true, "not well-formed"},
+        {"no stage readable", "\xEF\xBB\xBF<BeadList><S idx=\"0\"/></BeadList>", true, "defines no stage"},
+        {"missing file", "", false, "cannot fetch"},
     };
     for (const Case& c : cases) {
         TearDown();
@@ -185,20 +189,27 @@ TEST_F(LoadingRoutine, AFailedSReadLeavesTheBSetUnread) {
         buildScene();
         step(5);
         EXPECT_TRUE(mgr->definitionsLoadFinished()) << c.what;
-        EXPECT_FALSE(BeadListData::G_StageListB[0].hasBoard()) << c.what;
-        EXPECT_EQ(errorLog(), "") << c.what << ": nothing goes to the error log";
+        EXPECT_FALSE(mgr->definitionsReadable(1)) << c.what;
+        EXPECT_TRUE(mgr->definitionsReadable(2)) << c.what;
+        EXPECT_TRUE(BeadListData::G_StageListB[29].hasBoard()) << c.what << ": the B set is read all the same";
+        EXPECT_NE(errorLog().find("::BeadListMgr::XmlLoadData_S="), std::string::npos) << c.what;
+        EXPECT_NE(errorLog().find(c.logged), std::string::npos) << c.what << ": " << errorLog();
+        EXPECT_EQ(errorLog().find("XmlLoadData_B"), std::string::npos) << c.what;
     }
 }
 
-TEST_F(LoadingRoutine, AnIndexOutsideTheSTableEndsOnlyTheSFile) {
+TEST_F(LoadingRoutine, AnIndexOutsideTheSTableIsLoggedAndTheOtherStagesRead) {
     auto s = stagestest::stageRange(0, 2, 1);
     s.push_back(StageDef{4800});
+    s.push_back(StageDef{-1});
     s.push_back(StageDef{3});
     writeDefinitions(s, stagestest::stageRange(0, 1999, 2));
     buildScene();
     EXPECT_TRUE(BeadListData::G_StageListS[2].hasBoard());
-    EXPECT_FALSE(BeadListData::G_StageListS[3].hasBoard());
+    EXPECT_TRUE(BeadListData::G_StageListS[3].hasBoard());
+    EXPECT_TRUE(mgr->definitionsReadable(1));
     EXPECT_TRUE(BeadListData::G_StageListB[1999].hasBoard());
+    EXPECT_NE(errorLog().find("::BeadListMgr::XmlLoadData_S=2 stage element(s)"), std::string::npos) << errorLog();
 }
 
 TEST_F(LoadingRoutine, LoadsTheShippedDefinitionFiles) {

@@ -4,7 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <set>
 
 #include "StagesFixture.h"
 
@@ -187,50 +194,167 @@ TEST_F(StageListFiles, ReadingTwiceGivesTheSameTotals) {
     EXPECT_EQ(score, 4350);
 }
 
-TEST_F(StageListFiles, ADamagedLineEndsThatFileOnly) {
-    struct Case {
-        const char* what;
-        std::string cipher;  // the damaged line as stored
-    };
-    const std::vector<Case> cases = {
-        {"undecipherable", "not base64 at all!"},
-        {"cut short", AesEncryptor::Encrypt(line(4, 0, 55, true)).substr(0, 40)},
-        {"shorter than 21", AesEncryptor::Encrypt("00004000000000000055")},
-        {"not a number", AesEncryptor::Encrypt("000040000000000000x51")},
-        {"index outside the set", AesEncryptor::Encrypt("480000000000000000551")},
-        {"negative index", AesEncryptor::Encrypt("-00040000000000000551")},
-        {"negative bead count", AesEncryptor::Encrypt("00004-000100000000551")},
-        {"negative score", AesEncryptor::Encrypt("0000400000-0000000551")},
-        {"damaged cipher", AesEncryptor::Encrypt(line(4, 0, 55, true)).replace(30, 4, "AAAA")},
-    };
-    for (const Case& c : cases) {
-        std::filesystem::remove(dataFolder_ + "/ErrorLog.log");
-        mgr->StageListInit();
-        std::string file;
-        for (int i = 0; i < 8; ++i) file += (i == 4 ? c.cipher : AesEncryptor::Encrypt(line(i, 0, 100 + i, true))) + "\n";
-        engine::writeFileAtomically(BeadListMgr::StageListFilePath(true, 1), file);
-        writePlainLines(true, 2, {line(500, 0, 7, true)});
-        BeadListData::G_StageListS[6].score = 66;  // in memory, kept
-        EXPECT_TRUE(mgr->FileBeadStageListLoad()) << c.what;
-        EXPECT_EQ(BeadListData::G_StageListS[3].score, 103) << c.what;
-        EXPECT_EQ(BeadListData::G_StageListS[4].score, 0) << c.what;
-        EXPECT_EQ(BeadListData::G_StageListS[5].score, 0) << c.what;
-        EXPECT_EQ(BeadListData::G_StageListS[6].score, 66) << c.what;
-        EXPECT_EQ(BeadListData::G_StageListS[500].score, 7) << c.what << ": the next file is read";
-        EXPECT_EQ(ClsData::G_TotScore, 100 + 101 + 102 + 103 + 7) << c.what;
-        EXPECT_NE(errorLog().find("::BeadListMgr::FileBeadStageListLoadSub="), std::string::npos) << c.what;
+// ---- Damaged files: load, one stage end, every record survives ----------------------------
+
+// Root reads any file whatever its permissions: the read then runs under a file-system user that
+// permissions do stop (setfsuid is per thread and undone at the end of the scope).
+class ReadAsAnotherUser {
+public:
+    explicit ReadAsAnotherUser(std::string folder) : folder_(std::move(folder)), root_(::geteuid() == 0) {
+        if (!root_) return;
+        ::chmod(folder_.c_str(), 0777);  // so that user can still set the file aside
+        ::setfsuid(65534);
     }
+    ~ReadAsAnotherUser() {
+        if (!root_) return;
+        ::setfsuid(0);
+        ::chmod(folder_.c_str(), 0700);
+    }
+
+private:
+    std::string folder_;
+    bool root_;
+};
+
+std::string encipherUnderAnotherKey(const std::string& plain) {
+    const BuildConfig saved = BuildConfig::current();
+    BuildConfig::setCurrent(testsupport::TestSandbox::withKey("AnotherKeyText16"));
+    AesEncryptor::resetForTests();
+    const std::string cipher = AesEncryptor::Encrypt(plain);
+    BuildConfig::setCurrent(saved);
+    AesEncryptor::resetForTests();
+    return cipher;
 }
+
+struct DamageCase {
+    const char* name;
+    // The S file "01" as stored, built from the cipher lines of stages 0 to 7 (stage i: score 100 + i, open).
+    std::function<std::string(std::vector<std::string> lines)> damage;
+    std::set<int> read;   // the stages whose lines are read
+    bool unreadable = false;
+};
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
+class StageListDamage : public StageListFiles, public testing::WithParamInterface<DamageCase> {
+protected:
+    std::vector<std::string> keptAside() const {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(dataFolder_))
+            if (entry.path().filename().string().starts_with("SSwpqa9l3zsd1d1xsd9g0vfxS01.icfg.unreadable-"))
+                found.push_back(entry.path());
+        return found;
+    }
+    void restart() {
+        mgr->StageListInit();
+        mgr->XmlLoadData_S(stagestest::definitionsText(stagestest::stageRange(0, 29, 1)));
+    }
+};
+
+TEST_P(StageListDamage, LoadOneStageEndEveryRecordSurvives) {
+    const DamageCase& c = GetParam();
+    std::vector<std::string> lines;
+    for (int i = 0; i < 8; ++i) lines.push_back(AesEncryptor::Encrypt(line(i, 0, 100 + i, true)));
+    const std::string stored = c.damage(lines);
+    engine::writeFileAtomically(BeadListMgr::StageListFilePath(true, 1), stored);
+    writePlainLines(true, 2, {line(500, 0, 7, true)});
+    restart();
+
+    if (c.unreadable) {
+        ::chmod(BeadListMgr::StageListFilePath(true, 1).c_str(), 0);
+        ::chmod(BeadListMgr::StageListFilePath(true, 2).c_str(), 0644);  // the other file stays readable
+        ReadAsAnotherUser reader(dataFolder_);
+        EXPECT_TRUE(mgr->FileBeadStageListLoad());
+    } else {
+        EXPECT_TRUE(mgr->FileBeadStageListLoad());
+    }
+    const auto scoreWritten = [&c](int i) { return i == 0 && std::string(c.name) == "DuplicateLines" ? 300 : 100 + i; };
+    // Each line read restores its stage, whatever came before it; the next file is read too.
+    int total = 7, stars = 0;
+    for (int i = 0; i < 8; ++i) {
+        const bool read = c.read.contains(i);
+        const int score = scoreWritten(i);
+        EXPECT_EQ(BeadListData::G_StageListS[static_cast<size_t>(i)].score, read ? score : 0) << "stage " << i;
+        if (read) total += score, stars += score >= 300 ? 3 : 1;
+    }
+    EXPECT_EQ(BeadListData::G_StageListS[500].score, 7);
+    EXPECT_EQ(ClsData::G_TotScore, total);
+    EXPECT_EQ(ClsData::G_CurrStarS, stars) << "no line counts twice";
+    EXPECT_TRUE(std::any_of(console.begin(), console.end(), [](const std::string& l) {
+        return l.starts_with("BeadListMgr::FileBeadStageListLoadSub=") && l.find("kept as") != std::string::npos;
+    }));
+    EXPECT_TRUE(ClsData::G_SaveDataUnreadable) << "the player is told";
+
+    // What the file held is aside, byte for byte, before any save.
+    const auto aside = keptAside();
+    ASSERT_EQ(aside.size(), 1u);
+    ::chmod(aside[0].c_str(), 0600);
+    EXPECT_EQ(engine::readWholeFile(aside[0]), stored);
+
+    // One stage end rewrites the block from memory.
+    ClsData::G_GameMode = 1;
+    ClsData::G_CurrScore = 999;
+    mgr->StageEnd(2);
+    EXPECT_EQ(engine::readWholeFile(aside[0]), stored);
+
+    // After a restart every record read comes back from the live file, with the new result, and
+    // nothing is found damaged again.
+    ClsData::G_SaveDataUnreadable = false;
+    restart();
+    EXPECT_TRUE(mgr->FileBeadStageListLoad());
+    EXPECT_FALSE(ClsData::G_SaveDataUnreadable);
+    EXPECT_EQ(keptAside().size(), 1u);
+    for (int i = 0; i < 8; ++i) {
+        const int expected = i == 2 ? 999 : c.read.contains(i) ? scoreWritten(i) : 0;
+        EXPECT_EQ(BeadListData::G_StageListS[static_cast<size_t>(i)].score, expected) << "stage " << i;
+    }
+    EXPECT_EQ(BeadListData::G_StageListS[500].score, 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StageListDamage,
+    testing::Values(
+        DamageCase{"BadLine", [](std::vector<std::string> l) { l[4] = "not base64 at all!"; return joined(l); },
+                   {0, 1, 2, 3, 5, 6, 7}},
+        DamageCase{"NegativeScore",
+                   [](std::vector<std::string> l) { l[4] = AesEncryptor::Encrypt("0000400000-0000000551"); return joined(l); },
+                   {0, 1, 2, 3, 5, 6, 7}},
+        DamageCase{"BlankLine", [](std::vector<std::string> l) { l[4] = ""; return joined(l); }, {0, 1, 2, 3, 5, 6, 7}},
+        DamageCase{"AnotherKey",
+                   [](std::vector<std::string> l) {
+                       l[4] = encipherUnderAnotherKey(stages::formatStageListLine(4, BeadListData1(104, 0, true, 0)));
+                       return joined(l);
+                   },
+                   {0, 1, 2, 3, 5, 6, 7}},
+        DamageCase{"ShuffledLines", [](std::vector<std::string> l) { std::swap(l[3], l[4]); return joined(l); },
+                   {0, 1, 2, 5, 6, 7}},
+        DamageCase{"DuplicateLines",
+                   [](std::vector<std::string>) {
+                       return joined(std::vector<std::string>(100, AesEncryptor::Encrypt(stages::formatStageListLine(
+                                                                      0, BeadListData1(300, 0, true, 0)))));
+                   },
+                   {0}},
+        DamageCase{"UnreadableFile", [](std::vector<std::string> l) { return joined(l); }, {}, true},
+        DamageCase{"LargerThanItsFormat",
+                   [](std::vector<std::string> l) { return joined(l) + std::string(stages::kMaxStageFileBytes, '\n'); },
+                   {}}),
+    [](const testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
 
 TEST_F(StageListFiles, AShortLineClearsItsStageAndLocksIt) {
     BeadListData1& r = BeadListData::G_StageListS[2];
     r.score = 900, r.beadclearcount = 9, r.lockflag = true, r.starcnt = 3;
-    writePlainLines(true, 1, {line(0, 0, 120, true), "00002", "", "x", line(1, 0, 0, true)});
+    BeadListData::G_StageListS[3].score = 33;  // its plain line is empty: kept as it is
+    writePlainLines(true, 1, {line(0, 0, 120, true), line(1, 0, 0, true), "00002", "", "x", line(5, 0, 0, false)});
     ASSERT_TRUE(mgr->FileBeadStageListLoad());
     EXPECT_EQ(r.score, 0);
     EXPECT_EQ(r.beadclearcount, 0);
     EXPECT_FALSE(r.lockflag);
     EXPECT_EQ(r.starcnt, 0);
+    EXPECT_EQ(BeadListData::G_StageListS[3].score, 33);
     EXPECT_EQ(ClsData::G_LockStageS, 1);
     EXPECT_EQ(ClsData::G_CurrStarS, 1);
     EXPECT_EQ(errorLog(), "");

@@ -1,0 +1,33 @@
+#include "game/EndlessBestFile.h"
+
+#include <exception>
+
+#include "engine/AtomicFile.h"
+#include "game/LogMgr.h"
+#include "game/SaveDamage.h"
+#include "persist/EndlessFile.h"
+
+namespace endlessfile {
+
+bool loadBest(const std::string& path, std::int64_t& best) {
+    static const std::string kLabel = "BeadMgr::FileEndLessLoad=";
+    try {
+        const savedamage::SaveFileBytes file = savedamage::readSaveFile(path, kMaxFileBytes);
+        if (file.state == savedamage::SaveFileBytes::State::Missing) return false;
+        EndlessContent content;
+        if (file.state == savedamage::SaveFileBytes::State::Read) content = readEndlessText(file.bytes);
+        if (content.best) best = *content.best;
+        if (file.state == savedamage::SaveFileBytes::State::Read && content.whole()) return true;
+        const std::string fault = file.state == savedamage::SaveFileBytes::State::Unreadable
+                                      ? file.error
+                                      : std::to_string(content.refusedLines) + " line(s) of " + path +
+                                            " could not be read, first " + content.firstFault;
+        if (savedamage::keepAside(path, kLabel, fault) && content.best)
+            engine::writeFileAtomically(path, fileContent(*content.best));
+    } catch (const std::exception& e) {
+        LogMgr::Error(kLabel, e.what());
+    }
+    return false;
+}
+
+}  // namespace endlessfile

@@ -1,0 +1,14 @@
+#pragma once
+// Loading the endless best from its file, with what the game does about a damaged file: it is
+// kept aside, the player is told, and the best that could be read is written back.
+#include <cstdint>
+#include <string>
+
+namespace endlessfile {
+
+// Reads the endless file at path into best (left as it is when no line holds one). True when
+// the file existed and was read whole. A file not read whole is kept aside and its best, when one
+// was read, written back; failures are logged as "BeadMgr::FileEndLessLoad=".
+bool loadBest(const std::string& path, std::int64_t& best);
+
+}  // namespace endlessfile
