@@ -26,9 +26,9 @@ protected:
         ASSERT_TRUE(popupOpen("SprData" + which));
         click("DataCloud" + which + "OK");
         GameGoogleManager* online = GameGoogleManager::instance;
-        for (int i = 0; i < 600 && online->Cloudflag; ++i) step();
-        ASSERT_FALSE(online->Cloudflag);
-        EXPECT_EQ(online->CloudSaveData, GameGoogleManager::kCloudAllDone);
+        for (int i = 0; i < 600 && online->Cloudflag(); ++i) step();
+        ASSERT_FALSE(online->Cloudflag());
+        EXPECT_EQ(online->CloudSaveData(), GameGoogleManager::kCloudAllDone);
     }
     std::string plainLine(const std::string& name) {
         const auto lines = engine::splitLines(engine::readWholeFile(dataFolder() + name));
