@@ -2,6 +2,7 @@
 
 #include "app/ObjectMgr.h"
 #include "app/PopUPMgr.h"
+#include "game/SettingsFile.h"
 #include "app/SoundMgr.h"
 #include "stages/BeadListMgr.h"
 #include "stages/GameInfo2.h"
@@ -48,6 +49,14 @@ bool reloadStageLists() {
     if (BeadListMgr::instance == nullptr) return false;
     BeadListMgr::instance->FileBeadStageListLoad();
     return true;
+}
+
+std::string settingsFileName() { return settingsfile::kFileName; }
+
+std::string settingsLine() { return settingsfile::formatLine(); }
+
+void showRestoredOptions() {
+    if (SoundMgr::instance != nullptr) SoundMgr::instance->ShowStoredOptions();
 }
 
 }  // namespace services::gamecalls

@@ -45,12 +45,24 @@ void SoundMgr::bindControls() {
 void SoundMgr::start() {
     if (instance != this) return;
     // The controls open on the options loaded at start-up.
+    showOptionsOnControls();
+    if (ClsData::G_SoundBgmFlag) StartBGM();
+}
+
+void SoundMgr::showOptionsOnControls() {
     if (toggleBGM != nullptr) toggleBGM->setIsOnWithoutNotify(ClsData::G_SoundBgmFlag);
     if (toggleEffect != nullptr) toggleEffect->setIsOnWithoutNotify(ClsData::G_SoundEffectFlag);
     if (toggleTest != nullptr) toggleTest->setIsOnWithoutNotify(ClsData::G_TestMode);
     if (toggleNoAD != nullptr) toggleNoAD->setIsOnWithoutNotify(ClsData::G_NOAdMode);
     if (dropLang != nullptr) dropLang->setValueWithoutNotify(ClsData::G_LangSelect);
-    if (ClsData::G_SoundBgmFlag) StartBGM();
+}
+
+void SoundMgr::ShowStoredOptions() {
+    showOptionsOnControls();
+    if (!ClsData::G_SoundBgmFlag)
+        StopBGM();
+    else if (musicSource != nullptr && !musicSource->isPlaying())
+        StartBGM();  // music already playing goes on without a restart
 }
 
 // ---- Playing

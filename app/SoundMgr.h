@@ -48,8 +48,12 @@ public:
     void LangSelect(int index);
 
     void FileSettingSave();
+    // After the options changed behind the controls (a cloud load): the controls show them and
+    // the music plays or stops to match.
+    void ShowStoredOptions();
 
 private:
     void bindControls();
+    void showOptionsOnControls();
     float randomPitch();
 };

@@ -80,7 +80,14 @@ StageSetPiece parseStageSetPiece(std::string_view piece, int stageCount) {
         const std::string_view part =
             piece.substr(begin, space == std::string_view::npos ? std::string_view::npos : space - begin);
         ++parsed.partCount;
-        if (!part.empty()) parsed.records.push_back(parseRecord(part, stageCount));
+        if (!part.empty()) {
+            StageRecordPiece record = parseRecord(part, stageCount);
+            // A record's place is its stage: a copied or shuffled record is not a save of ours.
+            if (record.stageIdx != static_cast<int>(parsed.records.size()))
+                throw CloudPieceError("stage record '" + std::string(part) + "' stands at place " +
+                                      std::to_string(parsed.records.size()));
+            parsed.records.push_back(record);
+        }
         if (space == std::string_view::npos) break;
         begin = space + 1;
     }

@@ -43,7 +43,8 @@ struct StageSetPiece {
     std::vector<StageRecordPiece> records;  // the non-empty parts, in order
     int partCount = 0;                      // parts between spaces, empty ones included
 };
-// Throws CloudPieceError for a part that is not a stage-list line of a stage of the set.
+// Throws CloudPieceError for a part that is not a stage-list line of a stage of the set, or
+// whose stage is not its place among the records (the k-th record is stage k).
 StageSetPiece parseStageSetPiece(std::string_view piece, int stageCount);
 
 // ---- Slot data

@@ -2,6 +2,8 @@
 // The online services' calls into the other subsystems: pop-ups, the settings writer, the menu
 // return, the star summary and the stage-list reader. Each goes through the single instance and
 // does nothing when it is missing (subsystem tests build partial scenes).
+#include <string>
+
 namespace services::gamecalls {
 
 void showCloudSaveLoading(bool on);
@@ -14,5 +16,10 @@ void saveSettingsFile();           // SoundMgr::FileSettingSave
 void returnToMenu();               // ObjectMgr::GameMenuClick
 void refreshStarSummary();         // GameInfo2::SetTextStar
 bool reloadStageLists();           // BeadListMgr::FileBeadStageListLoad; false when not done
+// The settings file belongs to the app: its name in the data folder ("/" + name) and the line
+// the current options make.
+std::string settingsFileName();
+std::string settingsLine();
+void showRestoredOptions();        // SoundMgr::ShowStoredOptions: controls and music follow ClsData
 
 }  // namespace services::gamecalls

@@ -23,7 +23,7 @@ void fillIfEmpty(std::string& field, const std::string& value) {
 
 }  // namespace
 
-GameGoogleManager::GameGoogleManager() = default;
+GameGoogleManager::GameGoogleManager() : cloud_(std::make_unique<services::CloudFlow>(client)) {}
 
 // The queue goes first (declared last), so no completion runs into a half-destroyed component.
 GameGoogleManager::~GameGoogleManager() = default;
@@ -79,19 +79,22 @@ void GameGoogleManager::SignIn() {
     if (GAuthented) return;
     try {
         if (!client) throw std::runtime_error("no game-services client");
-        client->authenticate([this](bool success, const std::string& error) {
-            (void)error;  // a failed sign-in only shows as "Not UserID"
-            if (success) {
-                ClsData::G_UserID = client->localUserName();
-                GAuthented = true;
-                LoadScore();
-            } else {
-                ClsData::G_UserID = "Not UserID";
-                GAuthented = false;
-            }
-        });
+        // A failed sign-in only shows as "Not UserID": the error text is not used.
+        client->authenticate([this](bool success, const std::string&) { onSignIn(success); });
     } catch (const std::exception& e) {
         LogMgr::Error("GameGoogleManager::SignIn Error =", e.what());
+    }
+}
+
+// Every sign-in completes here, whoever started it: the name, the flag and the leaderboard caches.
+void GameGoogleManager::onSignIn(bool success) {
+    if (success) {
+        ClsData::G_UserID = client->localUserName();
+        GAuthented = true;
+        LoadScore();
+    } else {
+        ClsData::G_UserID = "Not UserID";
+        GAuthented = false;
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "engine/Component.h"
 #include "engine/SingleInstance.h"
+#include "services/CloudFlow.h"
 #include "services/GameServicesClient.h"
 #include "services/MobileAds.h"
 #include "services/RealtimeDatabase.h"
@@ -22,14 +23,9 @@ class CompletionQueue;
 
 class GameGoogleManager : public engine::Component, public engine::SingleInstance<GameGoogleManager> {
 public:
-    // Slot names of the cloud copy, in the order both flows handle them.
-    static constexpr const char* kSlotEndless = "upl8wse9ds3sfsd2.icfg";
-    static constexpr const char* kSlotSettings = "csz4d17jugbmp0y7u8dazq.icfg";
-    static constexpr const char* kSlotStagesS = "SSwpqa9l3zsd1d1xsd9g0vfxS.icfg";
-    static constexpr const char* kSlotStagesB = "BBwpqa9l3zsd1d1xsd9g0vfxB.icfg";
     // CloudSaveData values besides the slot steps 1 to 4.
-    static constexpr int kCloudAllDone = 5;
-    static constexpr int kCloudFailed = 9;
+    static constexpr int kCloudAllDone = services::CloudFlow::kAllDone;
+    static constexpr int kCloudFailed = services::CloudFlow::kFailed;
 
     // ---- Settings, taken from the build configuration at creation when left empty
     std::string DatabaseUrl;             // realtime database holding ZQVersion
@@ -47,8 +43,6 @@ public:
 
     // ---- State
     bool GAuthented = false;  // signed in, as far as this component knows
-    bool Cloudflag = false;   // a cloud save or load is running
-    int CloudSaveData = 0;    // step of the running flow: 1-4 next slot, 5 done, 9 failed
 
     // First advertising service: the interstitial is created by RequestInterstitialAd; the
     // banner handle is never created.
@@ -80,37 +74,15 @@ public:
     void LoadScoreEndlessScore();
     void ShowLeaderboardUI();
 
-    // ---- Cloud save and load
+    // ---- Cloud save and load (the flow itself is services::CloudFlow)
     void SaveToCloudStart();
     void LoadFromCloudStart();
-    void SaveToCloud();
-    void LoadFromCloud();
-    std::string GetFileName();      // next slot to save ("" when its local file is missing); advances
-    std::string GetFileNameLoad();  // next slot to load; advances
-    bool FileCheck(const std::string& Fnm) const;
-    void OpenSavedGame(const std::string& filename, bool bSave);
-    void OnSavedGameOpenedToSave(services::SavedGameRequestStatus status, const services::SavedGameMetadata& game);
-    void SaveGame(const services::SavedGameMetadata& game, const std::vector<std::uint8_t>& savedData,
-                  std::int64_t totalPlaytimeMs);
-    void OnSavedGameWritten(services::SavedGameRequestStatus status, const services::SavedGameMetadata& game);
-    void OnSavedGameOpenedToRead(services::SavedGameRequestStatus status, const services::SavedGameMetadata& game);
-    void LoadGameData(const services::SavedGameMetadata& game);
-    void OnSavedGameDataRead(services::SavedGameRequestStatus status, const std::vector<std::uint8_t>& data);
-
-    // Pieces of the cloud copy, read from the local files or the stage records ("" on failure).
-    std::string FileEndLessLoadToCloud();
-    std::string FileSettingLoadToCloud();
-    std::string FileBeadStageListLoadToCloudS();
-    std::string FileBeadStageListLoadToCloudB();
-    // Restoring pieces into the game and rewriting the local files.
-    void FileEndLessCloudToGame();
-    // Apply a stage-set piece; false when the piece was rejected (nothing of it is applied).
+    bool Cloudflag() const;    // a cloud save or load is running
+    int CloudSaveData() const;  // step of the flow: 1-4 next slot, 5 done, 9 failed
+    // Checks a stage-set piece, rewrites the set's files and applies it; false (logged) when the
+    // piece was rejected or a file could not be written, and then nothing of it is applied.
     bool FileBeadStageSListCloudToGame(const std::string& tmpstr);
     bool FileBeadStageBListCloudToGame(const std::string& tmpstr);
-    void FileBeadStageListCloudToGameSave(int cstageidx, int Gmode);
-
-    static std::vector<std::uint8_t> StringToBytes(const std::string& text);
-    static std::string BytesToString(const std::vector<std::uint8_t>& bytes);
 
     // ---- First advertising service
     void ShowBannerAd();
@@ -129,17 +101,13 @@ public:
 private:
     void ensureClient();
     void ensureLeaderboardScreen();
-    void endSaveWithFailure();
-    void endLoadWithFailure();
-    void applyLoadedPiece(const std::string& text);
-    void applySettingsPiece(const std::string& text);
-    void applyEndlessPiece(const std::string& text);
-    bool applyStageSetPiece(const std::string& tmpstr, bool setS);
-    std::string stageSetPiece(bool setS) const;
-    std::string lastPlainLineOf(const std::string& fileName) const;
+    void cloudStart(services::CloudFlow::Direction direction);
+    void onSignIn(bool success);
     void loadBoard(const std::string& boardId, std::int64_t& cache, const char* errorLabel);
     void reportStarCount(bool setS);
 
+    // Before the queue, so it outlives every completion the queue still holds.
+    std::unique_ptr<services::CloudFlow> cloud_;
     std::unique_ptr<services::CompletionQueue> queue_;
     std::unique_ptr<services::RealtimeDatabase> database_;
     std::unique_ptr<services::MobileAds> mobileAds_;

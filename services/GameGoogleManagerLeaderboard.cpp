@@ -93,6 +93,7 @@ void GameGoogleManager::ShowLeaderboardUI() {
     ensureLeaderboardScreen();
     if (!CheckLogin()) {
         client->authenticate([this](bool success, const std::string&) {
+            onSignIn(success);  // completes the sign-in as the one at start-up does
             if (success) {
                 client->showLeaderboardUI();
             } else {

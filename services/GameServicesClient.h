@@ -67,8 +67,16 @@ struct SavedGameMetadataUpdate {
     std::optional<std::chrono::milliseconds> playedTime;
 };
 
+// One slot's part of a commit of several slots.
+struct SlotCommit {
+    SavedGameMetadata game;  // as the open returned it
+    SavedGameMetadataUpdate update;
+    std::vector<std::uint8_t> data;
+};
+
 using OpenCallback = std::function<void(SavedGameRequestStatus, const SavedGameMetadata&)>;
 using CommitCallback = std::function<void(SavedGameRequestStatus, const SavedGameMetadata&)>;
+using CommitAllCallback = std::function<void(SavedGameRequestStatus, const std::vector<SavedGameMetadata>&)>;
 using ReadCallback = std::function<void(SavedGameRequestStatus, const std::vector<std::uint8_t>&)>;
 
 class GameServicesClient {
@@ -99,6 +107,9 @@ public:
                                                      ConflictResolutionStrategy strategy, OpenCallback done) = 0;
     virtual void commitUpdate(const SavedGameMetadata& game, const SavedGameMetadataUpdate& update,
                               std::vector<std::uint8_t> data, CommitCallback done) = 0;
+    // Commits several opened slots as one: every slot gets its new version, or (on any failure)
+    // none does and each keeps the version it had.
+    virtual void commitUpdates(std::vector<SlotCommit> commits, CommitAllCallback done) = 0;
     virtual void readBinaryData(const SavedGameMetadata& game, ReadCallback done) = 0;
 };
 

@@ -258,27 +258,41 @@ StoredSlot LocalAccountStore::openSlot(const std::string& name) {
 StoredSlot LocalAccountStore::commitSlot(const std::string& name, std::int64_t baseRevision,
                                          const std::vector<std::uint8_t>& data, const std::string& description,
                                          std::int64_t playedMs) {
-    if (data.size() > kMaxSlotBytes)
-        throw StoreError("saved game " + name + " of " + std::to_string(data.size()) + " bytes exceeds the limit of " +
-                         std::to_string(kMaxSlotBytes));
+    return commitSlots({SlotWrite{name, baseRevision, data, description, playedMs}}).front();
+}
+
+std::vector<StoredSlot> LocalAccountStore::commitSlots(const std::vector<SlotWrite>& writes) {
+    for (const SlotWrite& write : writes)
+        if (write.data.size() > kMaxSlotBytes)
+            throw StoreError("saved game " + write.name + " of " + std::to_string(write.data.size()) +
+                             " bytes exceeds the limit of " + std::to_string(kMaxSlotBytes));
     Transaction tx(db_);
+    std::vector<StoredSlot> written;
+    written.reserve(writes.size());
+    for (const SlotWrite& write : writes) written.push_back(insertVersion(write));
+    tx.commit();
+    return written;
+}
+
+// Inside a transaction: the new version goes in and the one it replaces goes out.
+StoredSlot LocalAccountStore::insertVersion(const SlotWrite& write) {
     StoredSlot slot;
-    slot.name = name;
-    slot.data = data;
-    slot.description = description;
-    slot.playedMs = playedMs;
+    slot.name = write.name;
+    slot.data = write.data;
+    slot.description = write.description;
+    slot.playedMs = write.playedMs;
     slot.modifiedMs = nowMs();
     {
-        Statement write(db_, "INSERT INTO saved_games(name, data, description, played_ms, modified_ms) "
-                             "VALUES (?1, ?2, ?3, ?4, ?5)");
-        write.bind(1, name).bindBlob(2, data).bind(3, description).bind(4, playedMs).bind(5, slot.modifiedMs).step();
+        Statement insert(db_, "INSERT INTO saved_games(name, data, description, played_ms, modified_ms) "
+                              "VALUES (?1, ?2, ?3, ?4, ?5)");
+        insert.bind(1, slot.name).bindBlob(2, slot.data).bind(3, slot.description).bind(4, slot.playedMs);
+        insert.bind(5, slot.modifiedMs).step();
         slot.revision = sqlite3_last_insert_rowid(db_);
     }
-    if (baseRevision != 0) {
+    if (write.baseRevision != 0) {
         Statement drop(db_, "DELETE FROM saved_games WHERE revision = ?1 AND name = ?2");
-        drop.bind(1, baseRevision).bind(2, name).step();
+        drop.bind(1, write.baseRevision).bind(2, write.name).step();
     }
-    tx.commit();
     return slot;
 }
 

@@ -31,6 +31,15 @@ struct StoredScore {
     std::int64_t score = 0;
 };
 
+// A new version of one slot, replacing baseRevision.
+struct SlotWrite {
+    std::string name;
+    std::int64_t baseRevision = 0;
+    std::vector<std::uint8_t> data;
+    std::string description;
+    std::int64_t playedMs = 0;
+};
+
 struct StoredSlot {
     std::int64_t revision = 0;  // 0: the slot has never been written
     std::string name;
@@ -71,6 +80,8 @@ public:
     // first, which leaves a conflict for the next open). Returns the new version.
     StoredSlot commitSlot(const std::string& name, std::int64_t baseRevision, const std::vector<std::uint8_t>& data,
                           const std::string& description, std::int64_t playedMs);
+    // Writes every version in one transaction: all of them are stored, or (when one fails) none.
+    std::vector<StoredSlot> commitSlots(const std::vector<SlotWrite>& writes);
     // The stored version, or nullopt when it no longer exists.
     std::optional<StoredSlot> readSlot(std::int64_t revision) const;
     // Versions currently held for a slot (more than one while a conflict waits).
@@ -82,6 +93,7 @@ public:
 private:
     void exec(const char* sql) const;
     void createSchema();
+    StoredSlot insertVersion(const SlotWrite& write);
 
     std::string path_;
     sqlite3* db_ = nullptr;

@@ -214,33 +214,55 @@ void LocalGameServices::openWithAutomaticConflictResolution(const std::string& f
     queue_.deliverLater([done = std::move(done), status, game] { done(status, game); });
 }
 
+SavedGameRequestStatus LocalGameServices::commitStatus(const SavedGameMetadata& game, std::size_t bytes) const {
+    if (!player_) return SavedGameRequestStatus::AuthenticationError;
+    const auto open = openSlots_.find(game.filename);
+    if (!game.isOpen || open == openSlots_.end() || open->second != game.revision ||
+        bytes > LocalAccountStore::kMaxSlotBytes)
+        return SavedGameRequestStatus::BadInputError;
+    return SavedGameRequestStatus::Success;
+}
+
 void LocalGameServices::commitUpdate(const SavedGameMetadata& game, const SavedGameMetadataUpdate& update,
                                      std::vector<std::uint8_t> data, CommitCallback done) {
-    SavedGameRequestStatus status = SavedGameRequestStatus::Success;
-    SavedGameMetadata written = game;
-    const auto open = openSlots_.find(game.filename);
-    if (!player_) {
-        status = SavedGameRequestStatus::AuthenticationError;
-    } else if (!game.isOpen || open == openSlots_.end() || open->second != game.revision ||
-               data.size() > LocalAccountStore::kMaxSlotBytes) {
-        status = SavedGameRequestStatus::BadInputError;
-    } else if (ServiceFaults::consume(ServiceFault::Commit)) {
-        status = SavedGameRequestStatus::InternalError;
-    } else {
+    commitUpdates({SlotCommit{game, update, std::move(data)}},
+                  [done = std::move(done), game](SavedGameRequestStatus status,
+                                                 const std::vector<SavedGameMetadata>& written) {
+                      done(status, written.empty() ? game : written.front());
+                  });
+}
+
+void LocalGameServices::commitUpdates(std::vector<SlotCommit> commits, CommitAllCallback done) {
+    SavedGameRequestStatus status = commits.empty() ? SavedGameRequestStatus::BadInputError
+                                                    : SavedGameRequestStatus::Success;
+    std::vector<SlotWrite> writes;
+    for (const SlotCommit& commit : commits) {
+        if (status != SavedGameRequestStatus::Success) break;
+        status = commitStatus(commit.game, commit.data.size());
+        // Each slot of the commit counts as one call of the service, so a fault can hit any of them.
+        if (status == SavedGameRequestStatus::Success && ServiceFaults::consume(ServiceFault::Commit))
+            status = SavedGameRequestStatus::InternalError;
+        writes.push_back(SlotWrite{commit.game.filename, commit.game.revision, commit.data,
+                                   commit.update.description.value_or(commit.game.description),
+                                   commit.update.playedTime.value_or(commit.game.totalTimePlayed).count()});
+    }
+    std::vector<SavedGameMetadata> written;
+    if (status == SavedGameRequestStatus::Success) {
         try {
-            const std::string description = update.description.value_or(game.description);
-            const auto played = update.playedTime.value_or(game.totalTimePlayed);
-            written = metadataOf(store().commitSlot(game.filename, game.revision, data, description, played.count()),
-                                 false);
-            openSlots_.erase(open);  // a commit closes the slot
-            ++stats_.slotsCommitted;
+            for (const StoredSlot& slot : store().commitSlots(writes)) written.push_back(metadataOf(slot, false));
+            for (const SlotCommit& commit : commits) openSlots_.erase(commit.game.filename);  // a commit closes the slot
+            stats_.slotsCommitted += static_cast<int>(commits.size());
         } catch (const std::exception& e) {
             debug(std::string("commit failed: ") + e.what());
             status = SavedGameRequestStatus::InternalError;
+            written.clear();
         }
     }
-    debug("commit " + game.filename + " (" + std::to_string(data.size()) + " bytes): " + statusName(status));
-    queue_.deliverLater([done = std::move(done), status, written] { done(status, written); });
+    std::string names;
+    for (const SlotCommit& commit : commits)
+        names += (names.empty() ? "" : ", ") + commit.game.filename + " (" + std::to_string(commit.data.size()) + " bytes)";
+    debug("commit " + names + ": " + statusName(status));
+    queue_.deliverLater([done = std::move(done), status, written = std::move(written)] { done(status, written); });
 }
 
 void LocalGameServices::readBinaryData(const SavedGameMetadata& game, ReadCallback done) {

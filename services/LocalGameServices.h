@@ -59,6 +59,7 @@ public:
                                              ConflictResolutionStrategy strategy, OpenCallback done) override;
     void commitUpdate(const SavedGameMetadata& game, const SavedGameMetadataUpdate& update,
                       std::vector<std::uint8_t> data, CommitCallback done) override;
+    void commitUpdates(std::vector<SlotCommit> commits, CommitAllCallback done) override;
     void readBinaryData(const SavedGameMetadata& game, ReadCallback done) override;
 
     void setLeaderboardScreen(LeaderboardScreen* screen) { screen_ = screen; }
@@ -77,6 +78,8 @@ public:
 
 private:
     void debug(const std::string& line) const;
+    // Success when game is a slot this player opened and data may be stored in it.
+    SavedGameRequestStatus commitStatus(const SavedGameMetadata& game, std::size_t bytes) const;
     std::vector<LeaderboardEntry> defaultPage(const std::string& boardId);
     std::vector<LeaderboardSummary> summaries();
 

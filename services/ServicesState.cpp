@@ -13,8 +13,8 @@ nlohmann::json onlineState() {
     const GameGoogleManager* online = GameGoogleManager::instance;
     state["signedIn"] = online != nullptr && online->CheckLogin();
     state["GAuthented"] = online != nullptr && online->GAuthented;
-    state["Cloudflag"] = online != nullptr && online->Cloudflag;
-    state["CloudSaveData"] = online != nullptr ? online->CloudSaveData : 0;
+    state["Cloudflag"] = online != nullptr && online->Cloudflag();
+    state["CloudSaveData"] = online != nullptr ? online->CloudSaveData() : 0;
     state["versionOffer"] = online != nullptr ? online->lastVersionOffer() : std::string();
     state["leaderboardShown"] = online != nullptr && online->LeaderboardScreen != nullptr &&
                                 online->LeaderboardScreen->isShowing();

@@ -53,6 +53,8 @@ TEST(CloudStagePiece, RejectsEveryPartThatIsNotAStageOfTheSet) {
                                   "-0000000000000000000001",
                                   "000000000021474836481 ",   // score beyond int
                                   "000030000000000000001 ",   // stage 3 of a set of 3
+                                  "000010000000000000001 ",   // stage 1 in the place of stage 0
+                                  "000000000000000000001 000000000000000000001 ",  // stage 0 twice
                                   "000000000000000000001\t000010000000000000001"}) {
         EXPECT_THROW(parseStageSetPiece(bad, 3), CloudPieceError) << bad;
     }

@@ -8,6 +8,9 @@
 
 #include "GameSceneFixture.h"
 #include "game/SettingsFile.h"
+#include "app/SoundMgr.h"
+#include "engine/Audio.h"
+#include "engine/Widgets.h"
 #include "game/BeadMgr.h"
 #include "persist/EndlessFile.h"
 #include "services/GameGoogleManager.h"
@@ -26,9 +29,9 @@ protected:
         ASSERT_TRUE(popupOpen("SprData" + which));
         click("DataCloud" + which + "OK");
         GameGoogleManager* online = GameGoogleManager::instance;
-        for (int i = 0; i < 600 && online->Cloudflag; ++i) step();
-        ASSERT_FALSE(online->Cloudflag);
-        EXPECT_EQ(online->CloudSaveData, GameGoogleManager::kCloudAllDone);
+        for (int i = 0; i < 600 && online->Cloudflag(); ++i) step();
+        ASSERT_FALSE(online->Cloudflag());
+        EXPECT_EQ(online->CloudSaveData(), GameGoogleManager::kCloudAllDone);
     }
     std::string plainLine(const std::string& name) {
         const auto lines = engine::splitLines(engine::readWholeFile(dataFolder() + name));
@@ -106,6 +109,7 @@ TEST_F(CloudRoundTrip, ProgressAndOptionsComeBackAfterTheDataFolderIsLost) {
     EXPECT_TRUE(ClsData::G_SoundBgmFlag);
     EXPECT_EQ(ClsData::G_LangSelect, 0);
     ClsData::G_Skin = 5;  // a local skin choice, not yet written
+    ASSERT_TRUE(SoundMgr::instance->musicSource->isPlaying());
 
     cloud("Load");
     EXPECT_FALSE(popupOpen("SprCloudLoadMsg"));
@@ -118,6 +122,13 @@ TEST_F(CloudRoundTrip, ProgressAndOptionsComeBackAfterTheDataFolderIsLost) {
     EXPECT_TRUE(ClsData::G_NOAdMode);
     EXPECT_EQ(ClsData::G_LangSelect, 0);  // language and skin stay local
     EXPECT_EQ(ClsData::G_Skin, 5);
+    // What the player sees and hears follows the restored options.
+    SoundMgr* sound = SoundMgr::instance;
+    ASSERT_TRUE(sound != nullptr);
+    EXPECT_FALSE(sound->toggleBGM->isOn());
+    EXPECT_FALSE(sound->toggleEffect->isOn());
+    EXPECT_TRUE(sound->toggleNoAD->isOn());
+    EXPECT_FALSE(sound->musicSource->isPlaying());
 
     // The local files were rewritten: the endless best, the options and both stage lists.
     EXPECT_EQ(plainLine(endlessfile::kFileName), endlessfile::formatBest(endless));

@@ -1,6 +1,8 @@
 // The cloud save and load flows of GameGoogleManager over the local game-services account.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "game/SettingsFile.h"
 #include "persist/EndlessFile.h"
 #include "services/CloudPieces.h"
+#include "services/CloudSlots.h"
 #include "services/LocalAccountStore.h"
 #include "persist/StageListFile.h"
 
@@ -18,8 +21,18 @@ using namespace servicestest;
 using services::ServiceFault;
 using services::ServiceFaults;
 
-const std::vector<std::string> kSlots{GameGoogleManager::kSlotEndless, GameGoogleManager::kSlotSettings,
-                                      GameGoogleManager::kSlotStagesS, GameGoogleManager::kSlotStagesB};
+// The saved games of the cloud copy, in the order both flows handle them.
+const std::string kSlotEndless = "upl8wse9ds3sfsd2.icfg";
+const std::string kSlotSettings = "csz4d17jugbmp0y7u8dazq.icfg";
+const std::string kSlotStagesS = "SSwpqa9l3zsd1d1xsd9g0vfxS.icfg";
+const std::string kSlotStagesB = "BBwpqa9l3zsd1d1xsd9g0vfxB.icfg";
+const std::vector<std::string> kSlots{kSlotEndless, kSlotSettings, kSlotStagesS, kSlotStagesB};
+
+TEST(CloudSlots, AreNamedAfterTheLocalFilesTheyCopy) {
+    std::vector<std::string> names;
+    for (const services::CloudSlot& slot : services::cloudSlots()) names.push_back(slot.name);
+    EXPECT_EQ(names, kSlots);
+}
 
 class CloudFlow : public ServicesScene {
 protected:
@@ -76,6 +89,7 @@ protected:
         const auto data = account().store().openSlot(slot).data;
         return std::string(data.begin(), data.end());
     }
+public:
     // Replaces what a slot holds, as another device (or a damaged upload) would.
     void overwriteSlot(const std::string& slot, const std::string& text) {
         services::LocalAccountStore& store = account().store();
@@ -83,11 +97,37 @@ protected:
         store.commitSlot(slot, current.revision, services::utf8Bytes(text), "elsewhere", current.playedMs + 1);
     }
 
+protected:
+
     bool endlessApplied() const { return ClsData::G_EndlessHCurrScore == 12345; }
     bool settingsApplied() const { return !ClsData::G_SoundBgmFlag && ClsData::G_NOAdMode; }
     bool stagesSApplied() const { return BeadListData::G_StageListS[0].score == 320; }
     bool stagesBApplied() const { return BeadListData::G_StageListB[0].beadclearcount == 250; }
     std::vector<bool> applied() const { return {endlessApplied(), settingsApplied(), stagesSApplied(), stagesBApplied()}; }
+
+    // Other progress in the local files, as a device that played on its own.
+    void writeOtherLocalProgress() {
+        forgetProgress();
+        engine::writeFileAtomically(dataFile(endlessfile::kFileName),
+                                    AesEncryptor::Encrypt(endlessfile::formatBest(7)) + "\n");
+        SoundMgr::instance->FileSettingSave();
+        for (const bool setS : {true, false}) {
+            std::string content;
+            for (int i = 0; i < 500; ++i)
+                content += AesEncryptor::Encrypt(stages::formatStageListLine(i, BeadListData1(i == 0 ? 5 : 0, 0, i == 0, 0))) + "\n";
+            engine::writeFileAtomically(BeadListMgr::StageListFilePath(setS, 1), content);
+        }
+    }
+
+    // Every file of the data folder but the error log, with its bytes.
+    std::map<std::string, std::string> dataFolderFiles() const {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(ClsData::G_RootPAthpersistentDataPath)) {
+            if (!entry.is_regular_file() || entry.path().filename() == "ErrorLog.log") continue;
+            files[entry.path().string()] = engine::readWholeFile(entry.path().string());
+        }
+        return files;
+    }
 
     std::string errorLog() const {
         const std::string path = dataFile("/ErrorLog.log");
@@ -99,18 +139,18 @@ TEST_F(CloudFlow, SaveThenLoadRestoresProgressAndOptionsAndRewritesTheFiles) {
     startSignedIn();
     writeProgress();
     save();
-    EXPECT_EQ(online_->CloudSaveData, GameGoogleManager::kCloudAllDone);
+    EXPECT_EQ(online_->CloudSaveData(), GameGoogleManager::kCloudAllDone);
     EXPECT_FALSE(shown("SprCloudSaveMsg"));
     EXPECT_FALSE(shown("SprCloudSaveLoading"));
-    EXPECT_EQ(slotText(GameGoogleManager::kSlotEndless), "000000012345");
-    EXPECT_EQ(slotText(GameGoogleManager::kSlotSettings), "0111103");
-    EXPECT_EQ(slotText(GameGoogleManager::kSlotStagesS),
+    EXPECT_EQ(slotText(kSlotEndless), "000000012345");
+    EXPECT_EQ(slotText(kSlotSettings), "0111103");
+    EXPECT_EQ(slotText(kSlotStagesS),
               "000000000000000003201 000010000000000001501 000020000000000002101 000030000000000000001 ");
-    EXPECT_EQ(slotText(GameGoogleManager::kSlotStagesB), "000000025000000000001 000010009900000000001 ");
+    EXPECT_EQ(slotText(kSlotStagesB), "000000025000000000001 000010009900000000001 ");
 
     forgetProgress();
     load();
-    EXPECT_EQ(online_->CloudSaveData, GameGoogleManager::kCloudAllDone);
+    EXPECT_EQ(online_->CloudSaveData(), GameGoogleManager::kCloudAllDone);
     EXPECT_FALSE(shown("SprCloudLoadMsg"));
     EXPECT_FALSE(shown("SprCloudLoadLoading"));
     EXPECT_EQ(ClsData::G_EndlessHCurrScore, 12345);
@@ -142,11 +182,11 @@ TEST_F(CloudFlow, SaveThenLoadRestoresProgressAndOptionsAndRewritesTheFiles) {
 TEST_F(CloudFlow, SaveWithoutEndlessAndSettingsFilesWritesOnlyTheStageSlots) {
     startSignedIn();
     save();
-    EXPECT_EQ(online_->CloudSaveData, GameGoogleManager::kCloudAllDone);
-    EXPECT_EQ(versionsOf(GameGoogleManager::kSlotEndless), 0);
-    EXPECT_EQ(versionsOf(GameGoogleManager::kSlotSettings), 0);
-    EXPECT_EQ(slotText(GameGoogleManager::kSlotStagesS), "000000000000000000001 ");
-    EXPECT_EQ(versionsOf(GameGoogleManager::kSlotStagesB), 1);
+    EXPECT_EQ(online_->CloudSaveData(), GameGoogleManager::kCloudAllDone);
+    EXPECT_EQ(versionsOf(kSlotEndless), 0);
+    EXPECT_EQ(versionsOf(kSlotSettings), 0);
+    EXPECT_EQ(slotText(kSlotStagesS), "000000000000000000001 ");
+    EXPECT_EQ(versionsOf(kSlotStagesB), 1);
     EXPECT_EQ(account().stats().slotsOpened, 2);
 }
 
@@ -155,23 +195,24 @@ TEST_F(CloudFlow, ASetWithNoStageReachedSendsNothingForItsSlot) {
     BeadListData::G_StageListB[0].lockflag = false;
     save();
     EXPECT_FALSE(shown("SprCloudSaveMsg"));
-    EXPECT_EQ(versionsOf(GameGoogleManager::kSlotStagesS), 1);
-    EXPECT_EQ(versionsOf(GameGoogleManager::kSlotStagesB), 0);
+    EXPECT_EQ(versionsOf(kSlotStagesS), 1);
+    EXPECT_EQ(versionsOf(kSlotStagesB), 0);
 }
 
-TEST_F(CloudFlow, LoadingSlotsNeverWrittenEndsAtTheFirstWithNothingApplied) {
+TEST_F(CloudFlow, LoadingWhenNoSlotWasEverWrittenFailsWithNothingApplied) {
     startSignedIn();
     forgetProgress();
     load();
-    EXPECT_EQ(online_->CloudSaveData, GameGoogleManager::kCloudFailed);
+    EXPECT_EQ(online_->CloudSaveData(), GameGoogleManager::kCloudFailed);
     EXPECT_TRUE(shown("SprCloudLoadMsg"));
     EXPECT_FALSE(shown("SprCloudLoadLoading"));
     EXPECT_EQ(ClsData::G_EndlessHCurrScore, 7);
-    EXPECT_EQ(account().stats().slotsRead, 1);
+    EXPECT_EQ(account().stats().slotsRead, 4);
+    EXPECT_TRUE(dataFolderFiles().empty());
     EXPECT_NE(errorLog().find("GameGoogleManager::OnSavedGameDataRead Error="), std::string::npos);
 }
 
-// A failure at slot k (1 to 4) of either flow.
+// A save that fails at any slot leaves the cloud with the complete previous save.
 struct SlotFailure {
     ServiceFault fault;
     int slot;
@@ -185,20 +226,36 @@ std::string slotFailureName(const testing::TestParamInfo<SlotFailure>& info) {
 
 class CloudSaveFailure : public CloudFlow, public testing::WithParamInterface<SlotFailure> {};
 
-TEST_P(CloudSaveFailure, StopsAtTheSlotWithTheMessageAndKeepsEarlierSlots) {
+TEST_P(CloudSaveFailure, LeavesTheWholePreviousSaveAndShowsTheMessage) {
     startSignedIn();
     writeProgress();
+    save();
+    std::vector<std::string> previous;
+    for (const std::string& slot : kSlots) previous.push_back(slotText(slot));
+
+    engine::writeFileAtomically(dataFile(endlessfile::kFileName),
+                                AesEncryptor::Encrypt(endlessfile::formatBest(999999)) + "\n");
+    ClsData::G_SoundBgmFlag = true;
+    SoundMgr::instance->FileSettingSave();
+    BeadListData::G_StageListS[0].score = 330;
+    BeadListData::G_StageListB[0].beadclearcount = 290;
     ServiceFaults::failNext(GetParam().fault, GetParam().slot - 1);
     save();
-    EXPECT_EQ(online_->CloudSaveData, GameGoogleManager::kCloudFailed);
+    EXPECT_EQ(online_->CloudSaveData(), GameGoogleManager::kCloudFailed);
     EXPECT_TRUE(shown("SprCloudSaveMsg"));
     EXPECT_FALSE(shown("SprCloudSaveLoading"));
     EXPECT_FALSE(ClsData::G_PopUpFlag2);
-    for (int k = 1; k <= 4; ++k) EXPECT_EQ(versionsOf(kSlots[k - 1]), k < GetParam().slot ? 1 : 0) << "slot " << k;
-    // The next press starts a fresh save.
+    for (std::size_t k = 0; k < kSlots.size(); ++k) {
+        EXPECT_EQ(slotText(kSlots[k]), previous[k]) << kSlots[k];
+        EXPECT_EQ(versionsOf(kSlots[k]), 1) << kSlots[k];
+    }
+    // The next press starts a fresh save, and it sends everything.
     save();
-    EXPECT_EQ(online_->CloudSaveData, GameGoogleManager::kCloudAllDone);
-    for (const std::string& slot : kSlots) EXPECT_EQ(versionsOf(slot), 1) << slot;
+    EXPECT_EQ(online_->CloudSaveData(), GameGoogleManager::kCloudAllDone);
+    EXPECT_EQ(slotText(kSlotEndless), "000000999999");
+    EXPECT_EQ(slotText(kSlotSettings), "1111103");
+    EXPECT_EQ(slotText(kSlotStagesS).substr(0, 21), "000000000000000003301");
+    EXPECT_EQ(slotText(kSlotStagesB).substr(0, 21), "000000029000000000001");
 }
 
 INSTANTIATE_TEST_SUITE_P(EachSlot, CloudSaveFailure,
@@ -208,80 +265,183 @@ INSTANTIATE_TEST_SUITE_P(EachSlot, CloudSaveFailure,
                                          SlotFailure{ServiceFault::Commit, 3}, SlotFailure{ServiceFault::Commit, 4}),
                          slotFailureName);
 
-class CloudLoadFailure : public CloudFlow, public testing::WithParamInterface<SlotFailure> {};
-
-TEST_P(CloudLoadFailure, StopsAtTheSlotWithTheMessageAndKeepsWhatWasApplied) {
-    startSignedIn();
-    writeProgress();
-    save();
-    forgetProgress();
-    ServiceFaults::failNext(GetParam().fault, GetParam().slot - 1);
-    load();
-    EXPECT_EQ(online_->CloudSaveData, GameGoogleManager::kCloudFailed);
-    EXPECT_TRUE(shown("SprCloudLoadMsg"));
-    EXPECT_FALSE(shown("SprCloudLoadLoading"));
-    std::vector<bool> expected;
-    for (int k = 1; k <= 4; ++k) expected.push_back(k < GetParam().slot);
-    EXPECT_EQ(applied(), expected);
-    EXPECT_EQ(engine::fileExists(dataFile(endlessfile::kFileName)), GetParam().slot > 1);
-}
-
-INSTANTIATE_TEST_SUITE_P(EachSlot, CloudLoadFailure,
-                         testing::Values(SlotFailure{ServiceFault::Open, 1}, SlotFailure{ServiceFault::Open, 2},
-                                         SlotFailure{ServiceFault::Open, 3}, SlotFailure{ServiceFault::Open, 4},
-                                         SlotFailure{ServiceFault::Read, 1}, SlotFailure{ServiceFault::Read, 2},
-                                         SlotFailure{ServiceFault::Read, 3}, SlotFailure{ServiceFault::Read, 4}),
-                         slotFailureName);
-
-// A slot whose content is not a piece of ours: the load ends with its message, everything applied
-// before it stays, nothing of the bad piece is applied and the later slots are not read.
-struct BadPiece {
+// A load that meets a fault anywhere applies nothing: every local file keeps its bytes and the
+// state in memory stays the local one.
+struct LoadFault {
     const char* name;
-    int slot;
-    std::string text;
-    const char* logLabel;
+    std::function<void(CloudFlow&)> arm;  // after the save, before the load
+    const char* logLabel;                 // the line the fault leaves in the error log; "" for none
 };
 
-class CloudBadPiece : public CloudFlow, public testing::WithParamInterface<BadPiece> {};
+class CloudLoadFault : public CloudFlow, public testing::WithParamInterface<LoadFault> {
+public:
+    static LoadFault serviceFault(ServiceFault fault, int slot) {
+        return {nullptr, [fault, slot](CloudFlow&) { ServiceFaults::failNext(fault, slot - 1); }, ""};
+    }
+    static LoadFault badPiece(const char* name, int slot, std::string text, const char* label) {
+        return {name,
+                [slot, text](CloudFlow& test) {
+                    test.overwriteSlot(kSlots[static_cast<std::size_t>(slot - 1)], text);
+                },
+                label};
+    }
+};
 
-TEST_P(CloudBadPiece, EndsTheLoadAndLosesNothingAppliedBefore) {
+TEST_P(CloudLoadFault, LeavesEveryLocalFileByteIdentical) {
     startSignedIn();
     writeProgress();
     save();
-    overwriteSlot(kSlots[static_cast<std::size_t>(GetParam().slot - 1)], GetParam().text);
-    forgetProgress();
-    BeadListData::G_StageListS[7].score = 42;  // local progress the S piece would not mention
+    writeOtherLocalProgress();
+    GetParam().arm(*this);
+    const auto files = dataFolderFiles();
+    ASSERT_EQ(files.size(), 4u);
     load();
-    EXPECT_EQ(online_->CloudSaveData, GameGoogleManager::kCloudFailed);
+    EXPECT_EQ(online_->CloudSaveData(), GameGoogleManager::kCloudFailed);
     EXPECT_TRUE(shown("SprCloudLoadMsg"));
-    std::vector<bool> expected;
-    for (int k = 1; k <= 4; ++k) expected.push_back(k < GetParam().slot);
-    EXPECT_EQ(applied(), expected);
-    EXPECT_EQ(BeadListData::G_StageListS[7].score, 42);
-    if (GetParam().slot >= 3) {
-        // No record of a rejected stage piece is applied and no stage file is rewritten.
-        EXPECT_EQ(BeadListData::G_StageListS[1].score, GetParam().slot == 3 ? 0 : 150);
-        EXPECT_EQ(engine::fileExists(BeadListMgr::StageListFilePath(GetParam().slot == 3, 1)), false);
-    }
+    EXPECT_FALSE(shown("SprCloudLoadLoading"));
+    EXPECT_EQ(applied(), std::vector<bool>(4, false));
+    EXPECT_EQ(ClsData::G_EndlessHCurrScore, 7);
+    EXPECT_TRUE(ClsData::G_SoundBgmFlag);
+    EXPECT_EQ(dataFolderFiles(), files);
     EXPECT_NE(errorLog().find(GetParam().logLabel), std::string::npos) << errorLog();
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Pieces, CloudBadPiece,
+    EachSlot, CloudLoadFault,
     testing::Values(
-        BadPiece{"EndlessShort", 1, "12345", "GameGoogleManager::OnSavedGameDataRead Error="},
-        BadPiece{"EndlessNotANumber", 1, "00000000abcd", "GameGoogleManager::OnSavedGameDataRead Error="},
-        BadPiece{"EndlessNegative", 1, "-00000000001", "GameGoogleManager::OnSavedGameDataRead Error="},
-        BadPiece{"SettingsShort", 2, "0111", "GameGoogleManager::OnSavedGameDataRead Error="},
-        BadPiece{"StagesSecondRecordDamaged", 3, "000000000000000003201 0000100000000000x1501 ",
-                 "GameGoogleManager::FileBeadStageSListCloudToGame="},
-        BadPiece{"StagesScoreOutOfRange", 3, "000000000099999999991 ",
-                 "GameGoogleManager::FileBeadStageSListCloudToGame="},
-        BadPiece{"StagesNotUtf8", 3, std::string("\xff\xfe", 2), "GameGoogleManager::FileBeadStageSListCloudToGame="},
-        BadPiece{"StagesBIndexPastTheSet", 4, "000000025000000000001 020000000100000000001 ",
-                 "GameGoogleManager::FileBeadStageBListCloudToGame="},
-        BadPiece{"StagesBShortRecord", 4, "0000000250000000001 ", "GameGoogleManager::FileBeadStageBListCloudToGame="}),
-    [](const testing::TestParamInfo<BadPiece>& info) { return info.param.name; });
+        CloudLoadFault::serviceFault(ServiceFault::Open, 1), CloudLoadFault::serviceFault(ServiceFault::Open, 2),
+        CloudLoadFault::serviceFault(ServiceFault::Open, 3), CloudLoadFault::serviceFault(ServiceFault::Open, 4),
+        CloudLoadFault::serviceFault(ServiceFault::Read, 1), CloudLoadFault::serviceFault(ServiceFault::Read, 2),
+        CloudLoadFault::serviceFault(ServiceFault::Read, 3), CloudLoadFault::serviceFault(ServiceFault::Read, 4),
+        CloudLoadFault::badPiece("EndlessShort", 1, "12345", "GameGoogleManager::OnSavedGameDataRead Error="),
+        CloudLoadFault::badPiece("EndlessNotANumber", 1, "00000000abcd", "GameGoogleManager::OnSavedGameDataRead Error="),
+        CloudLoadFault::badPiece("EndlessNegative", 1, "-00000000001", "GameGoogleManager::OnSavedGameDataRead Error="),
+        CloudLoadFault::badPiece("SettingsShort", 2, "0111", "GameGoogleManager::OnSavedGameDataRead Error="),
+        CloudLoadFault::badPiece("StagesSecondRecordDamaged", 3, "000000000000000003201 0000100000000000x1501 ",
+                                 "GameGoogleManager::FileBeadStageSListCloudToGame="),
+        CloudLoadFault::badPiece("StagesScoreOutOfRange", 3, "000000000099999999991 ",
+                                 "GameGoogleManager::FileBeadStageSListCloudToGame="),
+        CloudLoadFault::badPiece("StagesNotUtf8", 3, std::string("\xff\xfe", 2),
+                                 "GameGoogleManager::FileBeadStageSListCloudToGame="),
+        CloudLoadFault::badPiece("StagesCopiedRecord", 3, "000000000000000003201 000000000000000003201 ",
+                                 "GameGoogleManager::FileBeadStageSListCloudToGame="),
+        CloudLoadFault::badPiece("StagesOnlySpaces", 3, "   ", "GameGoogleManager::FileBeadStageSListCloudToGame="),
+        CloudLoadFault::badPiece("StagesBIndexPastTheSet", 4, "000000025000000000001 020000000100000000001 ",
+                                 "GameGoogleManager::FileBeadStageBListCloudToGame="),
+        CloudLoadFault::badPiece("StagesBShortRecord", 4, "0000000250000000001 ",
+                                 "GameGoogleManager::FileBeadStageBListCloudToGame="),
+        // The last file of the load cannot be written: a folder stands where it would be staged.
+        LoadFault{"StageFileUnwritable",
+                  [](CloudFlow&) { fs::create_directory(BeadListMgr::StageListFilePath(false, 1) + ".tmp-cloud"); },
+                  "BeadListMgr::BeadStageListSave error="}),
+    [](const testing::TestParamInfo<LoadFault>& info) {
+        if (info.param.name != nullptr) return std::string(info.param.name);
+        return std::string(info.index < 4 ? "Open" : "Read") + std::to_string(info.index % 4 + 1);
+    });
+
+// Saving with and without the endless and settings files, then loading on a fresh data folder,
+// restores everything that was saved and leaves the rest local.
+struct SavedFiles {
+    bool endless;
+    bool settings;
+};
+
+class CloudSavedFiles : public CloudFlow, public testing::WithParamInterface<SavedFiles> {};
+
+TEST_P(CloudSavedFiles, ALoadOnAFreshDataFolderRestoresWhatWasSaved) {
+    const SavedFiles with = GetParam();
+    startSignedIn();
+    writeProgress();
+    if (!with.endless) fs::remove(dataFile(endlessfile::kFileName));
+    if (!with.settings) fs::remove(dataFile(settingsfile::kFileName));
+    save();
+    EXPECT_EQ(versionsOf(kSlotEndless), with.endless ? 1 : 0);
+    EXPECT_EQ(versionsOf(kSlotSettings), with.settings ? 1 : 0);
+
+    forgetProgress();
+    load();
+    EXPECT_EQ(online_->CloudSaveData(), GameGoogleManager::kCloudAllDone);
+    EXPECT_FALSE(shown("SprCloudLoadMsg"));
+    EXPECT_EQ(applied(), (std::vector<bool>{with.endless, with.settings, true, true}));
+    EXPECT_EQ(ClsData::G_CurrStarS, 3 + 1 + 2);
+    EXPECT_EQ(ClsData::G_CurrStarB, 2);
+    EXPECT_EQ(ClsData::G_LockStageS, 3);
+    EXPECT_EQ(engine::fileExists(dataFile(endlessfile::kFileName)), with.endless);
+    EXPECT_EQ(engine::fileExists(dataFile(settingsfile::kFileName)), with.settings);
+    if (with.endless) {
+        EXPECT_EQ(plainLineOf(endlessfile::kFileName), "000000012345");
+    }
+    if (with.settings) {
+        EXPECT_EQ(plainLineOf(settingsfile::kFileName), "0121106");
+    }
+    const auto lines = engine::splitLines(engine::readWholeFile(BeadListMgr::StageListFilePath(false, 1)));
+    ASSERT_EQ(lines.size(), 500u);
+    EXPECT_EQ(AesEncryptor::DecryptString(lines[1]), "000010009900000000001");
+    EXPECT_EQ(errorLog(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithout, CloudSavedFiles,
+                         testing::Values(SavedFiles{true, true}, SavedFiles{false, true}, SavedFiles{true, false},
+                                         SavedFiles{false, false}),
+                         [](const testing::TestParamInfo<SavedFiles>& info) {
+                             return std::string(info.param.endless ? "Endless" : "NoEndless") +
+                                    (info.param.settings ? "Settings" : "NoSettings");
+                         });
+
+TEST_F(CloudFlow, ALoadReplacesTheLocalRecordsInsteadOfMergingThem) {
+    startSignedIn();
+    giveThresholds();
+    const auto play = [](int stage, int score) {
+        BeadListData::G_StageListS[stage].score = score;
+        BeadListData::G_StageListS[stage].lockflag = true;
+    };
+    for (int i = 0; i < 50; ++i) play(i, 150);
+    save();
+    // Locally the player went on to stage 60, on this set and far into the next file.
+    for (int i = 0; i < 60; ++i) play(i, 250);
+    ASSERT_TRUE(online_->FileBeadStageSListCloudToGame(services::buildStageSetPiece(BeadListData::G_StageListS)));
+    play(700, 250);
+    std::string second;
+    for (int i = 500; i < 1000; ++i)
+        second += AesEncryptor::Encrypt(stages::formatStageListLine(i, BeadListData::G_StageListS[i])) + "\n";
+    engine::writeFileAtomically(BeadListMgr::StageListFilePath(true, 2), second);
+
+    load();
+    EXPECT_EQ(online_->CloudSaveData(), GameGoogleManager::kCloudAllDone);
+    EXPECT_EQ(BeadListData::G_StageListS[49].score, 150);
+    EXPECT_EQ(BeadListData::G_StageListS[50].score, 0);
+    EXPECT_FALSE(BeadListData::G_StageListS[55].lockflag);
+    EXPECT_EQ(BeadListData::G_StageListS[700].score, 0);
+    EXPECT_EQ(ClsData::G_CurrStarS, 50);
+    EXPECT_EQ(ClsData::G_LockStageS, 49);
+    const auto first = engine::splitLines(engine::readWholeFile(BeadListMgr::StageListFilePath(true, 1)));
+    EXPECT_EQ(AesEncryptor::DecryptString(first[49]), "000490000000000001501");
+    EXPECT_EQ(AesEncryptor::DecryptString(first[55]), "000550000000000000000");
+    const auto secondLines = engine::splitLines(engine::readWholeFile(BeadListMgr::StageListFilePath(true, 2)));
+    EXPECT_EQ(AesEncryptor::DecryptString(secondLines[200]), "007000000000000000000");
+}
+
+// Versions of a slot are ranked by the game's play, not by the time of day they were saved.
+TEST_F(CloudFlow, ASaveRecordsThePlayOfTheGameSinceItLastMatchedTheCloud) {
+    startSignedIn();
+    writeProgress();
+    const auto played = [this](const std::string& slot) { return account().store().openSlot(slot).playedMs; };
+    ClsData::G_GameTotPlayTime = 100;
+    save();
+    for (const std::string& slot : kSlots) EXPECT_EQ(played(slot), 100000) << slot;
+    ClsData::G_GameTotPlayTime = 130;
+    save();
+    EXPECT_EQ(played(kSlotStagesS), 130000);
+    // Another device saves the S set with a little more play behind it.
+    overwriteSlot(kSlotStagesS, slotText(kSlotStagesS));
+    const std::int64_t elsewhere = played(kSlotStagesS);
+    ClsData::G_GameTotPlayTime = 150;
+    load();
+    ClsData::G_GameTotPlayTime = 160;
+    save();
+    EXPECT_EQ(played(kSlotStagesS), elsewhere + 10000);  // only the play since the load is added
+    EXPECT_EQ(played(kSlotEndless), elsewhere + 10000);
+}
 
 // ---- The buttons
 
@@ -290,12 +450,12 @@ TEST_F(CloudFlow, PressesWhileAFlowRunsDoNothing) {
     writeProgress();
     online_->SaveToCloudStart();
     step();
-    const int step = online_->CloudSaveData;
+    const int step = online_->CloudSaveData();
     online_->SaveToCloudStart();
     online_->LoadFromCloudStart();
-    EXPECT_EQ(online_->CloudSaveData, step);
+    EXPECT_EQ(online_->CloudSaveData(), step);
     finishFlow();
-    EXPECT_EQ(online_->CloudSaveData, GameGoogleManager::kCloudAllDone);
+    EXPECT_EQ(online_->CloudSaveData(), GameGoogleManager::kCloudAllDone);
     EXPECT_EQ(account().stats().slotsOpened, 4);
     EXPECT_EQ(account().stats().slotsRead, 0);
 }
@@ -310,8 +470,8 @@ TEST_P(CloudSignedOut, APressStartsASignInAndNoFlow) {
     const int attempts = account().stats().authenticateCalls;
 
     saving ? online_->SaveToCloudStart() : online_->LoadFromCloudStart();
-    EXPECT_FALSE(online_->Cloudflag);
-    EXPECT_EQ(online_->CloudSaveData, 0);
+    EXPECT_FALSE(online_->Cloudflag());
+    EXPECT_EQ(online_->CloudSaveData(), 0);
     EXPECT_FALSE(shown(saving ? "SprCloudSaveLoading" : "SprCloudLoadLoading"));
     EXPECT_EQ(account().stats().authenticateCalls, attempts + 1);
     ASSERT_TRUE(runUntil([this] { return online_->GAuthented; }));
@@ -320,7 +480,7 @@ TEST_P(CloudSignedOut, APressStartsASignInAndNoFlow) {
 
     // Signed in now: the next press runs the flow.
     saving ? online_->SaveToCloudStart() : online_->LoadFromCloudStart();
-    EXPECT_TRUE(online_->Cloudflag);
+    EXPECT_TRUE(online_->Cloudflag());
     finishFlow();
     EXPECT_GT(account().stats().slotsOpened, 0);
 }
@@ -352,19 +512,21 @@ TEST_F(StagePiece, FilesRewrittenFollowTheNumberOfRecords) {
     ASSERT_TRUE(online_->FileBeadStageSListCloudToGame(records(500)));
     const auto second = engine::splitLines(engine::readWholeFile(BeadListMgr::StageListFilePath(true, 2)));
     ASSERT_EQ(second.size(), 500u);
-    EXPECT_EQ(AesEncryptor::DecryptString(second[200]), "007000000000000000770");  // from memory
+    EXPECT_EQ(AesEncryptor::DecryptString(second[200]), "007000000000000000000");  // not in the piece: reset
+    EXPECT_EQ(BeadListData::G_StageListS[700].score, 0);
     EXPECT_EQ(ClsData::G_CurrStarS, 500);
 }
 
-TEST_F(StagePiece, LaterLocalRecordsStayAndUnopenedPieceKeepsTheLockIndex) {
+TEST_F(StagePiece, LaterLocalRecordsAreResetAndAPieceWithNoStageOpenLeavesTheFirstLock) {
     giveThresholds();
     BeadListData::G_StageListB[5].beadclearcount = 260;
     BeadListData::G_StageListB[5].starcnt = 2;
     ClsData::G_LockStageB = 5;
     ASSERT_TRUE(online_->FileBeadStageBListCloudToGame(records(3, /*firstOpen=*/3)));
-    EXPECT_EQ(ClsData::G_LockStageB, 5);
+    EXPECT_EQ(ClsData::G_LockStageB, 0);
     EXPECT_FALSE(BeadListData::G_StageListB[0].lockflag);
-    EXPECT_EQ(BeadListData::G_StageListB[5].beadclearcount, 260);
+    EXPECT_EQ(BeadListData::G_StageListB[5].beadclearcount, 0);
+    EXPECT_FALSE(BeadListData::G_StageListB[5].lockflag);
     EXPECT_EQ(ClsData::G_CurrStarB, 0);  // recounted from the piece's records only (B counts beads)
 }
 

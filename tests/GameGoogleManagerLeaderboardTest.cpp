@@ -257,10 +257,15 @@ TEST_F(Leaderboards, SignedOutTheButtonSignsInFirstThenShowsTheBoards) {
     ServiceFaults::failNext(ServiceFault::SignIn);
     scene_->begin();
     ASSERT_TRUE(runUntil([] { return ClsData::G_UserID == "Not UserID"; }));
+    const int loads = account().stats().scoreLoads;
     online_->ShowLeaderboardUI();
     step(3);
     EXPECT_TRUE(online_->LeaderboardScreen->isShowing());
     EXPECT_EQ(account().stats().authenticateCalls, 2);
+    // The sign-in is complete, as one at start-up: the name, the flag and the three board caches.
+    EXPECT_EQ(ClsData::G_UserID, "Tester");
+    EXPECT_TRUE(online_->GAuthented);
+    EXPECT_EQ(account().stats().scoreLoads, loads + 3);
 }
 
 TEST_F(Leaderboards, SignedOutAFailedSignInIsTriedOnceMoreAndNoBoardsShow) {

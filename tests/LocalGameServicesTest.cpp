@@ -3,6 +3,7 @@
 #include "services/LocalGameServices.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <optional>
 
@@ -78,6 +79,29 @@ TEST_F(AccountStore, EqualPlayTimesGoToTheLatestWrite) {
     store.commitSlot("slot", 0, bytes("older"), "", 10);
     store.commitSlot("slot", 0, bytes("newer"), "", 10);
     EXPECT_EQ(text(store.openSlot("slot").data), "newer");
+}
+
+TEST_F(AccountStore, SlotsCommittedTogetherAreAllStoredOrNoneIs) {
+    LocalAccountStore store(path());
+    const auto first = store.commitSlot("first", 0, bytes("first v1"), "", 10);
+    const auto second = store.commitSlot("second", 0, bytes("second v1"), "", 10);
+    // The database refuses the second write half-way through the commit, as a full disk would.
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path().c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "CREATE TRIGGER refuse BEFORE INSERT ON saved_games WHEN NEW.name = 'second' "
+                               "BEGIN SELECT RAISE(ABORT, 'disk full'); END;",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    const std::vector<services::SlotWrite> writes{{"first", first.revision, bytes("first v2"), "", 20},
+                                                  {"second", second.revision, bytes("second v2"), "", 20}};
+    EXPECT_THROW(store.commitSlots(writes), services::StoreError);
+    EXPECT_EQ(text(store.openSlot("first").data), "first v1");
+    EXPECT_EQ(text(store.openSlot("second").data), "second v1");
+    EXPECT_EQ(store.versionCount("first"), 1);
 }
 
 TEST_F(AccountStore, LimitsAndDamage) {

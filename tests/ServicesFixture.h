@@ -162,7 +162,7 @@ protected:
         }
     }
     // Runs the cloud flow in progress to its end.
-    void finishFlow() { ASSERT_TRUE(runUntil([this] { return !online_->Cloudflag; })); }
+    void finishFlow() { ASSERT_TRUE(runUntil([this] { return !online_->Cloudflag(); })); }
 
     services::LocalGameServices& account() {
         return *dynamic_cast<services::LocalGameServices*>(online_->client.get());

@@ -1,0 +1,238 @@
+#include "services/CloudSlots.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <stdexcept>
+
+#include "engine/AtomicFile.h"
+#include "game/ClsData.h"
+#include "persist/EndlessFile.h"
+#include "game/LogMgr.h"
+#include "persist/AesEncryptor.h"
+#include "services/CloudPieces.h"
+#include "services/GameCalls.h"
+#include "persist/BeadListData.h"
+#include "stages/BeadListMgr.h"
+#include "persist/StageListFile.h"
+
+namespace gc = services::gamecalls;
+
+namespace services {
+
+namespace {
+
+constexpr const char* kSlotExtension = ".icfg";
+// The endless and settings files hold one short line; anything this large is not ours.
+constexpr std::uintmax_t kMaxOneLineFileBytes = 64 * 1024;
+
+std::string dataFolderPath(const std::string& fileName) { return ClsData::G_RootPAthpersistentDataPath + fileName; }
+
+// "/name.icfg" -> "name.icfg": a slot carries the name of the file it copies.
+std::string slotNameOf(const std::string& fileName) { return fileName.substr(fileName.find_first_not_of('/')); }
+
+std::span<BeadListData1> stageTable(bool setS) {
+    return setS ? std::span<BeadListData1>(BeadListData::G_StageListS)
+                : std::span<BeadListData1>(BeadListData::G_StageListB);
+}
+
+// The plain text of the last line of a one-line local file; "" when the file is missing.
+std::string lastPlainLineOf(const std::string& fileName) {
+    const std::string path = dataFolderPath(fileName);
+    if (!engine::fileExists(path)) return "";
+    if (std::filesystem::file_size(path) > kMaxOneLineFileBytes)
+        throw std::runtime_error(path + " is too large to be a one-line save file");
+    std::string last;
+    for (const std::string& line : engine::splitLines(engine::readWholeFile(path)))
+        last = AesEncryptor::DecryptString(line);
+    return last;
+}
+
+Restore restoreEndless(const std::string& piece) {
+    const std::int64_t best = parseEndlessPiece(piece);
+    Restore restore;
+    restore.files.push_back({dataFolderPath(endlessfile::kFileName),
+                             AesEncryptor::Encrypt(endlessfile::formatBest(best)) + "\n",
+                             "GameGoogleManager::FileEndLessCloudToGame error="});
+    restore.apply = [best] { ClsData::G_EndlessHCurrScore = best; };
+    return restore;
+}
+
+// The four restored options; language and skin keep their local values.
+void setOptions(const SettingsPiece& options) {
+    ClsData::G_SoundBgmFlag = options.music;
+    ClsData::G_SoundEffectFlag = options.effects;
+    ClsData::G_TestMode = options.testMode;
+    ClsData::G_NOAdMode = options.noAdverts;
+}
+
+Restore restoreSettings(const std::string& piece) {
+    const SettingsPiece restored = parseSettingsPiece(piece);
+    // The settings line is the app's: it is made from the options in memory, which stay as they
+    // are until every file of the load is written.
+    const SettingsPiece local{ClsData::G_SoundBgmFlag, ClsData::G_SoundEffectFlag, ClsData::G_TestMode,
+                              ClsData::G_NOAdMode};
+    setOptions(restored);
+    const std::string line = gc::settingsLine();
+    setOptions(local);
+    Restore restore;
+    restore.files.push_back({dataFolderPath(gc::settingsFileName()), AesEncryptor::Encrypt(line) + "\n",
+                             "SoundMgr::FileSettingSave error="});
+    restore.apply = [restored] {
+        setOptions(restored);
+        gc::showRestoredOptions();
+    };
+    return restore;
+}
+
+struct StageResult {
+    int beadclearcount = 0;
+    int score = 0;
+    bool open = false;
+};
+
+// A load replaces the set: the piece's records, and every later stage as a fresh game has it
+// (only the first stage open).
+Restore restoreStages(const std::string& text, bool setS) {
+    const std::span<BeadListData1> table = stageTable(setS);
+    const int count = BeadListData::size(table);
+    const StageSetPiece piece = parseStageSetPiece(text, count);
+    if (piece.records.empty()) throw CloudPieceError("the stage piece holds no stage");
+    auto results = std::make_shared<std::vector<StageResult>>(static_cast<std::size_t>(count));
+    if (count > 0) results->front().open = true;
+    for (const StageRecordPiece& record : piece.records)
+        (*results)[static_cast<std::size_t>(record.stageIdx)] = {record.beadclearcount, record.score, record.open};
+
+    Restore restore;
+    const char* stem = setS ? BeadListMgr::DataF_S : BeadListMgr::DataF_B;
+    for (int first = 0, block = 1; first < count && block <= stages::kMaxStageFiles;
+         first += stages::kStagesPerFile, ++block) {
+        // Every block the piece reaches, and every local file a block of the old progress left.
+        const std::string path = stages::stageListFilePath(ClsData::G_RootPAthpersistentDataPath, stem, block);
+        if (first >= piece.partCount && !engine::fileExists(path)) continue;
+        std::string content;
+        const int end = std::min(first + stages::kStagesPerFile, count);
+        for (int i = first; i < end; ++i) {
+            const StageResult& r = (*results)[static_cast<std::size_t>(i)];
+            content += AesEncryptor::Encrypt(stages::formatStageListLine(i, BeadListData1(r.score, r.beadclearcount,
+                                                                                        r.open, 0))) +
+                       "\n";
+        }
+        restore.files.push_back({path, std::move(content), "BeadListMgr::BeadStageListSave error="});
+    }
+    restore.apply = [results, setS] {
+        const std::span<BeadListData1> records = stageTable(setS);
+        int stars = 0;
+        int lockStage = 0;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            BeadListData1& record = records[i];
+            const StageResult& r = (*results)[i];
+            record.beadclearcount = r.beadclearcount;
+            record.score = r.score;
+            record.lockflag = r.open;
+            if (r.open) lockStage = static_cast<int>(i);
+            // As in the stage-file recount: a stage without definition has no thresholds and earns nothing.
+            record.starcnt = record.hasBoard() ? record.starsFor(setS ? record.score : record.beadclearcount) : 0;
+            stars += record.starcnt;
+        }
+        (setS ? ClsData::G_CurrStarS : ClsData::G_CurrStarB) = stars;
+        (setS ? ClsData::G_LockStageS : ClsData::G_LockStageB) = lockStage;
+    };
+    return restore;
+}
+
+std::vector<CloudSlot> makeSlots() {
+    const auto stageSlot = [](bool setS) {
+        return CloudSlot{std::string(setS ? BeadListMgr::DataF_S : BeadListMgr::DataF_B) + kSlotExtension,
+                         [setS] { return stageSetPiece(setS); },
+                         [setS](const std::string& piece) { return restoreStages(piece, setS); },
+                         setS ? "GameGoogleManager::FileBeadStageSListCloudToGame="
+                              : "GameGoogleManager::FileBeadStageBListCloudToGame="};
+    };
+    return {
+        CloudSlot{slotNameOf(endlessfile::kFileName), endlessPiece, restoreEndless,
+                  "GameGoogleManager::OnSavedGameDataRead Error="},
+        CloudSlot{slotNameOf(gc::settingsFileName()), settingsPiece, restoreSettings,
+                  "GameGoogleManager::OnSavedGameDataRead Error="},
+        stageSlot(true),
+        stageSlot(false),
+    };
+}
+
+}  // namespace
+
+const std::vector<CloudSlot>& cloudSlots() {
+    static const std::vector<CloudSlot> slots = makeSlots();
+    return slots;
+}
+
+const CloudSlot& cloudSlot(SlotKind kind) { return cloudSlots()[static_cast<std::size_t>(kind)]; }
+
+std::string endlessPiece() {
+    try {
+        return lastPlainLineOf(endlessfile::kFileName);
+    } catch (const std::exception& e) {
+        LogMgr::Error("BeadMgr::FileEndLessLoadToCloud=", e.what());
+        return "";
+    }
+}
+
+std::string settingsPiece() {
+    try {
+        return lastPlainLineOf(gc::settingsFileName());
+    } catch (const std::exception& e) {
+        LogMgr::Error("ClsStart::FileSettingLoadToCloud=", e.what());
+        return "";
+    }
+}
+
+std::string stageSetPiece(bool setS) {
+    try {
+        return buildStageSetPiece(stageTable(setS));
+    } catch (const std::exception& e) {
+        LogMgr::Error(setS ? "GameGoogleManager::FileBeadStageListLoadToCloudS error="
+                           : "GameGoogleManager::FileBeadStageListLoadToCloudB error=",
+                      e.what());
+        return "";
+    }
+}
+
+void rewriteTogether(const std::vector<FileRewrite>& files) {
+    // A staged name holds ".tmp-", so one left by a killed process is swept away at the next start.
+    const auto staged = [](const FileRewrite& file) { return file.path + ".tmp-cloud"; };
+    std::size_t done = 0;
+    try {
+        for (; done < files.size(); ++done) engine::writeFileAtomically(staged(files[done]), files[done].content);
+    } catch (const std::exception& e) {
+        for (std::size_t k = 0; k < done; ++k) std::remove(staged(files[k]).c_str());
+        throw FileRewriteError(files[done].errorLabel, e.what());
+    }
+    for (const FileRewrite& file : files) {
+        std::error_code ec;
+        std::filesystem::rename(staged(file), file.path, ec);
+        if (ec) throw FileRewriteError(file.errorLabel, "cannot rename into " + file.path + ": " + ec.message());
+    }
+}
+
+bool restoreStageSet(const std::string& piece, bool setS) {
+    const CloudSlot& slot = cloudSlot(setS ? SlotKind::StagesS : SlotKind::StagesB);
+    Restore restore;
+    try {
+        restore = slot.check(piece);
+    } catch (const std::exception& e) {
+        LogMgr::Error(slot.checkErrorLabel, e.what());
+        return false;
+    }
+    try {
+        rewriteTogether(restore.files);
+    } catch (const FileRewriteError& e) {
+        LogMgr::Error(e.label, e.what());
+        return false;
+    }
+    restore.apply();
+    gc::reloadStageLists();
+    return true;
+}
+
+}  // namespace services
