@@ -2,7 +2,6 @@
 
 #include "app/ObjectMgr.h"
 #include "app/PopUPMgr.h"
-#include "game/SettingsFile.h"
 #include "app/SoundMgr.h"
 #include "stages/BeadListMgr.h"
 #include "stages/GameInfo2.h"
@@ -50,10 +49,6 @@ bool reloadStageLists() {
     BeadListMgr::instance->FileBeadStageListLoad();
     return true;
 }
-
-std::string settingsFileName() { return settingsfile::kFileName; }
-
-std::string settingsLine() { return settingsfile::formatLine(); }
 
 void showRestoredOptions() {
     if (SoundMgr::instance != nullptr) SoundMgr::instance->ShowStoredOptions();

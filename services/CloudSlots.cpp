@@ -10,6 +10,7 @@
 #include "game/ClsData.h"
 #include "persist/EndlessFile.h"
 #include "game/LogMgr.h"
+#include "game/SettingsFile.h"
 #include "persist/AesEncryptor.h"
 #include "services/CloudPieces.h"
 #include "services/GameCalls.h"
@@ -74,10 +75,10 @@ Restore restoreSettings(const std::string& piece) {
     const SettingsPiece local{ClsData::G_SoundBgmFlag, ClsData::G_SoundEffectFlag, ClsData::G_TestMode,
                               ClsData::G_NOAdMode};
     setOptions(restored);
-    const std::string line = gc::settingsLine();
+    const std::string line = settingsfile::formatLine();
     setOptions(local);
     Restore restore;
-    restore.files.push_back({dataFolderPath(gc::settingsFileName()), AesEncryptor::Encrypt(line) + "\n",
+    restore.files.push_back({dataFolderPath(settingsfile::kFileName), AesEncryptor::Encrypt(line) + "\n",
                              "SoundMgr::FileSettingSave error="});
     restore.apply = [restored] {
         setOptions(restored);
@@ -153,7 +154,7 @@ std::vector<CloudSlot> makeSlots() {
     return {
         CloudSlot{slotNameOf(endlessfile::kFileName), endlessPiece, restoreEndless,
                   "GameGoogleManager::OnSavedGameDataRead Error="},
-        CloudSlot{slotNameOf(gc::settingsFileName()), settingsPiece, restoreSettings,
+        CloudSlot{slotNameOf(settingsfile::kFileName), settingsPiece, restoreSettings,
                   "GameGoogleManager::OnSavedGameDataRead Error="},
         stageSlot(true),
         stageSlot(false),
@@ -180,7 +181,7 @@ std::string endlessPiece() {
 
 std::string settingsPiece() {
     try {
-        return lastPlainLineOf(gc::settingsFileName());
+        return lastPlainLineOf(settingsfile::kFileName);
     } catch (const std::exception& e) {
         LogMgr::Error("ClsStart::FileSettingLoadToCloud=", e.what());
         return "";

@@ -16,10 +16,6 @@ void saveSettingsFile();           // SoundMgr::FileSettingSave
 void returnToMenu();               // ObjectMgr::GameMenuClick
 void refreshStarSummary();         // GameInfo2::SetTextStar
 bool reloadStageLists();           // BeadListMgr::FileBeadStageListLoad; false when not done
-// The settings file belongs to the app: its name in the data folder ("/" + name) and the line
-// the current options make.
-std::string settingsFileName();
-std::string settingsLine();
 void showRestoredOptions();        // SoundMgr::ShowStoredOptions: controls and music follow ClsData
 
 }  // namespace services::gamecalls
