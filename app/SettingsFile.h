@@ -6,6 +6,7 @@
 namespace settingsfile {
 
 inline constexpr const char* kFileName = "/csz4d17jugbmp0y7u8dazq.icfg";
+inline constexpr int kLastSkin = 6;  // skins 0 to 6; any other number reads as skin 0
 
 // Data folder + the file name.
 std::string path();

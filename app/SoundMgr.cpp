@@ -3,6 +3,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "app/ObjectMgr.h"
 #include "app/SettingsFile.h"
 #include "engine/AtomicFile.h"
 #include "engine/Scene.h"
@@ -47,12 +48,16 @@ void SoundMgr::bindControls() {
 void SoundMgr::start() {
     if (instance != this) return;
     // The controls open on the options loaded at start-up.
+    ShowOptions();
+    if (ClsData::G_SoundBgmFlag) StartBGM();
+}
+
+void SoundMgr::ShowOptions() {
     if (toggleBGM != nullptr) toggleBGM->setIsOnWithoutNotify(ClsData::G_SoundBgmFlag);
     if (toggleEffect != nullptr) toggleEffect->setIsOnWithoutNotify(ClsData::G_SoundEffectFlag);
     if (toggleTest != nullptr) toggleTest->setIsOnWithoutNotify(ClsData::G_TestMode);
     if (toggleNoAD != nullptr) toggleNoAD->setIsOnWithoutNotify(ClsData::G_NOAdMode);
     if (dropLang != nullptr) dropLang->setValueWithoutNotify(ClsData::G_LangSelect);
-    if (ClsData::G_SoundBgmFlag) StartBGM();
 }
 
 // ---- Playing
@@ -108,7 +113,9 @@ void SoundMgr::BGMToggle(bool) {
 }
 
 void SoundMgr::SoundEffToggle(bool) {
-    optionStep("ClsSetting::SoundEffToggle error=", toggleEffect, ClsData::G_SoundEffectFlag, [] {});
+    optionStep("ClsSetting::SoundEffToggle error=", toggleEffect, ClsData::G_SoundEffectFlag, [] {
+        if (ObjectMgr* panels = ObjectMgr::instance) panels->SetSoundSpr();  // the header button
+    });
 }
 
 void SoundMgr::TestModeToggle(bool) {

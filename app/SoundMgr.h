@@ -48,6 +48,8 @@ public:
     void LangSelect(int index);
 
     void FileSettingSave();
+    // Shows the stored options on the controls without notifying their handlers.
+    void ShowOptions();
 
 private:
     void bindControls();

@@ -106,10 +106,10 @@ TEST_F(EndlessBoard, PieceRestoredByUndoIsNeverHandedOutWhileOnTheBoard) {
     run(0.35);
     board->UndoAllBlockColorSet();
     run(0.35);
-    // The restored pieces ended their glide in the state they had before undo.
+    // The restored pieces stand at rest on their cells, no longer marked free.
     for (int row = 0; row < 10; ++row) {
         EXPECT_EQ(board->cell(0, row).idx, row);
-        EXPECT_EQ(beadIn(0, row).mState, BaseBead::MATCH_END);
+        EXPECT_EQ(beadIn(0, row).mState, BaseBead::IDLE);
     }
     pressRelease(1, 0);  // the column of 3s empties column 1; column 9 is refilled if it can be
     expectDistinctPieces();
