@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -54,6 +55,13 @@ std::string scoreLines(std::span<const BeadListData1> records) {
 // ---- Screens and modes
 
 void ClickMgr::GameStartClick() {
+    // The stars of the saved progress are counted against the stage targets, so a start pressed
+    // before the definitions are read runs once they are.
+    BeadListMgr* definitions = BeadListMgr::instance;
+    if (definitions != nullptr && !definitions->definitionsLoadFinished()) {
+        if (!isRoutineRunning("IEGameStartWhenLoaded")) startRoutine("IEGameStartWhenLoaded", IEGameStartWhenLoaded());
+        return;
+    }
     ClsData::G_GameMode = 0;
     ClsData::G_MenuLevel = 100;
     if (BeadListMgr* stages = BeadListMgr::instance) stages->FileBeadStageListLoad();
@@ -103,7 +111,11 @@ void ClickMgr::chooseStageSet(int mode) {
 void ClickMgr::GamePlay3Click() {
     ClsData::G_GameMode = 3;
     initializeBlock();
-    invoke("runPlay3", kStartDelay, [this] { runPlay3(); });
+    scheduleStart([this] { runPlay3(); });
+}
+
+void ClickMgr::scheduleStart(std::function<void()> start) {
+    if (BeadMgr* board = BeadMgr::instance) board->ScheduleStart(kStartDelay, std::move(start));
 }
 
 // ---- Play control
@@ -114,6 +126,7 @@ void ClickMgr::runPlay3() {
         if (ClsData::G_EndlessCurrScore > ClsData::G_EndlessHCurrScore)
             ClsData::G_EndlessHCurrScore = ClsData::G_EndlessCurrScore;
         ClsData::G_EndlessCurrScore = 0;
+        ClsData::G_CurrStage = -1;  // the endless board is no stage: no stage texts under it
         ClsData::G_GameStartFlag = true;
         if (BeadListMgr* stages = BeadListMgr::instance) stages->BaseListSet(1, BeadListMgr::kMoveRedraw);
         panel(ObjectMgr::kPlay, true);
@@ -122,16 +135,17 @@ void ClickMgr::runPlay3() {
         panel(ObjectMgr::kList, false);
         if (BeadMgr* board = BeadMgr::instance) board->PlayGameStartRandom();
         setText();
+        if (GameInfo2* texts = GameInfo2::instance) texts->SetColorDisable();
         ClsData::G_MenuLevel = 410;
     });
 }
 
 void ClickMgr::runPlay12() {
     guarded("ClickMgr::SetData error=", [] {
-        if (BeadMgr* board = BeadMgr::instance) {
-            board->SetG_StageSore();
-            board->PlayGameStartStage(ClsData::G_CurrStage);
-        }
+        BeadMgr* board = BeadMgr::instance;
+        if (board == nullptr) return;
+        board->SetG_StageSore();
+        if (!board->PlayGameStartStage(ClsData::G_CurrStage)) return;
         panel(ObjectMgr::kPlay, true);
         panel(ObjectMgr::kList, false);
         setText();
@@ -143,9 +157,9 @@ void ClickMgr::GameRestartClick() {
     initializeBlock();
     popupDisabled();
     if (mode == 3)
-        invoke("runPlay3", kStartDelay, [this] { runPlay3(); });
+        scheduleStart([this] { runPlay3(); });
     else
-        invoke("runPlay12", kStartDelay, [this] { runPlay12(); });
+        scheduleStart([this] { runPlay12(); });
 }
 
 void ClickMgr::GoToNextStageClick() {
@@ -193,7 +207,10 @@ void ClickMgr::GoToListLockPageClick() {
 void ClickMgr::SoundClick() {
     ClsData::G_SoundEffectFlag = !ClsData::G_SoundEffectFlag;
     if (ObjectMgr* panels = ObjectMgr::instance) panels->SetSoundSpr();
-    if (SoundMgr* sound = SoundMgr::instance) sound->FileSettingSave();
+    if (SoundMgr* sound = SoundMgr::instance) {
+        sound->ShowOptions();  // the "Sound effects" toggle shows the same flag
+        sound->FileSettingSave();
+    }
 }
 
 void ClickMgr::ShowSkinSelect() {
@@ -276,10 +293,9 @@ void ClickMgr::GameQuitOK() {
 }
 
 void ClickMgr::GameQuitCancel() {
-    // The menu level stays at 8: the next back-key step asks again at once.
+    // Back on the menu level, so the back key counts down again before it asks once more.
     guarded("ClickMgr::AppVersionUp02Cancel error=", [] {
-        ClsData::G_PopUpFlag3 = false;
-        popupDisabled();
+        if (PopUPMgr* popups = PopUPMgr::instance) popups->CloseGameQuit();
     });
 }
 
@@ -357,6 +373,13 @@ engine::Routine ClickMgr::IERandomGameStart() {
             ClsData::G_Autoflag = false;
         }
     }
+}
+
+engine::Routine ClickMgr::IEGameStartWhenLoaded() {
+    BeadListMgr* definitions = BeadListMgr::instance;
+    const auto loaded = [definitions] { return definitions->definitionsLoadFinished(); };
+    co_await engine::waitUntil(loaded);
+    GameStartClick();
 }
 
 void ClickMgr::showBanner() {

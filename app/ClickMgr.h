@@ -3,6 +3,8 @@
 // games, stage-list pages, undo, skins, sound, leaderboards, version update, cloud save and load,
 // quitting, and the developer tools (automatic play, random games, record dumps). No single
 // instance: each handler is bound to its button by the scene.
+#include <functional>
+
 #include "engine/Component.h"
 #include "engine/Routine.h"
 
@@ -79,8 +81,12 @@ public:
     engine::Routine IEAutoGameStart();
     // Starts a fresh random board every 0.25 s while AutoFlag is set.
     engine::Routine IERandomGameStart();
+    // Runs the start button once the stage definitions are read.
+    engine::Routine IEGameStartWhenLoaded();
 
 private:
+    // The start kStartDelay later, on the board, which drops it when the player moves on.
+    void scheduleStart(std::function<void()> start);
     void pageMove(int code);
     void chooseStageSet(int mode);
     void chooseSkin(int skin);

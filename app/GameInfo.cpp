@@ -56,6 +56,7 @@ void GameInfo::EscMode() {
 void GameInfo::escStep() {
     if (ClsData::G_PopUpFlag2) return;  // a cloud operation is in progress
     PopUPMgr* popups = PopUPMgr::instance;
+    if (popups != nullptr && popups->BackKey()) return;
     if (ClsData::G_PopUpFlag1) {
         if (popups != nullptr) popups->PopupDisabled();
         ClsData::G_PopUpFlag1 = false;

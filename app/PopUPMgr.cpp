@@ -224,9 +224,9 @@ void PopUPMgr::SetDataLoadSelectFalse() {
             [&] { showPopup(SprDataLoad, "SprDataLoad", false, &ClsData::G_PopUpFlag1); });
 }
 
+// The mandatory update sets no flag: the back key must not close it (see BackKey).
 void PopUPMgr::SetVersionUP01Select(bool flag) {
-    guarded("PopUPMgr::SetVersionUP01Select=",
-            [&] { showPopup(SprVersionUP1, "SprVersionUP1", flag, &ClsData::G_PopUpFlag1); });
+    guarded("PopUPMgr::SetVersionUP01Select=", [&] { showPopup(SprVersionUP1, "SprVersionUP1", flag, nullptr); });
 }
 
 void PopUPMgr::SetVersionUP02Select(bool flag) {
@@ -269,4 +269,18 @@ void PopUPMgr::ShowDataNotice(const std::string& title, const std::string& messa
 
 void PopUPMgr::SetDataNoticeFalse() {
     guarded("PopUPMgr::SetDataNoticeFalse=", [&] { showPopup(SprDataNotice, "SprDataNotice", false, &ClsData::G_PopUpFlag1); });
+}
+
+void PopUPMgr::CloseGameQuit() {
+    guarded("PopUPMgr::SetSprGameQuitStart=", [&] {
+        showPopup(SprGameQuit, "SprGameQuit", false, &ClsData::G_PopUpFlag3);
+        ClsData::G_MenuLevel = 100;
+    });
+}
+
+bool PopUPMgr::BackKey() {
+    if (SprVersionUP1 != nullptr && SprVersionUP1->activeSelf()) return true;
+    if (!ClsData::G_PopUpFlag3) return false;
+    CloseGameQuit();
+    return true;
 }

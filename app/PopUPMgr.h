@@ -100,6 +100,12 @@ public:
     static constexpr const char* kStagesUnavailableTitle = "Stages Unavailable";
     static constexpr const char* kStagesUnavailableMessage =
         "The stages of this set could not be read. Please reinstall the game.";
+    // Closes the quit question and returns to the menu level.
+    void CloseGameQuit();
+    // The back key's say over the pop-ups that answer it themselves: true when it was used here.
+    // The mandatory update has only its update answer, so the key does nothing there; with the
+    // quit question open the key closes it.
+    bool BackKey();
 
     // Whether a full-screen advert is due for these counters (the rules of ADCheck).
     static bool advertDue(int stageStd, int stageCnt, float waitTime);

@@ -3,6 +3,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "app/ObjectMgr.h"
 #include "game/SettingsFile.h"
 #include "engine/AtomicFile.h"
 #include "engine/Scene.h"
@@ -45,11 +46,11 @@ void SoundMgr::bindControls() {
 void SoundMgr::start() {
     if (instance != this) return;
     // The controls open on the options loaded at start-up.
-    showOptionsOnControls();
+    ShowOptions();
     if (ClsData::G_SoundBgmFlag) StartBGM();
 }
 
-void SoundMgr::showOptionsOnControls() {
+void SoundMgr::ShowOptions() {
     if (toggleBGM != nullptr) toggleBGM->setIsOnWithoutNotify(ClsData::G_SoundBgmFlag);
     if (toggleEffect != nullptr) toggleEffect->setIsOnWithoutNotify(ClsData::G_SoundEffectFlag);
     if (toggleTest != nullptr) toggleTest->setIsOnWithoutNotify(ClsData::G_TestMode);
@@ -58,7 +59,7 @@ void SoundMgr::showOptionsOnControls() {
 }
 
 void SoundMgr::ShowStoredOptions() {
-    showOptionsOnControls();
+    ShowOptions();
     if (!ClsData::G_SoundBgmFlag)
         StopBGM();
     else if (musicSource != nullptr && !musicSource->isPlaying())
@@ -118,7 +119,9 @@ void SoundMgr::BGMToggle(bool) {
 }
 
 void SoundMgr::SoundEffToggle(bool) {
-    optionStep("ClsSetting::SoundEffToggle error=", toggleEffect, ClsData::G_SoundEffectFlag, [] {});
+    optionStep("ClsSetting::SoundEffToggle error=", toggleEffect, ClsData::G_SoundEffectFlag, [] {
+        if (ObjectMgr* panels = ObjectMgr::instance) panels->SetSoundSpr();  // the header button
+    });
 }
 
 void SoundMgr::TestModeToggle(bool) {

@@ -48,12 +48,13 @@ public:
     void LangSelect(int index);
 
     void FileSettingSave();
+    // Shows the stored options on the controls without notifying their handlers.
+    void ShowOptions();
     // After the options changed behind the controls (a cloud load): the controls show them and
     // the music plays or stops to match.
     void ShowStoredOptions();
 
 private:
     void bindControls();
-    void showOptionsOnControls();
     float randomPitch();
 };

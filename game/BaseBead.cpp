@@ -27,6 +27,14 @@ void BaseBead::awake() {
 
 double BaseBead::now() const { return scene().clock().time(); }
 
+void BaseBead::onPointerDown() {
+    if (BeadMgr::instance == nullptr || BeadMgr::instance->acceptsPlayerInput()) HandlePress(true);
+}
+
+void BaseBead::onPointerUp() {
+    if (BeadMgr::instance == nullptr || BeadMgr::instance->acceptsPlayerInput()) HandlePress(false);
+}
+
 void BaseBead::HandlePress(bool isPress) {
     if (WorkFlag) return;
     WorkFlag = true;
@@ -41,6 +49,9 @@ void BaseBead::HandlePress(bool isPress) {
 }
 
 void BaseBead::MatchBeadRemoveBaseBead() {
+    // A glide still running would carry the removed piece back onto the board, where its shrink
+    // would cover the bead standing there.
+    stopRoutine("moveRoutine");
     if (!ClsData::G_Autoflag) makeScore();
     startRoutine("matchRoutine", matchRoutine());
     if (ClsData::G_GameMode == 3)
@@ -86,6 +97,24 @@ void BaseBead::MoveReSet(int x, int y) {
 
 void BaseBead::SetMatchBead(bool flag) {
     startRoutine("scaleRoutine", scaleRoutine(flag ? selectedbeadScale : beadScale, static_cast<float>(kScaleSeconds)));
+}
+
+void BaseBead::StandAt(int x, int y) {
+    stopAllRoutines();
+    _LocalPosition({static_cast<float>(x), static_cast<float>(y)});
+    const engine::Vec3 old = object().localScale();
+    object().setLocalScale(beadScale.x, beadScale.y, old.z);
+    mState = IDLE;
+    glideEndState_ = IDLE;
+}
+
+void BaseBead::Park() {
+    stopAllRoutines();
+    _LocalPosition({kParkedPosition, kParkedPosition});
+    const engine::Vec3 old = object().localScale();
+    object().setLocalScale(0, 0, old.z);
+    mState = MATCH_END;
+    glideEndState_ = MATCH_END;
 }
 
 void BaseBead::SetDataState(State state) {

@@ -37,8 +37,9 @@ public:
     void awake() override;
 
     // Pointer press and release reach the piece through the press handler.
-    void onPointerDown() override { HandlePress(true); }
-    void onPointerUp() override { HandlePress(false); }
+    // A board between games (reset, or waiting for its start) takes none.
+    void onPointerDown() override;
+    void onPointerUp() override;
 
     // Press (true): highlight and search the group. Release (false): remove it or recover.
     void HandlePress(bool isPress);
@@ -55,6 +56,10 @@ public:
     void MoveReSet(int x, int y);
     // Resize towards selectedbeadScale (true) or beadScale (false).
     void SetMatchBead(bool flag);
+    // Drawn from the board's state: every animation stops and the piece stands at (x, y) at full
+    // size and at rest, or is hidden (size 0, out of view, MATCH_END: free for the refill).
+    void StandAt(int x, int y);
+    void Park();
 
     void SetDataIndex(int idx) { mData.idx = idx; }
     // EMPTY also starts the removal shrink.

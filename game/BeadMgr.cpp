@@ -84,16 +84,25 @@ void BeadMgr::InitializeBlock(bool undoflag) {
         ClsData::G_CurrScore = 0;
         ClsData::G_CurrBeadClearCount = 0;
     }
+    // Every way off a board passes through here, so a start still waiting belongs to a screen
+    // the player has left.
+    CancelPendingStart();
+    inPlay_ = false;
     if (!created_) return;
     // A piece without a colour stands for an empty cell of the last start layout; its cell
-    // starts empty, so a replay of that layout (the automatic run) has the gaps of the start
-    // rather than colourless beads that could be grouped and scored.
+    // starts empty and the piece stays hidden, so a replay of that layout (the automatic run)
+    // has the gaps of the start rather than colourless beads that could be grouped and scored.
     for (int col = 0; col < cols; ++col) {
         for (int row = 0; row < rows; ++row) {
             const int i = col * rows + row;
             BaseBead* bead = BaseBeadList[static_cast<size_t>(i)];
-            const bool colourless = bead->mData.coloridx < 0;
-            cell(col, row) = BeadPosData{i, colourless ? BeadPosData::EMPTY : BeadPosData::IDLE, false};
+            if (bead->mData.coloridx < 0) {
+                cell(col, row) = BeadPosData{-1, BeadPosData::EMPTY, false};
+                bead->Park();
+                continue;
+            }
+            cell(col, row) = BeadPosData{i, BeadPosData::IDLE, false};
+            bead->stopRoutine("matchRoutine");  // back on the board: no removal may end it later
             const engine::Vec2 home = homePosition(col, row);
             bead->MoveReSet(static_cast<int>(home.x), static_cast<int>(home.y));
             bead->SetMatchBead(false);
@@ -104,12 +113,12 @@ void BeadMgr::InitializeBlock(bool undoflag) {
 void BeadMgr::FindIdxToRow(int beadidx) {
     Selcol = -1;
     Selrow = -1;
-    // -1 is the mark of a piece hidden as an empty cell; it must not match the cells a removal
-    // emptied (their idx is -1 too), or a press on such a piece would select an empty cell.
+    // -1 is the mark of a piece hidden as an empty cell; no cell that holds a bead names it.
     if (beadidx < 0) return;
     for (int col = 0; col < cols; ++col) {
         for (int row = 0; row < rows; ++row) {
-            if (cell(col, row).idx == beadidx) {
+            const BeadPosData& c = cell(col, row);
+            if (c.state != BeadPosData::EMPTY && c.idx == beadidx) {
                 Selcol = col;
                 Selrow = row;
                 return;

@@ -50,6 +50,9 @@ public:
     const BeadPosData& cell(int col, int row) const { return BeadPosList[static_cast<size_t>(col * rows + row)]; }
     bool insideGrid(int col, int row) const { return col >= 0 && col < cols && row >= 0 && row < rows; }
     bool piecesCreated() const { return created_; }
+    // A player's press counts only on a board whose game has started and that no start waits
+    // to replace: a reset (InitializeBlock) ends the game until the next start lays one out.
+    bool acceptsPlayerInput() const { return inPlay_ && !startPending(); }
     engine::Vec2 homePosition(int col, int row) const;
     // Colour index of the bead standing in a cell, 9 for an empty cell.
     int cellColour(int col, int row) const;
@@ -90,11 +93,21 @@ public:
     void SetG_StageSore();
 
     // ---- Game starts, colours and skins
-    void PlayGameStartStage(int stageidx);
+    // False when the stage cannot be laid out; the board then holds no game.
+    bool PlayGameStartStage(int stageidx);
     void PlayGameStartRandom();
     void PlayGameStartRe();
     void AllBlockColorSet();
     void SkinApply();
+    // Empty when a stage layout text fits the board, else why it does not.
+    std::string layoutProblem(const std::string& digits) const;
+
+    // ---- Delayed starts
+    // Runs `start` after `delay` seconds if the game mode and menu level are still those of now;
+    // a newer schedule or a reset of the board drops it.
+    void ScheduleStart(double delay, std::function<void()> start);
+    void CancelPendingStart();
+    bool startPending() const;
 
     // ---- Undo
     void UndoAllBlockColorSet();
@@ -117,11 +130,15 @@ private:
     bool sameColourNeighbour(int col, int row, Direction d, int coloridx) const;
     void runEndOfPlay();
     bool columnIsEmpty(int col) const;
-    // Checks a stage layout text; empty when it fits the board, else why it does not.
-    std::string layoutProblem(const std::string& digits) const;
     void appendStartRecord();
+    // Clears the log, the undo list and the stage-mode results for a new game.
+    void beginGame();
+    // The board made from a layout: each cell's state follows its entry, a bead's cell holds the
+    // piece of its own number, an empty cell holds none, and every piece is drawn from that.
+    void layOut(const std::vector<int>& layout);
 
     bool created_ = false;
+    bool inPlay_ = false;  // a start has laid out the board and no reset has come since
     struct SearchFrame {
         int col, row, nextDirection;
     };

@@ -1,4 +1,6 @@
 // End of play, the automatic player, the game starts with colours and skins, and undo.
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "engine/Scene.h"
@@ -94,11 +96,21 @@ std::string BeadMgr::layoutProblem(const std::string& digits) const {
 
 void BeadMgr::appendStartRecord() { BeadTurnList.push_back(BeadTurnData{0, 0, coloridx}); }
 
-void BeadMgr::PlayGameStartStage(int stageidx) {
+void BeadMgr::beginGame() {
+    // A start owns its results: nothing from before it (a press during the wait before it, a
+    // game left unfinished) may carry into the new game.
+    ClsData::G_CurrScore = 0;
+    ClsData::G_CurrBeadClearCount = 0;
+    BeadLogData.clear();
+    BeadTurnList.clear();
+}
+
+bool BeadMgr::PlayGameStartStage(int stageidx) {
     const int mode = ClsData::G_GameMode;
-    if (!created_ || (mode != 1 && mode != 2)) return;
+    if (!created_ || (mode != 1 && mode != 2)) return false;
     // A layout that does not fit the board is refused before anything changes, so a damaged
-    // stage definition can neither write past the layout nor leave a half-started game.
+    // stage definition can neither write past the layout nor leave a half-started game; the
+    // board stays without a game, so no press can record a result for that stage.
     const auto record = boardlinks::stage(mode, stageidx);
     std::string problem;
     if (!record)
@@ -109,25 +121,25 @@ void BeadMgr::PlayGameStartStage(int stageidx) {
         problem = layoutProblem(*record->beaddata);
     if (!problem.empty()) {
         LogMgr::Error("BeadMgr::PlayGameStartStage error=", problem);
-        return;
+        inPlay_ = false;
+        return false;
     }
     const std::string& digits = *record->beaddata;
 
     ClsData::G_CurrStage = stageidx;
     boardlinks::setStageHScore(stageidx);
-    BeadLogData.clear();
-    BeadTurnList.clear();
+    beginGame();
     for (size_t k = 0; k < digits.size(); ++k) coloridx[k] = digits[k] - '0';
     AllBlockColorSet();
     BeadLogData.push_back(digits);
     appendStartRecord();
     boardlinks::countGameStart();
+    return true;
 }
 
 void BeadMgr::PlayGameStartRandom() {
     if (!created_) return;
-    BeadLogData.clear();
-    BeadTurnList.clear();
+    beginGame();
     for (int& c : coloridx) c = scene().random().range(0, colorkindcount);
     AllBlockColorSet();
     appendStartRecord();
@@ -137,8 +149,7 @@ void BeadMgr::PlayGameStartRandom() {
 void BeadMgr::PlayGameStartRe() {
     if (!created_) return;
     boardlinks::setStageHScore(ClsData::G_CurrStage);
-    BeadLogData.clear();
-    BeadTurnList.clear();
+    beginGame();
     AllBlockColorSet();
     const int mode = ClsData::G_GameMode;
     if (mode == 1 || mode == 2) {
@@ -149,18 +160,52 @@ void BeadMgr::PlayGameStartRe() {
     boardlinks::countGameStart();
 }
 
-void BeadMgr::AllBlockColorSet() {
-    for (int i = 0; i < cols * rows; ++i) {
-        const int c = coloridx[static_cast<size_t>(i)];
-        BaseBead* bead = BaseBeadList[static_cast<size_t>(i)];
-        bead->SetDataIndex(c != kNoBeadColour ? i : -1);
-        bead->SetDataColor(c);
-        bead->SetDataState(c != kNoBeadColour ? BaseBead::IDLE : BaseBead::EMPTY);
-        // Beads are marked too, since the reset before a start leaves cells of colourless
-        // pieces empty.
-        BeadPosList[static_cast<size_t>(i)].state = c == kNoBeadColour ? BeadPosData::EMPTY : BeadPosData::IDLE;
+void BeadMgr::AllBlockColorSet() { layOut(coloridx); }
+
+void BeadMgr::layOut(const std::vector<int>& layout) {
+    for (int col = 0; col < cols; ++col) {
+        for (int row = 0; row < rows; ++row) {
+            const int i = col * rows + row;
+            const int c = layout[static_cast<size_t>(i)];
+            BaseBead* bead = BaseBeadList[static_cast<size_t>(i)];
+            if (c == kNoBeadColour) {
+                cell(col, row) = BeadPosData{-1, BeadPosData::EMPTY, false};
+                bead->SetDataIndex(-1);
+                bead->SetDataColor(c);
+                bead->Park();
+            } else {
+                cell(col, row) = BeadPosData{i, BeadPosData::IDLE, false};
+                bead->SetDataIndex(i);
+                bead->SetDataColor(c);
+                const engine::Vec2 home = homePosition(col, row);
+                bead->StandAt(static_cast<int>(home.x), static_cast<int>(home.y));
+            }
+        }
     }
+    inPlay_ = true;
 }
+
+// ---- Delayed starts ----------------------------------------------------------------------------
+
+namespace {
+const std::string kPendingStart = "pendingStart";
+}
+
+void BeadMgr::ScheduleStart(double delay, std::function<void()> start) {
+    const int mode = ClsData::G_GameMode;
+    const int level = ClsData::G_MenuLevel;
+    CancelPendingStart();
+    invoke(kPendingStart, delay, [mode, level, start = std::move(start)] {
+        // The player may have gone to another screen or mode by a way that did not reset the
+        // board; the start belongs to the screen it was asked on.
+        if (ClsData::G_GameMode != mode || ClsData::G_MenuLevel != level) return;
+        start();
+    });
+}
+
+void BeadMgr::CancelPendingStart() { cancelInvoke(kPendingStart); }
+
+bool BeadMgr::startPending() const { return isInvoking(kPendingStart); }
 
 void BeadMgr::SkinApply() {
     for (BaseBead* bead : BaseBeadList)
@@ -170,32 +215,18 @@ void BeadMgr::SkinApply() {
 // ---- Undo --------------------------------------------------------------------------------------
 
 void BeadMgr::UndoAllBlockColorSet() {
-    if (BeadTurnList.size() <= 1) return;
-    const std::vector<int> before = BeadTurnList[BeadTurnList.size() - 2].turncoloridx;
-    for (int col = 0; col < cols; ++col) {
-        for (int row = 0; row < rows; ++row) {
-            const int i = col * rows + row;
-            const int v = before[static_cast<size_t>(i)];
-            cell(col, row) = BeadPosData{i, v == kNoBeadColour ? BeadPosData::EMPTY : BeadPosData::IDLE, false};
-            BaseBead* bead = BaseBeadList[static_cast<size_t>(i)];
-            const engine::Vec2 home = homePosition(col, row);
-            bead->Move(static_cast<int>(home.x), static_cast<int>(home.y));
-            if (v == kNoBeadColour) {
-                bead->SetMatchBead(true);
-                bead->SetDataIndex(-1);
-                bead->SetDataColor(kNoBeadColour);
-                bead->SetDataState(BaseBead::EMPTY);
-            } else {
-                bead->SetMatchBead(false);
-                bead->SetDataIndex(i);
-                bead->SetDataColor(v);
-                bead->SetDataState(BaseBead::IDLE);
-            }
-        }
-    }
-    BeadLogData.push_back("UnDo");
-    const BeadTurnData& last = BeadTurnList.back();
-    ClsData::G_CurrScore -= last.score;
-    ClsData::G_CurrBeadClearCount -= last.beadcount;
+    // The undo list is a stack of whole board states: the board is rebuilt from the state
+    // before the last move and every piece is drawn from it, so no cell or piece of the undone
+    // move (nor of a refill after it) survives.
+    if (BeadTurnList.size() <= 1 || !acceptsPlayerInput()) return;
+    const BeadTurnData last = BeadTurnList.back();
     BeadTurnList.pop_back();
+    layOut(BeadTurnList.back().turncoloridx);
+    BeadLogData.push_back("UnDo");
+    // The move's points come off the score they were added to; no result drops below zero.
+    if (ClsData::G_GameMode == 3)
+        ClsData::G_EndlessCurrScore = std::max<std::int64_t>(0, ClsData::G_EndlessCurrScore - last.score);
+    else
+        ClsData::G_CurrScore = std::max(0, ClsData::G_CurrScore - last.score);
+    ClsData::G_CurrBeadClearCount = std::max(0, ClsData::G_CurrBeadClearCount - last.beadcount);
 }

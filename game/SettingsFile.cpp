@@ -42,7 +42,8 @@ void applyText(const std::string& text) {
     if (text.size() > 5) {
         if (text.size() < 7) throw std::runtime_error("the skin field is cut short");
         if (!isDigit(text[5]) || !isDigit(text[6])) throw std::runtime_error("the skin field is not a number");
-        ClsData::G_Skin = (text[5] - '0') * 10 + (text[6] - '0');
+        const int skin = (text[5] - '0') * 10 + (text[6] - '0');
+        ClsData::G_Skin = skin <= kLastSkin ? skin : 0;  // a skin the game lacks draws as the plain one
     }
 }
 

@@ -25,6 +25,11 @@ void setStar(engine::SceneObject* star, bool earned) {
 
 }  // namespace
 
+bool BeadStage::playable() const {
+    if (const BeadMgr* board = BeadMgr::instance) return board->layoutProblem(stagedata).empty();
+    return !stagedata.empty();
+}
+
 void BeadStage::awake() {
     auto* button = object().getComponent<engine::Button>();
     if (button != nullptr && !button->onClick) button->onClick = [this] { BeadStageClick(); };
@@ -52,7 +57,7 @@ void BeadStage::SetDataBeadStage(int stageidx_) {
 
         int stars = 0;
         if (lockflag) stars = stagescore >= savevalue3 ? 3 : stagescore >= savevalue2 ? 2 : stagescore >= savevalue1 ? 1 : 0;
-        // A stage without board text is shown as unavailable: no stars, the locked tile.
+        // A stage without a board that fits is shown as unavailable: no stars, the locked tile.
         if (!playable()) stars = 0;
         if (SprLock != nullptr) SprLock->setActive(!lockflag);
         setStar(SprStar1, stars >= 1);
@@ -73,15 +78,23 @@ void BeadStage::BeadStageClick() {
     if (ClsData::WriteLeaderBoardFlag && !lockflag) return;
     if (!playable()) return;  // no board to lay out
     ClsData::G_CurrStage = stageidx;
-    if (BeadMgr* board = BeadMgr::instance) {
-        board->SetG_StageSore();
-        board->InitializeBlock(false);
+    // The buttons are reused for every page: the start keeps the stage of this click.
+    const int stage = stageidx;
+    BeadMgr* board = BeadMgr::instance;
+    if (board == nullptr) {
+        invoke("RunPlay", kStartDelay, [this, stage] { RunPlay(stage); });
+        return;
     }
-    invoke("RunPlay", 0.2, [this] { RunPlay(); });
+    board->SetG_StageSore();
+    board->InitializeBlock(false);
+    board->ScheduleStart(kStartDelay, [this, stage] { RunPlay(stage); });
 }
 
-void BeadStage::RunPlay() {
-    if (BeadMgr* board = BeadMgr::instance) board->PlayGameStartStage(stageidx);
+void BeadStage::RunPlay() { RunPlay(stageidx); }
+
+void BeadStage::RunPlay(int stage) {
+    BeadMgr* board = BeadMgr::instance;
+    if (board != nullptr && !board->PlayGameStartStage(stage)) return;  // the list stays
     stagelinks::showPlayPanel();
     if (GameInfo2::instance != nullptr) GameInfo2::instance->SetText();
     if (ClsData::G_GameMode == 1) ClsData::G_MenuLevel = 210;

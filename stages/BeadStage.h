@@ -38,8 +38,9 @@ public:
     int _stageidx() const { return stageidx; }
     int _stagescore() const { return stagescore; }
     int _stagebeadclearcount() const { return stagebeadclearcount; }
-    // False for a stage without board text: it cannot be started.
-    bool playable() const { return !stagedata.empty(); }
+    // False for a stage without board text, or one whose text does not fit the board (wrong
+    // length, a character that is no digit): it cannot be started.
+    bool playable() const;
 
     // Binds the click of a Button on this object, when the template left it unbound.
     void awake() override;
@@ -48,6 +49,9 @@ public:
     void SetDataBeadStage(int stageidx);
     // The click handler: ignored for a locked stage (while locks apply) or a stage without board.
     void BeadStageClick();
-    // Starts the stage and shows the play panel.
+    // Starts the stage and shows the play panel; a stage that cannot be laid out leaves the list.
     void RunPlay();
+    void RunPlay(int stage);
+
+    static constexpr double kStartDelay = 0.2;
 };

@@ -46,19 +46,37 @@ TEST_F(BackKey, CountsDownOnTheStartScreenAndAsksToQuit) {
     EXPECT_TRUE(ClsData::G_PopUpFlag3);
 }
 
-TEST_F(BackKey, FourFramesHeldOnTheMenuOpenTheQuitQuestionWhichReopensAfterCancel) {
+TEST_F(BackKey, QuitQuestionClosesOnBackOrCancelAndTheMandatoryUpdateStaysOpen) {
     toMenu();
     back(4);
-    EXPECT_TRUE(popupOpen("SprGameQuit"));
+    ASSERT_TRUE(popupOpen("SprGameQuit"));
+    back();
+    EXPECT_FALSE(popupOpen("SprGameQuit")) << "Back closes the question rather than asking again";
+    EXPECT_FALSE(ClsData::G_PopUpFlag3);
+    EXPECT_EQ(level(), 100);
+
+    back(4);
+    ASSERT_TRUE(popupOpen("SprGameQuit"));
     click("GameQuitCancel");
     EXPECT_FALSE(popupOpen("SprGameQuit"));
     EXPECT_FALSE(ClsData::G_PopUpFlag3);
-    EXPECT_EQ(level(), 8);
+    EXPECT_EQ(level(), 100);
     back();
-    EXPECT_TRUE(popupOpen("SprGameQuit")) << "asked again at once";
+    EXPECT_FALSE(popupOpen("SprGameQuit")) << "the count-down starts over";
+    EXPECT_EQ(level(), 10);
+    back(3);
+    ASSERT_TRUE(popupOpen("SprGameQuit"));
     EXPECT_FALSE(scene->platform().quitRequested());
     click("GameQuitOK");
     EXPECT_TRUE(scene->platform().quitRequested());
+}
+
+TEST_F(BackKey, LeavesTheMandatoryUpdateOpenSinceItsOnlyAnswerIsUpdate) {
+    toMenu();
+    PopUPMgr::instance->SetVersionUP01Select(true);
+    back(3);
+    EXPECT_TRUE(popupOpen("SprVersionUP1"));
+    EXPECT_EQ(level(), 100);
 }
 
 TEST_F(BackKey, LeavesEachListAndTheEndlessGameForTheMenu) {

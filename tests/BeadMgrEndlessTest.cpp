@@ -106,10 +106,10 @@ TEST_F(EndlessBoard, PieceRestoredByUndoIsNeverHandedOutWhileOnTheBoard) {
     run(0.35);
     board->UndoAllBlockColorSet();
     run(0.35);
-    // The restored pieces ended their glide in the state they had before undo.
+    // The restored pieces stand at rest on their cells, no longer marked free.
     for (int row = 0; row < 10; ++row) {
         EXPECT_EQ(board->cell(0, row).idx, row);
-        EXPECT_EQ(beadIn(0, row).mState, BaseBead::MATCH_END);
+        EXPECT_EQ(beadIn(0, row).mState, BaseBead::IDLE);
     }
     pressRelease(1, 0);  // the column of 3s empties column 1; column 9 is refilled if it can be
     expectDistinctPieces();
@@ -151,6 +151,56 @@ TEST_F(EndlessBoard, PieceHiddenByUndoAndThenRefilledKnowsItsBeadNumber) {
     expectDistinctPieces();
     pressRelease(8, 0);  // a refilled piece plays like any other
     expectDistinctPieces();
+}
+
+TEST_F(EndlessBoard, UndoThenRefillLeavesEveryCellNamingItsOwnPieceAndEveryGroupPlayable) {
+    startEndlessWith(twoColumnGroups());
+    pressRelease(0, 0);  // the 0s; column 9 empty, their pieces still shrinking
+    run(0.35);
+    pressRelease(0, 0);  // the 3s; column 8 refilled from the 0s' pieces
+    run(0.35);
+    board->UndoAllBlockColorSet();  // back to column 9 empty
+    for (const BeadPosData& c : board->BeadPosList) {
+        if (c.state == BeadPosData::EMPTY) {
+            EXPECT_EQ(c.idx, -1) << "an emptied cell holds no piece";
+        }
+    }
+    run(0.35);
+    pressRelease(0, 0);  // the 3s again: the refill hands out the pieces undo hid
+    run(0.35);
+    expectDistinctPieces();
+    for (int col = 0; col < 10; ++col)
+        for (int row = 0; row < 10; ++row) {
+            const BeadPosData& c = board->cell(col, row);
+            if (c.state == BeadPosData::EMPTY) continue;
+            board->FindIdxToRow(c.idx);
+            EXPECT_EQ(board->Selcol * 10 + board->Selrow, col * 10 + row) << "the press on bead " << c.idx;
+        }
+    // Every refilled group plays: a press on one removes it.
+    for (int col = 0; col < 10; ++col)
+        for (int row = 0; row + 1 < 10; ++row)
+            if (board->cellColour(col, row) != 9 && board->cellColour(col, row) == board->cellColour(col, row + 1)) {
+                const std::string before = layout();
+                pressRelease(col, row);
+                EXPECT_NE(layout(), before) << "group at " << col << " " << row;
+                return;
+            }
+    FAIL() << "the refill left no group to press";
+}
+
+TEST_F(EndlessBoard, UndoTakesBackTheMovesEndlessPointsSoPressAndUndoCannotRaiseTheBest) {
+    startEndlessWith(twoColumnGroups());
+    pressRelease(0, 0);  // ten beads: 110 points
+    ASSERT_EQ(ClsData::G_EndlessCurrScore, 110);
+    run(0.35);
+    board->UndoAllBlockColorSet();
+    EXPECT_EQ(ClsData::G_EndlessCurrScore, 0);
+    EXPECT_EQ(ClsData::G_CurrScore, 0) << "no score goes below zero";
+    EXPECT_EQ(ClsData::G_CurrBeadClearCount, 0);
+    run(0.35);
+    pressRelease(0, 0);
+    EXPECT_EQ(ClsData::G_EndlessCurrScore, 110);
+    EXPECT_EQ(endlessfile::parseBest(endlessFileLine()), 110);
 }
 
 // ---- The endless file ----------------------------------------------------------------------

@@ -458,6 +458,20 @@ TEST_F(BeadMgrStart, StageSoreIsTheBestResultInTheMeasureOfTheStage) {
     EXPECT_EQ(ClsData::G_StageSore, 67);
 }
 
+TEST_F(BeadMgrGravity, PieceRemovedWhileStillFallingIsParkedAndLeavesTheCellFree) {
+    startStage(columns({"001", "1"}));
+    pressRelease(0, 0);  // the 0s go; the 1 above glides down to (0, 0)
+    run(0.05);
+    BaseBead& falling = beadIn(0, 0);
+    const engine::Vec2 home = board->homePosition(0, 0);
+    ASSERT_GT(falling.object().localPosition().y, home.y + 1) << "still on its way down";
+    pressRelease(0, 0);  // the pair of 1s, while that glide still runs
+    run(0.35);
+    EXPECT_FALSE(falling.object().localPosition().x == home.x && falling.object().localPosition().y == home.y)
+        << "the removed piece does not land on the board";
+    EXPECT_EQ(layout(), columns({}));
+}
+
 // ---- Undo ----------------------------------------------------------------------------------
 
 class BeadMgrUndo : public boardtest::BoardFixture {};

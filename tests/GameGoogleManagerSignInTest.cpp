@@ -146,7 +146,7 @@ TEST_P(VersionCheck, OffersTheUpdateTheVersionsCallFor) {
     const std::string popup = versionCase().popup;
     EXPECT_EQ(shown("SprVersionUP1"), popup == "SprVersionUP1");
     EXPECT_EQ(shown("SprVersionUP2"), popup == "SprVersionUP2");
-    EXPECT_EQ(ClsData::G_PopUpFlag1, !popup.empty());
+    EXPECT_EQ(ClsData::G_PopUpFlag1, popup == "SprVersionUP2") << "the mandatory update is not closed by Back";
     EXPECT_EQ(consoleHas("VersionCheckRecv No New Version"), versionCase().debugLine);
 }
 

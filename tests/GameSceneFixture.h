@@ -86,8 +86,9 @@ protected:
         engine::writeFileAtomically((root_ / "install" / "assets" / "BeadListData_B.xml").string(), definitions(b));
     }
 
-    // Builds and begins the game scene, as the program does, and lets the definitions load.
-    void launch(engine::SystemLanguage language = engine::SystemLanguage::English) {
+    // Builds and begins the game scene, as the program does, and lets the definitions load
+    // (unless told not to wait for them).
+    void launch(engine::SystemLanguage language = engine::SystemLanguage::English, bool awaitDefinitions = true) {
         engine::PlatformInfo info;
         info.persistentDataPath = (root_ / "home").string();
         info.dataPath = (root_ / "install").string();
@@ -96,16 +97,16 @@ protected:
         scene->random().setSeed(7);
         app::buildGameScene(*scene);
         scene->begin();
-        for (int i = 0; i < 30 && !(BeadListMgr::instance && BeadListMgr::instance->definitionsLoadFinished()); ++i)
+        for (int i = 0; awaitDefinitions && i < 30 && !(BeadListMgr::instance && BeadListMgr::instance->definitionsLoadFinished()); ++i)
             step();
     }
 
     // A new process on the same folders: every static record starts over.
-    void relaunch() {
+    void relaunch(bool awaitDefinitions = true) {
         scene.reset();
         ClsData::reset();
         AesEncryptor::resetForTests();
-        launch();
+        launch(engine::SystemLanguage::English, awaitDefinitions);
     }
 
     void step(int frames = 1) {

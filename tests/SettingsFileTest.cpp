@@ -140,13 +140,15 @@ TEST_P(SettingsFileRead, AppliesEachFieldUnderItsConditionAndStopsAtTheFirstBadO
 INSTANTIATE_TEST_SUITE_P(
     Cases, SettingsFileRead,
     testing::Values(
-        ReadCase{"SevenCharacters", {"0110126"}, {false, true, 1, false, true, 26}, false},
-        ReadCase{"LastOfTwoLinesCounts", {"1111103", "0110126"}, {false, true, 1, false, true, 26}, false},
+        ReadCase{"SevenCharacters", {"0110106"}, {false, true, 1, false, true, 6}, false},
+        ReadCase{"LastOfTwoLinesCounts", {"1111103", "0110106"}, {false, true, 1, false, true, 6}, false},
+        ReadCase{"SkinPastTheLastReadsAsZero", {"0110126"}, {false, true, 1, false, true, 0}, false},
+        ReadCase{"SkinJustPastTheLastReadsAsZero", {"0110107"}, {false, true, 1, false, true, 0}, false},
         ReadCase{"MusicAlone", {"1"}, {true, false, 3, true, true, 5}, false},
         ReadCase{"EmptyFile", {}, kBefore, true},
         ReadCase{"SkinWithLeadingZero", {"0110100"}, {false, true, 1, false, true, 0}, false},
         ReadCase{"SixCharacters", {"011010"}, {false, true, 1, false, true, 5}, true},
-        ReadCase{"FlagTwoReadsAsOff", {"2212224"}, {false, false, 1, false, false, 24}, false},
+        ReadCase{"FlagTwoReadsAsOff", {"2212204"}, {false, false, 1, false, false, 4}, false},
         ReadCase{"LanguageNotADigit", {"11x0004"}, {true, true, 3, true, true, 5}, true},
         ReadCase{"SkinNotANumber", {"11000x4"}, {true, true, 0, false, false, 5}, true},
         ReadCase{"EmptyLine", {""}, kBefore, true}),
@@ -163,8 +165,8 @@ TEST_F(SettingsFile, AFileNotReadWholeIsKeptAsideAndWhatWasReadWrittenBack) {
     };
     const Case cases[] = {
         {"a line the cipher rejects", "not a cipher line\n", kBefore, false},
-        {"a good line then a bad one", AesEncryptor::Encrypt("0110126") + "\nnot a cipher line\n",
-         {false, true, 1, false, true, 26}, true},
+        {"a good line then a bad one", AesEncryptor::Encrypt("0110103") + "\nnot a cipher line\n",
+         {false, true, 1, false, true, 3}, true},
         {"a field that cannot be read", AesEncryptor::Encrypt("11x0004") + "\n", {true, true, 3, true, true, 5}, true},
     };
     for (const Case& c : cases) {
@@ -219,9 +221,9 @@ TEST_F(SettingsFile, DataFolderThatCannotBeMadeLeavesTheInitialOptions) {
 
 TEST_F(SettingsFile, PlainLineWithTheCipherSwitchedOffIsWrittenAndReadAsIs) {
     ClsData::G_EncryptFlag = false;
-    engine::writeFileAtomically(settingsPath(), "0110126\n");
+    engine::writeFileAtomically(settingsPath(), "0110103\n");
     create();
-    EXPECT_EQ(current(), (Options{false, true, 1, false, true, 26}));
+    EXPECT_EQ(current(), (Options{false, true, 1, false, true, 3}));
     ClsData::G_Skin = 6;
     sound->FileSettingSave();
     EXPECT_EQ(engine::readWholeFile(settingsPath()), "0110106\n");

@@ -55,7 +55,7 @@ TEST_F(Sound, EffectsSwitchSilencesTheNextEffectsButNotTheMusic) {
     SoundMgr::instance->PlayNewScore();
     EXPECT_TRUE(events().empty());
     EXPECT_TRUE(state()["musicPlaying"].get<bool>());
-    EXPECT_EQ(text("SprSound"), "Button_Common_BGM") << "the switch leaves the sound button's image";
+    EXPECT_EQ(text("SprSound"), "Button_Common_BGM_NO") << "the header button shows the same switch";
 }
 
 TEST_F(Sound, HandlerWhoseControlMatchesTheFlagWritesNothing) {
