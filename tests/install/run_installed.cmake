@@ -1,5 +1,6 @@
-# Installs the build into a fresh root with DESTDIR, runs the installed game headless from another
-# working directory under strace, and checks that it played a stage from the installed data and
+# Installs the build into a fresh root with DESTDIR, validates its AppStream data with the desktop
+# entry and icons beside it, runs the installed game headless from another working directory under
+# strace, and checks that it played a stage from the installed data and
 # touched no path of the source or build tree.
 # -DBUILD=build folder -DSOURCE=source folder -DSCRIPT=headless script
 if(DEFINED ENV{TMPDIR} AND IS_DIRECTORY "$ENV{TMPDIR}")
@@ -30,6 +31,11 @@ foreach(file bin/lumen share/lumen/assets/lumen.toml share/lumen/assets/BeadList
     fail("the install has no usr/${file}")
   endif()
 endforeach()
+execute_process(COMMAND appstreamcli validate-tree --no-net ${root} OUTPUT_VARIABLE out ERROR_VARIABLE err
+  RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  fail("appstreamcli validate-tree finds faults in the installed tree: ${out}${err}")
+endif()
 
 # The game's leak checker cannot run under a tracer; the other checks stay as they were set.
 set(asan_options "$ENV{ASAN_OPTIONS}:detect_leaks=0")
