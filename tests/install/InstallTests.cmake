@@ -16,3 +16,6 @@ add_test(NAME install.man_page_and_help_agree
   COMMAND ${CMAKE_COMMAND} -DLUMEN=$<TARGET_FILE:lumen> -DVERSION=${PROJECT_VERSION}
           -DMAN_PAGE=${LUMEN_PACKAGING_DIR}/lumen.6 -DMETAINFO=${LUMEN_PACKAGING_DIR}/${LUMEN_APP_ID}.metainfo.xml
           -DREADME=${CMAKE_SOURCE_DIR}/README.md -P ${here}/check_documents.cmake)
+add_test(NAME install.icons_drawn_at_every_size
+  COMMAND ${CMAKE_COMMAND} -DICONS=$<TARGET_FILE:icons> -DWORK=${CMAKE_BINARY_DIR}/icon-check
+          "-DSIZES=${LUMEN_ICON_SIZES}" -DSVG=${LUMEN_CAIRO_SVG} -P ${here}/check_icons.cmake)
