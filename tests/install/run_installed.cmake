@@ -1,7 +1,8 @@
 # Installs the build into a fresh root with DESTDIR, validates its AppStream data with the desktop
 # entry and icons beside it, runs the installed game headless from another working directory under
-# strace, and checks that it played a stage from the installed data and
-# touched no path of the source or build tree.
+# strace, and checks that it played a stage from the installed data and touched no path of the
+# source or build tree; then that a copy of the program elsewhere finds the data through
+# LUMEN_DATA_PATH.
 # -DBUILD=build folder -DSOURCE=source folder -DSCRIPT=headless script
 if(DEFINED ENV{TMPDIR} AND IS_DIRECTORY "$ENV{TMPDIR}")
   set(tmp "$ENV{TMPDIR}")
@@ -71,4 +72,14 @@ foreach(tree SOURCE BUILD)
     endif()
   endforeach()
 endforeach()
+# A copy of the program away from its data finds the data through LUMEN_DATA_PATH.
+file(COPY ${root}/usr/bin/lumen DESTINATION ${top}/elsewhere)
+file(WRITE ${top}/state.lumen "state\nquit\n")
+execute_process(COMMAND ${CMAKE_COMMAND} -E env LUMEN_DATA_PATH=${installed_data} --unset=LUMEN_CONFIG
+    ${top}/elsewhere/lumen --headless --seed 7 --data-dir ${top}/data --script ${top}/state.lumen
+  WORKING_DIRECTORY ${top}/work OUTPUT_VARIABLE state ERROR_VARIABLE err RESULT_VARIABLE rc)
+string(JSON got ERROR_VARIABLE missing GET "${state}" G_RootPAthdataPath)
+if(NOT rc EQUAL 0 OR NOT got STREQUAL "jar:file://${installed_data}!/assets/")
+  fail("a copy of the program with LUMEN_DATA_PATH (${rc}) used '${got}': ${err}")
+endif()
 file(REMOVE_RECURSE ${top})
