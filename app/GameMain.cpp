@@ -79,6 +79,34 @@ int runWindowed(engine::Scene& scene, const LaunchOptions& options, const char* 
     return engine::sdl::SdlApp(scene).run(settings);
 }
 
+constexpr const char* kHelpFooter =
+    "The game opens a window unless --headless is given. Script commands and files are described\n"
+    "in lumen(6).\n"
+    "\n"
+    "Environment: LUMEN_DATA_PATH (the folder holding assets/ when the installed one is missing),\n"
+    "LUMEN_CONFIG (the build configuration file), LUMEN_SERVICES_FAIL (services that fail),\n"
+    "XDG_DATA_HOME (holds the default save folder).\n"
+    "\n"
+    "Exit status: 0 when the game ends normally, 1 when no window opens or the screenshot cannot\n"
+    "be written, 2 on a usage, script or data error.";
+
+// Help in the GNU layout: the usage line first, then the description, the options as
+// "-h, --help", and the notes.
+class GnuHelpFormatter : public CLI::Formatter {
+public:
+    std::string make_help(const CLI::App* app, std::string name, CLI::AppFormatMode mode) const override {
+        return "Usage: " + name + " [OPTION]...\n" + app->get_description() + "\n" + make_groups(app, mode) + "\n" +
+               make_footer(app);
+    }
+    // Long options line up after the short ones: "  -h, --help", "      --version".
+    std::string make_option_name(const CLI::Option* option, bool positional) const override {
+        std::string names = CLI::Formatter::make_option_name(option, positional);
+        for (std::size_t at = names.find(','); at != std::string::npos; at = names.find(',', at + 2))
+            names.replace(at, 1, ", ");
+        return names.starts_with("--") ? "    " + names : names;
+    }
+};
+
 void skipLogoWait(engine::Scene& scene) {
     if (engine::SceneObject* start = scene.find("ClsStart"))
         if (auto* cls = start->getComponent<ClsStart>()) cls->logoSeconds = 0;
@@ -87,36 +115,62 @@ void skipLogoWait(engine::Scene& scene) {
 }  // namespace
 
 std::string findInstalledDataPath() {
-    if (const char* env = std::getenv("LUMEN_DATA_PATH"); env != nullptr && *env != '\0') return env;
     std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        for (fs::path dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
-            if (fs::exists(dir / "assets" / "lumen.toml", ec)) return dir.string();
-            if (dir == dir.root_path()) break;
-        }
+    auto holdsData = [&ec](const fs::path& dir) { return fs::exists(dir / "assets" / "lumen.toml", ec); };
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    const fs::path exeDir = ec ? fs::path() : exe.parent_path();
+    if (!exeDir.empty()) {
+        const fs::path installed = fs::weakly_canonical(exeDir / LUMEN_DATA_FROM_BINDIR, ec);
+        if (!ec && holdsData(installed)) return installed.string();
     }
-    return LUMEN_SOURCE_DIR;
+    if (const char* env = std::getenv("LUMEN_DATA_PATH"); env != nullptr && *env != '\0' && holdsData(env))
+        return env;
+    for (fs::path dir = exeDir; !dir.empty(); dir = dir.parent_path()) {
+        if (holdsData(dir)) return dir.string();
+        if (dir == dir.root_path()) break;
+    }
+    // A developer build outside its source tree; never reached by an installed program.
+    if (holdsData(LUMEN_SOURCE_DIR)) return LUMEN_SOURCE_DIR;
+    return {};
+}
+
+std::string versionText() {
+    return std::string("lumen ") + LUMEN_VERSION + "\n" + "Copyright (C) 2026 the Lumen developers.\n";
 }
 
 int runGame(int argc, char** argv) {
     LaunchOptions options;
-    CLI::App cli{"Lumen, a bead-clearing puzzle game"};
-    cli.add_flag("--headless", options.headless, "Run without a window, frame by frame (1/60 s per frame)");
-    cli.add_option("--data-dir", options.dataDir, "Folder for saved progress (default: $XDG_DATA_HOME/lumen)");
-    cli.add_option("--seed", options.seed, "Seed of the shared random generator");
-    cli.add_option("--script", options.scriptPath, "Script of commands to play (- for standard input)");
-    cli.add_option("--frames", options.frames, "Headless: number of frames to run without a script");
-    cli.add_option("--config", options.configPath, "Build configuration file (default: assets/lumen.toml)");
-    cli.add_option("--screenshot", options.screenshotPath, "Write the last frame as PNG to this file");
-    cli.add_flag("--skip-logo", options.skipLogo, "Leave the logo for the start screen at once");
+    CLI::App cli{"Lumen, a bead-clearing puzzle game.", "lumen"};
+    cli.formatter(std::make_shared<GnuHelpFormatter>());
+    cli.set_help_flag("-h,--help", "display this help and exit");
+    cli.set_version_flag("--version", versionText(), "output version information and exit");
+    cli.add_flag("--headless", options.headless, "run without a window, frame by frame (1/60 s per frame)");
+    cli.add_option("--data-dir", options.dataDir, "folder for saved progress (default: $XDG_DATA_HOME/lumen)")
+        ->type_name("DIR");
+    cli.add_option("--seed", options.seed, "seed of the shared random generator")->type_name("N");
+    cli.add_option("--script", options.scriptPath, "script of commands to play (- for standard input)")
+        ->type_name("FILE");
+    cli.add_option("--frames", options.frames, "headless: number of frames to run without a script")->type_name("N");
+    cli.add_option("--config", options.configPath,
+                   "build configuration file (default: $LUMEN_CONFIG, else assets/lumen.toml of the data folder)")
+        ->type_name("FILE");
+    cli.add_option("--screenshot", options.screenshotPath, "write the last frame as PNG to FILE")->type_name("FILE");
+    cli.add_flag("--skip-logo", options.skipLogo, "leave the logo for the start screen at once");
+    cli.footer(kHelpFooter);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        return cli.exit(e);
+        if (e.get_exit_code() == 0) return cli.exit(e);
+        std::cerr << "lumen: " << e.what() << "\nTry 'lumen --help' for more information.\n";
+        return 2;
     }
 
     const std::string installed = findInstalledDataPath();
+    if (installed.empty()) {
+        std::cerr << "lumen: cannot find the game data (assets/lumen.toml): looked in " LUMEN_DATA_FROM_BINDIR
+                     " beside the program and in $LUMEN_DATA_PATH\n";
+        return 2;
+    }
     try {
         BuildConfig::setCurrent(BuildConfig::load(
             options.configPath.empty() ? BuildConfig::defaultPath(installed) : options.configPath));

@@ -18,8 +18,13 @@ struct LaunchOptions {
 
 int runGame(int argc, char** argv);
 
-// The folder that holds assets/: $LUMEN_DATA_PATH, else the first folder at or above the program's
-// own folder holding assets/lumen.toml, else the source tree the program was built from.
+// The folder that holds assets/, the first of these that holds assets/lumen.toml: the installed
+// data folder relative to the program's own folder (../share/lumen, so an installed tree can be
+// moved), $LUMEN_DATA_PATH, the first folder at or above the program's folder (a build inside the
+// source tree), and the source tree the program was built from. Empty when none holds it.
 std::string findInstalledDataPath();
+
+// The text of --version and the options' help, in the GNU form.
+std::string versionText();
 
 }  // namespace app

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 namespace engine::art {
@@ -141,11 +142,23 @@ void sparklePath(cairo_t* cr, double cx, double cy, double size) {
     cairo_close_path(cr);
 }
 
+// The pixel size of the canvas: the image's, or for a vector target (the SVG icon) the clip's
+// extent in device space, so the shadow is still drawn, as an embedded image.
+static std::pair<int, int> deviceCanvasSize(cairo_t* cr) {
+    cairo_surface_t* target = cairo_get_target(cr);
+    if (cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE)
+        return {cairo_image_surface_get_width(target), cairo_image_surface_get_height(target)};
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    cairo_restore(cr);
+    return {static_cast<int>(std::ceil(x2)), static_cast<int>(std::ceil(y2))};
+}
+
 void softShadowOf(cairo_t* cr, const std::function<void(cairo_t*)>& draw, double blur, double dx,
                   double dy, Colour colour) {
-    cairo_surface_t* target = cairo_get_target(cr);
-    const int width = cairo_image_surface_get_width(target);
-    const int height = cairo_image_surface_get_height(target);
+    const auto [width, height] = deviceCanvasSize(cr);
     if (width <= 0 || height <= 0) return;
     cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
     cairo_t* maskContext = cairo_create(mask);

@@ -78,8 +78,12 @@ std::vector<std::string> allSpriteNames() {
     return names;
 }
 
+void paintSprite(cairo_t* cr, const std::string& name, double width, double height) {
+    findRecipe(name).paint(cr, width, height);
+}
+
 SpriteImage drawSprite(const std::string& name, int width, int height) {
-    const SpriteRecipe& recipe = findRecipe(name);
+    findRecipe(name);  // an unknown name is refused before the size
     if (width < 1 || height < 1 || width > maxSpriteSide || height > maxSpriteSide)
         throw std::invalid_argument("sprite \"" + name + "\" cannot be drawn at " +
                                     std::to_string(width) + " x " + std::to_string(height));
@@ -89,7 +93,7 @@ SpriteImage drawSprite(const std::string& name, int width, int height) {
         throw std::runtime_error("cannot create a drawing surface for sprite \"" + name + "\"");
     }
     cairo_t* cr = cairo_create(surface);
-    recipe.paint(cr, width, height);
+    paintSprite(cr, name, width, height);
     const cairo_status_t status = cairo_status(cr);
     cairo_destroy(cr);
     SpriteImage image = copyOut(surface);

@@ -19,6 +19,11 @@ struct SpriteRecipe {
     Painter paint;
 };
 
+// Paints the sprite `name` into any context whose user space is the width x height canvas: the
+// image of drawSprite, or a vector surface (the scalable icon). Throws std::invalid_argument for
+// unknown names.
+void paintSprite(cairo_t* cr, const std::string& name, double width, double height);
+
 std::vector<SpriteRecipe> beadRecipes();     // "White" and the skins "A0" to "F7"
 std::vector<SpriteRecipe> surfaceRecipes();  // backgrounds, panels, buttons, toggles
 std::vector<SpriteRecipe> badgeRecipes();    // stars, lock, score pictures, swatch, logo

@@ -2,7 +2,8 @@
 # Builds Lumen four ways, every one with warnings as errors: a normal build, the solver tools alone
 # without the game's packages, and one with AddressSanitizer and UndefinedBehaviorSanitizer, each
 # running every test; and the optimised Release build that play.sh makes (built only: its code is the
-# normal build's at -O3). Then runs each fuzzer for a bounded time.
+# normal build's at -O3). The normal build also makes the Debian package and starts the game from it
+# unpacked. Then runs each fuzzer for a bounded time.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
@@ -12,6 +13,21 @@ echo "== normal build"
 cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMEN_WERROR=ON >/dev/null
 cmake --build "$root/build/test" -j "$jobs"
 ctest --test-dir "$root/build/test" --output-on-failure -j "$jobs"
+
+echo "== Debian package (unpacked into a throw-away root and started headless from there)"
+rm -f "$root"/build/test/lumen_*.deb
+(cd "$root/build/test" && cpack -G DEB >/dev/null)
+deb="$(ls "$root"/build/test/lumen_*_"$(dpkg --print-architecture)".deb)"
+deb_root="$(realpath "$(mktemp -d)")"
+dpkg -x "$deb" "$deb_root"
+state="$(cd "$deb_root" && ./usr/bin/lumen --headless --seed 7 --data-dir "$deb_root/data" --script - \
+  < "$root/tests/install/installed_stage.lumen" 2>/dev/null)"
+for want in "\"G_RootPAthdataPath\":\"jar:file://$deb_root/usr/share/lumen!/assets/\"" '"stageInPlay":0' \
+    '"playable":true'; do
+  grep -qF "$want" <<<"$state" || { echo "the unpacked $(basename "$deb") shows no $want"; exit 1; }
+done
+rm -rf "$deb_root"
+echo "$(basename "$deb"): $(dpkg-deb -f "$deb" Depends)"
 
 echo "== solver tools without the game (no SDL2, cairo, fontconfig or HTTP package visible)"
 empty_pc="$(mktemp -d)"

@@ -1,0 +1,78 @@
+# Installing like a desktop game: the program in bin/, its data in share/lumen/assets/, a menu
+# entry, icons, AppStream data and a man page; and the Debian package (cpack -G DEB) made from
+# the same rules. The checks of the installed tree are in the ctest suite (install.*).
+include(GNUInstallDirs)
+option(LUMEN_INSTALL_TOOLS "Install the solver tools as lumen-solve and lumen-stagegen" OFF)
+
+set(LUMEN_APP_ID io.github.lumen.Lumen)
+set(LUMEN_PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)
+set(LUMEN_ICON_SIZES 48 64 128 256 512)
+
+if(LUMEN_GAME)
+  # The game finds its data from its own folder, so an installed tree (or package) can be moved:
+  # only the relative step from bin/ to the data folder is compiled in.
+  file(RELATIVE_PATH LUMEN_DATA_FROM_BINDIR ${CMAKE_INSTALL_FULL_BINDIR}
+       ${CMAKE_INSTALL_FULL_DATADIR}/lumen)
+  set_property(SOURCE ${CMAKE_SOURCE_DIR}/app/GameMain.cpp TARGET_DIRECTORY lumen_app APPEND PROPERTY
+    COMPILE_DEFINITIONS LUMEN_DATA_FROM_BINDIR="${LUMEN_DATA_FROM_BINDIR}")
+
+  install(TARGETS lumen RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES assets/lumen.toml assets/realtime.json assets/BeadListData_S.xml assets/BeadListData_B.xml
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/lumen/assets)
+  install(FILES ${LUMEN_PACKAGING_DIR}/${LUMEN_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES ${LUMEN_PACKAGING_DIR}/${LUMEN_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+  # The icons are the logo emblem, drawn at build time by the game's own sprite painter.
+  set(icon_root ${CMAKE_BINARY_DIR}/packaging/icons/hicolor)
+  set(icon_files)
+  foreach(size ${LUMEN_ICON_SIZES})
+    list(APPEND icon_files ${icon_root}/${size}x${size}/apps/${LUMEN_APP_ID}.png)
+  endforeach()
+  include(CheckSymbolExists)
+  set(CMAKE_REQUIRED_INCLUDES ${CAIRO_INCLUDE_DIRS})
+  check_symbol_exists(CAIRO_HAS_SVG_SURFACE cairo-features.h LUMEN_CAIRO_SVG)
+  unset(CMAKE_REQUIRED_INCLUDES)
+  if(LUMEN_CAIRO_SVG)
+    list(APPEND icon_files ${icon_root}/scalable/apps/${LUMEN_APP_ID}.svg)
+  endif()
+  add_custom_command(OUTPUT ${icon_files}
+    COMMAND icons ${icon_root} --name ${LUMEN_APP_ID} --sizes ${LUMEN_ICON_SIZES} > /dev/null
+    DEPENDS icons COMMENT "Drawing the application icons")
+  # The man page ships compressed, as Debian keeps them.
+  set(man_page ${CMAKE_BINARY_DIR}/packaging/lumen.6.gz)
+  add_custom_command(OUTPUT ${man_page}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging
+    COMMAND gzip -9 -n -c ${LUMEN_PACKAGING_DIR}/lumen.6 > ${man_page}
+    DEPENDS ${LUMEN_PACKAGING_DIR}/lumen.6 COMMENT "Compressing the man page")
+  add_custom_target(lumen_install_files ALL DEPENDS ${icon_files} ${man_page})
+  install(DIRECTORY ${icon_root} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
+  install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+endif()
+
+if(LUMEN_INSTALL_TOOLS)
+  foreach(tool solve stagegen)
+    if(TARGET ${tool})
+      install(PROGRAMS $<TARGET_FILE:${tool}> DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME lumen-${tool})
+    endif()
+  endforeach()
+endif()
+
+# cpack -G DEB in the build folder: lumen_VERSION_ARCH.deb, its library dependencies computed by
+# dpkg-shlibdeps. The font is found through fontconfig at run time, so it is named by hand.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME lumen)
+set(CPACK_PACKAGE_VENDOR "The Lumen developers")
+set(CPACK_PACKAGE_CONTACT "The Lumen developers <lumen@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "bead-clearing puzzle game")
+set(CPACK_PACKAGE_DESCRIPTION "Press a bead to highlight its group of joined beads of the same colour,
+release to clear it. 4800 stages judged by score, 2000 judged by beads cleared,
+and an endless game.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-dejavu-core)
+include(CPack)
+
+include(${CMAKE_SOURCE_DIR}/tests/install/InstallTests.cmake)
