@@ -265,13 +265,21 @@ void BoardWatch::checkLedger(const BeadMgr& board, const std::vector<int>& layou
     for (int col = 0; col < cols && differing < 0; ++col)
         if (columnText(layout, col, rows) != columnText(last, col, rows) && !(mode == 3 && columnAllEmpty(last, col, rows)))
             differing = col;
+    bool reset = true;
+    for (int i = 0; i < n && reset; ++i) {
+        const BeadPosData& c = board.BeadPosList[static_cast<size_t>(i)];
+        const bool colourless = board.BaseBeadList[static_cast<size_t>(i)]->mData.coloridx < 0;
+        reset = c.idx == i && c.state == (colourless ? BeadPosData::EMPTY : BeadPosData::IDLE);
+    }
+    // Endless boards are random and full, and every removal packs them: nothing floats in play.
+    if (mode == 3 && !reset) {
+        for (int col = 0; col < cols; ++col)
+            for (int row = 1; row < rows; ++row)
+                if (layout[static_cast<size_t>(col * rows + row)] != kNoBeadColour &&
+                    layout[static_cast<size_t>(col * rows + row - 1)] == kNoBeadColour)
+                    out.push_back({"no-floating-bead", "the bead of " + at(col, row) + " floats over an empty cell"});
+    }
     if (differing >= 0) {
-        bool reset = true;
-        for (int i = 0; i < n && reset; ++i) {
-            const BeadPosData& c = board.BeadPosList[static_cast<size_t>(i)];
-            const bool colourless = board.BaseBeadList[static_cast<size_t>(i)]->mData.coloridx < 0;
-            reset = c.idx == i && c.state == (colourless ? BeadPosData::EMPTY : BeadPosData::IDLE);
-        }
         if (!reset)
             out.push_back({"board-matches-last-move", "column " + std::to_string(differing) + " holds " +
                                                           columnText(layout, differing, rows) + " but the last move left " +
@@ -288,13 +296,6 @@ void BoardWatch::checkLedger(const BeadMgr& board, const std::vector<int>& layou
                                                       std::to_string(score) + " and " + std::to_string(ClsData::G_CurrBeadClearCount) +
                                                       " beads, the moves made " + std::to_string(points) + " and " +
                                                       std::to_string(beads)});
-    }
-    if (mode == 3) {
-        for (int col = 0; col < cols; ++col)
-            for (int row = 1; row < rows; ++row)
-                if (layout[static_cast<size_t>(col * rows + row)] != kNoBeadColour &&
-                    layout[static_cast<size_t>(col * rows + row - 1)] == kNoBeadColour)
-                    out.push_back({"no-floating-bead", "the bead of " + at(col, row) + " floats over an empty cell"});
     }
 }
 

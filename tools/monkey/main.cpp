@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -163,11 +164,31 @@ Outcome collect(const Child& c, int status) {
     return out;
 }
 
-Outcome runOnce(const Options& o, unsigned long long seed, const std::vector<std::string>& lines, bool quiet) {
-    const Child c = spawn(o, seed, &lines, 0, quiet);
-    int status = 0;
-    ::waitpid(c.pid, &status, 0);
-    return collect(c, status);
+// Frames a timing-only line runs, or -1 for a line that does more than pass time.
+long long framesOf(const std::string& line) {
+    double seconds = 0;
+    long long frames = 0;
+    if (std::sscanf(line.c_str(), "wait %lf", &seconds) == 1) return static_cast<long long>(std::ceil(seconds * 60 - 1e-6));
+    if (std::sscanf(line.c_str(), "frames %lld", &frames) == 1) return frames;
+    return -1;
+}
+
+// Adjacent waits become one `frames N`: the same time, fewer lines.
+std::vector<std::string> mergeWaits(const std::vector<std::string>& lines) {
+    std::vector<std::string> out;
+    long long pending = 0;
+    for (const std::string& line : lines) {
+        const long long f = framesOf(line);
+        if (f >= 0) {
+            pending += f;
+            continue;
+        }
+        if (pending > 0) out.push_back("frames " + std::to_string(pending));
+        pending = 0;
+        out.push_back(line);
+    }
+    if (pending > 0) out.push_back("frames " + std::to_string(pending));
+    return out;
 }
 
 std::string scriptText(const Outcome& f, const std::vector<std::string>& lines) {
@@ -185,13 +206,36 @@ std::string scriptText(const Outcome& f, const std::vector<std::string>& lines) 
 std::vector<std::string> shrink(const Options& o, const Outcome& f) {
     const auto deadline = Clock::now() + std::chrono::duration<double>(o.shrinkSeconds);
     monkey::ShrinkStats stats;
-    auto same = [&](const std::vector<std::string>& candidate) {
-        if (Clock::now() > deadline) return false;
-        const Outcome again = runOnce(o, f.seed, candidate, true);
-        return again.kind == f.kind && again.key == f.key;
+    // The candidates of one step run side by side, one process each.
+    const monkey::BatchTest<std::string> firstSame = [&](const std::vector<std::vector<std::string>>& candidates) {
+        if (Clock::now() > deadline) return candidates.size();
+        std::vector<Child> children;
+        for (const auto& candidate : candidates) children.push_back(spawn(o, f.seed, &candidate, 0, true));
+        std::size_t first = candidates.size();
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            int status = 0;
+            ::waitpid(children[i].pid, &status, 0);
+            const Outcome again = collect(children[i], status);
+            if (first == candidates.size() && again.kind == f.kind && again.key == f.key) first = i;
+        }
+        return first;
     };
-    // Each try that budgets out returns false, so the deadline also ends the search.
-    std::vector<std::string> lines = monkey::shrinkFailing<std::string>(f.lines, same, 100000, &stats);
+    const size_t batch = static_cast<size_t>(std::max(o.jobs, 1));
+    std::vector<std::string> lines = monkey::shrinkFailingBatched<std::string>(f.lines, firstSame, batch, 100000, &stats);
+    // A tap or back press that only passes its frames becomes `frames N`, the waits merge, and the shorter list
+    // is shrunk once more.
+    for (size_t i = 0; i < lines.size() && Clock::now() < deadline; ++i) {
+        if (framesOf(lines[i]) >= 0) continue;
+        std::vector<std::string> candidate = lines;
+        long long held = 0;
+        candidate[i] = std::sscanf(lines[i].c_str(), "back %lld", &held) == 1 ? "frames " + std::to_string(held + 1) : "frames 1";
+        ++stats.runs;
+        if (firstSame({candidate}) == 0) lines = std::move(candidate);
+    }
+    const std::vector<std::string> merged = mergeWaits(lines);
+    ++stats.runs;
+    if (merged.size() < lines.size() && firstSame({merged}) == 0)
+        lines = monkey::shrinkFailingBatched<std::string>(merged, firstSame, batch, 100000, &stats);
     std::cout << "   shrunk " << f.lines.size() << " -> " << lines.size() << " actions in " << stats.runs << " runs"
               << (Clock::now() > deadline ? " (time budget spent; not minimal)" : "") << "\n";
     return lines;
