@@ -33,6 +33,7 @@ public:
     std::string run(const std::string& line);
     // The first invariant violation since the session began.
     const std::optional<Fault>& fault() const { return fault_; }
+    void clearFault() { fault_.reset(); }
     bool quit() const;
     long long frames() const;
 

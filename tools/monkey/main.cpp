@@ -44,6 +44,7 @@ struct Options {
     int timeoutSeconds = 300;  // one child
     double shrinkSeconds = 120;
     std::string outDir = "monkey-faults";
+    bool keepGoing = false;  // play on after an invariant breaks (only a crash ends a seed)
     std::string replay;
     std::string installed;
 };
@@ -56,6 +57,7 @@ struct Outcome {
     std::vector<std::string> lines;  // actions run (the last one is where the fault showed)
     long long frames = 0;
     unsigned long long seed = 0;
+    std::set<std::string> brokenOnTheWay;  // with --keep-going
 };
 
 void writeAll(int fd, const std::string& text) {
@@ -85,7 +87,10 @@ void writeAll(int fd, const std::string& text) {
                 writeAll(report, "E " + error + "\n");
                 ::_exit(4);
             }
-            if (const auto& f = session.fault()) {
+            if (const auto& f = session.fault(); f && o.keepGoing) {
+                writeAll(report, "K " + f->key + "\n");
+                session.clearFault();
+            } else if (f) {
                 std::string text = "F " + f->key + "\n";
                 std::istringstream in(f->text);
                 for (std::string l; std::getline(in, l);) text += "T " + l + "\n";
@@ -146,6 +151,7 @@ Outcome collect(const Child& c, int status) {
                 if (noted == kNotedLines + 1) out.text += "  ...\n";
                 break;
             case 'E': out.kind = Outcome::BadLine, out.text = rest; break;
+            case 'K': out.brokenOnTheWay.insert(rest); break;
             case 'D': out.frames = std::atoll(rest.c_str()); break;
             default: break;
         }
@@ -203,7 +209,8 @@ std::string scriptText(const Outcome& f, const std::vector<std::string>& lines) 
 }
 
 // Shrinks a fault to the shortest list of actions that shows the same fault again.
-std::vector<std::string> shrink(const Options& o, const Outcome& f) {
+std::vector<std::string> shrink(Options o, const Outcome& f) {
+    o.keepGoing = f.kind == Outcome::Crash;  // a crash is shrunk past the invariants it breaks first
     const auto deadline = Clock::now() + std::chrono::duration<double>(o.shrinkSeconds);
     monkey::ShrinkStats stats;
     // The candidates of one step run side by side, one process each.
@@ -278,6 +285,7 @@ int main(int argc, char** argv) {
     cli.add_option("--jobs", o.jobs, "Seeds run at once");
     cli.add_option("--shrink-seconds", o.shrinkSeconds, "Wall time for shrinking each fault");
     cli.add_option("--out", o.outDir, "Folder for the scripts of the faults found");
+    cli.add_flag("--keep-going", o.keepGoing, "Play on after an invariant breaks, counting each kind (only crashes are shrunk)");
     cli.add_option("--replay", o.replay, "Replay a script in this process and report the first fault");
     cli.add_option("--seed", replaySeed, "Seed of --replay");
     CLI11_PARSE(cli, argc, argv);
@@ -290,6 +298,7 @@ int main(int argc, char** argv) {
     std::map<std::string, Outcome> faults;  // the first seen of each kind
     unsigned long long nextSeed = o.firstSeed;
     long long seedsRun = 0, actions = 0, frames = 0;
+    std::map<std::string, int> brokenCounts;  // seeds breaking each invariant, with --keep-going
     auto mayStart = [&] {
         return Clock::now() < deadline && (o.seeds < 0 || static_cast<long long>(nextSeed - o.firstSeed) < o.seeds);
     };
@@ -309,6 +318,7 @@ int main(int argc, char** argv) {
         ++seedsRun;
         actions += static_cast<long long>(out.lines.size());
         frames += out.frames;
+        for (const std::string& key : out.brokenOnTheWay) ++brokenCounts[key];
         if (out.kind == Outcome::Passed) continue;
         const std::string id = out.key;
         std::cout << "seed " << out.seed << ": " << (out.kind == Outcome::Crash ? "crash" : "fault") << " " << id
@@ -320,7 +330,8 @@ int main(int argc, char** argv) {
               << " s: " << static_cast<long long>(actions / std::max(elapsed, 1e-9)) << " actions/s with " << o.jobs
               << " jobs\n";
 
-    if (faults.empty()) {
+    for (const auto& [key, seeds] : brokenCounts) std::cout << "monkey: " << key << " broken in " << seeds << " seeds\n";
+    if (faults.empty() && brokenCounts.empty()) {
         std::cout << "monkey: no fault\n";
         return 0;
     }
@@ -333,6 +344,6 @@ int main(int argc, char** argv) {
         std::ofstream(path) << text;
         std::cout << text << "   (written to " << path << ")\n";
     }
-    std::cout << "monkey: " << faults.size() << " distinct fault(s)\n";
+    std::cout << "monkey: " << faults.size() + brokenCounts.size() << " distinct fault(s)\n";
     return 1;
 }
