@@ -26,7 +26,7 @@ void InvariantWatch::awake() {
     if (!everyFrame_) return;
     scene().setFrameEndHook(this, [this] {
         const Violations found = checkNow();
-        if (found.empty()) return;
+        if (found.empty() || suspended_ > 0) return;
         if (handler_) {
             handler_(found);
             return;

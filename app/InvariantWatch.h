@@ -24,6 +24,14 @@ public:
     static void setCheckEveryFrame(bool on) { everyFrame_ = on; }
     static bool checksEveryFrame() { return everyFrame_; }
     static void setHandler(Handler handler) { handler_ = std::move(handler); }
+    // While one lives, violations after a frame are not reported: for a test that plants a
+    // state no play could reach.
+    struct Suspension {
+        Suspension() { ++suspended_; }
+        ~Suspension() { --suspended_; }
+        Suspension(const Suspension&) = delete;
+        Suspension& operator=(const Suspension&) = delete;
+    };
     // One line per violation.
     static std::string describe(const Violations& violations);
 
@@ -37,4 +45,5 @@ private:
     static inline bool everyFrame_ = false;
 #endif
     static inline Handler handler_;
+    static inline int suspended_ = 0;
 };

@@ -183,7 +183,7 @@ std::vector<Violation> BoardWatch::check(const BeadMgr& board, const Context& co
 }
 
 // A hidden piece is nothing the player can see or touch: it never grows, it is at size 0 once
-// at rest, and a removed one (it keeps its colour) waits off the board.
+// at rest, and a removed one (it keeps its colour) shrinks off the board.
 void BoardWatch::checkHiddenPieces(const BeadMgr& board, const std::vector<bool>& inPlay,
                                    std::vector<Violation>& out) const {
     const int n = board.cols * board.rows;
@@ -198,7 +198,7 @@ void BoardWatch::checkHiddenPieces(const BeadMgr& board, const std::vector<bool>
                                                            number(lastScale_[static_cast<size_t>(k)]) + " to " + number(largest)});
         if (atRest(*bead) && largest > kTolerance)
             out.push_back({"hidden-piece-invisible", piece(k) + " is on no cell but rests at size " + point(size)});
-        if (bead->mData.coloridx >= 0 && !near(bead->_LocalPosition(), {kParked, kParked}))
+        if (bead->mData.coloridx >= 0 && largest > kTolerance && !near(bead->_LocalPosition(), {kParked, kParked}))
             out.push_back({"removed-piece-parked", piece(k) + " was removed but stands at " + point(bead->_LocalPosition()) +
                                                        (atRest(*bead) ? "" : " (still animating)")});
     }
