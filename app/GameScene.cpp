@@ -3,6 +3,7 @@
 #include "app/ClickMgr.h"
 #include "app/ClsStart.h"
 #include "app/GameInfo.h"
+#include "app/InvariantWatch.h"
 #include "app/ObjectMgr.h"
 #include "app/PopUPMgr.h"
 #include "app/SceneParts.h"
@@ -53,6 +54,7 @@ void buildGameScene(engine::Scene& scene) {
     managers.createChild("BlockColor").addComponent<BlockColor>();
     managers.createChild("GameGoogleManager").addComponent<GameGoogleManager>();
     managers.createChild("VideoAdMgr").addComponent<VideoAdMgr>();
+    managers.createChild("InvariantWatch").addComponent<InvariantWatch>();
 
     SceneParts parts{scene, *objects, *popups, *click, sound, *info, *texts};
     buildMainPanel(parts, canvas);

@@ -1,7 +1,9 @@
 #include "app/ScriptCommands.h"
 
+#include <iostream>
 #include <memory>
 
+#include "app/InvariantWatch.h"
 #include "engine/Scene.h"
 #include "engine/ScriptRunner.h"
 #include "engine/sdl/FrameCapture.h"
@@ -55,6 +57,16 @@ void addGameCommands(engine::ScriptRunner& runner, engine::Scene& scene) {
             if (std::string error = pressBeadInCell(scene, col, row); !error.empty()) return "playgroups: " + error;
             runner.stepFrames(30);
         }
+        return {};
+    });
+
+    // check: print "ok", or one line per invariant the game breaks now.
+    runner.addCommand("check", [&scene](const std::vector<std::string>& args) -> std::string {
+        if (!args.empty()) return "usage: check";
+        InvariantWatch* watch = scene.root().getComponentInChildren<InvariantWatch>();
+        if (watch == nullptr) return "check: no invariant watch in the scene";
+        const InvariantWatch::Violations found = watch->checkNow();
+        std::cout << (found.empty() ? std::string("ok\n") : InvariantWatch::describe(found)) << std::flush;
         return {};
     });
 

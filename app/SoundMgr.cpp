@@ -60,6 +60,7 @@ void SoundMgr::ShowOptions() {
 
 void SoundMgr::ShowStoredOptions() {
     ShowOptions();
+    if (ObjectMgr* panels = ObjectMgr::instance) panels->SetSoundSpr();  // the header button
     if (!ClsData::G_SoundBgmFlag)
         StopBGM();
     else if (musicSource != nullptr && !musicSource->isPlaying())

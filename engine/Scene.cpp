@@ -50,6 +50,12 @@ void Scene::componentRemoved(Component& c) {
     stopRoutines(&c, nullptr);
     cancelDelayedCalls(&c, nullptr);
     if (pressedWidget_ == &c) pressedWidget_ = nullptr;
+    if (frameEndOwner_ == &c) setFrameEndHook(nullptr, nullptr);
+}
+
+void Scene::setFrameEndHook(const Component* owner, std::function<void()> hook) {
+    frameEndOwner_ = hook ? owner : nullptr;
+    frameEndHook_ = std::move(hook);
 }
 
 void Scene::flushAwake() {
@@ -287,6 +293,7 @@ void Scene::step(double dt) {
     runPosted();
     flushAwake();
     removeDestroyed();
+    if (frameEndHook_) frameEndHook_();
 }
 
 void Scene::notifyPause(bool paused) {

@@ -19,6 +19,7 @@
 
 namespace engine {
 
+class Component;
 class Widget;
 
 class Scene {
@@ -65,8 +66,14 @@ public:
     void pointerDown(Vec2 canvasPoint);
     void pointerUp(Vec2 canvasPoint);
     Widget* widgetAt(Vec2 canvasPoint) const;
+    // A press has reached a widget and not been released yet.
+    bool pointerHeld() const { return pressedWidget_ != nullptr; }
     // Presses and releases the named object's widget directly (for scripts); false if none is active.
     bool clickObject(const std::string& name, std::string* error);
+
+    // Runs at the end of every frame, once the frame's work is done (the invariant checks of
+    // test builds sit here). One hook; it goes when its owner component goes.
+    void setFrameEndHook(const Component* owner, std::function<void()> hook);
 
     // Every object in tree (drawing) order.
     void forEachObject(const std::function<void(SceneObject&)>& fn) const;
@@ -125,6 +132,8 @@ private:
     };
     std::vector<PendingRequest> pendingRequests_;
     Widget* pressedWidget_ = nullptr;
+    const Component* frameEndOwner_ = nullptr;
+    std::function<void()> frameEndHook_;
     bool anyDestroyPending_ = false;
     friend class SceneObject;
 };

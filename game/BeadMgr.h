@@ -53,6 +53,8 @@ public:
     // A player's press counts only on a board whose game has started and that no start waits
     // to replace: a reset (InitializeBlock) ends the game until the next start lays one out.
     bool acceptsPlayerInput() const { return inPlay_ && !startPending(); }
+    // A start has laid out the board and no reset has come since.
+    bool inPlay() const { return inPlay_; }
     engine::Vec2 homePosition(int col, int row) const;
     // Colour index of the bead standing in a cell, 9 for an empty cell.
     int cellColour(int col, int row) const;

@@ -10,7 +10,8 @@ jobs="$(nproc)"
 "$root/scripts/install-deps.sh"
 
 echo "== normal build"
-cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMEN_WERROR=ON >/dev/null
+cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMEN_WERROR=ON \
+  -DLUMEN_CHECK_INVARIANTS=ON >/dev/null
 cmake --build "$root/build/test" -j "$jobs"
 ctest --test-dir "$root/build/test" --output-on-failure -j "$jobs"
 
@@ -61,4 +62,9 @@ for src in "$root"/fuzz/*.cpp; do
   "$root/build/asan/$name" -max_total_time="${LUMEN_FUZZ_SECONDS:-30}" -timeout=10 -rss_limit_mb=2048 \
     "$corpus" 2>&1 | tail -n 2
 done
+echo "== monkey (random taps, back presses and waits under ASan+UBSan, invariants every frame)"
+# A fault fails the run: the monkey prints the shortest script that shows it.
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  "$root/build/asan/monkey" --seconds "${LUMEN_MONKEY_SECONDS:-90}" --shrink-seconds 15 --jobs "$jobs" \
+  --out "$root/build/asan/monkey-faults"
 echo "All tests passed."

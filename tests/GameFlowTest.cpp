@@ -6,6 +6,7 @@
 #include <string>
 
 #include "GameSceneFixture.h"
+#include "app/InvariantWatch.h"
 #include "app/PopUPMgr.h"
 #include "engine/AtomicFile.h"
 #include "engine/Widgets.h"
@@ -213,11 +214,14 @@ TEST_F(GameFlow, EndlessGameLeftAtTheMenuRaisesTheBestAtTheNextStart) {
     toMenu();
     click("GamePlay3Click");
     run(0.4);
-    ClsData::G_EndlessHCurrScore = 1000;
-    ClsData::G_EndlessCurrScore = 1200;
-    click("GameMenuClick");
-    click("GamePlay3Click");
-    run(0.4);
+    {
+        const InvariantWatch::Suspension planted;  // a score no move made
+        ClsData::G_EndlessHCurrScore = 1000;
+        ClsData::G_EndlessCurrScore = 1200;
+        click("GameMenuClick");
+        click("GamePlay3Click");
+        run(0.4);
+    }
     EXPECT_EQ(ClsData::G_EndlessHCurrScore, 1200);
     EXPECT_EQ(ClsData::G_EndlessCurrScore, 0);
 }

@@ -1,0 +1,84 @@
+#include "app/InvariantWatch.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "app/ObjectMgr.h"
+#include "app/PopUPMgr.h"
+#include "app/SoundMgr.h"
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
+#include "engine/Widgets.h"
+#include "game/BeadMgr.h"
+#include "game/ClsData.h"
+#include "stages/StageInvariants.h"
+
+namespace {
+
+bool inPlace(const engine::SceneObject* o) {
+    return o != nullptr && o->activeInHierarchy() && o->localPosition() == ObjectMgr::kInPlace;
+}
+
+}  // namespace
+
+void InvariantWatch::awake() {
+    if (!everyFrame_) return;
+    scene().setFrameEndHook(this, [this] {
+        const Violations found = checkNow();
+        if (found.empty() || suspended_ > 0) return;
+        if (handler_) {
+            handler_(found);
+            return;
+        }
+        std::cerr << "lumen: invariant violated after frame " << scene().clock().frame() << ":\n" << describe(found);
+        std::abort();
+    });
+}
+
+std::string InvariantWatch::describe(const Violations& violations) {
+    std::string text;
+    for (const boardcheck::Violation& v : violations) text += "  " + v.text() + "\n";
+    return text;
+}
+
+InvariantWatch::Violations InvariantWatch::checkNow() {
+    Violations out;
+    boardcheck::Context context;
+    context.pressPending = scene().pointerHeld();
+    context.frame = scene().clock().frame();
+    if (const BeadMgr* board = BeadMgr::instance)
+        out = board_.check(*board, context);
+    else
+        out = boardcheck::BoardWatch::checkScores();
+    for (boardcheck::Violation& v : stages::checkStageRecords()) out.push_back(std::move(v));
+    checkScreens(out);
+    return out;
+}
+
+void InvariantWatch::checkScreens(Violations& out) const {
+    const ObjectMgr* panels = ObjectMgr::instance;
+    if (panels == nullptr) return;
+    if (panels->SprSound != nullptr) {
+        const std::string want = ClsData::G_SoundEffectFlag ? "Button_Common_BGM" : "Button_Common_BGM_NO";
+        if (panels->SprSound->spriteName != want)
+            out.push_back({"sound-button-agrees", "the header sound button shows " + panels->SprSound->spriteName +
+                                                      " with sound effects " + (ClsData::G_SoundEffectFlag ? "on" : "off")});
+    }
+    if (const SoundMgr* sound = SoundMgr::instance; sound != nullptr && sound->toggleEffect != nullptr &&
+                                                    sound->toggleEffect->isOn() != ClsData::G_SoundEffectFlag)
+        out.push_back({"sound-toggle-agrees", std::string("the \"Sound effects\" toggle is ") +
+                                                  (sound->toggleEffect->isOn() ? "on" : "off") + " with sound effects " +
+                                                  (ClsData::G_SoundEffectFlag ? "on" : "off")});
+    // Behind the logo and the start screen the list and play panels wait in place, unseen.
+    const bool startScreen = (panels->PanStart != nullptr && panels->PanStart->activeInHierarchy()) ||
+                             (panels->PanLogo != nullptr && panels->PanLogo->activeInHierarchy());
+    if (startScreen) return;
+    const int inView = (inPlace(panels->PanMenu) ? 1 : 0) + (inPlace(panels->PanList) ? 1 : 0) + (inPlace(panels->PanPlay) ? 1 : 0);
+    if (inView > 1)
+        out.push_back({"one-panel-in-view", std::string("in view at once:") + (inPlace(panels->PanMenu) ? " menu" : "") +
+                                                (inPlace(panels->PanList) ? " list" : "") + (inPlace(panels->PanPlay) ? " play" : "")});
+    if (const PopUPMgr* popups = PopUPMgr::instance;
+        popups != nullptr && popups->SprPlayEnd != nullptr && popups->SprPlayEnd->activeInHierarchy() && !inPlace(panels->PanPlay))
+        out.push_back({"end-card-over-play", "the end-of-play card is open with the play panel out of view"});
+}

@@ -1,0 +1,349 @@
+// The monkey: plays random taps (on buttons, on beads, anywhere), back presses and waits through
+// the whole game, seed after seed, with the invariants checked after every frame. Each seed runs
+// in a child process so a crash cannot end the monkey; a fault is shrunk by delta debugging to
+// the shortest script that still shows it, each try replayed in a fresh process.
+//
+//   monkey [--seconds S] [--actions N] [--first-seed S] [--seeds N] [--jobs J] [--out DIR]
+//   monkey --replay FILE --seed N        (replays a script in this process and reports)
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "app/GameMain.h"
+#include "tools/monkey/Session.h"
+#include "tools/monkey/Shrink.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Options {
+    double seconds = 60;
+    int actions = 1500;  // per seed
+    unsigned long long firstSeed = 1;
+    long long seeds = -1;  // -1: as many as the time allows
+    int jobs = 2;
+    int timeoutSeconds = 300;  // one child
+    double shrinkSeconds = 120;
+    std::string outDir = "monkey-faults";
+    bool keepGoing = false;  // play on after an invariant breaks (only a crash ends a seed)
+    std::string replay;
+    std::string installed;
+};
+
+// What one child reported.
+struct Outcome {
+    enum Kind { Passed, Fault, Crash, BadLine } kind = Passed;
+    std::string key;   // invariant name, or crash:SIGNAL
+    std::string text;  // the violations, or the signal
+    std::vector<std::string> lines;  // actions run (the last one is where the fault showed)
+    long long frames = 0;
+    unsigned long long seed = 0;
+    std::set<std::string> brokenOnTheWay;  // with --keep-going
+};
+
+void writeAll(int fd, const std::string& text) {
+    const char* p = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n <= 0) return;
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+}
+
+// Child side: runs either `count` random actions or the given lines, reporting every line before
+// it runs so that a crash still leaves the list that led to it.
+[[noreturn]] void childRun(const Options& o, unsigned long long seed, const std::vector<std::string>* lines, int count,
+                           int report) {
+    ::alarm(static_cast<unsigned>(o.timeoutSeconds));
+    try {
+        monkey::Session session(o.installed, seed);
+        std::mt19937_64 rng(seed * 0x9E3779B97F4A7C15ULL + 1);
+        const size_t total = lines != nullptr ? lines->size() : static_cast<size_t>(count);
+        for (size_t i = 0; i < total && !session.quit(); ++i) {
+            const std::string line = lines != nullptr ? (*lines)[i] : session.nextAction(rng);
+            writeAll(report, "A " + line + "\n");
+            if (std::string error = session.run(line); !error.empty()) {
+                writeAll(report, "E " + error + "\n");
+                ::_exit(4);
+            }
+            if (const auto& f = session.fault(); f && o.keepGoing) {
+                writeAll(report, "K " + f->key + "\n");
+                session.clearFault();
+            } else if (f) {
+                std::string text = "F " + f->key + "\n";
+                std::istringstream in(f->text);
+                for (std::string l; std::getline(in, l);) text += "T " + l + "\n";
+                writeAll(report, text);
+                ::_exit(3);
+            }
+        }
+        writeAll(report, "D " + std::to_string(session.frames()) + "\n");
+    } catch (const std::exception& e) {
+        writeAll(report, "E " + std::string(e.what()) + "\n");
+        ::_exit(4);
+    }
+    ::_exit(0);
+}
+
+struct Child {
+    pid_t pid = -1;
+    std::string reportPath;
+    unsigned long long seed = 0;
+};
+
+Child spawn(const Options& o, unsigned long long seed, const std::vector<std::string>* lines, int count, bool quiet) {
+    Child c;
+    c.seed = seed;
+    char path[] = "/tmp/lumen-monkey-report-XXXXXX";
+    const int fd = ::mkstemp(path);
+    if (fd < 0) throw std::runtime_error("cannot make a report file");
+    c.reportPath = path;
+    std::cout.flush();
+    std::cerr.flush();
+    c.pid = ::fork();
+    if (c.pid < 0) throw std::runtime_error("fork failed");
+    if (c.pid == 0) {
+        if (quiet) {
+            const int null = ::open("/dev/null", O_WRONLY);
+            if (null >= 0) ::dup2(null, 2);
+        }
+        childRun(o, seed, lines, count, fd);
+    }
+    ::close(fd);
+    return c;
+}
+
+Outcome collect(const Child& c, int status) {
+    Outcome out;
+    out.seed = c.seed;
+    constexpr int kNotedLines = 12;
+    int noted = 0;
+    std::ifstream in(c.reportPath);
+    for (std::string line; std::getline(in, line);) {
+        if (line.size() < 2) continue;
+        const std::string rest = line.substr(2);
+        switch (line[0]) {
+            case 'A': out.lines.push_back(rest); break;
+            case 'F': out.kind = Outcome::Fault, out.key = rest; break;
+            case 'T':
+                if (++noted <= kNotedLines) out.text += rest + "\n";
+                if (noted == kNotedLines + 1) out.text += "  ...\n";
+                break;
+            case 'E': out.kind = Outcome::BadLine, out.text = rest; break;
+            case 'K': out.brokenOnTheWay.insert(rest); break;
+            case 'D': out.frames = std::atoll(rest.c_str()); break;
+            default: break;
+        }
+    }
+    std::filesystem::remove(c.reportPath);
+    if (WIFSIGNALED(status)) {
+        const int sig = WTERMSIG(status);
+        out.kind = Outcome::Crash;
+        out.key = sig == SIGALRM ? "timeout" : "crash";
+        out.text = std::string(sig == SIGALRM ? "the child ran out of time" : "the child died of ") + strsignal(sig) + "\n";
+    } else if (WIFEXITED(status) && WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 3 && WEXITSTATUS(status) != 4) {
+        out.kind = Outcome::Crash;
+        out.key = "crash";
+        out.text = "the child exited with status " + std::to_string(WEXITSTATUS(status)) + "\n";
+    }
+    return out;
+}
+
+// Frames a timing-only line runs, or -1 for a line that does more than pass time.
+long long framesOf(const std::string& line) {
+    double seconds = 0;
+    long long frames = 0;
+    if (std::sscanf(line.c_str(), "wait %lf", &seconds) == 1) return static_cast<long long>(std::ceil(seconds * 60 - 1e-6));
+    if (std::sscanf(line.c_str(), "frames %lld", &frames) == 1) return frames;
+    return -1;
+}
+
+// Adjacent waits become one `frames N`: the same time, fewer lines.
+std::vector<std::string> mergeWaits(const std::vector<std::string>& lines) {
+    std::vector<std::string> out;
+    long long pending = 0;
+    for (const std::string& line : lines) {
+        const long long f = framesOf(line);
+        if (f >= 0) {
+            pending += f;
+            continue;
+        }
+        if (pending > 0) out.push_back("frames " + std::to_string(pending));
+        pending = 0;
+        out.push_back(line);
+    }
+    if (pending > 0) out.push_back("frames " + std::to_string(pending));
+    return out;
+}
+
+std::string scriptText(const Outcome& f, const std::vector<std::string>& lines) {
+    std::string text = "# monkey fault: " + f.key + "\n";
+    std::istringstream in(f.text);
+    for (std::string l; std::getline(in, l);) text += "#" + l + "\n";
+    text += "# replay: lumen --headless --seed " + std::to_string(f.seed) +
+            " --script FILE --data-dir \"$(mktemp -d)\"   (a build with LUMEN_CHECK_INVARIANTS stops at the fault)\n";
+    for (const std::string& l : lines) text += l + "\n";
+    text += "check\n";
+    return text;
+}
+
+// Shrinks a fault to the shortest list of actions that shows the same fault again.
+std::vector<std::string> shrink(Options o, const Outcome& f) {
+    o.keepGoing = f.kind == Outcome::Crash;  // a crash is shrunk past the invariants it breaks first
+    const auto deadline = Clock::now() + std::chrono::duration<double>(o.shrinkSeconds);
+    monkey::ShrinkStats stats;
+    // The candidates of one step run side by side, one process each.
+    const monkey::BatchTest<std::string> firstSame = [&](const std::vector<std::vector<std::string>>& candidates) {
+        if (Clock::now() > deadline) return candidates.size();
+        std::vector<Child> children;
+        for (const auto& candidate : candidates) children.push_back(spawn(o, f.seed, &candidate, 0, true));
+        std::size_t first = candidates.size();
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            int status = 0;
+            ::waitpid(children[i].pid, &status, 0);
+            const Outcome again = collect(children[i], status);
+            if (first == candidates.size() && again.kind == f.kind && again.key == f.key) first = i;
+        }
+        return first;
+    };
+    const size_t batch = static_cast<size_t>(std::max(o.jobs, 1));
+    std::vector<std::string> lines = monkey::shrinkFailingBatched<std::string>(f.lines, firstSame, batch, 100000, &stats);
+    // A tap or back press that only passes its frames becomes `frames N`, the waits merge, and the shorter list
+    // is shrunk once more.
+    for (size_t i = 0; i < lines.size() && Clock::now() < deadline; ++i) {
+        if (framesOf(lines[i]) >= 0) continue;
+        std::vector<std::string> candidate = lines;
+        long long held = 0;
+        candidate[i] = std::sscanf(lines[i].c_str(), "back %lld", &held) == 1 ? "frames " + std::to_string(held + 1) : "frames 1";
+        ++stats.runs;
+        if (firstSame({candidate}) == 0) lines = std::move(candidate);
+    }
+    const std::vector<std::string> merged = mergeWaits(lines);
+    ++stats.runs;
+    if (merged.size() < lines.size() && firstSame({merged}) == 0)
+        lines = monkey::shrinkFailingBatched<std::string>(merged, firstSame, batch, 100000, &stats);
+    std::cout << "   shrunk " << f.lines.size() << " -> " << lines.size() << " actions in " << stats.runs << " runs"
+              << (Clock::now() > deadline ? " (time budget spent; not minimal)" : "") << "\n";
+    return lines;
+}
+
+int replay(const Options& o, unsigned long long seed) {
+    std::ifstream in(o.replay);
+    if (!in) {
+        std::cerr << "monkey: cannot read " << o.replay << "\n";
+        return 2;
+    }
+    monkey::Session session(o.installed, seed);
+    int number = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++number;
+        if (std::string error = session.run(line); !error.empty()) {
+            std::cerr << "monkey: line " << number << ": " << error << "\n";
+            return 2;
+        }
+        if (session.fault()) {
+            std::cout << "fault after line " << number << " (" << line << "):\n" << session.fault()->text;
+            return 1;
+        }
+    }
+    std::cout << "no fault in " << number << " lines\n";
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    unsigned long long replaySeed = 1;
+    CLI::App cli{"Random taps, back presses and waits through the game, with the invariants checked every frame"};
+    if (const char* env = std::getenv("LUMEN_MONKEY_SECONDS"); env != nullptr && *env != '\0') o.seconds = std::atof(env);
+    cli.add_option("--seconds", o.seconds, "Wall time for new seeds (default $LUMEN_MONKEY_SECONDS or 60)");
+    cli.add_option("--actions", o.actions, "Actions per seed");
+    cli.add_option("--first-seed", o.firstSeed, "First seed");
+    cli.add_option("--seeds", o.seeds, "Number of seeds (default: as many as the time allows)");
+    cli.add_option("--jobs", o.jobs, "Seeds run at once");
+    cli.add_option("--shrink-seconds", o.shrinkSeconds, "Wall time for shrinking each fault");
+    cli.add_option("--out", o.outDir, "Folder for the scripts of the faults found");
+    cli.add_flag("--keep-going", o.keepGoing, "Play on after an invariant breaks, counting each kind (only crashes are shrunk)");
+    cli.add_option("--replay", o.replay, "Replay a script in this process and report the first fault");
+    cli.add_option("--seed", replaySeed, "Seed of --replay");
+    CLI11_PARSE(cli, argc, argv);
+    o.installed = app::findInstalledDataPath();
+    if (!o.replay.empty()) return replay(o, replaySeed);
+
+    const auto begin = Clock::now();
+    const auto deadline = begin + std::chrono::duration<double>(o.seconds);
+    std::map<pid_t, Child> running;
+    std::map<std::string, Outcome> faults;  // the first seen of each kind
+    unsigned long long nextSeed = o.firstSeed;
+    long long seedsRun = 0, actions = 0, frames = 0;
+    std::map<std::string, int> brokenCounts;  // seeds breaking each invariant, with --keep-going
+    auto mayStart = [&] {
+        return Clock::now() < deadline && (o.seeds < 0 || static_cast<long long>(nextSeed - o.firstSeed) < o.seeds);
+    };
+    while (true) {
+        while (static_cast<int>(running.size()) < o.jobs && mayStart()) {
+            const Child c = spawn(o, nextSeed++, nullptr, o.actions, false);
+            running[c.pid] = c;
+        }
+        if (running.empty()) break;
+        int status = 0;
+        const pid_t pid = ::waitpid(-1, &status, 0);
+        if (pid < 0) break;
+        const auto it = running.find(pid);
+        if (it == running.end()) continue;
+        Outcome out = collect(it->second, status);
+        running.erase(it);
+        ++seedsRun;
+        actions += static_cast<long long>(out.lines.size());
+        frames += out.frames;
+        for (const std::string& key : out.brokenOnTheWay) ++brokenCounts[key];
+        if (out.kind == Outcome::Passed) continue;
+        const std::string id = out.key;
+        std::cout << "seed " << out.seed << ": " << (out.kind == Outcome::Crash ? "crash" : "fault") << " " << id
+                  << " after " << out.lines.size() << " actions\n" << out.text;
+        if (!faults.count(id) || faults[id].lines.size() > out.lines.size()) faults[id] = out;
+    }
+    const double elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
+    std::cout << "monkey: " << seedsRun << " seeds, " << actions << " actions, " << frames << " frames in " << elapsed
+              << " s: " << static_cast<long long>(actions / std::max(elapsed, 1e-9)) << " actions/s with " << o.jobs
+              << " jobs\n";
+
+    for (const auto& [key, seeds] : brokenCounts) std::cout << "monkey: " << key << " broken in " << seeds << " seeds\n";
+    if (faults.empty() && brokenCounts.empty()) {
+        std::cout << "monkey: no fault\n";
+        return 0;
+    }
+    std::filesystem::create_directories(o.outDir);
+    for (auto& [id, f] : faults) {
+        std::cout << "== " << id << " (seed " << f.seed << ")\n";
+        const std::vector<std::string> lines = shrink(o, f);
+        const std::string text = scriptText(f, lines);
+        const std::string path = o.outDir + "/" + (id.rfind("crash", 0) == 0 ? "crash" : id) + ".lumen";
+        std::ofstream(path) << text;
+        std::cout << text << "   (written to " << path << ")\n";
+    }
+    std::cout << "monkey: " << faults.size() + brokenCounts.size() << " distinct fault(s)\n";
+    return 1;
+}
