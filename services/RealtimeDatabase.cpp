@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <httplib.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -213,6 +215,38 @@ private:
     std::thread thread_;
 };
 
+// The client library writes to its sockets without MSG_NOSIGNAL, so a server that drops the
+// connection (or a cut-off) while a request is sent would end the whole process with SIGPIPE.
+// The signal is held back on the requesting thread for the request, and one it raised is taken
+// away before the thread's mask is restored; the write itself fails with EPIPE.
+class BrokenPipeHeld {
+public:
+    BrokenPipeHeld() {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        alreadyPending_ = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &pipe_, &previous_);
+    }
+    ~BrokenPipeHeld() {
+        sigset_t pending;
+        sigpending(&pending);
+        if (!alreadyPending_ && sigismember(&pending, SIGPIPE) == 1) {
+            const timespec now{0, 0};
+            sigtimedwait(&pipe_, nullptr, &now);
+        }
+        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+    BrokenPipeHeld(const BrokenPipeHeld&) = delete;
+    BrokenPipeHeld& operator=(const BrokenPipeHeld&) = delete;
+
+private:
+    sigset_t pipe_{};
+    sigset_t previous_{};
+    bool alreadyPending_ = false;
+};
+
 DatabaseReadResult readHttp(const std::string& url, const std::string& key, std::chrono::milliseconds timeout,
                             const std::atomic<bool>* cancelled) {
     const Clock::time_point deadline = Clock::now() + timeout;
@@ -236,6 +270,7 @@ DatabaseReadResult readHttp(const std::string& url, const std::string& key, std:
     bool bodyTooLarge = false;
     RequestWatch::Cut cut = RequestWatch::Cut::None;
     const httplib::Result response = [&] {
+        const BrokenPipeHeld heldBack;
         const RequestWatch watch(client, deadline, cancelled);
         httplib::Result got = client.Get((base + "/" + key + ".json").c_str(), [&](const char* data, size_t length) {
             if (body.size() + length > RealtimeDatabase::kMaxDocumentBytes) {

@@ -222,6 +222,20 @@ TEST_P(DatabaseDrip, ClosingDuringTheReadReturnsAtOnceAndDropsTheResult) {
 INSTANTIATE_TEST_SUITE_P(Cases, DatabaseDrip, testing::ValuesIn(kDripCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A cut-off shuts the socket, perhaps while the request is still being written; the write must
+// fail, not raise SIGPIPE and end the process (the client library sends without MSG_NOSIGNAL).
+TEST(DatabaseCutOff, ClosingAsTheRequestIsSentEndsTheReadNotTheProcess) {
+    engine::Scene scene;
+    services::CompletionQueue queue(scene);
+    for (int round = 0; round < 100; ++round) {
+        DrippingServer server(kDrippedReply, 0, 2s);
+        RealtimeDatabase database(queue, server.url(), "");
+        database.getValueOnce("ZQVersion", [](const services::DatabaseReadResult&) {});
+        std::this_thread::sleep_for(std::chrono::microseconds(50 * (round % 20)));
+    }
+    scene.step(1.0 / 60);
+}
+
 TEST(DatabaseWorker, TheResultReachesTheMainThreadThroughTheScene) {
     const fs::path folder = freshFolder("database-worker");
     fs::create_directories(folder / "assets");
