@@ -62,8 +62,9 @@ public:
     // ". $ # [ ] /" or control characters).
     void getValueOnce(const std::string& key, std::function<void(const DatabaseReadResult&)> done);
 
-    // The blocking read that the worker performs: it ends within `timeout`, or soon after
-    // `*cancelled` (when given) turns true.
+    // The blocking read that the worker performs. An HTTP read ends within `timeout` (a slow name
+    // look-up aside), or soon after `*cancelled` (when given) turns true; a file is read without
+    // waiting on anything.
     static DatabaseReadResult readNow(const std::string& url, const std::string& installedDataPath,
                                       const std::string& key, std::chrono::milliseconds timeout,
                                       const std::atomic<bool>* cancelled = nullptr);
