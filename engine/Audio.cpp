@@ -1,23 +1,30 @@
 #include "engine/Audio.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/Scene.h"
 
 namespace engine {
 
+void RecordingAudioBackend::record(Event event) {
+    if (events_.size() == kKeptEvents) events_.pop_front();
+    events_.push_back(std::move(event));
+    ++recorded_;
+}
+
 void RecordingAudioBackend::play(AudioSource& source) {
-    events_.push_back({source.scene().clock().time(), source.object().name(), "play", source.clip.name, source.pitch});
+    record({source.scene().clock().time(), source.object().name(), "play", source.clip.name, source.pitch});
     if (std::find(playing_.begin(), playing_.end(), &source) == playing_.end()) playing_.push_back(&source);
 }
 
 void RecordingAudioBackend::stop(AudioSource& source) {
-    events_.push_back({source.scene().clock().time(), source.object().name(), "stop", source.clip.name, source.pitch});
+    record({source.scene().clock().time(), source.object().name(), "stop", source.clip.name, source.pitch});
     std::erase(playing_, &source);
 }
 
 void RecordingAudioBackend::playOneShot(AudioSource& source, const AudioClip& clip) {
-    events_.push_back({source.scene().clock().time(), source.object().name(), "oneshot", clip.name, source.pitch});
+    record({source.scene().clock().time(), source.object().name(), "oneshot", clip.name, source.pitch});
 }
 
 bool RecordingAudioBackend::isPlaying(const AudioSource& source) const {

@@ -1,6 +1,9 @@
 #pragma once
 // Audio sources over a back end. A source plays its own clip (play, stop) or overlays one-shot
 // clips (playOneShot), with a pitch. The back end turns these into sound (SDL) or records them.
+#include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -25,9 +28,12 @@ public:
     virtual void forget(const AudioSource& source) { (void)source; }
 };
 
-// A back end that plays nothing and remembers every request, for headless runs and tests.
+// A back end that plays nothing and records the requests, for headless runs and tests. It keeps
+// the latest kKeptEvents of them and a count of all, so that a long run stays within bounded
+// memory.
 class RecordingAudioBackend : public AudioBackend {
 public:
+    static constexpr std::size_t kKeptEvents = 4096;
     struct Event {
         double time;
         std::string source;  // name of the source's scene object
@@ -40,11 +46,20 @@ public:
     void playOneShot(AudioSource& source, const AudioClip& clip) override;
     bool isPlaying(const AudioSource& source) const override;
     void forget(const AudioSource& source) override;
-    const std::vector<Event>& events() const { return events_; }
-    void clear() { events_.clear(); }
+    // The latest requests, oldest first.
+    const std::deque<Event>& events() const { return events_; }
+    // Every request since the start or the last clear, kept or not.
+    std::uint64_t recordedCount() const { return recorded_; }
+    void clear() {
+        events_.clear();
+        recorded_ = 0;
+    }
 
 private:
-    std::vector<Event> events_;
+    void record(Event event);
+
+    std::deque<Event> events_;
+    std::uint64_t recorded_ = 0;
     std::vector<const AudioSource*> playing_;
 };
 

@@ -66,6 +66,13 @@ void BeadMgr::SetG_StageSore() {
 // ---- The automatic player ----------------------------------------------------------------------
 
 void BeadMgr::AutoBeadClick() {
+    // Each automatic game replays the stage from its start, so its log and undo records start
+    // again from the start: kept across games they grow without bound, and a bead-log file would
+    // hold moves of games other than the one that reached its result.
+    const bool logStartsWithLayout =
+        !BeadLogData.empty() && BeadLogData.front().find_first_not_of("0123456789") == std::string::npos;
+    BeadLogData.resize(logStartsWithLayout ? 1 : 0);
+    if (BeadTurnList.size() > 1) BeadTurnList.erase(BeadTurnList.begin() + 1, BeadTurnList.end());
     for (int count = -1; count < 500; ++count) {
         const int row = scene().random().range(0, rows);
         const int col = scene().random().range(0, cols);

@@ -112,8 +112,12 @@ void GameGoogleManager::VersionCheck() {
     try {
         database_ = std::make_unique<services::RealtimeDatabase>(*queue_, DatabaseUrl, scene().platform().info.dataPath);
         database_->getValueOnce(kVersionKey, [this](const services::DatabaseReadResult& result) {
-            // A failed read ends the check quietly; the game is unaffected.
-            if (result.ok) VersionCheckRecv(result.snapshot);
+            // A failed read ends the check quietly and the game is unaffected; a reply refused for
+            // breaking the reader's limits is worth a line in the error log.
+            if (result.ok)
+                VersionCheckRecv(result.snapshot);
+            else if (result.refused)
+                LogMgr::Error("GameGoogleManager::VersionCheck  Error=", result.error);
         });
     } catch (const std::exception& e) {
         LogMgr::Error("GameGoogleManager::VersionCheck  Error=", e.what());

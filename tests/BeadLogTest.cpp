@@ -65,12 +65,12 @@ TEST_F(BeadLogFile, CountSetWritesTheCountFileOnlyWhenTheBestBeadCountIsBeaten) 
     autoCycle();
     EXPECT_EQ(ClsData::G_HCurrBeadClearCount, 4);
     const auto lines = fileLines("COUNT");
-    ASSERT_EQ(lines.size(), 7u);  // the log keeps the moves of the earlier cycle
-    EXPECT_EQ(lines[5], "Score=12");
-    EXPECT_EQ(lines[6], "Count=4");
+    ASSERT_EQ(lines.size(), 5u);  // the moves of the game that beat the best, and no other
+    EXPECT_EQ(lines[3], "Score=12");
+    EXPECT_EQ(lines[4], "Count=4");
 }
 
-TEST_F(BeadLogFile, LaterBetterResultOverwritesTheFileWithEveryCycleSinceTheStart) {
+TEST_F(BeadLogFile, LaterBetterResultOverwritesTheFileWithTheMovesOfItsOwnGame) {
     startStage(twoMoves);
     ClsData::G_Autoflag = true;
     BeadListData::G_StageListS[0].score = 0;
@@ -79,9 +79,27 @@ TEST_F(BeadLogFile, LaterBetterResultOverwritesTheFileWithEveryCycleSinceTheStar
     BeadListData::G_StageListS[0].score = 0;
     autoCycle();
     const auto lines = fileLines("SCORE");
-    ASSERT_EQ(lines.size(), 7u);
+    ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0], twoMoves);
-    EXPECT_EQ(lines[6], "Count=4");
+    EXPECT_EQ(lines[4], "Count=4");
+}
+
+// A long automatic run replays the stage thousands of times; its log and undo records hold one
+// game at a time, so memory stays flat.
+TEST_F(BeadLogFile, AutomaticGamesKeepOneGameOfLogAndUndoRecords) {
+    for (const bool fromLayout : {true, false}) {
+        startStage(twoMoves);
+        if (!fromLayout) board->BeadLogData.clear();  // as a random start leaves it
+        ClsData::G_Autoflag = true;
+        for (int game = 0; game < 200; ++game) autoCycle();
+        const std::size_t layoutLines = fromLayout ? 1 : 0;
+        ASSERT_EQ(board->BeadLogData.size(), layoutLines + 2) << fromLayout;
+        if (fromLayout) {
+            EXPECT_EQ(board->BeadLogData.front(), twoMoves);
+        }
+        EXPECT_TRUE(board->BeadLogData.back().starts_with("Move(Selcol:")) << board->BeadLogData.back();
+        EXPECT_EQ(board->BeadTurnList.size(), 3u) << fromLayout;  // the start record and two moves
+    }
 }
 
 TEST_F(BeadLogFile, OrdinaryPlayWritesNoFile) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "DrippingServer.h"
 #include "LocalHttpServer.h"
 #include "ServicesFixture.h"
 #include "engine/AtomicFile.h"
@@ -66,6 +67,62 @@ TEST_F(DatabaseDocument, UnreadableDocumentsFailWithAReason) {
     EXPECT_FALSE(read("file://assets/db.json", "").ok);
 }
 
+// Nesting past the limit is refused (with a reason, marked as refused) before a tree is built: a
+// tree that deep crashes the worker thread when it is copied.
+struct NestingCase {
+    const char* name;
+    std::string document;  // what the file holds; the HTTP reply is the same text
+    bool accepted;
+};
+
+std::string nested(int levels, const std::string& inner = "1") {
+    return std::string(static_cast<std::size_t>(levels), '[') + inner + std::string(static_cast<std::size_t>(levels), ']');
+}
+
+std::string nestedObjects(int levels) {
+    std::string text;
+    for (int k = 0; k < levels; ++k) text += "{\"a\":";
+    return text + "1" + std::string(static_cast<std::size_t>(levels), '}');
+}
+
+const std::vector<NestingCase> kNestingCases{
+    {"AtTheLimit", R"({"ZQVersion": )" + nested(RealtimeDatabase::kMaxNestingDepth - 1) + "}", true},
+    {"OnePastTheLimit", R"({"ZQVersion": )" + nested(RealtimeDatabase::kMaxNestingDepth) + "}", false},
+    {"ObjectsPastTheLimit", nestedObjects(RealtimeDatabase::kMaxNestingDepth + 1), false},
+    {"HugeAndBalanced", nested(150000), false},
+    {"HugeAndOpen", std::string(300000, '['), false},
+    {"DeepInsideAnotherKey", R"({"ZQVersion": "1.0.0", "Other": )" + nested(150000) + "}", false},
+    {"BracketsInAStringAreText", R"({"ZQVersion": ")" + std::string(100000, '[') + R"("})", true},
+};
+
+class DatabaseNesting : public DatabaseDocument, public testing::WithParamInterface<NestingCase> {};
+
+TEST_P(DatabaseNesting, DeepDocumentsAndRepliesAreRefusedBeforeParsing) {
+    const NestingCase& c = GetParam();
+    write(c.document);
+    // Over HTTP the reply is the value itself; the same text nests as deep there.
+    LocalHttpServer server([&c](httplib::Server& s) {
+        s.Get("/ZQVersion.json", [&c](const httplib::Request&, httplib::Response& res) {
+            res.set_content(c.document, "application/json");
+        });
+    });
+    for (const std::string& url : {std::string("file://assets/db.json"), server.url()}) {
+        const auto result = read(url);
+        if (c.accepted) {
+            ASSERT_TRUE(result.ok) << url << ": " << result.error;
+            EXPECT_TRUE(result.snapshot.exists) << url;
+            EXPECT_FALSE(result.snapshot.text().empty()) << url;
+        } else {
+            EXPECT_FALSE(result.ok) << url;
+            EXPECT_TRUE(result.refused) << url;
+            EXPECT_NE(result.error.find("deeper than 64 levels"), std::string::npos) << url << ": " << result.error;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DatabaseNesting, testing::ValuesIn(kNestingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 class DatabaseHttp : public DatabaseDocument {};
 
 TEST_F(DatabaseHttp, AGetOfTheKeysJsonGivesItsValue) {
@@ -105,6 +162,78 @@ TEST_F(DatabaseHttp, ErrorRepliesSlowRepliesAndHugeRepliesFail) {
     EXPECT_FALSE(slow.ok);
     EXPECT_NE(slow.error.find("failed"), std::string::npos) << slow.error;
     EXPECT_NE(read(server.url() + "/huge").error.find("larger than"), std::string::npos);
+}
+
+// A server that sends one byte every 2 s never trips a per-read time-out; the whole read has one
+// deadline, from the status line to the last byte of the body.
+const std::string kDrippedReply =
+    "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 7\r\n\r\n\"1.0.0\"";
+
+struct DripCase {
+    const char* name;
+    std::size_t sentAtOnce;  // the bytes before the drip starts
+};
+
+const std::vector<DripCase> kDripCases{
+    {"FromTheStatusLine", 0},
+    {"InTheBody", kDrippedReply.size() - 6},
+};
+
+class DatabaseDrip : public testing::TestWithParam<DripCase> {};
+
+TEST_P(DatabaseDrip, TheReadEndsAtItsDeadline) {
+    DrippingServer server(kDrippedReply, GetParam().sentAtOnce, 2s);
+    const auto start = std::chrono::steady_clock::now();
+    // Each byte comes well within the 5 s that a single socket read may wait.
+    const auto result = RealtimeDatabase::readNow(server.url(), "", "ZQVersion", 5s);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.refused);
+    EXPECT_NE(result.error.find("within 5000 ms"), std::string::npos) << result.error;
+    // The whole reply would take minutes; a correctness bound, not a speed figure.
+    EXPECT_LT(took, 7s);
+    EXPECT_LT(server.bytesSent(), kDrippedReply.size());
+}
+
+// Closing the database (as quitting does) cuts off a read in progress instead of waiting for it,
+// whether the read has reached the server yet or not; its result is dropped.
+TEST_P(DatabaseDrip, ClosingDuringTheReadReturnsAtOnceAndDropsTheResult) {
+    for (const bool waitForTheFirstByte : {false, true}) {
+        DrippingServer server(kDrippedReply, GetParam().sentAtOnce, 2s);
+        engine::Scene scene;
+        services::CompletionQueue queue(scene);
+        bool completed = false;
+        auto database = std::make_unique<RealtimeDatabase>(queue, server.url(), "");
+        database->getValueOnce("ZQVersion", [&](const services::DatabaseReadResult&) { completed = true; });
+        if (waitForTheFirstByte) {
+            const auto giveUp = std::chrono::steady_clock::now() + 10s;
+            while (server.bytesSent() == 0 && std::chrono::steady_clock::now() < giveUp) std::this_thread::sleep_for(1ms);
+            ASSERT_GT(server.bytesSent(), 0u);
+        }
+        const auto start = std::chrono::steady_clock::now();
+        database.reset();
+        // Well inside the read's own 5 s deadline: closing does not wait for the network.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 3s) << waitForTheFirstByte;
+        scene.step(1.0 / 60);
+        EXPECT_FALSE(completed);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DatabaseDrip, testing::ValuesIn(kDripCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A cut-off shuts the socket, perhaps while the request is still being written; the write must
+// fail, not raise SIGPIPE and end the process (the client library sends without MSG_NOSIGNAL).
+TEST(DatabaseCutOff, ClosingAsTheRequestIsSentEndsTheReadNotTheProcess) {
+    engine::Scene scene;
+    services::CompletionQueue queue(scene);
+    for (int round = 0; round < 100; ++round) {
+        DrippingServer server(kDrippedReply, 0, 2s);
+        RealtimeDatabase database(queue, server.url(), "");
+        database.getValueOnce("ZQVersion", [](const services::DatabaseReadResult&) {});
+        std::this_thread::sleep_for(std::chrono::microseconds(50 * (round % 20)));
+    }
+    scene.step(1.0 / 60);
 }
 
 TEST(DatabaseWorker, TheResultReachesTheMainThreadThroughTheScene) {
