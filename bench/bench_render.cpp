@@ -1,6 +1,7 @@
 // Time to draw one frame of the play screen of the endless game (every panel of the scene, the
 // header, the texts and all 100 beads) with SDL's software renderer onto a surface, at the
-// phone canvas size and at the default window size.
+// phone canvas size and at the default window size: drawn whole, and drawn by changes when
+// nothing changed (what the window pays while the player thinks).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -66,8 +67,24 @@ void BM_DrawPlayScreen(benchmark::State& state) {
     std::filesystem::remove_all(home, ec);
 }
 
+void BM_DrawUnchangedPlayScreen(benchmark::State& state) {
+    const auto home = std::filesystem::temp_directory_path() / ("lumen-bench-render-" + std::to_string(::getpid()));
+    auto scene = playScreen(home);
+    engine::sdl::OffscreenRenderer renderer(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    renderer.draw(*scene);
+    for (auto _ : state) {
+        if (!renderer.drawChanges(*scene).empty()) state.SkipWithError("an unchanged scene repainted");
+        benchmark::ClobberMemory();
+    }
+    scene.reset();
+    ClsData::reset();
+    std::error_code ec;
+    std::filesystem::remove_all(home, ec);
+}
+
 }  // namespace
 
 BENCHMARK(BM_DrawPlayScreen)->Args({720, 1280})->Args({540, 960})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawUnchangedPlayScreen)->Args({720, 1280})->Args({540, 960})->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

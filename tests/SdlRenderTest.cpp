@@ -349,6 +349,32 @@ TEST(SdlFrameFile, ScreenshotIsAPngOfTheFrame) {
     std::filesystem::remove_all(dir);
 }
 
+// Two screens whose pictures together pass the texture budget: showing the second frees the
+// first's, and a picture on screen is kept even when it alone passes the budget.
+TEST(SdlTextureBudget, AScreenLeftBehindIsFreedWhenTheNextOnePassesTheBudget) {
+    engine::Scene scene;
+    engine::SceneObject& first = scene.canvas().createChild("First");
+    engine::SceneObject& second = scene.canvas().createChild("Second");
+    addSprite(first, "PopupBg", {0, 0}, {400, 400});
+    addSprite(second, "StarOK", {0, 0}, {400, 400});
+    second.setActive(false);
+    scene.begin();
+    OffscreenRenderer frame;
+    const std::size_t oneScreen = 400u * 400u * 4u;
+    frame.sceneRenderer().setTextureBudget(oneScreen + oneScreen / 2);
+    frame.draw(scene);
+    EXPECT_EQ(frame.sceneRenderer().cachedTextureCount(), 1u);
+    first.setActive(false);
+    second.setActive(true);
+    frame.draw(scene);
+    EXPECT_EQ(frame.sceneRenderer().cachedTextureCount(), 1u) << "the first screen's picture is still held";
+    EXPECT_LE(frame.sceneRenderer().cachedTextureBytes(), oneScreen + oneScreen / 2);
+
+    frame.sceneRenderer().setTextureBudget(oneScreen / 4);
+    frame.draw(scene);
+    EXPECT_EQ(frame.sceneRenderer().cachedTextureCount(), 1u) << "the picture on screen was freed";
+}
+
 // Width and height from a PNG's header chunk.
 std::pair<int, int> pngSize(const std::string& png) {
     auto be32 = [&](size_t at) {

@@ -25,6 +25,8 @@ public:
     Vec2 toPixels(Vec2 canvasPoint) const;
     Vec2 toCanvas(Vec2 pixelPoint) const;
 
+    friend bool operator==(const CanvasView&, const CanvasView&) = default;
+
 private:
     float scale_ = 1;
     float offsetX_ = 0, offsetY_ = 0;  // output pixel of the canvas's top-left corner

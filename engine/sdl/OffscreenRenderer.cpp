@@ -33,6 +33,12 @@ void OffscreenRenderer::draw(Scene& scene) {
     SDL_RenderPresent(renderer_);  // the software renderer flushes its queued drawing here
 }
 
+std::vector<SceneRenderer::Area> OffscreenRenderer::drawChanges(Scene& scene) {
+    std::vector<SceneRenderer::Area> areas = scene_->drawChanges(scene, true);
+    SDL_RenderFlush(renderer_);
+    return areas;
+}
+
 int OffscreenRenderer::width() const { return surface_->w; }
 int OffscreenRenderer::height() const { return surface_->h; }
 

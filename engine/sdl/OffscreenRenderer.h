@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Math.h"
 #include "engine/sdl/SceneRenderer.h"
@@ -30,6 +31,8 @@ public:
     OffscreenRenderer& operator=(const OffscreenRenderer&) = delete;
 
     void draw(Scene& scene);
+    // Repaints only what changed since the last frame drawn here (see SceneRenderer::drawChanges).
+    std::vector<SceneRenderer::Area> drawChanges(Scene& scene);
 
     SDL_Surface* surface() const { return surface_; }
     SceneRenderer& sceneRenderer() { return *scene_; }

@@ -33,28 +33,190 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer) : renderer_(renderer), spri
 
 SceneRenderer::~SceneRenderer() = default;
 
+void SceneRenderer::setTextureBudget(std::size_t bytes) {
+    sprites_.setBudget(bytes);
+    texts_.setBudget(bytes);
+}
+
 void SceneRenderer::drawFrame(Scene& scene) {
+    listFrame(scene);
+    paint(nullptr);
+    lastItems_.swap(items_);
+    lastView_ = view_;
+    lastValid_ = true;
+}
+
+std::vector<SceneRenderer::Area> SceneRenderer::drawChanges(Scene& scene, bool keepsPixels) {
+    listFrame(scene);
+    std::vector<Area> areas;
+    if (!keepsPixels || !lastValid_ || !(view_ == lastView_)) {
+        paint(nullptr);
+        areas.push_back({0, 0, view_.outputWidth(), view_.outputHeight()});
+    } else if (items_ != lastItems_) {
+        areas = changedAreas();
+        for (const Area& a : areas) paint(&a);
+    }
+    lastItems_.swap(items_);
+    lastView_ = view_;
+    lastValid_ = true;
+    return areas;
+}
+
+void SceneRenderer::listFrame(Scene& scene) {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     view_ = CanvasView::fit(w, h);
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    setDrawColor(renderer_, kBarColor);
-    SDL_RenderClear(renderer_);
-    // What lies outside the canvas (panels parked off-screen, overhanging pictures) stays unseen.
-    const SDL_Rect canvas = roundedRect(view_.canvasRect());
-    setDrawColor(renderer_, kCanvasColor);
-    SDL_RenderFillRect(renderer_, &canvas);
-    SDL_RenderSetClipRect(renderer_, &canvas);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-
+    items_.clear();
     drawObject(scene.root(), 0);
-
-    SDL_RenderSetClipRect(renderer_, nullptr);
     sprites_.endFrame();
     texts_.endFrame();
     std::erase_if(lastSizes_, [this](const auto& kv) { return kv.second.frame < frame_; });
     ++frame_;
+}
+
+namespace {
+
+bool overlaps(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+SDL_Rect toSdl(const SceneRenderer::Area& a) { return {a.x, a.y, a.w, a.h}; }
+
+SceneRenderer::Area unite(const SceneRenderer::Area& a, const SceneRenderer::Area& b) {
+    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// Beyond this many separate rectangles one rectangle around them all is cheaper to paint.
+constexpr std::size_t kMostAreas = 8;
+
+}  // namespace
+
+// Paints the list, everywhere or only inside `area` (clipped there, with only the items that
+// reach into it): the same pixels either way inside the area.
+void SceneRenderer::paint(const Area* area) {
+    const SDL_Rect canvas = roundedRect(view_.canvasRect());
+    SDL_Rect clip = canvas;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    if (area == nullptr) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        setDrawColor(renderer_, kBarColor);
+        SDL_RenderClear(renderer_);
+    } else {
+        const SDL_Rect whole = toSdl(*area);
+        SDL_RenderSetClipRect(renderer_, &whole);
+        setDrawColor(renderer_, kBarColor);
+        SDL_RenderFillRect(renderer_, &whole);
+        if (!SDL_IntersectRect(&whole, &canvas, &clip)) {
+            SDL_RenderSetClipRect(renderer_, nullptr);
+            return;
+        }
+        SDL_RenderSetClipRect(renderer_, &clip);
+    }
+    // What lies outside the canvas (panels parked off-screen, overhanging pictures) stays unseen.
+    setDrawColor(renderer_, kCanvasColor);
+    SDL_RenderFillRect(renderer_, &canvas);
+    SDL_RenderSetClipRect(renderer_, &clip);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    for (const DrawItem& item : items_) {
+        if (area != nullptr) {
+            const SDL_Rect b = toSdl(bounds(item));
+            if (!overlaps(b, clip)) continue;
+        }
+        const SDL_FRect dst{item.x, item.y, item.w, item.h};
+        if (item.texture == nullptr) {
+            SDL_SetRenderDrawColor(renderer_, item.r, item.g, item.b, item.a);
+            SDL_RenderFillRectF(renderer_, &dst);
+            continue;
+        }
+        SDL_SetTextureColorMod(item.texture, item.r, item.g, item.b);
+        SDL_SetTextureAlphaMod(item.texture, item.a);
+        SDL_RenderCopyExF(renderer_, item.texture, nullptr, &dst, item.angle, nullptr,
+                          static_cast<SDL_RendererFlip>(item.flip));
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+// The output pixels an item can touch, with a pixel to spare for rounding and filtering.
+SceneRenderer::Area SceneRenderer::bounds(const DrawItem& item) const {
+    float halfW = std::fabs(item.w) / 2, halfH = std::fabs(item.h) / 2;
+    if (std::fmod(std::fabs(item.angle), 180.0f) > 0.01f) halfW = halfH = std::hypot(halfW, halfH);
+    const float cx = item.x + item.w / 2, cy = item.y + item.h / 2;
+    const int x0 = static_cast<int>(std::floor(cx - halfW)) - 1, y0 = static_cast<int>(std::floor(cy - halfH)) - 1;
+    const int x1 = static_cast<int>(std::ceil(cx + halfW)) + 1, y1 = static_cast<int>(std::ceil(cy + halfH)) + 1;
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// Where this frame's list differs from the last one painted. The lists are matched from both
+// ends; what lies between, item by item when as many items are there, or all of it, marks the
+// old and the new place of every changed item. A scaled or turned picture reaching into such a
+// rectangle widens it to the whole picture, since SDL resamples a clipped picture slightly
+// differently from a whole one. Touching rectangles merge.
+std::vector<SceneRenderer::Area> SceneRenderer::changedAreas() const {
+    const std::vector<DrawItem>& now = items_;
+    const std::vector<DrawItem>& before = lastItems_;
+    std::size_t head = 0;
+    while (head < now.size() && head < before.size() && now[head] == before[head]) ++head;
+    std::size_t tail = 0;
+    while (tail < now.size() - head && tail < before.size() - head &&
+           now[now.size() - 1 - tail] == before[before.size() - 1 - tail])
+        ++tail;
+    std::vector<Area> areas;
+    const std::size_t nowEnd = now.size() - tail, beforeEnd = before.size() - tail;
+    if (nowEnd - head == beforeEnd - head) {
+        for (std::size_t i = head; i < nowEnd; ++i)
+            if (!(now[i] == before[i])) {
+                areas.push_back(bounds(now[i]));
+                areas.push_back(bounds(before[i]));
+            }
+    } else {
+        for (std::size_t i = head; i < nowEnd; ++i) areas.push_back(bounds(now[i]));
+        for (std::size_t i = head; i < beforeEnd; ++i) areas.push_back(bounds(before[i]));
+    }
+    const SDL_Rect output{0, 0, view_.outputWidth(), view_.outputHeight()};
+    bool grown = true;
+    while (grown) {
+        grown = false;
+        // Clip to the output, merge overlapping rectangles, and fall back to one when many.
+        std::vector<Area> merged;
+        for (Area a : areas) {
+            SDL_Rect in = toSdl(a), out{};
+            if (!SDL_IntersectRect(&in, &output, &out)) continue;
+            a = {out.x, out.y, out.w, out.h};
+            for (bool joined = true; joined;) {
+                joined = false;
+                for (auto it = merged.begin(); it != merged.end(); ++it)
+                    if (overlaps(toSdl(*it), toSdl(a))) {
+                        a = unite(a, *it);
+                        merged.erase(it);
+                        joined = true;
+                        break;
+                    }
+            }
+            merged.push_back(a);
+        }
+        if (merged.size() > kMostAreas) {
+            Area all = merged.front();
+            for (const Area& a : merged) all = unite(all, a);
+            merged = {all};
+        }
+        areas = std::move(merged);
+        for (const DrawItem& item : now) {
+            if (item.exact) continue;
+            const Area b = bounds(item);
+            for (Area& a : areas) {
+                SDL_Rect clipped{}, ib = toSdl(b), ab = toSdl(a);
+                if (!SDL_IntersectRect(&ib, &ab, &clipped)) continue;
+                SDL_Rect within{};
+                SDL_IntersectRect(&ib, &output, &within);
+                if (SDL_RectEquals(&clipped, &within)) continue;  // the whole picture is inside
+                a = unite(a, b);
+                grown = true;
+            }
+        }
+    }
+    return areas;
 }
 
 void SceneRenderer::drawObject(SceneObject& object, float parentAngle) {
@@ -119,9 +281,17 @@ void SceneRenderer::drawSpriteNamed(const Widget& widget, const std::string& nam
     const float absW = std::fabs(p.width), absH = std::fabs(p.height);
     if (name.empty()) {
         // A sprite without a picture is a plain tinted rectangle (backdrops, dimmers).
-        setDrawColor(renderer_, tint);
-        const SDL_FRect r{p.centre.x - absW / 2, p.centre.y - absH / 2, absW, absH};
-        SDL_RenderFillRectF(renderer_, &r);
+        DrawItem fill;
+        fill.x = p.centre.x - absW / 2;
+        fill.y = p.centre.y - absH / 2;
+        fill.w = absW;
+        fill.h = absH;
+        fill.r = channel(tint.r);
+        fill.g = channel(tint.g);
+        fill.b = channel(tint.b);
+        fill.a = channel(tint.a);
+        fill.exact = true;
+        items_.push_back(fill);
         return;
     }
     const int w = std::max(1, static_cast<int>(std::lround(absW)));
@@ -136,10 +306,28 @@ void SceneRenderer::drawSpriteNamed(const Widget& widget, const std::string& nam
     } else {
         dst = {p.centre.x - absW / 2, p.centre.y - absH / 2, absW, absH};
     }
-    SDL_SetTextureColorMod(t->texture, channel(tint.r), channel(tint.g), channel(tint.b));
-    SDL_SetTextureAlphaMod(t->texture, channel(tint.a));
     const int flip = (p.width < 0 ? SDL_FLIP_HORIZONTAL : 0) | (p.height < 0 ? SDL_FLIP_VERTICAL : 0);
-    SDL_RenderCopyExF(renderer_, t->texture, nullptr, &dst, p.angle, nullptr, static_cast<SDL_RendererFlip>(flip));
+    addCopy(*t, dst, p.angle, flip, tint, 1);
+}
+
+void SceneRenderer::addCopy(const StoredTexture& t, const SDL_FRect& dst, float angle, int flip, Color color,
+                            float alphaShare) {
+    DrawItem item;
+    item.texture = t.texture;
+    item.serial = t.serial;
+    item.x = dst.x;
+    item.y = dst.y;
+    item.w = dst.w;
+    item.h = dst.h;
+    item.angle = angle;
+    item.flip = flip;
+    item.r = channel(color.r);
+    item.g = channel(color.g);
+    item.b = channel(color.b);
+    item.a = channel(color.a * alphaShare);
+    item.exact = flip == 0 && std::fmod(angle, 360.0f) == 0 && dst.w == static_cast<float>(t.width) &&
+                 dst.h == static_cast<float>(t.height) && dst.x == std::round(dst.x) && dst.y == std::round(dst.y);
+    items_.push_back(item);
 }
 
 void SceneRenderer::drawLabel(const Label& label) {
@@ -178,15 +366,9 @@ void SceneRenderer::drawText(const Widget& widget, const std::string& text, Colo
     // Light text gets a faint shadow below it, so it stays readable on light pictures too.
     if (isLight(color)) {
         const float drop = std::max(1.0f, std::round(pixelSize / 18));
-        const SDL_FRect shadow{x, y + drop, w, h};
-        SDL_SetTextureColorMod(t->texture, 0, 0, 0);
-        SDL_SetTextureAlphaMod(t->texture, channel(color.a * 0.35f));
-        SDL_RenderCopyF(renderer_, t->texture, nullptr, &shadow);
+        addCopy(*t, {x, y + drop, w, h}, 0, 0, {0, 0, 0, color.a}, 0.35f);
     }
-    const SDL_FRect dst{x, y, w, h};
-    SDL_SetTextureColorMod(t->texture, channel(color.r), channel(color.g), channel(color.b));
-    SDL_SetTextureAlphaMod(t->texture, channel(color.a));
-    SDL_RenderCopyF(renderer_, t->texture, nullptr, &dst);
+    addCopy(*t, {x, y, w, h}, 0, 0, color, 1);
 }
 
 void SceneRenderer::drawBareToggle(const Toggle& toggle, float angle) {

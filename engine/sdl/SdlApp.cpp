@@ -3,12 +3,10 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -134,7 +132,9 @@ bool SdlApp::openWindow(const WindowSettings& settings) {
     }
     SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
     setWindowIcon(window_);
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    // A GPU paces presents with the display where it can; the loop keeps its own 1/60 s otherwise.
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     if (renderer_ == nullptr) {
         // No GPU (a server, a virtual display without GL): draw on the CPU into the window.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -145,6 +145,11 @@ bool SdlApp::openWindow(const WindowSettings& settings) {
         std::cerr << "lumen: cannot draw into the window: " << SDL_GetError() << '\n';
         return false;
     }
+    // The software renderer draws straight into the window's own surface, which keeps its pixels
+    // between frames: only the changed rectangles are drawn and sent to the display. A GPU's
+    // buffers are swapped, so there a changed frame is drawn whole.
+    SDL_RendererInfo info{};
+    drawsInWindowSurface_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     sceneRenderer_ = std::make_unique<SceneRenderer>(renderer_);
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(renderer_, &outW, &outH);
@@ -257,18 +262,38 @@ void SdlApp::finishFrame() {
     lastStepAt_ = secondsNow();
 }
 
+// Draws what changed since the last frame and shows it; a frame where nothing drawn changed
+// costs only the comparison and presents nothing.
 void SdlApp::draw() {
-    sceneRenderer_->drawFrame(scene_);
-    SDL_RenderPresent(renderer_);
+    const std::vector<SceneRenderer::Area> areas = sceneRenderer_->drawChanges(scene_, drawsInWindowSurface_);
+    if (areas.empty()) return;
+    const SceneRenderer::Area& first = areas.front();
+    const bool whole = first.x == 0 && first.y == 0 && first.w == sceneRenderer_->view().outputWidth() &&
+                       first.h == sceneRenderer_->view().outputHeight();
+    if (!drawsInWindowSurface_ || whole) {
+        SDL_RenderPresent(renderer_);
+        return;
+    }
+    SDL_RenderFlush(renderer_);
+    std::vector<SDL_Rect> rects;
+    for (const SceneRenderer::Area& a : areas) rects.push_back({a.x, a.y, a.w, a.h});
+    SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
 }
 
+// Sleeps until the next frame is due, waking for each event meanwhile; the scene still steps
+// once per frame period, as before.
 void SdlApp::waitForNextFrame() {
     const int rate = scene_.platform().targetFrameRate > 0 ? scene_.platform().targetFrameRate : kDefaultFrameRate;
     const double period = 1.0 / rate;
     nextFrameAt_ += period;
-    const double now = secondsNow();
+    double now = secondsNow();
     if (nextFrameAt_ < now - period) nextFrameAt_ = now;  // fell behind: start the rhythm afresh
-    if (nextFrameAt_ > now) std::this_thread::sleep_for(std::chrono::duration<double>(nextFrameAt_ - now));
+    while (nextFrameAt_ > now && !scene_.platform().quitRequested()) {
+        const int ms = std::max(1, static_cast<int>(std::ceil((nextFrameAt_ - now) * 1000)));
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, ms) != 0) handleEvent(event);
+        now = secondsNow();
+    }
 }
 
 void SdlApp::pollEvents() {
@@ -365,6 +390,11 @@ void SdlApp::handleWindowEvent(const SDL_Event& event) {
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_MAXIMIZED:
             applyPause(pause_.setMinimised(false));
+            sceneRenderer_->invalidate();
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            sceneRenderer_->invalidate();  // the display lost what the window showed
             break;
         default:
             break;
@@ -411,6 +441,7 @@ Vec2 SdlApp::canvasToWindow(Vec2 canvasPoint) const {
 std::string SdlApp::captureWindow(const std::string& path) {
     if (renderer_ == nullptr) return "screenshot: no window";
     sceneRenderer_->drawFrame(scene_);
+    sceneRenderer_->invalidate();  // drawn but not shown: the next frame shows it all
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);

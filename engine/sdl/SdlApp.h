@@ -76,6 +76,7 @@ private:
     std::unique_ptr<SceneRenderer> sceneRenderer_;
     SdlAudio* audio_ = nullptr;  // owned by the scene
     bool videoReady_ = false;
+    bool drawsInWindowSurface_ = false;  // the software renderer: partial frames can be shown
     PauseTracker pause_;
     // Which input holds the one pointer: a mouse button or a finger; -1 for none.
     enum class PointerOwner { None, Mouse, Finger };

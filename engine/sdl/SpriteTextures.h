@@ -22,6 +22,8 @@ public:
 
     void endFrame() { store_.endFrame(); }
     std::size_t count() const { return store_.count(); }
+    std::size_t bytes() const { return store_.bytes(); }
+    void setBudget(std::size_t bytes) { store_.setBudget(bytes); }
 
 private:
     SDL_Renderer* renderer_;

@@ -34,6 +34,8 @@ public:
 
     void endFrame() { store_.endFrame(); }
     std::size_t count() const { return store_.count(); }
+    std::size_t bytes() const { return store_.bytes(); }
+    void setBudget(std::size_t bytes) { store_.setBudget(bytes); }
 
     // The text broken into lines: at each '\n', and at spaces where a line would pass `wrapWidth`
     // pixels (a word wider than that stays whole on its own line).

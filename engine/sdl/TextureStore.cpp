@@ -76,6 +76,7 @@ const StoredTexture* TextureStore::insert(const std::string& key, RequestSize si
         if (e.size == size) release(e);
     std::erase_if(list, [](const Entry& e) { return e.texture.texture == nullptr; });
     texture.madeFor = size;
+    texture.serial = nextSerial_++;
     bytes_ += textureBytes(texture);
     list.push_back({size, texture, frame_});
     return &list.back().texture;
@@ -89,7 +90,7 @@ void TextureStore::endFrame() {
         std::erase_if(list, [](const Entry& e) { return e.texture.texture == nullptr; });
         it = list.empty() ? entries_.erase(it) : std::next(it);
     }
-    while (bytes_ > kBudgetBytes) {
+    while (bytes_ > budget_) {
         Entry* oldest = nullptr;
         for (auto& [key, list] : entries_)
             for (Entry& e : list)

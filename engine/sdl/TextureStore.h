@@ -21,11 +21,14 @@ struct StoredTexture {
     int width = 0;  // texture pixels
     int height = 0;
     RequestSize madeFor;  // set by the store
+    // Set by the store, unique among all textures it ever held: two equal serials are the same
+    // picture even where a freed texture's address was reused.
+    unsigned long long serial = 0;
 };
 
 class TextureStore {
 public:
-    TextureStore() = default;
+    explicit TextureStore(std::size_t budgetBytes = kBudgetBytes) : budget_(budgetBytes) {}
     ~TextureStore();
     TextureStore(const TextureStore&) = delete;
     TextureStore& operator=(const TextureStore&) = delete;
@@ -44,9 +47,13 @@ public:
 
     std::size_t count() const;
     std::size_t bytes() const { return bytes_; }
+    std::size_t budget() const { return budget_; }
+    void setBudget(std::size_t bytes) { budget_ = bytes; }
 
     static constexpr long long kIdleFrames = 3600;  // a minute at 60 frames/s: screens come and go
-    static constexpr std::size_t kBudgetBytes = 256u << 20;  // far above every screen together
+    // Enough for the screen in view and the one before it at a large window size; the pictures of
+    // screens left behind go first when a new screen needs the room.
+    static constexpr std::size_t kBudgetBytes = 32u << 20;
 
 private:
     struct Entry {
@@ -58,7 +65,9 @@ private:
 
     std::map<std::string, std::vector<Entry>> entries_;
     std::size_t bytes_ = 0;
+    std::size_t budget_;
     long long frame_ = 0;
+    unsigned long long nextSerial_ = 1;
 };
 
 }  // namespace engine::sdl
