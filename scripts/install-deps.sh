@@ -8,6 +8,7 @@ packages=(
   libxml2-dev libssl-dev openssl libsqlite3-dev libtomlplusplus-dev libcli11-dev nlohmann-json3-dev
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool xauth graphviz
+  libpqxx-dev libhiredis-dev libargon2-dev postgresql-15 redis-server wrk
 )
 
 missing=()
