@@ -151,9 +151,9 @@ void Api::install(httplib::Server& http) {
 // Refuses, before its body is read, a request whose declared body is above its route's cap, or
 // whose body has no declared length.
 bool Api::refuseBeforeBody(const httplib::Request& request, httplib::Response& response) const {
-    std::size_t cap = 0;
+    const Route* matched = nullptr;
     for (const Route& route : routes_)
-        if (route.method == request.method && std::regex_match(request.path, route.compiled)) cap = route.maxBody;
+        if (route.method == request.method && std::regex_match(request.path, route.compiled)) matched = &route;
     const bool hasLength = request.has_header("Content-Length");
     const bool chunked = request.get_header_value("Transfer-Encoding").find("chunked") != std::string::npos;
     auto refuse = [&](int status, const std::string& message) {
@@ -163,6 +163,8 @@ bool Api::refuseBeforeBody(const httplib::Request& request, httplib::Response& r
         services_.metrics.recordRequest("(refused before the body)", status, 0);
         return true;
     };
+    if (!matched) return request.method == "GET" ? false : refuse(404, "no such route");  // GET: /metrics
+    const std::size_t cap = matched->maxBody;
     if (chunked) return refuse(411, "a body must be sent with a Content-Length");
     if (!hasLength) return false;
     const std::string length = request.get_header_value("Content-Length");
