@@ -1,6 +1,7 @@
 #include "ServerHarness.h"
 
 #include <atomic>
+#include <sstream>
 
 #include "server/Crypto.h"
 #include "server/Log.h"
@@ -115,5 +116,80 @@ std::unique_ptr<pqxx::connection> ServerHarness::database() const {
 }
 
 std::string ServerHarness::log() const { return readText(config_.logFile); }
+
+}  // namespace servertest
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+
+namespace servertest {
+
+namespace {
+
+std::string quoted(const std::string& text) { return nlohmann::json(text).dump(); }
+
+}  // namespace
+
+std::string tomlOf(const server::ServerConfig& config) {
+    std::ostringstream out;
+    out << "[http]\naddress = " << quoted(config.address) << "\nport = " << config.port
+        << "\nthreads = " << config.threads << "\ninsecure_plain_http = " << (config.insecurePlainHttp ? "true" : "false")
+        << "\n[postgres]\nconnection = " << quoted(config.postgresConnection) << "\npool_size = " << config.postgresPoolSize
+        << "\n[redis]\nsocket = " << quoted(config.redisSocket) << "\nkey_prefix = " << quoted(config.redisKeyPrefix)
+        << "\n[limits]\naddress_rate = 0\ntoken_rate = 0\nsignin_rate = 0\n[passwords]\nargon2_memory_kib = "
+        << config.argon2.memoryKiB << "\nargon2_iterations = " << config.argon2.iterations
+        << "\n[log]\nfile = " << quoted(config.logFile) << "\n";
+    return out.str();
+}
+
+ServerProcess::ServerProcess(const server::ServerConfig& config, const std::filesystem::path& folder) {
+    const std::string configFile = (folder / "lumen-server.toml").string();
+    std::ofstream(configFile) << tomlOf(config);
+    int out[2];
+    if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
+    pid_ = ::fork();
+    if (pid_ < 0) throw std::runtime_error("fork failed");
+    if (pid_ == 0) {
+        ::dup2(out[1], STDOUT_FILENO);
+        ::close(out[0]);
+        ::close(out[1]);
+        ::execl(LUMEN_SERVER_BINARY, LUMEN_SERVER_BINARY, "--config", configFile.c_str(), "serve",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    std::string line;
+    char c = 0;
+    while (::read(out[0], &c, 1) == 1 && c != '\n') line.push_back(c);
+    ::close(out[0]);
+    const std::string prefix = "listening on port ";
+    if (line.rfind(prefix, 0) != 0) {
+        waitForExit();
+        throw std::runtime_error("lumen-server did not start: '" + line + "'\n" + readText(config.logFile));
+    }
+    port_ = std::stoi(line.substr(prefix.size()));
+}
+
+ServerProcess::~ServerProcess() {
+    if (pid_ > 0) {
+        signal(SIGKILL);
+        waitForExit();
+    }
+}
+
+void ServerProcess::signal(int number) const {
+    if (pid_ > 0) ::kill(pid_, number);
+}
+
+int ServerProcess::waitForExit() {
+    if (pid_ <= 0) return -1;
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
 
 }  // namespace servertest

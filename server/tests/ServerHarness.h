@@ -77,3 +77,28 @@ private:
 };
 
 }  // namespace servertest
+
+namespace servertest {
+
+// The lumen-server program in a process of its own, serving plain HTTP on a free loopback port.
+class ServerProcess {
+public:
+    // Writes config as a TOML file in folder and starts `lumen-server serve` on it.
+    ServerProcess(const server::ServerConfig& config, const std::filesystem::path& folder);
+    ~ServerProcess();
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    int port() const { return port_; }
+    pid_t pid() const { return pid_; }
+    void signal(int number) const;
+    int waitForExit();  // the exit status, or 128 + the signal that ended it
+
+private:
+    pid_t pid_ = -1;
+    int port_ = 0;
+};
+
+std::string tomlOf(const server::ServerConfig& config);
+
+}  // namespace servertest
