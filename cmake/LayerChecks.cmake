@@ -71,7 +71,8 @@ while(LUMEN_WRONG_WAY_INCLUDES)
 endwhile()
 
 # The dependency table and graph, read back from the targets.
-if(LUMEN_GAME)
+# The committed table is that of the default build, which has the game and the server.
+if(LUMEN_GAME AND LUMEN_SERVER)
   set(table "| Library | Folders | Links PRIVATE to | Packages |\n|---|---|---|---|\n")
   set(dot "digraph layers {\n  rankdir=TB;\n  node [shape=box, style=rounded, fontname=\"DejaVu Sans\"];\n")
   list(REVERSE layers)

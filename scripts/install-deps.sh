@@ -9,6 +9,7 @@ packages=(
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool xauth graphviz
   desktop-file-utils appstream strace man-db groff-base dpkg-dev file
+  libpqxx-dev libhiredis-dev libargon2-dev postgresql-15 redis-server wrk
 )
 
 missing=()

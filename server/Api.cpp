@@ -1,0 +1,369 @@
+#include "server/Api.h"
+
+#include <httplib.h>
+#include <pqxx/pqxx>
+
+#include <chrono>
+#include <set>
+
+#include "server/Accounts.h"
+#include "server/ApiError.h"
+#include "server/Crypto.h"
+#include "server/Database.h"
+#include "server/JsonBody.h"
+#include "server/Leaderboards.h"
+#include "server/Log.h"
+#include "server/Metrics.h"
+#include "server/RankCache.h"
+#include "server/SlotStore.h"
+
+namespace server {
+
+namespace {
+
+constexpr std::int64_t kMaxPlayedMs = std::int64_t{1} << 53;
+constexpr const char* kBoardPattern = "([A-Za-z0-9._-]{1,64})";
+constexpr const char* kSlotPattern = "([A-Za-z0-9._-]{1,100})";
+
+nlohmann::json sessionJson(const Session& session) {
+    return {{"token", session.token},
+            {"account_id", session.accountId},
+            {"display_name", session.displayName},
+            {"expires_at_ms", session.expiresAtMs},
+            {"created", session.created}};
+}
+
+nlohmann::json slotJson(const SlotRecord& slot, bool withData) {
+    nlohmann::json json = {{"name", slot.name},
+                           {"version", slot.version},
+                           {"description", slot.description},
+                           {"played_ms", slot.playedMs},
+                           {"modified_ms", slot.modifiedMs}};
+    if (withData) json["data"] = base64Encode(slot.data);
+    return json;
+}
+
+nlohmann::json pageJson(const BoardPage& page) {
+    nlohmann::json entries = nlohmann::json::array();
+    for (const BoardEntry& entry : page.entries)
+        entries.push_back({{"rank", entry.rank},
+                           {"account_id", entry.accountId},
+                           {"display_name", entry.displayName},
+                           {"score", entry.score}});
+    return {{"player_count", page.playerCount}, {"entries", entries}};
+}
+
+// A whole-number query parameter within [min, max], or fallback when absent.
+int queryNumber(const httplib::Request& request, const char* name, int fallback, int min, int max) {
+    if (!request.has_param(name)) return fallback;
+    const std::string text = request.get_param_value(name);
+    if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos)
+        throw BadRequest(std::string("'") + name + "' must be a whole number");
+    const int value = std::stoi(text);
+    if (value < min || value > max)
+        throw BadRequest(std::string("'") + name + "' must be from " + std::to_string(min) + " to " + std::to_string(max));
+    return value;
+}
+
+std::string bearerToken(const httplib::Request& request) {
+    const std::string header = request.get_header_value("Authorization");
+    const std::string prefix = "Bearer ";
+    if (header.rfind(prefix, 0) != 0) return {};
+    std::string token = header.substr(prefix.size());
+    if (token.size() != 64 || token.find_first_not_of("0123456789abcdef") != std::string::npos) return {};
+    return token;
+}
+
+SlotWrite slotWriteOf(const nlohmann::json& body, std::string name) {
+    SlotWrite write;
+    write.name = std::move(name);
+    if (!SlotStore::validName(write.name)) throw BadRequest("a slot name is 1 to 100 of A-Z a-z 0-9 . _ -");
+    write.baseVersion = integerField(body, "base_version", 0, std::numeric_limits<std::int64_t>::max());
+    const std::string encoded = textField(body, "data", 0, 4 * ((SlotStore::kMaxDataBytes + 2) / 3));
+    const auto data = base64Decode(encoded);
+    if (!data) throw BadRequest("'data' must be Base64");
+    write.data = *data;
+    write.description = optionalTextField(body, "description", SlotStore::kMaxDescriptionBytes).value_or("");
+    write.playedMs = body.contains("played_ms") ? integerField(body, "played_ms", 0, kMaxPlayedMs) : 0;
+    return write;
+}
+
+}  // namespace
+
+Api::Api(const ServerConfig& config, ApiServices services)
+    : config_(config),
+      services_(std::move(services)),
+      byAddress_(config.addressRatePerSecond, config.addressBurst),
+      byToken_(config.tokenRatePerSecond, config.tokenBurst),
+      signIns_(config.signInRatePerSecond, config.signInBurst) {
+    addRoutes();
+}
+
+void Api::add(std::string method, std::string pattern, std::string label, std::size_t maxBody, Access access,
+              std::function<Reply(Call&)> handler) {
+    Route route{std::move(method), pattern, std::move(label), maxBody, access, std::move(handler), std::regex(pattern)};
+    routes_.push_back(std::move(route));
+}
+
+void Api::addRoutes() {
+    const std::string board = std::string("/v1/boards/") + kBoardPattern;
+    const std::string slot = std::string("/v1/slots/") + kSlotPattern;
+    auto bind = [this](Reply (Api::*member)(Call&)) { return [this, member](Call& call) { return (this->*member)(call); }; };
+    add("POST", "/v1/auth/device", "/v1/auth/device", kSmallBody, Access::SignIn, bind(&Api::signInDevice));
+    add("POST", "/v1/auth/password", "/v1/auth/password", kSmallBody, Access::SignIn, bind(&Api::signInPassword));
+    add("POST", "/v1/auth/signout", "/v1/auth/signout", kSmallBody, Access::Session, bind(&Api::signOut));
+    add("GET", "/v1/account", "/v1/account", 0, Access::Session, bind(&Api::account));
+    add("PUT", "/v1/account/credentials", "/v1/account/credentials", kSmallBody, Access::Session,
+        bind(&Api::setCredentials));
+    add("DELETE", "/v1/account", "/v1/account", 0, Access::Session, bind(&Api::deleteAccount));
+    add("GET", "/v1/slots", "/v1/slots", 0, Access::Session, bind(&Api::listSlots));
+    add("PUT", "/v1/slots", "/v1/slots", kSlotSetBody, Access::Session, bind(&Api::writeSlotSet));
+    add("GET", slot, "/v1/slots/:name", 0, Access::Session, bind(&Api::readSlot));
+    add("PUT", slot, "/v1/slots/:name", kSlotBody, Access::Session, bind(&Api::writeSlot));
+    add("POST", board + "/scores", "/v1/boards/:board/scores", kSmallBody, Access::Session, bind(&Api::postScore));
+    add("GET", board + "/top", "/v1/boards/:board/top", 0, Access::Public, bind(&Api::topScores));
+    add("GET", board + "/around-me", "/v1/boards/:board/around-me", 0, Access::Session, bind(&Api::aroundMe));
+    add("GET", board + "/me", "/v1/boards/:board/me", 0, Access::Session, bind(&Api::myRank));
+    add("GET", "/v1/db/([A-Za-z0-9_-]{1,128})\\.json", "/v1/db/:key.json", 0, Access::Public,
+        bind(&Api::realtimeValue));
+    add("GET", "/healthz", "/healthz", 0, Access::Public, bind(&Api::health));
+}
+
+void Api::install(httplib::Server& http) {
+    http.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
+        return refuseBeforeBody(request, response) ? httplib::Server::HandlerResponse::Handled
+                                                   : httplib::Server::HandlerResponse::Unhandled;
+    });
+    for (const Route& route : routes_) {
+        auto handler = [this, &route](const httplib::Request& request, httplib::Response& response) {
+            serve(route, request, response);
+        };
+        if (route.method == "GET") http.Get(route.pattern, handler);
+        if (route.method == "POST") http.Post(route.pattern, handler);
+        if (route.method == "PUT") http.Put(route.pattern, handler);
+        if (route.method == "DELETE") http.Delete(route.pattern, handler);
+    }
+    http.Get("/metrics", [this](const httplib::Request&, httplib::Response& response) {
+        response.set_content(services_.metrics.prometheusText(), "text/plain; version=0.0.4");
+    });
+}
+
+// Refuses, before its body is read, a request whose declared body is above its route's cap, or
+// whose body has no declared length.
+bool Api::refuseBeforeBody(const httplib::Request& request, httplib::Response& response) const {
+    const Route* matched = nullptr;
+    for (const Route& route : routes_)
+        if (route.method == request.method && std::regex_match(request.path, route.compiled)) matched = &route;
+    const bool hasLength = request.has_header("Content-Length");
+    const bool chunked = request.get_header_value("Transfer-Encoding").find("chunked") != std::string::npos;
+    auto refuse = [&](int status, const std::string& message) {
+        response.status = status;
+        response.set_header("Connection", "close");
+        response.set_content(nlohmann::json({{"error", message}}).dump(), "application/json");
+        services_.metrics.recordRequest("(refused before the body)", status, 0);
+        return true;
+    };
+    if (!matched) return request.method == "GET" ? false : refuse(404, "no such route");  // GET: /metrics
+    const std::size_t cap = matched->maxBody;
+    if (chunked) return refuse(411, "a body must be sent with a Content-Length");
+    if (!hasLength) return false;
+    const std::string length = request.get_header_value("Content-Length");
+    if (length.empty() || length.size() > 12 || length.find_first_not_of("0123456789") != std::string::npos)
+        return refuse(400, "bad Content-Length");
+    if (std::stoull(length) > cap)
+        return refuse(413, "the body is larger than the " + std::to_string(cap) + " bytes this route takes");
+    return false;
+}
+
+void Api::serve(const Route& route, const httplib::Request& request, httplib::Response& response) {
+    const auto start = std::chrono::steady_clock::now();
+    const Reply reply = dispatch(route, request, response);
+    response.status = reply.status;
+    response.set_content(reply.body.dump(), "application/json");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    services_.metrics.recordRequest(route.label, reply.status, seconds);
+    // The path names a board or a slot at most; tokens travel in a header and secrets in bodies.
+    logInfo(request.method + " " + request.path + " " + std::to_string(reply.status) + " " +
+            std::to_string(static_cast<long long>(seconds * 1e6)) + "us from " + request.remote_addr);
+}
+
+Api::Reply Api::dispatch(const Route& route, const httplib::Request& request, httplib::Response& response) {
+    auto error = [](int status, const std::string& message, nlohmann::json extra = nlohmann::json::object()) {
+        extra["error"] = message;
+        return Reply{status, std::move(extra)};
+    };
+    auto limited = [&](RateLimiter& limiter, const std::string& key) {
+        services_.metrics.countRateLimited();
+        response.set_header("Retry-After", std::to_string(std::max(1, limiter.retryAfterSeconds(key))));
+        return error(429, "too many requests: slow down");
+    };
+    if (!byAddress_.allow(request.remote_addr)) return limited(byAddress_, request.remote_addr);
+    if (route.access == Access::SignIn && !signIns_.allow(request.remote_addr))
+        return limited(signIns_, request.remote_addr);
+    Call call{request, std::nullopt, bearerToken(request), nlohmann::json::object()};
+    try {
+        if (!call.token.empty()) {
+            const std::string key = sha256(call.token);
+            if (!byToken_.allow(key)) return limited(byToken_, key);
+        }
+        if (route.access == Access::Session) requireAccount(call);
+        if (route.maxBody > 0 && !request.body.empty()) call.body = parseBody(request.body);
+        return route.handler(call);
+    } catch (const ApiError& e) {
+        return error(e.status, e.what(), e.extra);
+    } catch (const DatabaseUnavailable& e) {
+        logWarning(std::string("answering 503: ") + e.what());
+        response.set_header("Retry-After", "1");
+        return error(503, "the service is unavailable: try again shortly");
+    } catch (const pqxx::data_exception&) {
+        return error(400, "the request holds text the database refuses (not UTF-8?)");
+    } catch (const std::exception& e) {
+        logError(request.method + " " + route.label + " failed: " + e.what());
+        return error(500, "internal error");
+    }
+}
+
+std::int64_t Api::requireAccount(Call& call) {
+    if (call.token.empty()) throw ApiError(401, "sign in first: no session token");
+    call.accountId = services_.accounts.accountOfToken(call.token);
+    if (!call.accountId) throw ApiError(401, "the session has expired or is unknown: sign in again");
+    return *call.accountId;
+}
+
+Api::Reply Api::signInDevice(Call& call) {
+    const std::string deviceId = textField(call.body, "device_id", 1, 128);
+    const std::string secret = textField(call.body, "device_secret", Accounts::kMinSecretLength, Accounts::kMaxSecretLength);
+    const auto displayName = optionalTextField(call.body, "display_name", 64);
+    if (!Accounts::validDeviceId(deviceId)) throw BadRequest("a device id is 16 to 128 of A-Z a-z 0-9 _ -");
+    if (displayName && !Accounts::validDisplayName(*displayName))
+        throw BadRequest("a display name is 1 to 64 bytes without control characters");
+    return {200, sessionJson(services_.accounts.signInDevice(deviceId, secret, displayName))};
+}
+
+Api::Reply Api::signInPassword(Call& call) {
+    const std::string name = textField(call.body, "name", 1, 64);
+    const std::string password = textField(call.body, "password", 1, Accounts::kMaxPasswordLength);
+    return {200, sessionJson(services_.accounts.signInPassword(name, password))};
+}
+
+Api::Reply Api::account(Call& call) {
+    const AccountInfo info = services_.accounts.info(*call.accountId);
+    return {200,
+            {{"account_id", info.accountId},
+             {"display_name", info.displayName},
+             {"name", info.loginName ? nlohmann::json(*info.loginName) : nlohmann::json(nullptr)}}};
+}
+
+Api::Reply Api::setCredentials(Call& call) {
+    const std::string name = textField(call.body, "name", 1, 64);
+    const std::string password = textField(call.body, "password", 0, Accounts::kMaxPasswordLength);
+    services_.accounts.setCredentials(*call.accountId, name, password);
+    return {200, {{"name", *Accounts::normalLoginName(name)}}};
+}
+
+Api::Reply Api::signOut(Call& call) {
+    services_.accounts.signOut(call.token);
+    return {200, {{"signed_out", true}}};
+}
+
+Api::Reply Api::deleteAccount(Call& call) {
+    const std::int64_t accountId = *call.accountId;
+    services_.accounts.remove(accountId);
+    try {
+        services_.cache.remove(accountId);
+    } catch (const RedisUnavailable& e) {
+        // The sets are marked stale and rebuilt from PostgreSQL, which no longer holds the account.
+        logWarning(std::string("account deleted while Redis failed: ") + e.what());
+    }
+    return {200, {{"deleted", true}}};
+}
+
+Api::Reply Api::listSlots(Call& call) {
+    nlohmann::json slots = nlohmann::json::array();
+    for (const SlotRecord& slot : services_.slots.list(*call.accountId)) slots.push_back(slotJson(slot, false));
+    return {200, {{"slots", slots}, {"max_slots", SlotStore::kMaxSlots}}};
+}
+
+Api::Reply Api::readSlot(Call& call) {
+    const std::string name = call.request.matches[1];
+    const auto slot = services_.slots.read(*call.accountId, name);
+    if (!slot) return {404, {{"error", "no such slot"}, {"name", name}, {"version", 0}}};
+    return {200, slotJson(*slot, true)};
+}
+
+namespace {
+
+nlohmann::json conflictJson(const SlotCommit& commit) {
+    nlohmann::json copies = nlohmann::json::array();
+    for (const SlotRecord& slot : commit.conflicts) copies.push_back(slotJson(slot, slot.version != 0));
+    return {{"error", "a slot was written by another installation: the server's copy is attached"},
+            {"conflicts", copies}};
+}
+
+}  // namespace
+
+Api::Reply Api::writeSlot(Call& call) {
+    const SlotCommit commit =
+        services_.slots.commit(*call.accountId, {slotWriteOf(call.body, call.request.matches[1])});
+    if (!commit.committed) return {409, conflictJson(commit)};
+    return {200, slotJson(commit.written.front(), false)};
+}
+
+Api::Reply Api::writeSlotSet(Call& call) {
+    const auto list = call.body.find("slots");
+    if (list == call.body.end() || !list->is_array() || list->empty() ||
+        list->size() > static_cast<std::size_t>(SlotStore::kMaxSlots))
+        throw BadRequest("'slots' must be a list of 1 to " + std::to_string(SlotStore::kMaxSlots) + " slots");
+    std::vector<SlotWrite> writes;
+    std::set<std::string> names;
+    for (const nlohmann::json& item : *list) {
+        if (!item.is_object()) throw BadRequest("each slot must be an object");
+        writes.push_back(slotWriteOf(item, textField(item, "name", 1, 100)));
+        if (!names.insert(writes.back().name).second) throw BadRequest("slot '" + writes.back().name + "' is written twice");
+    }
+    const SlotCommit commit = services_.slots.commit(*call.accountId, writes);
+    if (!commit.committed) return {409, conflictJson(commit)};
+    nlohmann::json written = nlohmann::json::array();
+    for (const SlotRecord& slot : commit.written) written.push_back(slotJson(slot, false));
+    return {200, {{"slots", written}}};
+}
+
+Api::Reply Api::postScore(Call& call) {
+    const std::string board = call.request.matches[1];
+    const std::int64_t score = integerField(call.body, "score", 0, std::numeric_limits<std::int64_t>::max());
+    const PostedScore posted = services_.boards.post(board, *call.accountId, score);
+    return {200, {{"improved", posted.improved}, {"best", posted.best}, {"rank", posted.rank}}};
+}
+
+Api::Reply Api::topScores(Call& call) {
+    const int limit = queryNumber(call.request, "limit", 10, 1, Leaderboards::kMaxPage);
+    return {200, pageJson(services_.boards.top(call.request.matches[1], limit))};
+}
+
+Api::Reply Api::aroundMe(Call& call) {
+    const int radius = queryNumber(call.request, "radius", 5, 0, Leaderboards::kMaxRadius);
+    const auto page = services_.boards.around(call.request.matches[1], *call.accountId, radius);
+    if (!page) return {404, {{"error", "no score on this board yet"}}};
+    return {200, pageJson(*page)};
+}
+
+Api::Reply Api::myRank(Call& call) {
+    const auto rank = services_.boards.rankOf(call.request.matches[1], *call.accountId);
+    if (!rank) return {404, {{"error", "no score on this board yet"}}};
+    return {200, {{"score", rank->score}, {"rank", rank->rank}, {"player_count", rank->playerCount}}};
+}
+
+Api::Reply Api::realtimeValue(Call& call) {
+    const std::string key = call.request.matches[1];
+    const auto it = services_.realtimeDocument.find(key);
+    // As a realtime database answers: the value, or null for a key it does not hold.
+    return {200, it == services_.realtimeDocument.end() ? nlohmann::json(nullptr) : *it};
+}
+
+Api::Reply Api::health(Call&) {
+    const bool postgres = services_.pool.healthy();
+    const bool redis = services_.cache.healthy();
+    return {postgres ? 200 : 503, {{"postgres", postgres ? "ok" : "down"}, {"redis", redis ? "ok" : "down"}}};
+}
+
+}  // namespace server

@@ -1,0 +1,108 @@
+#pragma once
+// The HTTP/JSON routes under /v1, with what every route shares: a body cap checked before the
+// body is read, a JSON nesting limit, rate limits by address, by session token and for sign-in
+// attempts (429), the session check, the mapping of failures to statuses (a PostgreSQL outage is
+// 503), a metrics record and one log line per request that names no secret.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "server/RateLimiter.h"
+#include "server/ServerConfig.h"
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace server {
+
+class Accounts;
+class ConnectionPool;
+class Leaderboards;
+class Metrics;
+class RankCache;
+class SlotStore;
+
+struct ApiServices {
+    ConnectionPool& pool;
+    RankCache& cache;
+    Metrics& metrics;
+    Accounts& accounts;
+    SlotStore& slots;
+    Leaderboards& boards;
+    nlohmann::json realtimeDocument;  // an object; its keys are served by GET /v1/db/KEY.json
+};
+
+class Api {
+public:
+    static constexpr std::size_t kSmallBody = 4 * 1024;
+    static constexpr std::size_t kSlotBody = 400 * 1024;        // one slot: 256 KiB as Base64 and fields
+    static constexpr std::size_t kSlotSetBody = 1600 * 1024;    // four of them
+
+    Api(const ServerConfig& config, ApiServices services);
+    void install(httplib::Server& http);
+    std::size_t largestBody() const { return kSlotSetBody; }
+
+private:
+    struct Call {
+        const httplib::Request& request;
+        std::optional<std::int64_t> accountId;
+        std::string token;
+        nlohmann::json body;
+    };
+    struct Reply {
+        int status = 200;
+        nlohmann::json body;
+    };
+    enum class Access { Public, SignIn, Session };
+    struct Route {
+        std::string method;
+        std::string pattern;
+        std::string label;  // for metrics and logs: the pattern's readable form
+        std::size_t maxBody = 0;
+        Access access = Access::Public;
+        std::function<Reply(Call&)> handler;
+        std::regex compiled;
+    };
+
+    void addRoutes();
+    void add(std::string method, std::string pattern, std::string label, std::size_t maxBody, Access access,
+             std::function<Reply(Call&)> handler);
+    bool refuseBeforeBody(const httplib::Request& request, httplib::Response& response) const;
+    void serve(const Route& route, const httplib::Request& request, httplib::Response& response);
+    Reply dispatch(const Route& route, const httplib::Request& request, httplib::Response& response);
+    std::int64_t requireAccount(Call& call);
+
+    Reply signInDevice(Call& call);
+    Reply signInPassword(Call& call);
+    Reply account(Call& call);
+    Reply setCredentials(Call& call);
+    Reply signOut(Call& call);
+    Reply deleteAccount(Call& call);
+    Reply listSlots(Call& call);
+    Reply readSlot(Call& call);
+    Reply writeSlot(Call& call);
+    Reply writeSlotSet(Call& call);
+    Reply postScore(Call& call);
+    Reply topScores(Call& call);
+    Reply aroundMe(Call& call);
+    Reply myRank(Call& call);
+    Reply realtimeValue(Call& call);
+    Reply health(Call& call);
+
+    const ServerConfig& config_;
+    ApiServices services_;
+    RateLimiter byAddress_;
+    RateLimiter byToken_;
+    RateLimiter signIns_;
+    std::vector<Route> routes_;
+};
+
+}  // namespace server

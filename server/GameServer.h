@@ -1,0 +1,61 @@
+#pragma once
+// One lumen-server process: its PostgreSQL pool, Redis connections and HTTP(S) listener. It
+// refuses to start on a schema other than the one it was built for. stop() ends it gracefully:
+// it stops accepting, lets the requests in flight finish, then returns from wait().
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "server/ServerConfig.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace server {
+
+class Accounts;
+class Api;
+class ConnectionPool;
+class Leaderboards;
+class Metrics;
+class RankCache;
+class SlotStore;
+
+struct StartError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class GameServer {
+public:
+    // Checks the settings and the schema and binds the port (0: any free port); throws StartError.
+    explicit GameServer(ServerConfig config);
+    ~GameServer();
+    GameServer(const GameServer&) = delete;
+    GameServer& operator=(const GameServer&) = delete;
+
+    int port() const { return port_; }
+    bool tls() const { return !config_.insecurePlainHttp; }
+
+    void start();  // serves on a thread of its own
+    void stop();   // safe from any thread, more than once
+    void wait();   // until the listener has ended and the requests in flight have finished
+
+    Metrics& metrics() { return *metrics_; }
+
+private:
+    ServerConfig config_;
+    std::unique_ptr<ConnectionPool> pool_;
+    std::unique_ptr<RankCache> cache_;
+    std::unique_ptr<Metrics> metrics_;
+    std::unique_ptr<Accounts> accounts_;
+    std::unique_ptr<SlotStore> slots_;
+    std::unique_ptr<Leaderboards> boards_;
+    std::unique_ptr<Api> api_;
+    std::unique_ptr<httplib::Server> http_;
+    std::thread listener_;
+    int port_ = 0;
+};
+
+}  // namespace server

@@ -1,0 +1,250 @@
+#include "server/Leaderboards.h"
+
+#include <pqxx/pqxx>
+
+#include <algorithm>
+#include <map>
+
+#include "server/ApiError.h"
+#include "server/Database.h"
+#include "server/Log.h"
+#include "server/Metrics.h"
+#include "server/RankCache.h"
+
+namespace server {
+
+namespace {
+
+constexpr std::int64_t kRebuildPage = 20000;
+
+std::string arrayLiteral(const std::vector<std::int64_t>& ids) {
+    std::string text = "{";
+    for (std::size_t i = 0; i < ids.size(); ++i) text += (i ? "," : "") + std::to_string(ids[i]);
+    return text + "}";
+}
+
+}  // namespace
+
+// The rank queries a page is built from, answered by Redis or by PostgreSQL.
+struct Leaderboards::Source {
+    virtual ~Source() = default;
+    virtual std::int64_t count(const std::string& board) = 0;
+    virtual std::int64_t countAbove(const std::string& board, std::int64_t score) = 0;
+    virtual std::optional<std::int64_t> scoreOf(const std::string& board, std::int64_t accountId) = 0;
+    virtual std::optional<std::int64_t> placeOf(const std::string& board, std::int64_t accountId) = 0;
+    virtual std::vector<RankedMember> range(const std::string& board, std::int64_t offset, std::int64_t limit) = 0;
+};
+
+struct Leaderboards::RedisSource : Source {
+    explicit RedisSource(RankCache& cache) : cache(cache) {}
+    std::int64_t count(const std::string& board) override { return cache.count(board); }
+    std::int64_t countAbove(const std::string& board, std::int64_t score) override {
+        return cache.countAbove(board, score);
+    }
+    std::optional<std::int64_t> scoreOf(const std::string& board, std::int64_t accountId) override {
+        return cache.scoreOf(board, accountId);
+    }
+    std::optional<std::int64_t> placeOf(const std::string& board, std::int64_t accountId) override {
+        return cache.placeOf(board, accountId);
+    }
+    std::vector<RankedMember> range(const std::string& board, std::int64_t offset, std::int64_t limit) override {
+        return cache.range(board, offset, limit);
+    }
+    RankCache& cache;
+};
+
+struct Leaderboards::SqlSource : Source {
+    explicit SqlSource(pqxx::connection& connection) : connection(connection) {}
+    std::int64_t count(const std::string& board) override {
+        pqxx::nontransaction work(connection);
+        return work.exec_params1("SELECT count(*) FROM scores WHERE board = $1", board)[0].as<std::int64_t>();
+    }
+    std::int64_t countAbove(const std::string& board, std::int64_t score) override {
+        return sqlCountAbove(connection, board, score);
+    }
+    std::optional<std::int64_t> scoreOf(const std::string& board, std::int64_t accountId) override {
+        pqxx::nontransaction work(connection);
+        const auto rows =
+            work.exec_params("SELECT score FROM scores WHERE board = $1 AND account_id = $2", board, accountId);
+        if (rows.empty()) return std::nullopt;
+        return rows[0][0].as<std::int64_t>();
+    }
+    std::optional<std::int64_t> placeOf(const std::string& board, std::int64_t accountId) override {
+        const auto score = scoreOf(board, accountId);
+        if (!score) return std::nullopt;
+        pqxx::nontransaction work(connection);
+        return work
+            .exec_params1("SELECT count(*) FROM scores WHERE board = $1 AND (score > $2 OR (score = $2 AND account_id > $3))",
+                          board, *score, accountId)[0]
+            .as<std::int64_t>();
+    }
+    std::vector<RankedMember> range(const std::string& board, std::int64_t offset, std::int64_t limit) override {
+        pqxx::nontransaction work(connection);
+        const auto rows = work.exec_params(
+            "SELECT account_id, score FROM scores WHERE board = $1 ORDER BY score DESC, account_id DESC"
+            " OFFSET $2 LIMIT $3",
+            board, offset, limit);
+        std::vector<RankedMember> members;
+        for (const auto& row : rows) members.push_back({row[0].as<std::int64_t>(), row[1].as<std::int64_t>()});
+        return members;
+    }
+    pqxx::connection& connection;
+};
+
+Leaderboards::Leaderboards(ConnectionPool& pool, RankCache& cache, Metrics& metrics,
+                           std::vector<BoardDefinition> boards)
+    : pool_(pool), cache_(cache), metrics_(metrics), boards_(std::move(boards)) {}
+
+const BoardDefinition& Leaderboards::board(const std::string& id) const {
+    for (const BoardDefinition& board : boards_)
+        if (board.id == id) return board;
+    throw ApiError(404, "no such leaderboard");
+}
+
+std::int64_t Leaderboards::sqlCountAbove(pqxx::connection& connection, const std::string& board, std::int64_t score) {
+    pqxx::nontransaction work(connection);
+    return work.exec_params1("SELECT count(*) FROM scores WHERE board = $1 AND score > $2", board, score)[0]
+        .as<std::int64_t>();
+}
+
+void Leaderboards::noteRedisFailure(const std::exception& error) {
+    metrics_.countRedisFallback();
+    if (!redisFailing_.exchange(true))
+        logWarning(std::string("leaderboards answer from PostgreSQL: ") + error.what());
+}
+
+// Runs query on Redis when the board's set is ready there, filling it first when it is missing;
+// on PostgreSQL otherwise.
+template <typename Query>
+auto Leaderboards::ranked(const std::string& board, Query&& query) {
+    try {
+        bool ready = cache_.ready(board);
+        if (!ready) {
+            ready = pool_.with([&](pqxx::connection& connection) {
+                return cache_.rebuild(board, [&](std::int64_t after) {
+                    pqxx::nontransaction work(connection);
+                    const auto rows = work.exec_params(
+                        "SELECT account_id, score FROM scores WHERE board = $1 AND account_id > $2"
+                        " ORDER BY account_id LIMIT $3",
+                        board, after, kRebuildPage);
+                    std::vector<RankedMember> page;
+                    for (const auto& row : rows) page.push_back({row[0].as<std::int64_t>(), row[1].as<std::int64_t>()});
+                    return page;
+                });
+            });
+            if (ready) metrics_.countBoardRebuild();
+        }
+        if (ready) {
+            RedisSource source(cache_);
+            auto answer = query(source);
+            if (redisFailing_.exchange(false)) logInfo("leaderboards answer from Redis again");
+            return answer;
+        }
+    } catch (const RedisUnavailable& error) {
+        noteRedisFailure(error);
+    }
+    return pool_.with([&](pqxx::connection& connection) {
+        SqlSource source(connection);
+        return query(source);
+    });
+}
+
+BoardPage Leaderboards::pageFrom(Source& source, const std::string& board, std::int64_t offset, std::int64_t limit) {
+    BoardPage page;
+    page.playerCount = source.count(board);
+    const std::vector<RankedMember> members = source.range(board, offset, limit);
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        BoardEntry entry;
+        entry.accountId = members[i].accountId;
+        entry.score = members[i].score;
+        if (i == 0) {
+            entry.rank = source.countAbove(board, entry.score) + 1;
+        } else if (entry.score == members[i - 1].score) {
+            entry.rank = page.entries.back().rank;
+        } else {
+            // Everyone listed before it in board order scored higher.
+            entry.rank = offset + static_cast<std::int64_t>(i) + 1;
+        }
+        page.entries.push_back(std::move(entry));
+    }
+    return page;
+}
+
+PostedScore Leaderboards::post(const std::string& boardId, std::int64_t accountId, std::int64_t score) {
+    const BoardDefinition& definition = board(boardId);
+    if (score < 0 || score > definition.maxScore)
+        throw ApiError(422, "the score is outside 0 to " + std::to_string(definition.maxScore) + " for this board");
+    PostedScore posted;
+    posted.best = pool_.with([&](pqxx::connection& connection) {
+        pqxx::work work(connection);
+        const auto improved = work.exec_params(
+            "INSERT INTO scores (board, account_id, score) VALUES ($1, $2, $3)"
+            " ON CONFLICT (board, account_id) DO UPDATE SET score = EXCLUDED.score, posted_at = now()"
+            " WHERE scores.score < EXCLUDED.score RETURNING score",
+            boardId, accountId, score);
+        posted.improved = !improved.empty();
+        const auto best = posted.improved ? improved[0][0].as<std::int64_t>()
+                                          : work.exec_params1("SELECT score FROM scores WHERE board = $1 AND account_id = $2",
+                                                              boardId, accountId)[0]
+                                                .as<std::int64_t>();
+        work.commit();
+        return best;
+    });
+    if (posted.improved) {
+        try {
+            cache_.post(boardId, accountId, posted.best);
+        } catch (const RedisUnavailable& error) {
+            noteRedisFailure(error);
+        }
+    }
+    posted.rank = ranked(boardId, [&](Source& source) { return source.countAbove(boardId, posted.best) + 1; });
+    return posted;
+}
+
+void Leaderboards::addNames(BoardPage& page) {
+    std::vector<std::int64_t> ids;
+    for (const BoardEntry& entry : page.entries) ids.push_back(entry.accountId);
+    if (ids.empty()) return;
+    const std::map<std::int64_t, std::string> names = pool_.with([&](pqxx::connection& connection) {
+        pqxx::nontransaction work(connection);
+        std::map<std::int64_t, std::string> found;
+        for (const auto& row : work.exec_params("SELECT id, display_name FROM accounts WHERE id = ANY($1::bigint[])",
+                                                arrayLiteral(ids)))
+            found[row[0].as<std::int64_t>()] = row[1].as<std::string>();
+        return found;
+    });
+    for (BoardEntry& entry : page.entries) {
+        const auto it = names.find(entry.accountId);
+        if (it != names.end()) entry.displayName = it->second;
+    }
+}
+
+BoardPage Leaderboards::top(const std::string& boardId, int limit) {
+    board(boardId);
+    BoardPage page = ranked(boardId, [&](Source& source) { return pageFrom(source, boardId, 0, limit); });
+    addNames(page);
+    return page;
+}
+
+std::optional<BoardPage> Leaderboards::around(const std::string& boardId, std::int64_t accountId, int radius) {
+    board(boardId);
+    std::optional<BoardPage> page = ranked(boardId, [&](Source& source) -> std::optional<BoardPage> {
+        const auto place = source.placeOf(boardId, accountId);
+        if (!place) return std::nullopt;
+        const std::int64_t offset = std::max<std::int64_t>(0, *place - radius);
+        return pageFrom(source, boardId, offset, *place - offset + radius + 1);
+    });
+    if (page) addNames(*page);
+    return page;
+}
+
+std::optional<PlayerRank> Leaderboards::rankOf(const std::string& boardId, std::int64_t accountId) {
+    board(boardId);
+    return ranked(boardId, [&](Source& source) -> std::optional<PlayerRank> {
+        const auto score = source.scoreOf(boardId, accountId);
+        if (!score) return std::nullopt;
+        return PlayerRank{*score, source.countAbove(boardId, *score) + 1, source.count(boardId)};
+    });
+}
+
+}  // namespace server

@@ -1,0 +1,85 @@
+#pragma once
+// The leaderboards: PostgreSQL keeps each player's best score on each board; Redis answers the
+// ranks. A rank is 1 + the number of players with a strictly higher score, so equal scores share
+// a rank; within a rank, players are listed by account id, highest first. When Redis cannot
+// answer, the same answers come from PostgreSQL (slower), logged and counted as fallbacks.
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <pqxx/connection>
+
+#include "server/ServerConfig.h"
+
+
+namespace server {
+
+class ConnectionPool;
+class Metrics;
+class RankCache;
+
+struct BoardEntry {
+    std::int64_t rank = 0;
+    std::int64_t accountId = 0;
+    std::string displayName;
+    std::int64_t score = 0;
+};
+
+struct BoardPage {
+    std::int64_t playerCount = 0;
+    std::vector<BoardEntry> entries;
+};
+
+struct PostedScore {
+    bool improved = false;  // the post beat (or was) the player's first score
+    std::int64_t best = 0;
+    std::int64_t rank = 0;
+};
+
+struct PlayerRank {
+    std::int64_t score = 0;
+    std::int64_t rank = 0;
+    std::int64_t playerCount = 0;
+};
+
+class Leaderboards {
+public:
+    static constexpr int kMaxPage = 100;
+    static constexpr int kMaxRadius = 25;
+
+    Leaderboards(ConnectionPool& pool, RankCache& cache, Metrics& metrics, std::vector<BoardDefinition> boards);
+
+    // Throws ApiError 404 for a board that is not configured.
+    const BoardDefinition& board(const std::string& id) const;
+    const std::vector<BoardDefinition>& boards() const { return boards_; }
+
+    // Throws ApiError 422 for a score above the board's bound.
+    PostedScore post(const std::string& board, std::int64_t accountId, std::int64_t score);
+    BoardPage top(const std::string& board, int limit);
+    // The player's entry with up to radius entries on each side; nullopt without a score.
+    std::optional<BoardPage> around(const std::string& board, std::int64_t accountId, int radius);
+    std::optional<PlayerRank> rankOf(const std::string& board, std::int64_t accountId);
+
+    // The rank queries as SQL alone, the way they run when Redis is down.
+    static std::int64_t sqlCountAbove(pqxx::connection& connection, const std::string& board, std::int64_t score);
+
+private:
+    struct Source;  // the Redis or the PostgreSQL form of the rank queries
+    struct RedisSource;
+    struct SqlSource;
+    template <typename Query>
+    auto ranked(const std::string& board, Query&& query);
+    BoardPage pageFrom(Source& source, const std::string& board, std::int64_t offset, std::int64_t limit);
+    void noteRedisFailure(const std::exception& error);
+    void addNames(BoardPage& page);
+
+    ConnectionPool& pool_;
+    RankCache& cache_;
+    Metrics& metrics_;
+    std::vector<BoardDefinition> boards_;
+    std::atomic<bool> redisFailing_{false};
+};
+
+}  // namespace server

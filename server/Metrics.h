@@ -1,0 +1,42 @@
+#pragma once
+// The server's counters and latency histogram, written in the Prometheus text format by /metrics.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+
+namespace server {
+
+class Metrics {
+public:
+    static constexpr std::array<double, 12> kLatencyBuckets = {0.001, 0.0025, 0.005, 0.01, 0.025, 0.05,
+                                                               0.1,   0.25,   0.5,   1.0,  2.5,   5.0};
+
+    // One answered request: its route label (the pattern, not the path), status and duration.
+    void recordRequest(const std::string& route, int status, double seconds);
+    void countRedisFallback() { redisFallbacks_.fetch_add(1); }
+    void countBoardRebuild() { boardRebuilds_.fetch_add(1); }
+    void countRateLimited() { rateLimited_.fetch_add(1); }
+
+    std::uint64_t redisFallbacks() const { return redisFallbacks_.load(); }
+    std::string prometheusText() const;
+
+private:
+    struct Histogram {
+        std::array<std::uint64_t, kLatencyBuckets.size()> buckets{};
+        std::uint64_t count = 0;
+        double sum = 0;
+    };
+
+    mutable std::mutex mutex_;
+    std::map<std::pair<std::string, int>, std::uint64_t> requests_;  // (route, status)
+    std::map<std::string, Histogram> latency_;                       // by route
+    std::atomic<std::uint64_t> redisFallbacks_{0};
+    std::atomic<std::uint64_t> boardRebuilds_{0};
+    std::atomic<std::uint64_t> rateLimited_{0};
+};
+
+}  // namespace server

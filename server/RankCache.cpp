@@ -1,0 +1,280 @@
+#include "server/RankCache.h"
+
+#include <hiredis.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "server/Log.h"
+
+namespace server {
+
+namespace {
+
+constexpr std::chrono::seconds kRetryPause{1};
+constexpr std::size_t kMaxIdleConnections = 64;
+constexpr int kRebuildLockSeconds = 120;
+constexpr std::size_t kAddBatch = 1000;
+
+struct ReplyDeleter {
+    void operator()(redisReply* reply) const { freeReplyObject(reply); }
+};
+using Reply = std::unique_ptr<redisReply, ReplyDeleter>;
+
+std::string member(std::int64_t accountId) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%020lld", static_cast<long long>(accountId));
+    return text;
+}
+
+std::int64_t parseInteger(const char* text, std::size_t length) {
+    std::int64_t value = 0;
+    bool negative = false;
+    std::size_t i = 0;
+    if (i < length && text[i] == '-') {
+        negative = true;
+        ++i;
+    }
+    for (; i < length && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10 + (text[i] - '0');
+    return negative ? -value : value;
+}
+
+std::int64_t integerOf(const redisReply* reply) {
+    if (reply->type == REDIS_REPLY_INTEGER) return reply->integer;
+    if (reply->type == REDIS_REPLY_STRING) return parseInteger(reply->str, reply->len);
+    throw RedisUnavailable("Redis answered with an unexpected reply type");
+}
+
+}  // namespace
+
+// A connection borrowed for one call: returned to the pool when the call succeeded, closed when
+// Redis failed (its state is then unknown).
+class RankCache::Lease {
+public:
+    explicit Lease(RankCache& cache) : cache_(cache), context_(cache.connect()) {}
+    ~Lease() {
+        if (context_ == nullptr) return;
+        std::lock_guard lock(cache_.mutex_);
+        if (cache_.idle_.size() < kMaxIdleConnections) {
+            cache_.idle_.push_back(context_);
+        } else {
+            redisFree(context_);
+        }
+    }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+
+    Reply command(const std::vector<std::string>& args) {
+        append(args);
+        return next();
+    }
+    void append(const std::vector<std::string>& args) {
+        std::vector<const char*> argv;
+        std::vector<std::size_t> lengths;
+        for (const std::string& arg : args) {
+            argv.push_back(arg.data());
+            lengths.push_back(arg.size());
+        }
+        if (redisAppendCommandArgv(context_, static_cast<int>(argv.size()), argv.data(), lengths.data()) != REDIS_OK)
+            fail();
+    }
+    Reply next() {
+        void* raw = nullptr;
+        if (redisGetReply(context_, &raw) != REDIS_OK || raw == nullptr) fail();
+        Reply reply(static_cast<redisReply*>(raw));
+        if (reply->type == REDIS_REPLY_ERROR)
+            throw RedisUnavailable(std::string("Redis refused a command: ") + std::string(reply->str, reply->len));
+        return reply;
+    }
+
+private:
+    [[noreturn]] void fail() {
+        const std::string why = context_->errstr[0] != '\0' ? context_->errstr : "no reply";
+        redisFree(context_);
+        context_ = nullptr;
+        {
+            std::lock_guard lock(cache_.mutex_);
+            cache_.retryAfter_ = std::chrono::steady_clock::now() + kRetryPause;
+        }
+        throw RedisUnavailable("Redis connection failed: " + why);
+    }
+
+    RankCache& cache_;
+    redisContext* context_;
+};
+
+RankCache::RankCache(RedisEndpoint endpoint, std::string keyPrefix, std::vector<std::string> boardIds)
+    : endpoint_(std::move(endpoint)), prefix_(std::move(keyPrefix)), boards_(std::move(boardIds)) {}
+
+RankCache::~RankCache() {
+    for (redisContext* context : idle_) redisFree(context);
+}
+
+std::string RankCache::boardKey(const std::string& board) const { return prefix_ + "board:" + board; }
+std::string RankCache::readyKey(const std::string& board) const { return prefix_ + "board:" + board + ":ready"; }
+std::string RankCache::lockKey(const std::string& board) const { return prefix_ + "board:" + board + ":rebuilding"; }
+
+redisContext* RankCache::connect() {
+    {
+        std::lock_guard lock(mutex_);
+        if (!idle_.empty()) {
+            redisContext* context = idle_.back();
+            idle_.pop_back();
+            return context;
+        }
+        if (std::chrono::steady_clock::now() < retryAfter_)
+            throw RedisUnavailable("Redis failed less than a second ago");
+    }
+    timeval timeout{};
+    timeout.tv_sec = endpoint_.timeout.count() / 1000;
+    timeout.tv_usec = (endpoint_.timeout.count() % 1000) * 1000;
+    redisContext* context = endpoint_.socket.empty()
+                                ? redisConnectWithTimeout(endpoint_.host.c_str(), endpoint_.port, timeout)
+                                : redisConnectUnixWithTimeout(endpoint_.socket.c_str(), timeout);
+    if (context == nullptr || context->err != 0) {
+        const std::string why = context != nullptr ? context->errstr : "out of memory";
+        if (context != nullptr) redisFree(context);
+        std::lock_guard lock(mutex_);
+        retryAfter_ = std::chrono::steady_clock::now() + kRetryPause;
+        throw RedisUnavailable("cannot connect to Redis: " + why);
+    }
+    redisSetTimeout(context, timeout);
+    dropMarkersIfStale(context);
+    return context;
+}
+
+void RankCache::dropMarkersIfStale(redisContext* context) {
+    if (!stale_.exchange(false)) return;
+    for (const std::string& board : boards_) {
+        void* reply = redisCommand(context, "DEL %b", readyKey(board).data(), readyKey(board).size());
+        if (reply == nullptr) {
+            stale_ = true;
+            return;
+        }
+        freeReplyObject(reply);
+    }
+    logWarning("Redis is back after a failed write: the leaderboard sets will be rebuilt from PostgreSQL");
+}
+
+bool RankCache::ready(const std::string& board) {
+    Lease lease(*this);
+    return integerOf(lease.command({"EXISTS", readyKey(board)}).get()) == 1;
+}
+
+void RankCache::post(const std::string& board, std::int64_t accountId, std::int64_t score) {
+    try {
+        Lease lease(*this);
+        lease.command({"ZADD", boardKey(board), "GT", std::to_string(score), member(accountId)});
+    } catch (const RedisUnavailable&) {
+        stale_ = true;
+        throw;
+    }
+}
+
+void RankCache::remove(std::int64_t accountId) {
+    try {
+        Lease lease(*this);
+        for (const std::string& board : boards_) lease.append({"ZREM", boardKey(board), member(accountId)});
+        for (std::size_t i = 0; i < boards_.size(); ++i) lease.next();
+    } catch (const RedisUnavailable&) {
+        stale_ = true;
+        throw;
+    }
+}
+
+std::int64_t RankCache::count(const std::string& board) {
+    Lease lease(*this);
+    return integerOf(lease.command({"ZCARD", boardKey(board)}).get());
+}
+
+std::int64_t RankCache::countAbove(const std::string& board, std::int64_t score) {
+    Lease lease(*this);
+    return integerOf(lease.command({"ZCOUNT", boardKey(board), "(" + std::to_string(score), "+inf"}).get());
+}
+
+std::optional<std::int64_t> RankCache::scoreOf(const std::string& board, std::int64_t accountId) {
+    Lease lease(*this);
+    const Reply reply = lease.command({"ZSCORE", boardKey(board), member(accountId)});
+    if (reply->type == REDIS_REPLY_NIL) return std::nullopt;
+    return integerOf(reply.get());
+}
+
+std::optional<std::int64_t> RankCache::placeOf(const std::string& board, std::int64_t accountId) {
+    Lease lease(*this);
+    const Reply reply = lease.command({"ZREVRANK", boardKey(board), member(accountId)});
+    if (reply->type == REDIS_REPLY_NIL) return std::nullopt;
+    return integerOf(reply.get());
+}
+
+std::vector<RankedMember> RankCache::range(const std::string& board, std::int64_t offset, std::int64_t limit) {
+    std::vector<RankedMember> members;
+    if (limit <= 0) return members;
+    Lease lease(*this);
+    const Reply reply = lease.command(
+        {"ZREVRANGE", boardKey(board), std::to_string(offset), std::to_string(offset + limit - 1), "WITHSCORES"});
+    if (reply->type != REDIS_REPLY_ARRAY || reply->elements % 2 != 0)
+        throw RedisUnavailable("Redis answered ZREVRANGE with an unexpected reply");
+    for (std::size_t i = 0; i + 1 < reply->elements; i += 2) {
+        const redisReply* id = reply->element[i];
+        const redisReply* score = reply->element[i + 1];
+        if (id->type != REDIS_REPLY_STRING || score->type != REDIS_REPLY_STRING)
+            throw RedisUnavailable("Redis answered ZREVRANGE with an unexpected element");
+        members.push_back({parseInteger(id->str, id->len), parseInteger(score->str, score->len)});
+    }
+    return members;
+}
+
+bool RankCache::rebuild(const std::string& board, const PageReader& nextPage) {
+    Lease lease(*this);
+    const Reply locked =
+        lease.command({"SET", lockKey(board), "1", "NX", "EX", std::to_string(kRebuildLockSeconds)});
+    if (locked->type == REDIS_REPLY_NIL) return false;
+    // Emptied first: every post that commits after this point adds itself, so the pages read
+    // below and those posts together leave the best score of every player.
+    lease.command({"DEL", boardKey(board), readyKey(board)});
+    std::int64_t after = 0;
+    std::int64_t added = 0;
+    try {
+        fillPages(lease, board, nextPage, after, added);
+    } catch (const RedisUnavailable&) {
+        throw;
+    } catch (...) {
+        lease.command({"DEL", lockKey(board)});  // PostgreSQL failed: let the next reader try again
+        throw;
+    }
+    lease.command({"SET", readyKey(board), "1"});
+    lease.command({"DEL", lockKey(board)});
+    logInfo("leaderboard " + board + " rebuilt in Redis from PostgreSQL: " + std::to_string(added) + " scores");
+    return true;
+}
+
+void RankCache::fillPages(Lease& lease, const std::string& board, const PageReader& nextPage, std::int64_t& after,
+                          std::int64_t& added) {
+    for (;;) {
+        const std::vector<RankedMember> page = nextPage(after);
+        if (page.empty()) break;
+        for (std::size_t start = 0; start < page.size(); start += kAddBatch) {
+            std::vector<std::string> args = {"ZADD", boardKey(board), "GT"};
+            for (std::size_t i = start; i < page.size() && i < start + kAddBatch; ++i) {
+                args.push_back(std::to_string(page[i].score));
+                args.push_back(member(page[i].accountId));
+            }
+            lease.append(args);
+        }
+        for (std::size_t start = 0; start < page.size(); start += kAddBatch) lease.next();
+        after = page.back().accountId;
+        added += static_cast<std::int64_t>(page.size());
+    }
+}
+
+bool RankCache::healthy() {
+    try {
+        Lease lease(*this);
+        const Reply reply = lease.command({"PING"});
+        return reply->type == REDIS_REPLY_STATUS;
+    } catch (const RedisUnavailable&) {
+        return false;
+    }
+}
+
+}  // namespace server

@@ -1,0 +1,87 @@
+#pragma once
+// The leaderboards' ranks in Redis: one sorted set per board holding each player's best score
+// (members are zero-padded account ids, so that equal scores order by account id, as in SQL).
+// A board's set is trusted only while its "ready" marker exists; it is filled from PostgreSQL
+// when that marker is missing. Every call throws RedisUnavailable when Redis cannot answer; the
+// caller then answers from PostgreSQL. A write that could not reach Redis marks every board
+// stale, and the first connection that works again drops the markers so the sets are rebuilt.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct redisContext;
+
+namespace server {
+
+struct RedisUnavailable : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct RedisEndpoint {
+    std::string socket;  // a Unix socket; when empty, host and port
+    std::string host = "127.0.0.1";
+    int port = 6379;
+    std::chrono::milliseconds timeout{250};
+};
+
+struct RankedMember {
+    std::int64_t accountId = 0;
+    std::int64_t score = 0;
+};
+
+class RankCache {
+public:
+    RankCache(RedisEndpoint endpoint, std::string keyPrefix, std::vector<std::string> boardIds);
+    ~RankCache();
+    RankCache(const RankCache&) = delete;
+    RankCache& operator=(const RankCache&) = delete;
+
+    // False while the board's set has not been filled from PostgreSQL.
+    bool ready(const std::string& board);
+    // Keeps the higher of the held and the given score.
+    void post(const std::string& board, std::int64_t accountId, std::int64_t score);
+    void remove(std::int64_t accountId);  // from every board
+
+    std::int64_t count(const std::string& board);
+    std::int64_t countAbove(const std::string& board, std::int64_t score);
+    std::optional<std::int64_t> scoreOf(const std::string& board, std::int64_t accountId);
+    // 0-based place in the board's order (best first); nullopt when the player has no score.
+    std::optional<std::int64_t> placeOf(const std::string& board, std::int64_t accountId);
+    std::vector<RankedMember> range(const std::string& board, std::int64_t offset, std::int64_t limit);
+
+    // Refills the board's set: empties it, then adds the pages that nextPage gives (each after
+    // the last account id of the previous page; an empty page ends) and sets the ready marker.
+    // Returns false without doing anything when another process is rebuilding it.
+    using PageReader = std::function<std::vector<RankedMember>(std::int64_t afterAccountId)>;
+    bool rebuild(const std::string& board, const PageReader& nextPage);
+
+    bool healthy();
+
+private:
+    class Lease;
+    redisContext* connect();
+    void dropMarkersIfStale(redisContext* context);
+    void fillPages(Lease& lease, const std::string& board, const PageReader& nextPage, std::int64_t& after,
+                   std::int64_t& added);
+
+    RedisEndpoint endpoint_;
+    std::string prefix_;
+    std::vector<std::string> boards_;
+    std::mutex mutex_;
+    std::vector<redisContext*> idle_;
+    std::chrono::steady_clock::time_point retryAfter_{};  // fail fast until then after a failure
+    std::atomic<bool> stale_{false};
+
+    std::string boardKey(const std::string& board) const;
+    std::string readyKey(const std::string& board) const;
+    std::string lockKey(const std::string& board) const;
+};
+
+}  // namespace server

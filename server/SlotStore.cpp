@@ -1,0 +1,121 @@
+#include "server/SlotStore.h"
+
+#include <pqxx/pqxx>
+
+#include <regex>
+
+#include "server/ApiError.h"
+#include "server/Database.h"
+
+namespace server {
+
+namespace {
+
+constexpr const char* kSlotColumns =
+    "name, version, data, description, played_ms, (extract(epoch FROM modified_at) * 1000)::bigint";
+
+SlotRecord recordOf(const pqxx::row& row, bool withData) {
+    SlotRecord record;
+    record.name = row[0].as<std::string>();
+    record.version = row[1].as<std::int64_t>();
+    if (withData) {
+        const pqxx::binarystring bytes(row[2]);
+        record.data.assign(bytes.begin(), bytes.end());
+    }
+    record.description = row[3].as<std::string>();
+    record.playedMs = row[4].as<std::int64_t>();
+    record.modifiedMs = row[5].as<std::int64_t>();
+    return record;
+}
+
+pqxx::binarystring bytesParam(const std::vector<std::uint8_t>& data) {
+    return pqxx::binarystring(data.data(), data.size());
+}
+
+}  // namespace
+
+bool SlotStore::validName(const std::string& name) {
+    static const std::regex pattern("[A-Za-z0-9._-]{1,100}");
+    return std::regex_match(name, pattern);
+}
+
+std::vector<SlotRecord> SlotStore::list(std::int64_t accountId) {
+    return pool_.with([&](pqxx::connection& connection) {
+        pqxx::nontransaction work(connection);
+        const auto rows = work.exec_params(std::string("SELECT ") + kSlotColumns +
+                                               " FROM slots WHERE account_id = $1 ORDER BY name",
+                                           accountId);
+        std::vector<SlotRecord> records;
+        for (const auto& row : rows) records.push_back(recordOf(row, false));
+        return records;
+    });
+}
+
+std::optional<SlotRecord> SlotStore::read(std::int64_t accountId, const std::string& name) {
+    return pool_.with([&](pqxx::connection& connection) -> std::optional<SlotRecord> {
+        pqxx::nontransaction work(connection);
+        const auto rows = work.exec_params(
+            std::string("SELECT ") + kSlotColumns + " FROM slots WHERE account_id = $1 AND name = $2", accountId, name);
+        if (rows.empty()) return std::nullopt;
+        return recordOf(rows[0], true);
+    });
+}
+
+SlotCommit SlotStore::commit(std::int64_t accountId, const std::vector<SlotWrite>& writes) {
+    SlotCommit result = pool_.with([&](pqxx::connection& connection) {
+        SlotCommit attempt;
+        pqxx::work work(connection);
+        // One commit at a time per account: the slot count below cannot race another commit.
+        if (work.exec_params("SELECT 1 FROM accounts WHERE id = $1 FOR UPDATE", accountId).empty())
+            throw ApiError(401, "the account no longer exists");
+        std::vector<std::string> conflicted;
+        for (const SlotWrite& write : writes) {
+            const auto rows =
+                write.baseVersion == 0
+                    ? work.exec_params(std::string("INSERT INTO slots (account_id, name, version, data, description,"
+                                                   " played_ms) VALUES ($1, $2, 1, $3, $4, $5)"
+                                                   " ON CONFLICT (account_id, name) DO NOTHING RETURNING ") +
+                                           kSlotColumns,
+                                       accountId, write.name, bytesParam(write.data), write.description,
+                                       write.playedMs)
+                    : work.exec_params(std::string("UPDATE slots SET version = version + 1, data = $4,"
+                                                   " description = $5, played_ms = $6, modified_at = now()"
+                                                   " WHERE account_id = $1 AND name = $2 AND version = $3"
+                                                   " RETURNING ") +
+                                           kSlotColumns,
+                                       accountId, write.name, write.baseVersion, bytesParam(write.data),
+                                       write.description, write.playedMs);
+            if (rows.empty()) {
+                conflicted.push_back(write.name);
+            } else {
+                attempt.written.push_back(recordOf(rows[0], false));
+            }
+        }
+        if (!conflicted.empty()) {
+            work.abort();
+            return SlotCommit{false, {}, {}};
+        }
+        const auto count = work.exec_params1("SELECT count(*) FROM slots WHERE account_id = $1", accountId);
+        if (count[0].as<int>() > kMaxSlots)
+            throw ApiError(422, "an account holds at most " + std::to_string(kMaxSlots) + " slots");
+        work.commit();
+        attempt.committed = true;
+        return attempt;
+    });
+    if (result.committed) return result;
+    // The server's copies, read after the refused transaction has ended.
+    for (const SlotWrite& write : writes) {
+        std::optional<SlotRecord> stored = read(accountId, write.name);
+        const std::int64_t version = stored ? stored->version : 0;
+        if (version == write.baseVersion) continue;
+        if (!stored) {
+            stored = SlotRecord{};
+            stored->name = write.name;
+        }
+        result.conflicts.push_back(*stored);
+    }
+    if (result.conflicts.empty()) throw ApiError(409, "the slots changed during the write: read them and retry");
+    return result;
+}
+
+}  // namespace server

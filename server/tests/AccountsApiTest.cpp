@@ -1,0 +1,161 @@
+// Sign-in through the API: device sign-in creating an account, name and password from another
+// installation, wrong secrets and passwords, expired and unknown tokens, sign-out.
+#include <gtest/gtest.h>
+
+#include "ServerHarness.h"
+#include "server/Crypto.h"
+
+namespace servertest {
+namespace {
+
+std::string hexOf(const std::string& bytes) {
+    static const char* digits = "0123456789abcdef";
+    std::string hex;
+    for (const unsigned char b : bytes) {
+        hex += digits[b >> 4];
+        hex += digits[b & 15];
+    }
+    return hex;
+}
+
+TEST(AccountsApi, DeviceSignInCreatesTheAccountOnceAndChecksTheSecret) {
+    ServerHarness harness;
+    const std::string device = "device-0123456789abcdef";
+    const std::string secret = server::randomToken();
+    const Answer first = harness.call("POST", "/v1/auth/device", {{"device_id", device}, {"device_secret", secret}});
+    ASSERT_EQ(first.status, 200) << first.text;
+    EXPECT_TRUE(first.body["created"].get<bool>());
+    EXPECT_EQ(first.body["token"].get<std::string>().size(), 64u);
+    const auto account = first.body["account_id"].get<std::int64_t>();
+    EXPECT_EQ(first.body["display_name"], "Player " + std::to_string(account));
+
+    struct Case {
+        const char* what;
+        nlohmann::json body;
+        int status;
+    };
+    const Case cases[] = {
+        {"same device, same secret", {{"device_id", device}, {"device_secret", secret}}, 200},
+        {"same device, other secret", {{"device_id", device}, {"device_secret", server::randomToken()}}, 401},
+        {"secret too short", {{"device_id", "device-fedcba9876543210"}, {"device_secret", "short"}}, 400},
+        {"device id with a slash", {{"device_id", "device/0123456789abcdef"}, {"device_secret", secret}}, 400},
+        {"no secret", {{"device_id", device}}, 400},
+        {"secret not a text", {{"device_id", device}, {"device_secret", 12}}, 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Answer answer = harness.call("POST", "/v1/auth/device", c.body);
+        EXPECT_EQ(answer.status, c.status) << answer.text;
+        if (c.status == 200) {
+            EXPECT_EQ(answer.body["account_id"], account);
+            EXPECT_FALSE(answer.body["created"].get<bool>());
+            EXPECT_NE(answer.body["token"], first.body["token"]);
+        } else {
+            EXPECT_TRUE(answer.body["error"].is_string());
+            EXPECT_FALSE(answer.body.contains("token"));
+        }
+    }
+    // Stored as hashes only: neither the secret nor a token appears in the database.
+    auto db = harness.database();
+    pqxx::nontransaction work(*db);
+    const auto stored = work.exec1(
+        "SELECT (SELECT string_agg(encode(secret_hash, 'hex'), ',') FROM devices),"
+        " (SELECT string_agg(encode(token_hash, 'hex'), ',') FROM sessions)");
+    EXPECT_EQ(stored[0].as<std::string>(), hexOf(server::sha256(secret)));
+    EXPECT_EQ(stored[1].as<std::string>().find(first.body["token"].get<std::string>()), std::string::npos);
+}
+
+TEST(AccountsApi, NameAndPasswordSignInToTheSameAccountFromAnotherInstallation) {
+    ServerHarness harness;
+    const nlohmann::json alice = harness.newPlayer("Alice");
+    const std::string token = alice["token"];
+    const Answer set = harness.call("PUT", "/v1/account/credentials", {{"name", "Alice.L"}, {"password", "correct horse"}}, token);
+    ASSERT_EQ(set.status, 200) << set.text;
+    EXPECT_EQ(set.body["name"], "alice.l");
+    const nlohmann::json bob = harness.newPlayer("Bob");
+
+    struct Case {
+        const char* what;
+        std::string name;
+        std::string password;
+        int status;
+    };
+    const Case cases[] = {
+        {"right name and password", "alice.l", "correct horse", 200},
+        {"name in another case", "ALICE.L", "correct horse", 200},
+        {"wrong password", "alice.l", "correct horsE", 401},
+        {"unknown name", "nobody", "correct horse", 401},
+        {"empty password", "alice.l", "", 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Answer answer = harness.call("POST", "/v1/auth/password", {{"name", c.name}, {"password", c.password}});
+        EXPECT_EQ(answer.status, c.status) << answer.text;
+        if (c.status == 200) {
+            EXPECT_EQ(answer.body["account_id"], alice["account_id"]);
+        }
+        if (c.status == 401) {
+            EXPECT_EQ(answer.body["error"], "wrong name or password");
+        }
+    }
+
+    const Case credentials[] = {
+        {"a name another account has", "alice.l", "another password", 409},
+        {"a name too short", "al", "another password", 400},
+        {"a password too short", "bob", "seven77", 400},
+        {"a free name", "bob", "another password", 200},
+    };
+    for (const Case& c : credentials) {
+        SCOPED_TRACE(c.what);
+        const Answer answer = harness.call("PUT", "/v1/account/credentials", {{"name", c.name}, {"password", c.password}},
+                                           bob["token"]);
+        EXPECT_EQ(answer.status, c.status) << answer.text;
+    }
+    const Answer me = harness.call("GET", "/v1/account", nullptr, bob["token"]);
+    EXPECT_EQ(me.body["name"], "bob");
+    EXPECT_EQ(me.body["display_name"], "Bob");
+    // Only an argon2id hash is stored.
+    auto db = harness.database();
+    pqxx::nontransaction work(*db);
+    const auto hash = work.exec1("SELECT password_hash FROM accounts WHERE login_name = 'alice.l'")[0].as<std::string>();
+    EXPECT_EQ(hash.rfind("$argon2id$", 0), 0u) << hash;
+}
+
+TEST(AccountsApi, ExpiredUnknownAndSignedOutTokensAreRefused) {
+    ServerHarness harness;
+    const nlohmann::json player = harness.newPlayer("Carol");
+    const std::string token = player["token"];
+    ASSERT_EQ(harness.call("GET", "/v1/account", nullptr, token).status, 200);
+
+    const nlohmann::json other = harness.newPlayer("Dan");
+    {
+        auto db = harness.database();
+        pqxx::work work(*db);
+        work.exec_params0("UPDATE sessions SET expires_at = now() - interval '1 second' WHERE account_id = $1",
+                          other["account_id"].get<std::int64_t>());
+        work.commit();
+    }
+    const nlohmann::json signedOut = harness.newPlayer("Eve");
+    ASSERT_EQ(harness.call("POST", "/v1/auth/signout", nlohmann::json::object(), signedOut["token"]).status, 200);
+
+    struct Case {
+        const char* what;
+        std::string token;
+    };
+    const Case cases[] = {
+        {"no token", ""},
+        {"expired", other["token"]},
+        {"signed out", signedOut["token"]},
+        {"never issued", server::randomToken()},
+        {"not a token", "not-a-token"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Answer answer = harness.call("GET", "/v1/account", nullptr, c.token);
+        EXPECT_EQ(answer.status, 401) << answer.text;
+    }
+    EXPECT_EQ(harness.call("GET", "/v1/account", nullptr, token).status, 200);
+}
+
+}  // namespace
+}  // namespace servertest

@@ -1,0 +1,234 @@
+// What keeps the service safe: rate limits, account deletion, logs without secrets, HTTPS and the
+// refusal of plain HTTP off loopback, the schema check at start-up, and the operations routes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include <hiredis.h>
+
+#include "ServerHarness.h"
+#include "server/Crypto.h"
+#include "server/Log.h"
+#include "server/Migrations.h"
+
+namespace servertest {
+namespace {
+
+const std::string kEndless = "/v1/boards/lumen.leaderboard.endless_best";
+
+TEST(SafetyApi, RateLimitsAnswer429PerAddressPerTokenAndForSignIns) {
+    const nlohmann::json wrongPassword = {{"name", "x.y.z"}, {"password", "p"}};
+    struct Case {
+        const char* what;
+        std::function<void(server::ServerConfig&)> configure;
+        std::string method;
+        std::string path;
+        nlohmann::json body;
+        bool withToken;
+        int burst;  // requests answered before the first 429, the sign-in of the test's player included
+    };
+    const Case cases[] = {
+        {"per address", [](server::ServerConfig& c) { c.addressRatePerSecond = 0.01; c.addressBurst = 3; }, "GET",
+         kEndless + "/top", nullptr, false, 3},
+        {"per token", [](server::ServerConfig& c) { c.tokenRatePerSecond = 0.01; c.tokenBurst = 4; }, "GET",
+         "/v1/account", nullptr, true, 4},
+        {"sign-ins", [](server::ServerConfig& c) { c.signInRatePerSecond = 0.01; c.signInBurst = 2; }, "POST",
+         "/v1/auth/password", wrongPassword, false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ServerHarness harness(c.configure);
+        const std::string token = harness.newPlayer("Rate")["token"];
+        int answered = c.withToken ? 0 : 1;  // the player's sign-in spent one from the address
+        for (; answered < 50; ++answered) {
+            const Answer answer = harness.call(c.method, c.path, c.body, c.withToken ? token : "");
+            if (answer.status == 429) {
+                EXPECT_GE(std::atoi(answer.header("Retry-After").c_str()), 1);
+                break;
+            }
+        }
+        EXPECT_EQ(answered, c.burst);
+        EXPECT_NE(harness.call("GET", "/metrics").text.find("lumen_rate_limited_total 1"), std::string::npos);
+        if (c.withToken) {
+            // Another token from the same address has a bucket of its own.
+            EXPECT_EQ(harness.call("GET", c.path, nullptr, harness.newPlayer("Other")["token"]).status, 200);
+        }
+    }
+}
+
+TEST(SafetyApi, DeletingAnAccountRemovesEverythingItHeld) {
+    ServerHarness harness;
+    const nlohmann::json gone = harness.newPlayer("Gone");
+    const nlohmann::json kept = harness.newPlayer("Kept");
+    const std::string token = gone["token"];
+    ASSERT_EQ(harness.call("PUT", "/v1/account/credentials", {{"name", "gone"}, {"password", "a long password"}}, token).status, 200);
+    for (const auto& player : {gone, kept}) {
+        for (const char* board : {"lumen.leaderboard.stars_s", "lumen.leaderboard.stars_b", "lumen.leaderboard.endless_best"})
+            ASSERT_EQ(harness.call("POST", std::string("/v1/boards/") + board + "/scores", {{"score", 100}}, player["token"]).status, 200);
+        ASSERT_EQ(harness.call("PUT", "/v1/slots/s1", {{"base_version", 0}, {"data", "AAEC"}}, player["token"]).status, 200);
+    }
+    ASSERT_EQ(harness.call("GET", kEndless + "/top").body["player_count"], 2);
+
+    ASSERT_EQ(harness.call("DELETE", "/v1/account", nullptr, token).status, 200);
+    EXPECT_EQ(harness.call("GET", "/v1/account", nullptr, token).status, 401);
+    EXPECT_EQ(harness.call("POST", "/v1/auth/password", {{"name", "gone"}, {"password", "a long password"}}).status, 401);
+    const Answer top = harness.call("GET", kEndless + "/top");
+    EXPECT_EQ(top.body["player_count"], 1);
+    EXPECT_EQ(top.body["entries"][0]["display_name"], "Kept");
+
+    auto db = harness.database();
+    pqxx::nontransaction work(*db);
+    const auto id = gone["account_id"].get<std::int64_t>();
+    for (const char* query : {"SELECT count(*) FROM accounts WHERE id = $1", "SELECT count(*) FROM devices WHERE account_id = $1",
+                              "SELECT count(*) FROM sessions WHERE account_id = $1", "SELECT count(*) FROM slots WHERE account_id = $1",
+                              "SELECT count(*) FROM scores WHERE account_id = $1"})
+        EXPECT_EQ(work.exec_params1(query, id)[0].as<int>(), 0) << query;
+    EXPECT_EQ(work.exec1("SELECT count(*) FROM scores")[0].as<int>(), 3);
+    // Nor is it left in Redis.
+    redisContext* redis = redisConnectUnix(harness.config().redisSocket.c_str());
+    ASSERT_TRUE(redis != nullptr && redis->err == 0);
+    for (const char* board : {"lumen.leaderboard.stars_s", "lumen.leaderboard.stars_b", "lumen.leaderboard.endless_best"}) {
+        const std::string key = harness.config().redisKeyPrefix + "board:" + board;
+        auto* reply = static_cast<redisReply*>(redisCommand(redis, "ZCARD %s", key.c_str()));
+        ASSERT_TRUE(reply != nullptr);
+        EXPECT_EQ(reply->integer, 1) << key;
+        freeReplyObject(reply);
+    }
+    redisFree(redis);
+}
+
+TEST(SafetyApi, NoSecretReachesTheLog) {
+    ServerHarness harness;
+    const std::string deviceSecret = server::randomToken();
+    const Answer device = harness.call("POST", "/v1/auth/device",
+                                       {{"device_id", "device-for-the-log-test"}, {"device_secret", deviceSecret}});
+    ASSERT_EQ(device.status, 200);
+    const std::string token = device.body["token"];
+    const std::string password = "a password for the log";
+    ASSERT_EQ(harness.call("PUT", "/v1/account/credentials", {{"name", "logger"}, {"password", password}}, token).status, 200);
+    const Answer signIn = harness.call("POST", "/v1/auth/password", {{"name", "logger"}, {"password", password}});
+    ASSERT_EQ(signIn.status, 200);
+    harness.call("POST", "/v1/auth/password", {{"name", "logger"}, {"password", "wrong " + password}});
+    const std::string payload = server::base64Encode({'s', 'e', 'c', 'r', 'e', 't', '-', 's', 'a', 'v', 'e'});
+    ASSERT_EQ(harness.call("PUT", "/v1/slots/s", {{"base_version", 0}, {"data", payload}}, token).status, 200);
+
+    const std::string log = harness.log();
+    EXPECT_NE(log.find("PUT /v1/slots/s 200"), std::string::npos) << log;
+    for (const std::string& secret : {deviceSecret, token, signIn.body["token"].get<std::string>(), password, payload})
+        EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+}
+
+TEST(SafetyApi, ServesHttpsWithTheConfiguredCertificateAndPlainHttpOnlyOnLoopback) {
+    const std::filesystem::path folder = makeTempFolder("lumen-tls");
+    const std::string cert = (folder / "cert.pem").string();
+    const std::string key = (folder / "key.pem").string();
+    const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost -addext "
+                             "subjectAltName=IP:127.0.0.1 -keyout " + key + " -out " + cert + " 2>/dev/null";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    {
+        ServerHarness harness([&](server::ServerConfig& c) {
+            c.insecurePlainHttp = false;
+            c.certificateFile = cert;
+            c.privateKeyFile = key;
+        });
+        EXPECT_TRUE(harness.server().tls());
+        const HttpClient secure("127.0.0.1", harness.server().port(), cert);
+        EXPECT_EQ(secure.call("GET", "/healthz").status, 200);
+        EXPECT_EQ(harness.call("GET", "/healthz").status, 0);  // plain HTTP gets no answer
+    }
+    struct Case {
+        const char* what;
+        std::function<void(server::ServerConfig&)> configure;
+        std::string error;
+    };
+    const Case refused[] = {
+        {"plain HTTP off loopback", [](server::ServerConfig& c) { c.address = "0.0.0.0"; }, "loopback"},
+        {"HTTPS without a certificate", [](server::ServerConfig& c) { c.insecurePlainHttp = false; }, "tls.certificate"},
+        {"a certificate that cannot be read",
+         [&](server::ServerConfig& c) {
+             c.insecurePlainHttp = false;
+             c.certificateFile = (folder / "missing.pem").string();
+             c.privateKeyFile = key;
+         },
+         "cannot be loaded"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.what);
+        try {
+            ServerHarness harness(c.configure);
+            ADD_FAILURE() << "started";
+        } catch (const server::StartError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+        }
+    }
+    std::filesystem::remove_all(folder);
+}
+
+TEST(SafetyApi, RefusesToStartOnASchemaThatIsNotCurrentAndMigrateBringsItUpToDate) {
+    LocalPostgres& postgres = sharedPostgres();
+    const std::filesystem::path folder = makeTempFolder("lumen-schema");
+    server::ServerConfig config = testConfig(postgres, sharedRedis(), folder);
+    config.postgresConnection = postgres.connection(postgres.createDatabase());  // never migrated
+    try {
+        server::GameServer refused(config);
+        ADD_FAILURE() << "started on an empty schema";
+    } catch (const server::StartError& e) {
+        EXPECT_NE(std::string(e.what()).find("run 'lumen-server migrate'"), std::string::npos) << e.what();
+    }
+    const std::string migrate = std::string(LUMEN_SERVER_BINARY) + " --config " + (folder / "c.toml").string() + " migrate > " +
+                                (folder / "migrate.out").string();
+    std::ofstream(folder / "c.toml") << tomlOf(config);
+    ASSERT_EQ(std::system(migrate.c_str()), 0);
+    EXPECT_NE(readText(folder / "migrate.out").find("applied 0001_"), std::string::npos);
+    ASSERT_EQ(std::system(migrate.c_str()), 0);  // a second run applies nothing
+    EXPECT_EQ(readText(folder / "migrate.out"),
+              "schema at version " + std::to_string(server::latestSchemaVersion()) + "\n");
+    {
+        server::GameServer started(config);
+    }
+    {
+        pqxx::connection connection(config.postgresConnection);
+        pqxx::work work(connection);
+        work.exec0("INSERT INTO schema_migrations (version, name) VALUES (9999, '9999_from_the_future')");
+        work.commit();
+    }
+    EXPECT_THROW(server::GameServer newer(config), server::StartError);
+    server::setLogFile("");
+    std::filesystem::remove_all(folder);
+}
+
+TEST(SafetyApi, ServesTheVersionDocumentHealthAndMetrics) {
+    const std::filesystem::path folder = makeTempFolder("lumen-realtime");
+    std::ofstream(folder / "realtime.json") << R"({"ZQVersion": "1.4.0", "Other": {"a": 1}})";
+    ServerHarness harness([&](server::ServerConfig& c) { c.realtimeDocument = (folder / "realtime.json").string(); });
+    struct Case {
+        std::string path;
+        int status;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"/v1/db/ZQVersion.json", 200, "\"1.4.0\""},
+        {"/v1/db/Other.json", 200, "{\"a\":1}"},
+        {"/v1/db/Missing.json", 200, "null"},
+        {"/v1/db/a.b.json", 404, ""},
+        {"/healthz", 200, R"({"postgres":"ok","redis":"ok"})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const Answer answer = harness.call("GET", c.path);
+        EXPECT_EQ(answer.status, c.status);
+        if (!c.text.empty()) {
+            EXPECT_EQ(answer.text, c.text);
+        }
+    }
+    const std::string metrics = harness.call("GET", "/metrics").text;
+    for (const char* line : {"lumen_requests_total{route=\"/v1/db/:key.json\",code=\"200\"} 3",
+                             "lumen_request_duration_seconds_bucket{route=\"/healthz\",le=\"+Inf\"} 1",
+                             "# TYPE lumen_request_duration_seconds histogram", "lumen_redis_fallbacks_total 0"})
+        EXPECT_NE(metrics.find(line), std::string::npos) << line << "\n" << metrics;
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace servertest
