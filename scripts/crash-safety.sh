@@ -34,8 +34,9 @@ for round in $(seq "$rounds"); do
   sleep "0.$(printf '%03d' $((RANDOM % 250)))"
   if kill -9 "$pid" 2>/dev/null; then killed=$((killed + 1)); fi
   wait "$pid" 2>/dev/null || true
-  leftovers=$((leftovers + $(find "$data" -maxdepth 1 -name '*.tmp-*' 2>/dev/null | wc -l)))
+  # A kill before the game made its data folder leaves nothing to check.
   [ -d "$data" ] || continue
+  leftovers=$((leftovers + $(find "$data" -maxdepth 1 -name '*.tmp-*' | wc -l)))
   if ! "$savecheck" --data "$data" --previous "$work/snapshot" --write "$work/snapshot.new" > "$work/check.txt"; then
     failures=$((failures + 1))
     echo "round $round:" >&2
