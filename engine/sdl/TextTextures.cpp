@@ -149,6 +149,12 @@ int TextTextures::fittedPixelSize(const std::string& text, const TextStyle& styl
     return trial.pixelSize;
 }
 
+bool TextTextures::fitsBox(const std::string& text, const TextStyle& style) {
+    TextStyle fitted = style;
+    fitted.pixelSize = fittedPixelSize(text, style);
+    return fits(layoutLines(text, fitted), fitted);
+}
+
 SDL_Surface* TextTextures::renderLines(const std::vector<std::string>& lines, const TextStyle& style) {
     TTF_Font* font = fonts_.font(style.pixelSize, style.bold, style.faceLanguage);
     if (font == nullptr) return nullptr;

@@ -49,6 +49,9 @@ public:
     // The pixel size the text is set at: the style's own, or smaller so that it fits its box.
     int fittedPixelSize(const std::string& text, const TextStyle& style);
 
+    // Whether the text, set at its fitted size, stays inside the box of the style.
+    bool fitsBox(const std::string& text, const TextStyle& style);
+
     static constexpr double kSmallestFit = 0.6;
 
 private:
