@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/Scene.h"
+#include "engine/Translation.h"
 #include "engine/Widgets.h"
 
 namespace services {
@@ -11,7 +12,7 @@ namespace {
 
 constexpr float kCanvasHalfHeight = 640;
 
-std::string secondsLeftText(double seconds) { return std::to_string(static_cast<int>(std::ceil(seconds))) + " s"; }
+std::string secondsLeftText(double seconds) { return engine::fillNumbers(N_("{0} s"), {static_cast<long long>(std::ceil(seconds))}); }
 
 engine::Label& addLabel(engine::SceneObject& parent, const std::string& name, const std::string& text, float size,
                         float x, float y, bool bold = false) {

@@ -7,6 +7,7 @@
 #include "app/ObjectMgr.h"
 #include "app/PopUPMgr.h"
 #include "app/SceneParts.h"
+#include "app/LanguageMgr.h"
 #include "app/SoundMgr.h"
 #include "engine/Audio.h"
 #include "engine/Scene.h"
@@ -55,6 +56,7 @@ void buildGameScene(engine::Scene& scene) {
     managers.createChild("GameGoogleManager").addComponent<GameGoogleManager>();
     managers.createChild("VideoAdMgr").addComponent<VideoAdMgr>();
     managers.createChild("InvariantWatch").addComponent<InvariantWatch>();
+    managers.createChild("LanguageMgr").addComponent<LanguageMgr>();
 
     SceneParts parts{scene, *objects, *popups, *click, sound, *info, *texts};
     buildMainPanel(parts, canvas);

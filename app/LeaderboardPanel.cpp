@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/SceneObject.h"
+#include "engine/Translation.h"
 #include "engine/Widgets.h"
 
 namespace services {
@@ -37,7 +38,7 @@ void buildLeaderboardPanel(engine::SceneObject& obj) {
     engine::SceneObject& icon = window.createChild("LeaderboardIcon");
     icon.setLocalPosition(-200, 370);
     icon.addComponent<engine::Sprite>("IconLeaderboard")->size = {64, 64};
-    addLabel(window, "LeaderboardTitle", 44, 30, 370, engine::TextAlign::Center, true).text = "Leaderboards";
+    addLabel(window, "LeaderboardTitle", 44, 30, 370, engine::TextAlign::Center, true).text = N_("Leaderboards");
 
     for (int row = 0; row < LeaderboardPanel::kRows; ++row) {
         const float y = kRowTop - static_cast<float>(row) * kRowStep;
@@ -56,7 +57,7 @@ void buildLeaderboardPanel(engine::SceneObject& obj) {
     auto* button = close.addComponent<engine::Button>();
     button->size = {280, 96};
     button->onClick = [panel] { panel->close(); };
-    addLabel(close, "LeaderboardCloseText", 34, 0, 0, engine::TextAlign::Center, true).text = "Close";
+    addLabel(close, "LeaderboardCloseText", 34, 0, 0, engine::TextAlign::Center, true).text = N_("Close");
     panel->Window = &window;
 }
 
@@ -65,11 +66,11 @@ void LeaderboardPanel::showBoards(const std::vector<LeaderboardSummary>& boards)
         const bool used = static_cast<std::size_t>(row) < boards.size();
         const LeaderboardSummary* b = used ? &boards[static_cast<std::size_t>(row)] : nullptr;
         if (RowTitle[row] != nullptr) RowTitle[row]->text = used ? b->title : "";
-        if (RowScore[row] != nullptr) RowScore[row]->text = !used ? "" : b->hasScore ? b->formattedValue : "No score yet";
+        if (RowScore[row] != nullptr) RowScore[row]->text = !used ? "" : b->hasScore ? b->formattedValue : N_("No score yet");
         if (RowRank[row] != nullptr)
             RowRank[row]->text = !used || !b->hasScore
                                      ? ""
-                                     : "#" + std::to_string(b->rank) + " of " + std::to_string(b->entryCount);
+                                     : engine::fillNumbers(N_("#{0} of {1}"), {b->rank, b->entryCount});
     }
     if (Window != nullptr) Window->setActive(true);
     ++timesShown_;

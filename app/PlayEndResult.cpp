@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "engine/Translation.h"
 #include "engine/Widgets.h"
 #include "game/ClsData.h"
 #include "persist/BeadListData.h"
@@ -17,13 +18,13 @@ struct ResultLine {
 
 ResultLine currentLine() {
     if (ClsData::G_GameMode == 3)
-        return {"SCORE", ClsData::G_EndlessCurrScore, ClsData::G_EndlessHCurrScore};
+        return {N_("SCORE"), ClsData::G_EndlessCurrScore, ClsData::G_EndlessHCurrScore};
     const BeadListData1* record =
         BeadListData::record(BeadListData::tableForMode(ClsData::G_GameMode), ClsData::G_CurrStage);
     const bool byScore = record == nullptr || record->savekind == 1;
     const std::int64_t result = byScore ? ClsData::G_CurrScore : ClsData::G_CurrBeadClearCount;
     const std::int64_t best = record == nullptr ? result : byScore ? record->score : record->beadclearcount;
-    return {byScore ? "SCORE" : "BEADS", result, best};
+    return {byScore ? N_("SCORE") : N_("BEADS"), result, best};
 }
 
 void setText(engine::Label* label, const std::string& text) {

@@ -2,6 +2,7 @@
 
 #include "app/ObjectMgr.h"
 #include "engine/SceneObject.h"
+#include "engine/Translation.h"
 #include "engine/Widgets.h"
 
 namespace {
@@ -12,8 +13,8 @@ struct CardLayout {
     const char* stageCaption;
 };
 
-constexpr CardLayout kStagesCard{118, 0, "STAGE"};
-constexpr CardLayout kEndlessCard{148, -18, "MODE"};
+constexpr CardLayout kStagesCard{118, 0, N_("STAGE")};
+constexpr CardLayout kEndlessCard{148, -18, N_("MODE")};
 
 bool starRowHidden() {
     const ObjectMgr* panels = ObjectMgr::instance;

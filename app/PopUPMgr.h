@@ -8,6 +8,7 @@
 
 #include "engine/Component.h"
 #include "engine/Routine.h"
+#include "engine/Translation.h"
 #include "engine/SingleInstance.h"
 
 namespace engine {
@@ -94,12 +95,12 @@ public:
     void ShowDataNotice(const std::string& title, const std::string& message);
     void SetDataNoticeFalse();
 
-    static constexpr const char* kUnreadableTitle = "Progress Not Read";
+    static constexpr const char* kUnreadableTitle = N_("Progress Not Read");
     static constexpr const char* kUnreadableMessage =
-        "Some saved progress could not be read. The damaged file was kept in the game's data folder.";
-    static constexpr const char* kStagesUnavailableTitle = "Stages Unavailable";
+        N_("Some saved progress could not be read. The damaged file was kept in the game's data folder.");
+    static constexpr const char* kStagesUnavailableTitle = N_("Stages Unavailable");
     static constexpr const char* kStagesUnavailableMessage =
-        "The stages of this set could not be read. Please reinstall the game.";
+        N_("The stages of this set could not be read. Please reinstall the game.");
     // Closes the quit question and returns to the menu level.
     void CloseGameQuit();
     // The back key's say over the pop-ups that answer it themselves: true when it was used here.

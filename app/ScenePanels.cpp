@@ -10,6 +10,7 @@
 #include "app/SceneParts.h"
 #include "app/SoundMgr.h"
 #include "engine/SceneObject.h"
+#include "engine/Translation.h"
 #include "engine/Widgets.h"
 #include "game/BeadMgr.h"
 #include "game/BeadTemplate.h"
@@ -35,14 +36,14 @@ engine::SceneObject& slidingPanel(engine::SceneObject& main, const char* name) {
 }
 
 void buildModeButtons(SceneParts& parts, engine::SceneObject& menu) {
-    ui::wideButton(menu, "GamePlay1Click", "ButtonPrimary", "StarOK", "Score Stages",
-                   "4,800 stages: reach the target score", {0, at(150)}, {600, 108},
+    ui::wideButton(menu, "GamePlay1Click", "ButtonPrimary", "StarOK", N_("Score Stages"),
+                   N_("4,800 stages: reach the target score"), {0, at(150)}, {600, 108},
                    command(parts.click, &ClickMgr::GamePlay1Click));
-    ui::wideButton(menu, "GamePlay2Click", "ButtonSecondary", "SprScoreImg2", "Bubble Stages",
-                   "2,000 stages: clear enough beads", {0, at(22)}, {600, 108},
+    ui::wideButton(menu, "GamePlay2Click", "ButtonSecondary", "SprScoreImg2", N_("Bubble Stages"),
+                   N_("2,000 stages: clear enough beads"), {0, at(22)}, {600, 108},
                    command(parts.click, &ClickMgr::GamePlay2Click));
-    ui::wideButton(menu, "GamePlay3Click", "ButtonDanger", "IconEndless", "Endless",
-                   "the board refills: beat your best", {0, at(-106)}, {600, 108},
+    ui::wideButton(menu, "GamePlay3Click", "ButtonDanger", "IconEndless", N_("Endless"),
+                   N_("the board refills: beat your best"), {0, at(-106)}, {600, 108},
                    command(parts.click, &ClickMgr::GamePlay3Click));
 }
 
@@ -64,8 +65,8 @@ void buildOptions(SceneParts& parts, engine::SceneObject& menu) {
               {28, false, kText, engine::TextAlign::Left});
     auto* lang = ui::node(langRow, "dropLang", {kWidth / 2 - 120, 0}).addComponent<engine::Dropdown>();
     lang->size = {220, 52};
-    // Index 0 stands for every language without a text of its own.
-    lang->options = {"English", "Korean", "Japanese", "Chinese"};
+    // Each language under its own name; index 0 stands for every language without texts of its own.
+    lang->options = {"English", "한국어", "日本語", "中文"};
     sound.dropLang = lang;
 }
 
@@ -210,11 +211,11 @@ void buildPlayBar(SceneParts& parts, engine::SceneObject& play) {
         void (ClickMgr::*handler)();
     };
     const Control controls[] = {
-        {"GameMenuClick", "IconHome", "Menu", &ClickMgr::GameMenuClick},
-        {"GoToListClick", "IconList", "List", &ClickMgr::GoToListClick},
-        {"GameUndoStartClick", "IconUndo", "Undo", &ClickMgr::GameUndoStartClick},
-        {"GameRestartClick", "IconRestart", "Restart", &ClickMgr::GameRestartClick},
-        {"ShowSkinSelect", "IconSkin", "Skins", &ClickMgr::ShowSkinSelect},
+        {"GameMenuClick", "IconHome", N_("Menu"), &ClickMgr::GameMenuClick},
+        {"GoToListClick", "IconList", N_("List"), &ClickMgr::GoToListClick},
+        {"GameUndoStartClick", "IconUndo", N_("Undo"), &ClickMgr::GameUndoStartClick},
+        {"GameRestartClick", "IconRestart", N_("Restart"), &ClickMgr::GameRestartClick},
+        {"ShowSkinSelect", "IconSkin", N_("Skins"), &ClickMgr::ShowSkinSelect},
     };
     float x = -280;
     for (const Control& c : controls) {

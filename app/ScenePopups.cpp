@@ -13,6 +13,7 @@
 #include "app/SceneParts.h"
 #include "app/SkinSelectLook.h"
 #include "engine/SceneObject.h"
+#include "engine/Translation.h"
 #include "engine/Widgets.h"
 #include "art/SpriteArt.h"
 
@@ -104,11 +105,11 @@ void buildPlayEnd(SceneParts& parts, engine::SceneObject& root) {
                                command(click, handler), caption)
                     .object();
     };
-    popups.SprPlayEndRestart = endButton("SprPlayEndRestart", "IconRestart", "Retry", "ButtonSecondary",
+    popups.SprPlayEndRestart = endButton("SprPlayEndRestart", "IconRestart", N_("Retry"), "ButtonSecondary",
                                          PopUPMgr::kRestartX, &ClickMgr::GameRestartClick);
     popups.SprPlayEndList =
-        endButton("SprPlayEndList", "IconList", "List", "ButtonSecondary", PopUPMgr::kListX, &ClickMgr::GoToListClick);
-    popups.SprPlayEndNext = endButton("GoToNextStageClick", "IconNext", "Next", "ButtonPrimary", PopUPMgr::kNextX,
+        endButton("SprPlayEndList", "IconList", N_("List"), "ButtonSecondary", PopUPMgr::kListX, &ClickMgr::GoToListClick);
+    popups.SprPlayEndNext = endButton("GoToNextStageClick", "IconNext", N_("Next"), "ButtonPrimary", PopUPMgr::kNextX,
                                       &ClickMgr::GoToNextStageClick);
     // Closing the card leaves the finished board in view.
     ui::iconButton(end, "PopupDisabled", "ButtonDanger", "IconClose", {282, 300}, {56, 56},
@@ -146,7 +147,7 @@ void buildSkinSelect(SceneParts& parts, engine::SceneObject& root) {
         skinSample(tile, skin, 2, {-24, 38});
         skinSample(tile, skin, 4, {24, 38});
         skinSample(tile, skin, 5, {0, -2});
-        ui::label(tile, "SkinName", "Skin " + std::to_string(skin), {0, -40}, {120, 30}, {22, true});
+        ui::label(tile, "SkinName", engine::fillNumbers(N_("Skin {0}"), {skin}), {0, -40}, {120, 30}, {22, true});
     }
     ui::iconButton(skins, "SetSkinSelectFalse", "ButtonDanger", "IconClose", {280, 230}, {58, 58},
                    [&popups = parts.popups] { popups.SetSkinSelectFalse(); });
@@ -158,56 +159,56 @@ void buildCloudPopups(SceneParts& parts, engine::SceneObject& root) {
     ClickMgr& click = parts.click;
     const Answer closeSave{"SetDataSaveSelectFalse", "", "", [&popups] { popups.SetDataSaveSelectFalse(); }};
     popups.SprDataSave = &questionPopup(
-        root, "SprDataSave", "IconCloudSave", "Save to the Cloud?",
-        "Your stages, endless best and options are copied to your account.",
-        {{"DataCloudSaveCancel", "Cancel", "ButtonSecondary", command(click, &ClickMgr::DataCloudSaveCancel)},
-         {"DataCloudSaveOK", "Save", "ButtonPrimary", command(click, &ClickMgr::DataCloudSaveOK)}},
+        root, "SprDataSave", "IconCloudSave", N_("Save to the Cloud?"),
+        N_("Your stages, endless best and options are copied to your account."),
+        {{"DataCloudSaveCancel", N_("Cancel"), "ButtonSecondary", command(click, &ClickMgr::DataCloudSaveCancel)},
+         {"DataCloudSaveOK", N_("Save"), "ButtonPrimary", command(click, &ClickMgr::DataCloudSaveOK)}},
         &closeSave);
     const Answer closeLoad{"SetDataLoadSelectFalse", "", "", [&popups] { popups.SetDataLoadSelectFalse(); }};
     popups.SprDataLoad = &questionPopup(
-        root, "SprDataLoad", "IconCloudLoad", "Load from the Cloud?",
-        "The progress on this device is replaced by the copy in your account.",
-        {{"DataCloudLoadCancel", "Cancel", "ButtonSecondary", command(click, &ClickMgr::DataCloudLoadCancel)},
-         {"DataCloudLoadOK", "Load", "ButtonPrimary", command(click, &ClickMgr::DataCloudLoadOK)}},
+        root, "SprDataLoad", "IconCloudLoad", N_("Load from the Cloud?"),
+        N_("The progress on this device is replaced by the copy in your account."),
+        {{"DataCloudLoadCancel", N_("Cancel"), "ButtonSecondary", command(click, &ClickMgr::DataCloudLoadCancel)},
+         {"DataCloudLoadOK", N_("Load"), "ButtonPrimary", command(click, &ClickMgr::DataCloudLoadOK)}},
         &closeLoad);
-    popups.SprCloudSaveLoading = &questionPopup(root, "SprCloudSaveLoading", "IconCloudSave", "Saving...",
-                                                "Copying your progress to the cloud. Please wait.", {});
+    popups.SprCloudSaveLoading = &questionPopup(root, "SprCloudSaveLoading", "IconCloudSave", N_("Saving..."),
+                                                N_("Copying your progress to the cloud. Please wait."), {});
     popups.SprCloudSaveMsg = &questionPopup(
-        root, "SprCloudSaveMsg", "IconCloudSave", "Cloud Save Failed",
-        "Your progress could not be saved. Please try again later.",
-        {{"DataCloudFail", "OK", "ButtonPrimary", command(click, &ClickMgr::DataCloudFail)}});
-    popups.SprCloudLoadLoading = &questionPopup(root, "SprCloudLoadLoading", "IconCloudLoad", "Loading...",
-                                                "Bringing your progress back from the cloud. Please wait.", {});
+        root, "SprCloudSaveMsg", "IconCloudSave", N_("Cloud Save Failed"),
+        N_("Your progress could not be saved. Please try again later."),
+        {{"DataCloudFail", N_("OK"), "ButtonPrimary", command(click, &ClickMgr::DataCloudFail)}});
+    popups.SprCloudLoadLoading = &questionPopup(root, "SprCloudLoadLoading", "IconCloudLoad", N_("Loading..."),
+                                                N_("Bringing your progress back from the cloud. Please wait."), {});
     popups.SprCloudLoadMsg = &questionPopup(
-        root, "SprCloudLoadMsg", "IconCloudLoad", "Cloud Load Failed",
-        "Your progress could not be loaded. Please try again later.",
-        {{"SprCloudLoadMsgOK", "OK", "ButtonPrimary", command(click, &ClickMgr::DataCloudFail)}});
+        root, "SprCloudLoadMsg", "IconCloudLoad", N_("Cloud Load Failed"),
+        N_("Your progress could not be loaded. Please try again later."),
+        {{"SprCloudLoadMsgOK", N_("OK"), "ButtonPrimary", command(click, &ClickMgr::DataCloudFail)}});
 }
 
 void buildAppPopups(SceneParts& parts, engine::SceneObject& root) {
     PopUPMgr& popups = parts.popups;
     ClickMgr& click = parts.click;
     popups.SprVersionUP1 = &questionPopup(
-        root, "SprVersionUP1", "IconNext", "Update Required",
-        "A new version of Lumen is out. Please update to go on playing.",
-        {{"AppVersionUp01OK", "Update", "ButtonPrimary", command(click, &ClickMgr::AppVersionUp01OK)}});
+        root, "SprVersionUP1", "IconNext", N_("Update Required"),
+        N_("A new version of Lumen is out. Please update to go on playing."),
+        {{"AppVersionUp01OK", N_("Update"), "ButtonPrimary", command(click, &ClickMgr::AppVersionUp01OK)}});
     popups.SprVersionUP2 = &questionPopup(
-        root, "SprVersionUP2", "IconNext", "Update Available", "A new version of Lumen is out. Update now?",
-        {{"AppVersionUp02Cancel", "Later", "ButtonSecondary", command(click, &ClickMgr::AppVersionUp02Cancel)},
-         {"AppVersionUp02OK", "Update", "ButtonPrimary", command(click, &ClickMgr::AppVersionUp02OK)}});
+        root, "SprVersionUP2", "IconNext", N_("Update Available"), N_("A new version of Lumen is out. Update now?"),
+        {{"AppVersionUp02Cancel", N_("Later"), "ButtonSecondary", command(click, &ClickMgr::AppVersionUp02Cancel)},
+         {"AppVersionUp02OK", N_("Update"), "ButtonPrimary", command(click, &ClickMgr::AppVersionUp02OK)}});
     popups.SprGameQuit = &questionPopup(
-        root, "SprGameQuit", "IconHome", "Quit Lumen?", "Your progress is saved on this device.",
-        {{"GameQuitCancel", "Cancel", "ButtonSecondary", command(click, &ClickMgr::GameQuitCancel)},
-         {"GameQuitOK", "Quit", "ButtonDanger", command(click, &ClickMgr::GameQuitOK)}});
+        root, "SprGameQuit", "IconHome", N_("Quit Lumen?"), N_("Your progress is saved on this device."),
+        {{"GameQuitCancel", N_("Cancel"), "ButtonSecondary", command(click, &ClickMgr::GameQuitCancel)},
+         {"GameQuitOK", N_("Quit"), "ButtonDanger", command(click, &ClickMgr::GameQuitOK)}});
     engine::SceneObject& notice = questionPopup(
         root, "SprDataNotice", "IconClose", "", "",
-        {{"SprDataNoticeOK", "OK", "ButtonPrimary", [&popups] { popups.SetDataNoticeFalse(); }}});
+        {{"SprDataNoticeOK", N_("OK"), "ButtonPrimary", [&popups] { popups.SetDataNoticeFalse(); }}});
     popups.SprDataNotice = &notice;
     popups.SprDataNoticeTitle = notice.find("Title")->getComponent<engine::Label>();
     popups.SprDataNoticeMessage = notice.find("Message")->getComponent<engine::Label>();
     popups.SprPlayEsc = &questionPopup(
-        root, "SprPlayEsc", "IconPause", "Paused", "The game waits for you.",
-        {{"SprPlayEscClose", "Resume", "ButtonPrimary", command(click, &ClickMgr::PopupDisabled)}});
+        root, "SprPlayEsc", "IconPause", N_("Paused"), N_("The game waits for you."),
+        {{"SprPlayEscClose", N_("Resume"), "ButtonPrimary", command(click, &ClickMgr::PopupDisabled)}});
 }
 
 }  // namespace
@@ -230,10 +231,10 @@ void buildDeveloperPanels(SceneParts& parts, engine::SceneObject& canvas) {
         const char* caption;
         void (ClickMgr::*handler)();
     };
-    const Tool list[] = {{"AutoGameStart", "Auto Play", &ClickMgr::AutoGameStart},
-                         {"AutoGameStop", "Stop", &ClickMgr::AutoGameStop},
-                         {"GameRandomStartClick", "Random", &ClickMgr::GameRandomStartClick},
-                         {"GameTest", "Dump", &ClickMgr::GameTest}};
+    const Tool list[] = {{"AutoGameStart", N_("Auto Play"), &ClickMgr::AutoGameStart},
+                         {"AutoGameStop", N_("Stop"), &ClickMgr::AutoGameStop},
+                         {"GameRandomStartClick", N_("Random"), &ClickMgr::GameRandomStartClick},
+                         {"GameTest", N_("Dump"), &ClickMgr::GameTest}};
     float x = -264;
     for (const Tool& t : list) {
         ui::textButton(panel, t.name, "ButtonDanger", t.caption, {x, 0}, {168, 36}, command(click, t.handler), 22);

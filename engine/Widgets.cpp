@@ -1,5 +1,7 @@
 #include "engine/Widgets.h"
 
+#include "engine/Translation.h"
+
 #include <cmath>
 
 #include "engine/SceneObject.h"
@@ -49,6 +51,8 @@ void Dropdown::onPointerClick() {
     if (!interactable || options.empty()) return;
     setValue((value_ + 1) % static_cast<int>(options.size()));
 }
+
+std::string Label::shownText() const { return translate(text); }
 
 std::string Dropdown::currentText() const {
     if (value_ < 0 || value_ >= static_cast<int>(options.size())) return {};

@@ -26,7 +26,9 @@ class Label : public Widget {
 public:
     Label() = default;
     explicit Label(std::string t) : text(std::move(t)) {}
-    std::string text;
+    std::string text;  // the source (English) text; what is drawn is derived from it
+    // The text as the player reads it: `text` in the current language (engine/Translation).
+    std::string shownText() const;
     Color color{1, 1, 1, 1};
     float fontSize = 32;
     bool bold = false;

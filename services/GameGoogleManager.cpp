@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "engine/Scene.h"
+#include "engine/Translation.h"
 #include "persist/BuildConfig.h"
 #include "game/ClsData.h"
 #include "game/LogMgr.h"
@@ -50,9 +51,9 @@ void GameGoogleManager::ensureClient() {
         folder.empty() ? std::string(":memory:") : folder + "/" + services::LocalGameServices::kDatabaseFileName;
     client = std::make_unique<services::LocalGameServices>(
         *queue_, path, BuildConfig::current().playerName,
-        std::vector<services::BoardDefinition>{{LeaderboardIdS, "Stars of the S stages"},
-                                               {LeaderboardIdB, "Stars of the B stages"},
-                                               {LeaderboardIdEndless, "Endless best score"}});
+        std::vector<services::BoardDefinition>{{LeaderboardIdS, N_("Stars of the S stages")},
+                                               {LeaderboardIdB, N_("Stars of the B stages")},
+                                               {LeaderboardIdEndless, N_("Endless best score")}});
 }
 
 void GameGoogleManager::ensureLeaderboardScreen() {

@@ -4,6 +4,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "engine/Translation.h"
 #include "engine/Scene.h"
 #include "engine/SceneObject.h"
 #include "engine/Widgets.h"
@@ -88,7 +89,7 @@ void GameInfo2::SetText() {
             setSprite(SprScoreImg, setS ? "SprScoreImg1" : "SprScoreImg2");
             setLabel(LblHScore, stages::formatGrouped(setS ? ClsData::G_HCurrScore : ClsData::G_HCurrBeadClearCount));
             StageValue = setS ? r.score : r.beadclearcount;
-            setLabel(LblSaveKind, r.savekind == 1 ? "Score" : "Bubble");
+            setLabel(LblSaveKind, r.savekind == 1 ? N_("Score") : N_("Bubble"));
             setLabel(LblSaveValue, std::to_string(r.savevalue));
             ClsData::G_CurrStageColorCount = r.colorcnt;
             setLabel(LblClearMsg, r.clearflag);

@@ -331,7 +331,7 @@ void SceneRenderer::addCopy(const StoredTexture& t, const SDL_FRect& dst, float 
 }
 
 void SceneRenderer::drawLabel(const Label& label) {
-    drawText(label, label.text, label.color, label.fontSize, label.bold, label.align, 0);
+    drawText(label, label.shownText(), label.color, label.fontSize, label.bold, label.align, 0);
 }
 
 void SceneRenderer::drawText(const Widget& widget, const std::string& text, Color color, float fontSize, bool bold,

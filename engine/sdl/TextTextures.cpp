@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "engine/Translation.h"
+
 namespace engine::sdl {
 
 namespace {
@@ -30,23 +32,68 @@ std::vector<std::string> splitParagraphs(const std::string& text) {
     return out;
 }
 
-std::vector<std::string> splitWords(const std::string& paragraph) {
-    std::vector<std::string> words;
+// A piece of a paragraph that a line may end after; `spaced` when a space stood before it.
+struct Word {
+    std::string text;
+    bool spaced;
+};
+
+// Bytes of the UTF-8 sequence that starts with `lead`.
+std::size_t sequenceLength(unsigned char lead) { return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1; }
+
+// Korean, Japanese and Chinese break between characters without spaces: a three-byte sequence
+// from U+2E80 (CJK punctuation, kana, ideographs, Hangul syllables, full-width forms).
+bool breaksAround(const std::string& text, std::size_t at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (sequenceLength(lead) != 3 || at + 1 >= text.size()) return false;
+    return lead > 0xE2 || (lead == 0xE2 && static_cast<unsigned char>(text[at + 1]) >= 0xBA);
+}
+
+// Closing punctuation that never begins a line (、。，．！？」』）：；).
+bool opensNoLine(const std::string& piece) {
+    static const char* const kClosing[] = {"、", "。", "，", "．", "！", "？", "」", "』", "）", "：", "；", "・", "ー"};
+    for (const char* c : kClosing)
+        if (piece == c) return true;
+    return false;
+}
+
+std::vector<Word> splitWords(const std::string& paragraph) {
+    std::vector<Word> words;
     std::string current;
-    for (char ch : paragraph) {
-        if (ch == ' ') {
-            if (!current.empty()) words.push_back(current);
-            current.clear();
-        } else {
-            current += ch;
+    bool spaced = false, pendingSpace = false;
+    const auto flush = [&] {
+        if (!current.empty()) words.push_back({current, spaced});
+        current.clear();
+    };
+    for (std::size_t i = 0; i < paragraph.size();) {
+        if (paragraph[i] == ' ') {
+            flush();
+            pendingSpace = true;
+            ++i;
+            continue;
         }
+        const std::size_t length = std::min(sequenceLength(static_cast<unsigned char>(paragraph[i])), paragraph.size() - i);
+        const std::string piece = paragraph.substr(i, length);
+        if (breaksAround(paragraph, i)) {
+            flush();
+            if (opensNoLine(piece) && !words.empty() && !pendingSpace) {
+                words.back().text += piece;
+            } else {
+                words.push_back({piece, pendingSpace || words.empty()});
+            }
+        } else {
+            if (current.empty()) spaced = pendingSpace || words.empty();
+            current += piece;
+        }
+        pendingSpace = false;
+        i += length;
     }
-    if (!current.empty()) words.push_back(current);
+    flush();
     return words;
 }
 
 std::string styleKey(const std::string& text, const TextStyle& style) {
-    return std::string(style.bold ? "B" : "R") + std::to_string(static_cast<int>(style.align)) + '/' +
+    return std::string(style.bold ? "B" : "R") + style.faceLanguage + std::to_string(static_cast<int>(style.align)) + '/' +
            std::to_string(style.boxHeight) + '|' + text;
 }
 
@@ -54,20 +101,26 @@ std::string styleKey(const std::string& text, const TextStyle& style) {
 
 TextTextures::TextTextures(SDL_Renderer* renderer) : renderer_(renderer) {}
 
+std::string TextTextures::faceLanguageFor(const std::string& text) {
+    const std::string& code = languageCode();
+    const std::string preferred = code == "zh_CN" ? "zh-cn" : code;
+    return engine::sdl::faceLanguageFor(text, preferred);
+}
+
 std::vector<std::string> TextTextures::layoutLines(const std::string& text, const TextStyle& style) {
     std::vector<std::string> lines;
-    TTF_Font* font = fonts_.font(style.pixelSize, style.bold);
+    TTF_Font* font = fonts_.font(style.pixelSize, style.bold, style.faceLanguage);
     for (const std::string& paragraph : splitParagraphs(text)) {
         if (font == nullptr || style.wrapWidth <= 0 || textWidth(font, paragraph) <= style.wrapWidth) {
             lines.push_back(paragraph);
             continue;
         }
         std::string line;
-        for (const std::string& word : splitWords(paragraph)) {
-            const std::string candidate = line.empty() ? word : line + ' ' + word;
+        for (const Word& word : splitWords(paragraph)) {
+            const std::string candidate = line.empty() ? word.text : line + (word.spaced ? " " : "") + word.text;
             if (!line.empty() && textWidth(font, candidate) > style.wrapWidth) {
                 lines.push_back(line);
-                line = word;
+                line = word.text;
             } else {
                 line = candidate;
             }
@@ -78,7 +131,7 @@ std::vector<std::string> TextTextures::layoutLines(const std::string& text, cons
 }
 
 bool TextTextures::fits(const std::vector<std::string>& lines, const TextStyle& style) {
-    TTF_Font* font = fonts_.font(style.pixelSize, style.bold);
+    TTF_Font* font = fonts_.font(style.pixelSize, style.bold, style.faceLanguage);
     if (font == nullptr) return true;
     if (style.wrapWidth > 0)
         for (const std::string& line : lines)
@@ -96,8 +149,14 @@ int TextTextures::fittedPixelSize(const std::string& text, const TextStyle& styl
     return trial.pixelSize;
 }
 
+bool TextTextures::fitsBox(const std::string& text, const TextStyle& style) {
+    TextStyle fitted = style;
+    fitted.pixelSize = fittedPixelSize(text, style);
+    return fits(layoutLines(text, fitted), fitted);
+}
+
 SDL_Surface* TextTextures::renderLines(const std::vector<std::string>& lines, const TextStyle& style) {
-    TTF_Font* font = fonts_.font(style.pixelSize, style.bold);
+    TTF_Font* font = fonts_.font(style.pixelSize, style.bold, style.faceLanguage);
     if (font == nullptr) return nullptr;
     const SDL_Color white{255, 255, 255, 255};
     std::vector<SDL_Surface*> rendered;
@@ -132,6 +191,7 @@ SDL_Surface* TextTextures::renderLines(const std::vector<std::string>& lines, co
 const StoredTexture* TextTextures::get(const std::string& text, const TextStyle& style, bool approximate) {
     if (text.empty() || !fonts_.available()) return nullptr;
     TextStyle clamped = style;
+    clamped.faceLanguage = faceLanguageFor(text);
     clamped.pixelSize = std::clamp(style.pixelSize, FontLibrary::kMinPixelSize, FontLibrary::kMaxPixelSize);
     const std::string key = styleKey(text, clamped);
     const RequestSize size{clamped.pixelSize, std::max(clamped.wrapWidth, 0)};

@@ -21,6 +21,9 @@ struct TextStyle {
     // Pixels; when the text needs several lines that overflow this height, or a word is wider
     // than wrapWidth, the text is set smaller (down to kSmallestFit of its size) until it fits.
     int boxHeight = 0;
+    // The fontconfig language of the face ("" for Latin; "ko", "ja", "zh-cn"): chosen from the
+    // text and the current language by `get`, or set by the caller of the layout functions.
+    std::string faceLanguage;
 };
 
 class TextTextures {
@@ -37,11 +40,17 @@ public:
     std::size_t bytes() const { return store_.bytes(); }
     void setBudget(std::size_t bytes) { store_.setBudget(bytes); }
 
-    // The text broken into lines: at each '\n', and at spaces where a line would pass `wrapWidth`
-    // pixels (a word wider than that stays whole on its own line).
+    // The face language for the text in the current language (see TextStyle::faceLanguage).
+    static std::string faceLanguageFor(const std::string& text);
+
+    // The text broken into lines: at each '\n', and where a line would pass `wrapWidth` pixels at
+    // spaces or between two CJK characters (a word wider than that stays whole on its own line).
     std::vector<std::string> layoutLines(const std::string& text, const TextStyle& style);
     // The pixel size the text is set at: the style's own, or smaller so that it fits its box.
     int fittedPixelSize(const std::string& text, const TextStyle& style);
+
+    // Whether the text, set at its fitted size, stays inside the box of the style.
+    bool fitsBox(const std::string& text, const TextStyle& style);
 
     static constexpr double kSmallestFit = 0.6;
 

@@ -1,0 +1,28 @@
+#pragma once
+// The shown language follows ClsData::G_LangSelect, the one stored choice: each frame the
+// component compares the index with the language it loaded and, when they differ, loads the
+// message catalogue of the chosen one. Every label is drawn through that catalogue, so the whole
+// screen changes at once, without a restart.
+#include <string>
+
+#include "engine/Component.h"
+
+// The catalogue of each language index: 0 English (the source texts), 1 Korean, 2 Japanese,
+// 3 Chinese (simplified). An index outside 0-3 shows English.
+const char* languageCodeOf(int index);
+// The folder holding LANG/lumen.mo: the installed one beside the data, else the build's own.
+std::string languageFolder();
+// Makes the language of the index the shown one; a catalogue that cannot be read leaves English
+// shown and writes one error-log line.
+void applyLanguage(int index, const std::string& folder);
+
+class LanguageMgr : public engine::Component {
+public:
+    std::string folder;  // where the catalogues are; set with the scene
+    void awake() override;
+    void update() override;
+    ~LanguageMgr() override;  // the next scene starts from English, like the stored default
+
+private:
+    int shown_ = -1;
+};
