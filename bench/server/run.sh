@@ -10,6 +10,7 @@
 # Everything it starts is stopped by pid and the folder removed at the end. Environment:
 #   LUMEN_BUILD_DIR (build/dev)  the build holding lumen-server
 #   LUMEN_BENCH_CONNECTIONS (32) the concurrency of wrk and pgbench
+#   LUMEN_BENCH_KEEP_LOG         a file to copy the servers' log to (a line per request, with its time)
 set -eu
 
 duration=${1:-20}
@@ -43,6 +44,7 @@ cleanup() {
   for pid in $server_pids; do wait "$pid" 2> /dev/null || true; done
   [ -n "$redis_pid" ] && { kill -TERM "$redis_pid" 2> /dev/null || true; wait "$redis_pid" 2> /dev/null || true; }
   [ -f "$folder/pg/data/postmaster.pid" ] && as_postgres "$pgbin/pg_ctl" -D "$folder/pg/data" -m fast -w stop > /dev/null 2>&1 || true
+  [ -n "${LUMEN_BENCH_KEEP_LOG:-}" ] && cp "$folder/server.log" "$LUMEN_BENCH_KEEP_LOG" 2> /dev/null
   rm -rf "$folder"
 }
 trap cleanup EXIT INT TERM
