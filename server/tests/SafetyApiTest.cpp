@@ -135,6 +135,12 @@ TEST(SafetyApi, TheClientAddressComesFromXForwardedForOnlyBehindATrustedProxy) {
         EXPECT_NE(harness.log().find("GET " + path + " 200 "), std::string::npos);
         EXPECT_NE(harness.log().find("us from " + c.loggedAs + "\n"), std::string::npos) << harness.log();
     }
+    // The list is read from the configuration, and anything but addresses is refused there.
+    EXPECT_EQ(server::ServerConfig::parse("[http]\ntrusted_proxies = [\"10.0.0.5\", \"::1\"]\n", "t.toml").trustedProxies,
+              (std::vector<std::string>{"10.0.0.5", "::1"}));
+    for (const char* refused : {"trusted_proxies = [\"10.0.0\"]", "trusted_proxies = \"10.0.0.5\"", "trusted_proxies = [5]"})
+        EXPECT_THROW(server::ServerConfig::parse(std::string("[http]\n") + refused + "\n", "t.toml"), server::ConfigError)
+            << refused;
 }
 
 TEST(SafetyApi, DeletingAnAccountRemovesEverythingItHeld) {
