@@ -3,6 +3,7 @@
 #include <httplib.h>
 #include <pqxx/pqxx>
 
+#include <algorithm>
 #include <chrono>
 #include <set>
 
@@ -95,7 +96,10 @@ Api::Api(const ServerConfig& config, ApiServices services)
       services_(std::move(services)),
       byAddress_(config.addressRatePerSecond, config.addressBurst),
       byToken_(config.tokenRatePerSecond, config.tokenBurst),
-      signIns_(config.signInRatePerSecond, config.signInBurst) {
+      signIns_(config.signInRatePerSecond, config.signInBurst),
+      limits_(RedisEndpoint{config.redisSocket, config.redisHost, config.redisPort,
+                            std::chrono::milliseconds(config.redisTimeoutMs)},
+              config.redisKeyPrefix, config.sharedRateLimits) {
     addRoutes();
 }
 
@@ -184,7 +188,7 @@ void Api::serve(const Route& route, const httplib::Request& request, httplib::Re
     services_.metrics.recordRequest(route.label, reply.status, seconds);
     // The path names a board or a slot at most; tokens travel in a header and secrets in bodies.
     logInfo(request.method + " " + request.path + " " + std::to_string(reply.status) + " " +
-            std::to_string(static_cast<long long>(seconds * 1e6)) + "us from " + request.remote_addr);
+            std::to_string(static_cast<long long>(seconds * 1e6)) + "us from " + clientAddress(request));
 }
 
 Api::Reply Api::dispatch(const Route& route, const httplib::Request& request, httplib::Response& response) {
@@ -192,20 +196,17 @@ Api::Reply Api::dispatch(const Route& route, const httplib::Request& request, ht
         extra["error"] = message;
         return Reply{status, std::move(extra)};
     };
-    auto limited = [&](RateLimiter& limiter, const std::string& key) {
-        services_.metrics.countRateLimited();
-        response.set_header("Retry-After", std::to_string(std::max(1, limiter.retryAfterSeconds(key))));
-        return error(429, "too many requests: slow down");
-    };
-    if (!byAddress_.allow(request.remote_addr)) return limited(byAddress_, request.remote_addr);
-    if (route.access == Access::SignIn && !signIns_.allow(request.remote_addr))
-        return limited(signIns_, request.remote_addr);
     Call call{request, std::nullopt, bearerToken(request), nlohmann::json::object()};
+    const std::string address = clientAddress(request);
+    std::vector<SharedRateLimits::Spend> spends = {{byAddress_, "address", address}};
+    if (route.access == Access::SignIn) spends.push_back({signIns_, "signin", address});
+    if (!call.token.empty()) spends.push_back({byToken_, "token", sha256(call.token)});
+    if (const auto refusal = limits_.spend(spends)) {
+        services_.metrics.countRateLimited();
+        response.set_header("Retry-After", std::to_string(refusal->retryAfterSeconds));
+        return error(429, "too many requests: slow down");
+    }
     try {
-        if (!call.token.empty()) {
-            const std::string key = sha256(call.token);
-            if (!byToken_.allow(key)) return limited(byToken_, key);
-        }
         if (route.access == Access::Session) requireAccount(call);
         if (route.maxBody > 0 && !request.body.empty()) call.body = parseBody(request.body);
         return route.handler(call);
@@ -221,6 +222,30 @@ Api::Reply Api::dispatch(const Route& route, const httplib::Request& request, ht
         logError(request.method + " " + route.label + " failed: " + e.what());
         return error(500, "internal error");
     }
+}
+
+// The peer's address; behind a trusted proxy, the nearest address in X-Forwarded-For that is not
+// itself a trusted proxy (the ones further left are whatever the client chose to send).
+std::string Api::clientAddress(const httplib::Request& request) const {
+    const auto& trusted = config_.trustedProxies;
+    auto isTrusted = [&](const std::string& address) {
+        return std::find(trusted.begin(), trusted.end(), address) != trusted.end();
+    };
+    if (!isTrusted(request.remote_addr) || !request.has_header("X-Forwarded-For")) return request.remote_addr;
+    const std::string header = request.get_header_value("X-Forwarded-For");
+    std::size_t end = header.size();
+    while (end > 0) {
+        const std::size_t comma = header.rfind(',', end - 1);
+        const std::size_t begin = comma == std::string::npos ? 0 : comma + 1;
+        std::string hop = header.substr(begin, end - begin);
+        hop.erase(0, hop.find_first_not_of(" \t"));
+        hop.erase(hop.find_last_not_of(" \t") + 1);
+        if (!validIpAddress(hop)) return request.remote_addr;  // a header the proxies did not write
+        if (!isTrusted(hop)) return hop;
+        if (comma == std::string::npos) break;
+        end = comma;
+    }
+    return request.remote_addr;
 }
 
 std::int64_t Api::requireAccount(Call& call) {

@@ -1,7 +1,8 @@
 #pragma once
 // The HTTP/JSON routes under /v1, with what every route shares: a body cap checked before the
 // body is read, a JSON nesting limit, rate limits by address, by session token and for sign-in
-// attempts (429), the session check, the mapping of failures to statuses (a PostgreSQL outage is
+// attempts (429, the buckets shared by every process through Redis), the client's address (from
+// X-Forwarded-For only behind a trusted proxy), the session check, the mapping of failures to statuses (a PostgreSQL outage is
 // 503), a metrics record and one log line per request that names no secret.
 #include <cstdint>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "server/RateLimiter.h"
+#include "server/SharedRateLimits.h"
 #include "server/ServerConfig.h"
 
 namespace httplib {
@@ -79,6 +81,7 @@ private:
     void serve(const Route& route, const httplib::Request& request, httplib::Response& response);
     Reply dispatch(const Route& route, const httplib::Request& request, httplib::Response& response);
     std::int64_t requireAccount(Call& call);
+    std::string clientAddress(const httplib::Request& request) const;
 
     Reply signInDevice(Call& call);
     Reply signInPassword(Call& call);
@@ -102,6 +105,7 @@ private:
     RateLimiter byAddress_;
     RateLimiter byToken_;
     RateLimiter signIns_;
+    SharedRateLimits limits_;
     std::vector<Route> routes_;
 };
 

@@ -1,6 +1,8 @@
 #include "server/GameServer.h"
 
 #include <httplib.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
 #include <fstream>
@@ -79,12 +81,18 @@ GameServer::GameServer(ServerConfig config) : config_(std::move(config)) {
     http_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
     http_->set_payload_max_length(api_->largestBody());
     http_->set_keep_alive_timeout(5);
+    // A keep-alive connection holds one pool thread, so the bound is what lets other connections
+    // in; at cpp-httplib's default of 5 a busy client reconnects every 5 requests.
+    http_->set_keep_alive_max_count(1000);
     http_->set_read_timeout(10);
     http_->set_write_timeout(10);
     const bool reusePort = config_.reusePort;
     http_->set_socket_options([reusePort](socket_t socket) {
         int on = 1;
         setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        // Accepted sockets inherit it: a reply written as headers then body must not wait for
+        // the client's delayed ACK (40 ms per request under Nagle).
+        setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         if (reusePort) setsockopt(socket, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on);
     });
     api_->install(*http_);

@@ -33,6 +33,13 @@ struct Leaderboards::Source {
     virtual std::optional<std::int64_t> scoreOf(const std::string& board, std::int64_t accountId) = 0;
     virtual std::optional<std::int64_t> placeOf(const std::string& board, std::int64_t accountId) = 0;
     virtual std::vector<RankedMember> range(const std::string& board, std::int64_t offset, std::int64_t limit) = 0;
+    virtual RankedPage page(const std::string& board, std::int64_t offset, std::int64_t limit) {
+        RankedPage page;
+        page.playerCount = count(board);
+        page.members = range(board, offset, limit);
+        if (!page.members.empty()) page.aboveFirst = countAbove(board, page.members.front().score);
+        return page;
+    }
 };
 
 struct Leaderboards::RedisSource : Source {
@@ -49,6 +56,9 @@ struct Leaderboards::RedisSource : Source {
     }
     std::vector<RankedMember> range(const std::string& board, std::int64_t offset, std::int64_t limit) override {
         return cache.range(board, offset, limit);
+    }
+    RankedPage page(const std::string& board, std::int64_t offset, std::int64_t limit) override {
+        return cache.page(board, offset, limit);  // one round trip
     }
     RankCache& cache;
 };
@@ -113,32 +123,38 @@ void Leaderboards::noteRedisFailure(const std::exception& error) {
         logWarning(std::string("leaderboards answer from PostgreSQL: ") + error.what());
 }
 
-// Runs query on Redis when the board's set is ready there, filling it first when it is missing;
-// on PostgreSQL otherwise.
+bool Leaderboards::rebuild(const std::string& board) {
+    const bool rebuilt = pool_.with([&](pqxx::connection& connection) {
+        return cache_.rebuild(board, [&](std::int64_t after) {
+            pqxx::nontransaction work(connection);
+            const auto rows = work.exec_params(
+                "SELECT account_id, score FROM scores WHERE board = $1 AND account_id > $2"
+                " ORDER BY account_id LIMIT $3",
+                board, after, kRebuildPage);
+            std::vector<RankedMember> page;
+            for (const auto& row : rows) page.push_back({row[0].as<std::int64_t>(), row[1].as<std::int64_t>()});
+            return page;
+        });
+    });
+    if (rebuilt) metrics_.countBoardRebuild();
+    return rebuilt;
+}
+
+// Runs query on Redis, whose every read checks that the board's set is ready; when it is not,
+// fills it from PostgreSQL and runs the query again. On PostgreSQL when Redis fails, or while
+// another process is filling the set.
 template <typename Query>
 auto Leaderboards::ranked(const std::string& board, Query&& query) {
     try {
-        bool ready = cache_.ready(board);
-        if (!ready) {
-            ready = pool_.with([&](pqxx::connection& connection) {
-                return cache_.rebuild(board, [&](std::int64_t after) {
-                    pqxx::nontransaction work(connection);
-                    const auto rows = work.exec_params(
-                        "SELECT account_id, score FROM scores WHERE board = $1 AND account_id > $2"
-                        " ORDER BY account_id LIMIT $3",
-                        board, after, kRebuildPage);
-                    std::vector<RankedMember> page;
-                    for (const auto& row : rows) page.push_back({row[0].as<std::int64_t>(), row[1].as<std::int64_t>()});
-                    return page;
-                });
-            });
-            if (ready) metrics_.countBoardRebuild();
-        }
-        if (ready) {
-            RedisSource source(cache_);
-            auto answer = query(source);
-            if (redisFailing_.exchange(false)) logInfo("leaderboards answer from Redis again");
-            return answer;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                RedisSource source(cache_);
+                auto answer = query(source);
+                if (redisFailing_.exchange(false)) logInfo("leaderboards answer from Redis again");
+                return answer;
+            } catch (const BoardNotReady&) {
+                if (attempt > 0 || !rebuild(board)) break;
+            }
         }
     } catch (const RedisUnavailable& error) {
         noteRedisFailure(error);
@@ -151,14 +167,15 @@ auto Leaderboards::ranked(const std::string& board, Query&& query) {
 
 BoardPage Leaderboards::pageFrom(Source& source, const std::string& board, std::int64_t offset, std::int64_t limit) {
     BoardPage page;
-    page.playerCount = source.count(board);
-    const std::vector<RankedMember> members = source.range(board, offset, limit);
+    const RankedPage ranked = source.page(board, offset, limit);
+    page.playerCount = ranked.playerCount;
+    const std::vector<RankedMember>& members = ranked.members;
     for (std::size_t i = 0; i < members.size(); ++i) {
         BoardEntry entry;
         entry.accountId = members[i].accountId;
         entry.score = members[i].score;
         if (i == 0) {
-            entry.rank = source.countAbove(board, entry.score) + 1;
+            entry.rank = ranked.aboveFirst + 1;
         } else if (entry.score == members[i - 1].score) {
             entry.rank = page.entries.back().rank;
         } else {

@@ -71,6 +71,7 @@ private:
     struct SqlSource;
     template <typename Query>
     auto ranked(const std::string& board, Query&& query);
+    bool rebuild(const std::string& board);  // false when another process is filling the set
     BoardPage pageFrom(Source& source, const std::string& board, std::int64_t offset, std::int64_t limit);
     void noteRedisFailure(const std::exception& error);
     void addNames(BoardPage& page);

@@ -16,6 +16,23 @@ constexpr std::size_t kMaxIdleConnections = 64;
 constexpr int kRebuildLockSeconds = 120;
 constexpr std::size_t kAddBatch = 1000;
 
+// KEYS: the board's set and its ready marker; ARGV: a read command and its arguments after the
+// key. Nothing (nil) when the set is not ready; otherwise the command's answer in a list of one.
+constexpr const char* kReadyRead = R"lua(
+if redis.call('EXISTS', KEYS[2]) == 0 then return false end
+return {redis.call(ARGV[1], KEYS[1], unpack(ARGV, 2))}
+)lua";
+
+// KEYS as above; ARGV: the first and last place. The player count, the count above the first
+// member, and the members with their scores.
+constexpr const char* kPage = R"lua(
+if redis.call('EXISTS', KEYS[2]) == 0 then return false end
+local range = redis.call('ZREVRANGE', KEYS[1], ARGV[1], ARGV[2], 'WITHSCORES')
+local above = 0
+if #range > 0 then above = redis.call('ZCOUNT', KEYS[1], '(' .. range[2], '+inf') end
+return {redis.call('ZCARD', KEYS[1]), above, range}
+)lua";
+
 struct ReplyDeleter {
     void operator()(redisReply* reply) const { freeReplyObject(reply); }
 };
@@ -43,6 +60,20 @@ std::int64_t integerOf(const redisReply* reply) {
     if (reply->type == REDIS_REPLY_INTEGER) return reply->integer;
     if (reply->type == REDIS_REPLY_STRING) return parseInteger(reply->str, reply->len);
     throw RedisUnavailable("Redis answered with an unexpected reply type");
+}
+
+std::vector<RankedMember> membersOf(const redisReply* reply) {
+    if (reply->type != REDIS_REPLY_ARRAY || reply->elements % 2 != 0)
+        throw RedisUnavailable("Redis answered ZREVRANGE with an unexpected reply");
+    std::vector<RankedMember> members;
+    for (std::size_t i = 0; i + 1 < reply->elements; i += 2) {
+        const redisReply* id = reply->element[i];
+        const redisReply* score = reply->element[i + 1];
+        if (id->type != REDIS_REPLY_STRING || score->type != REDIS_REPLY_STRING)
+            throw RedisUnavailable("Redis answered ZREVRANGE with an unexpected element");
+        members.push_back({parseInteger(id->str, id->len), parseInteger(score->str, score->len)});
+    }
+    return members;
 }
 
 }  // namespace
@@ -182,46 +213,58 @@ void RankCache::remove(std::int64_t accountId) {
     }
 }
 
-std::int64_t RankCache::count(const std::string& board) {
+template <typename Read>
+auto RankCache::readyRead(const std::string& board, const std::vector<std::string>& command, Read&& read) {
+    std::vector<std::string> args = {"EVAL", kReadyRead, "2", boardKey(board), readyKey(board)};
+    args.insert(args.end(), command.begin(), command.end());
     Lease lease(*this);
-    return integerOf(lease.command({"ZCARD", boardKey(board)}).get());
+    const Reply reply = lease.command(args);
+    if (reply->type == REDIS_REPLY_NIL) throw BoardNotReady("the set of board " + board + " is not filled");
+    if (reply->type != REDIS_REPLY_ARRAY || reply->elements != 1)
+        throw RedisUnavailable("Redis answered a board read with an unexpected reply");
+    return read(reply->element[0]);
+}
+
+std::int64_t RankCache::count(const std::string& board) {
+    return readyRead(board, {"ZCARD"}, integerOf);
 }
 
 std::int64_t RankCache::countAbove(const std::string& board, std::int64_t score) {
-    Lease lease(*this);
-    return integerOf(lease.command({"ZCOUNT", boardKey(board), "(" + std::to_string(score), "+inf"}).get());
+    return readyRead(board, {"ZCOUNT", "(" + std::to_string(score), "+inf"}, integerOf);
 }
 
 std::optional<std::int64_t> RankCache::scoreOf(const std::string& board, std::int64_t accountId) {
-    Lease lease(*this);
-    const Reply reply = lease.command({"ZSCORE", boardKey(board), member(accountId)});
-    if (reply->type == REDIS_REPLY_NIL) return std::nullopt;
-    return integerOf(reply.get());
+    return readyRead(board, {"ZSCORE", member(accountId)}, [](const redisReply* reply) -> std::optional<std::int64_t> {
+        if (reply->type == REDIS_REPLY_NIL) return std::nullopt;
+        return integerOf(reply);
+    });
 }
 
 std::optional<std::int64_t> RankCache::placeOf(const std::string& board, std::int64_t accountId) {
-    Lease lease(*this);
-    const Reply reply = lease.command({"ZREVRANK", boardKey(board), member(accountId)});
-    if (reply->type == REDIS_REPLY_NIL) return std::nullopt;
-    return integerOf(reply.get());
+    return readyRead(board, {"ZREVRANK", member(accountId)}, [](const redisReply* reply) -> std::optional<std::int64_t> {
+        if (reply->type == REDIS_REPLY_NIL) return std::nullopt;
+        return integerOf(reply);
+    });
 }
 
 std::vector<RankedMember> RankCache::range(const std::string& board, std::int64_t offset, std::int64_t limit) {
-    std::vector<RankedMember> members;
-    if (limit <= 0) return members;
+    if (limit <= 0) return {};
+    return readyRead(board, {"ZREVRANGE", std::to_string(offset), std::to_string(offset + limit - 1), "WITHSCORES"},
+                     membersOf);
+}
+
+RankedPage RankCache::page(const std::string& board, std::int64_t offset, std::int64_t limit) {
     Lease lease(*this);
-    const Reply reply = lease.command(
-        {"ZREVRANGE", boardKey(board), std::to_string(offset), std::to_string(offset + limit - 1), "WITHSCORES"});
-    if (reply->type != REDIS_REPLY_ARRAY || reply->elements % 2 != 0)
-        throw RedisUnavailable("Redis answered ZREVRANGE with an unexpected reply");
-    for (std::size_t i = 0; i + 1 < reply->elements; i += 2) {
-        const redisReply* id = reply->element[i];
-        const redisReply* score = reply->element[i + 1];
-        if (id->type != REDIS_REPLY_STRING || score->type != REDIS_REPLY_STRING)
-            throw RedisUnavailable("Redis answered ZREVRANGE with an unexpected element");
-        members.push_back({parseInteger(id->str, id->len), parseInteger(score->str, score->len)});
-    }
-    return members;
+    const Reply reply = lease.command({"EVAL", kPage, "2", boardKey(board), readyKey(board), std::to_string(offset),
+                                       std::to_string(offset + std::max<std::int64_t>(limit, 1) - 1)});
+    if (reply->type == REDIS_REPLY_NIL) throw BoardNotReady("the set of board " + board + " is not filled");
+    if (reply->type != REDIS_REPLY_ARRAY || reply->elements != 3)
+        throw RedisUnavailable("Redis answered a page read with an unexpected reply");
+    RankedPage page;
+    page.playerCount = integerOf(reply->element[0]);
+    page.aboveFirst = integerOf(reply->element[1]);
+    if (limit > 0) page.members = membersOf(reply->element[2]);
+    return page;
 }
 
 bool RankCache::rebuild(const std::string& board, const PageReader& nextPage) {

@@ -24,6 +24,11 @@ struct RedisUnavailable : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The board's set is not filled (its ready marker is missing): rebuild it, or answer from SQL.
+struct BoardNotReady : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 struct RedisEndpoint {
     std::string socket;  // a Unix socket; when empty, host and port
     std::string host = "127.0.0.1";
@@ -34,6 +39,13 @@ struct RedisEndpoint {
 struct RankedMember {
     std::int64_t accountId = 0;
     std::int64_t score = 0;
+};
+
+// A stretch of a board in its order, with what its ranks are counted from.
+struct RankedPage {
+    std::int64_t playerCount = 0;
+    std::int64_t aboveFirst = 0;  // players with a higher score than the first member
+    std::vector<RankedMember> members;
 };
 
 class RankCache {
@@ -49,12 +61,15 @@ public:
     void post(const std::string& board, std::int64_t accountId, std::int64_t score);
     void remove(std::int64_t accountId);  // from every board
 
+    // Each read runs with the check of the ready marker, in one round trip, and throws
+    // BoardNotReady when the marker is missing.
     std::int64_t count(const std::string& board);
     std::int64_t countAbove(const std::string& board, std::int64_t score);
     std::optional<std::int64_t> scoreOf(const std::string& board, std::int64_t accountId);
     // 0-based place in the board's order (best first); nullopt when the player has no score.
     std::optional<std::int64_t> placeOf(const std::string& board, std::int64_t accountId);
     std::vector<RankedMember> range(const std::string& board, std::int64_t offset, std::int64_t limit);
+    RankedPage page(const std::string& board, std::int64_t offset, std::int64_t limit);
 
     // Refills the board's set: empties it, then adds the pages that nextPage gives (each after
     // the last account id of the previous page; an empty page ends) and sets the ready marker.
@@ -68,6 +83,9 @@ private:
     class Lease;
     redisContext* connect();
     void dropMarkersIfStale(redisContext* context);
+    // The answer of `command board-key args…`, run only while the board is ready.
+    template <typename Read>
+    auto readyRead(const std::string& board, const std::vector<std::string>& command, Read&& read);
     void fillPages(Lease& lease, const std::string& board, const PageReader& nextPage, std::int64_t& after,
                    std::int64_t& added);
 

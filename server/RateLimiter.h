@@ -20,6 +20,9 @@ public:
     // Seconds until the key may make its next request (0 when it may now).
     int retryAfterSeconds(const std::string& key, Clock::time_point now = Clock::now());
 
+    double ratePerSecond() const { return rate_; }
+    double burst() const { return burst_; }
+
 private:
     struct Bucket {
         double tokens = 0;

@@ -1,5 +1,7 @@
 #include "server/ServerConfig.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <toml++/toml.h>
 
 #include <fstream>
@@ -71,7 +73,25 @@ void readBoards(const toml::table& root, const Reader& reader, std::vector<Board
     }
 }
 
+void readAddresses(const toml::table& root, const Reader& reader, const char* path, std::vector<std::string>& out) {
+    const toml::node* node = root.at_path(path).node();
+    if (node == nullptr) return;
+    const toml::array* list = node->as_array();
+    if (list == nullptr) reader.fail(path, "must be a list of IP addresses");
+    out.clear();
+    for (const toml::node& item : *list) {
+        const auto text = item.value<std::string>();
+        if (!text || !validIpAddress(*text)) reader.fail(path, "must be a list of IP addresses (\"10.0.0.5\", \"::1\")");
+        out.push_back(*text);
+    }
+}
+
 }  // namespace
+
+bool validIpAddress(const std::string& text) {
+    unsigned char bytes[sizeof(in6_addr)];
+    return inet_pton(AF_INET, text.c_str(), bytes) == 1 || inet_pton(AF_INET6, text.c_str(), bytes) == 1;
+}
 
 std::vector<BoardDefinition> ServerConfig::defaultBoards() {
     // The ids the game is configured with; star boards hold at most 3 stars per stage, the endless
@@ -97,6 +117,7 @@ ServerConfig ServerConfig::parse(const std::string& text, const std::string& sou
     reader.read("http.threads", config.threads);
     reader.read("http.reuse_port", config.reusePort);
     reader.read("http.insecure_plain_http", config.insecurePlainHttp);
+    readAddresses(root, reader, "http.trusted_proxies", config.trustedProxies);
     reader.read("tls.certificate", config.certificateFile);
     reader.read("tls.private_key", config.privateKeyFile);
     reader.read("postgres.connection", config.postgresConnection);
@@ -113,6 +134,7 @@ ServerConfig ServerConfig::parse(const std::string& text, const std::string& sou
     reader.read("limits.token_burst", config.tokenBurst);
     reader.read("limits.signin_rate", config.signInRatePerSecond);
     reader.read("limits.signin_burst", config.signInBurst);
+    reader.read("limits.shared", config.sharedRateLimits);
     reader.read("passwords.argon2_memory_kib", config.argon2.memoryKiB);
     reader.read("passwords.argon2_iterations", config.argon2.iterations);
     reader.read("realtime.document", config.realtimeDocument);

@@ -18,6 +18,9 @@ struct BoardDefinition {
     std::int64_t maxScore = 0;  // posts above it are refused
 };
 
+// True for an IPv4 or IPv6 address in its textual form.
+bool validIpAddress(const std::string& text);
+
 struct ServerConfig {
     // [http]
     std::string address = "0.0.0.0";
@@ -25,6 +28,9 @@ struct ServerConfig {
     int threads = 16;
     bool reusePort = false;           // several processes may listen on the same port
     bool insecurePlainHttp = false;   // plain HTTP, allowed only on a loopback address
+    // The addresses of the proxies in front of the server: only a request from one of them has
+    // its client address taken from X-Forwarded-For.
+    std::vector<std::string> trustedProxies;
     // [tls]
     std::string certificateFile;
     std::string privateKeyFile;
@@ -46,6 +52,7 @@ struct ServerConfig {
     double tokenBurst = 60;
     double signInRatePerSecond = 0.5;  // sign-in attempts (device or password) per address
     double signInBurst = 20;
+    bool sharedRateLimits = true;  // the buckets in Redis, shared by every process
     // [passwords]
     Argon2Cost argon2;
     // [realtime]: the JSON document whose top-level keys GET /v1/db/KEY.json serves (ZQVersion)

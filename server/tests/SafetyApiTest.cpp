@@ -57,6 +57,92 @@ TEST(SafetyApi, RateLimitsAnswer429PerAddressPerTokenAndForSignIns) {
     }
 }
 
+// Sends GET path with an X-Forwarded-For header (none when empty); returns the status.
+int getFrom(ServerHarness& harness, const std::string& path, const std::string& forwardedFor) {
+    httplib::Client client("127.0.0.1", harness.server().port());
+    httplib::Headers headers;
+    if (!forwardedFor.empty()) headers.emplace("X-Forwarded-For", forwardedFor);
+    const auto result = client.Get(path.c_str(), headers);
+    return result ? result->status : 0;
+}
+
+TEST(SafetyApi, RateLimitBucketsAreSharedByProcessesThroughRedisAndPerProcessWhileItIsDown) {
+    struct Case {
+        const char* what;
+        bool redisUp;
+        int answered;  // of 10 requests to each of two servers, before 429s
+    };
+    const Case cases[] = {
+        {"two processes spend from one bucket", true, 3},
+        {"Redis down: each process limits on its own, and logs it", false, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LocalRedis redis;
+        auto limit = [](server::ServerConfig& config) {
+            config.addressRatePerSecond = 0.01;
+            config.addressBurst = 3;
+        };
+        ServerHarness first(sharedPostgres(), redis, limit);
+        ServerHarness second(sharedPostgres(), redis, [&](server::ServerConfig& config) {
+            limit(config);
+            config.redisKeyPrefix = first.config().redisKeyPrefix;
+        });
+        if (!c.redisUp) redis.kill();
+        int answered = 0;
+        for (int i = 0; i < 10; ++i)
+            for (ServerHarness* harness : {&first, &second}) {
+                const int status = getFrom(*harness, "/v1/db/ZQVersion.json", "");
+                EXPECT_TRUE(status == 200 || status == 429) << status;
+                answered += status == 200;
+            }
+        EXPECT_EQ(answered, c.answered);
+        // The log is the process's: the harness started last has it.
+        const bool logged = second.log().find("rate limits are per process while Redis is down") != std::string::npos;
+        EXPECT_EQ(logged, !c.redisUp) << second.log();
+    }
+}
+
+TEST(SafetyApi, TheClientAddressComesFromXForwardedForOnlyBehindATrustedProxy) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> trusted;
+        std::string fromA;
+        std::string fromB;
+        bool separate;          // A and B are limited apart
+        std::string loggedAs;  // the address the log names for A
+    };
+    const Case cases[] = {
+        {"no trusted proxy: the header is not read", {}, "203.0.113.1", "203.0.113.2", false, "127.0.0.1"},
+        {"from a trusted proxy: the header's address", {"127.0.0.1"}, "203.0.113.1", "203.0.113.2", true,
+         "203.0.113.1"},
+        {"the nearest hop that is no trusted proxy, not what the client prepended", {"127.0.0.1", "10.0.0.7"},
+         "198.51.100.9, 203.0.113.1, 10.0.0.7", "198.51.100.9, 203.0.113.2,10.0.0.7", true, "203.0.113.1"},
+        {"a header that is no address is not used", {"127.0.0.1"}, "a, b", "c", false, "127.0.0.1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ServerHarness harness([&](server::ServerConfig& config) {
+            config.addressRatePerSecond = 0.01;
+            config.addressBurst = 2;
+            config.trustedProxies = c.trusted;
+        });
+        const std::string path = "/v1/db/ZQVersion.json";
+        EXPECT_EQ(getFrom(harness, path, c.fromA), 200);
+        EXPECT_EQ(getFrom(harness, path, c.fromA), 200);
+        EXPECT_EQ(getFrom(harness, path, c.fromA), 429);
+        EXPECT_EQ(getFrom(harness, path, c.fromB), c.separate ? 200 : 429);
+        EXPECT_NE(harness.log().find("GET " + path + " 200 "), std::string::npos);
+        EXPECT_NE(harness.log().find("us from " + c.loggedAs + "\n"), std::string::npos) << harness.log();
+    }
+    // The list is read from the configuration, and anything but addresses is refused there.
+    EXPECT_EQ(server::ServerConfig::parse("[http]\ntrusted_proxies = [\"10.0.0.5\", \"::1\"]\n", "t.toml").trustedProxies,
+              (std::vector<std::string>{"10.0.0.5", "::1"}));
+    for (const char* refused : {"trusted_proxies = [\"10.0.0\"]", "trusted_proxies = \"10.0.0.5\"", "trusted_proxies = [5]"})
+        EXPECT_THROW(server::ServerConfig::parse(std::string("[http]\n") + refused + "\n", "t.toml"), server::ConfigError)
+            << refused;
+}
+
 TEST(SafetyApi, DeletingAnAccountRemovesEverythingItHeld) {
     ServerHarness harness;
     const nlohmann::json gone = harness.newPlayer("Gone");

@@ -1,0 +1,174 @@
+#!/bin/sh
+# The load test of lumen-server: bench/server/run.sh [SECONDS] (default 20 per measured run).
+#
+# Starts a PostgreSQL 15 and a Redis of its own in a temporary folder (Unix sockets only; under
+# root PostgreSQL runs as the postgres user), seeds 100,000 accounts and 1,000,000 leaderboard
+# records, starts four lumen-server processes on one loopback port (reuse_port) and measures:
+#   1. wrk with mix.lua: 70% board reads, 20% score posts, 10% slot writes;
+#   2. pgbench with the same statements at the same concurrency, straight to PostgreSQL;
+#   3. a rank look-up at 1,000,000 records: Redis ZCOUNT against the SQL count(*) it replaces.
+# Everything it starts is stopped by pid and the folder removed at the end. Environment:
+#   LUMEN_BUILD_DIR (build/dev)  the build holding lumen-server
+#   LUMEN_BENCH_CONNECTIONS (32) the concurrency of wrk and pgbench
+#   LUMEN_BENCH_KEEP_LOG         a file to copy the servers' log to (a line per request, with its time)
+set -eu
+
+duration=${1:-20}
+connections=${LUMEN_BENCH_CONNECTIONS:-32}
+processes=4
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+build=${LUMEN_BUILD_DIR:-$root/build/dev}
+server="$build/lumen-server"
+pgbin=/usr/lib/postgresql/15/bin
+cores=$(nproc)
+
+case $duration in ''|*[!0-9]*) echo "usage: $0 [SECONDS]" >&2; exit 2 ;; esac
+for tool in wrk pgbench redis-server redis-cli redis-benchmark "$pgbin/initdb"; do
+  command -v "$tool" > /dev/null || { echo "$0: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
+done
+if [ ! -x "$server" ]; then
+  echo "$0: $server is missing: build it (cmake --build $build --target lumen-server)" >&2
+  exit 1
+fi
+
+folder=$(mktemp -d /tmp/lumen-server-bench-XXXXXX)
+chmod 755 "$folder"
+server_pids=""
+redis_pid=""
+as_postgres() {
+  if [ "$(id -u)" = 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
+}
+cleanup() {
+  for pid in $server_pids; do kill -TERM "$pid" 2> /dev/null || true; done
+  for pid in $server_pids; do wait "$pid" 2> /dev/null || true; done
+  [ -n "$redis_pid" ] && { kill -TERM "$redis_pid" 2> /dev/null || true; wait "$redis_pid" 2> /dev/null || true; }
+  [ -f "$folder/pg/data/postmaster.pid" ] && as_postgres "$pgbin/pg_ctl" -D "$folder/pg/data" -m fast -w stop > /dev/null 2>&1 || true
+  [ -n "${LUMEN_BENCH_KEEP_LOG:-}" ] && cp "$folder/server.log" "$LUMEN_BENCH_KEEP_LOG" 2> /dev/null
+  rm -rf "$folder"
+}
+trap cleanup EXIT INT TERM
+
+say() { printf '== %s\n' "$*" >&2; }
+
+# ---- the engines, as the server's tests start them
+mkdir -p "$folder/pg"
+[ "$(id -u)" = 0 ] && chown postgres: "$folder/pg"
+say "PostgreSQL and Redis in $folder"
+as_postgres "$pgbin/initdb" -D "$folder/pg/data" -A trust -U lumen -E UTF8 --locale=C --no-sync > "$folder/pg/initdb.log" 2>&1
+as_postgres "$pgbin/pg_ctl" -D "$folder/pg/data" -w -t 30 -l "$folder/pg/postgres.log" \
+  -o "-c listen_addresses= -k $folder/pg -c fsync=off -c full_page_writes=off -c max_connections=200" start > /dev/null
+psql="psql -X -q -h $folder/pg -U lumen"
+$psql -d postgres -c "CREATE DATABASE lumen" -c "CREATE DATABASE rank"
+redis-server --port 0 --unixsocket "$folder/redis.sock" --unixsocketperm 700 --save "" --appendonly no \
+  --dir "$folder" --logfile "$folder/redis.log" &
+redis_pid=$!
+for _ in $(seq 100); do redis-cli -s "$folder/redis.sock" PING > /dev/null 2>&1 && break; sleep 0.05; done
+
+# ---- the configuration of the four processes
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+pool=$(( (connections + processes - 1) / processes ))
+threads=$(( pool * 2 ))
+cat > "$folder/lumen-server.toml" <<TOML
+[http]
+address = "127.0.0.1"
+port = $port
+threads = $threads
+reuse_port = true
+insecure_plain_http = true
+[postgres]
+connection = "host=$folder/pg user=lumen dbname=lumen"
+pool_size = $pool
+[redis]
+socket = "$folder/redis.sock"
+[limits]
+address_rate = 1000000000  # one client address sends everything: limited, never refused
+address_burst = 1000000000
+[log]
+file = "$folder/server.log"
+[[boards]]
+id = "lumen.leaderboard.stars_s"
+max = 14400
+[[boards]]
+id = "lumen.leaderboard.stars_b"
+max = 6000
+[[boards]]
+id = "lumen.leaderboard.endless_best"
+max = 999999999999
+TOML
+for n in 4 5 6 7 8 9 10; do printf '[[boards]]\nid = "bench.board_%s"\nmax = 999999999999\n' "$n" >> "$folder/lumen-server.toml"; done
+
+say "migrating and seeding 100,000 accounts and 1,000,000 scores"
+"$server" --config "$folder/lumen-server.toml" migrate > /dev/null
+start=$(date +%s)
+$psql -d lumen -f "$here/seed.sql" > /dev/null
+$psql -d rank -f "$here/rank_seed.sql" > /dev/null
+say "seeded in $(( $(date +%s) - start )) s"
+
+for n in $(seq $processes); do
+  "$server" --config "$folder/lumen-server.toml" serve > "$folder/server-$n.out" &
+  server_pids="$server_pids $!"
+done
+for n in $(seq $processes); do
+  for _ in $(seq 200); do grep -q "listening on port" "$folder/server-$n.out" 2> /dev/null && break; sleep 0.05; done
+  grep -q "listening on port" "$folder/server-$n.out" || { echo "lumen-server $n did not start:" >&2; cat "$folder/server.log" >&2; exit 1; }
+done
+
+# ---- 1. the server under the mix
+value() { sed -n "s/^$1 //p" "$2"; }
+say "warming up (the boards' Redis sets are filled from PostgreSQL on first read)"
+wrk -t "$connections" -c "$connections" -d 5s -s "$here/mix.lua" "http://127.0.0.1:$port" -- "$connections" reads > "$folder/warm.txt"
+say "wrk: $connections connections for $duration s against $processes lumen-server processes"
+wrk -t "$connections" -c "$connections" -d "${duration}s" --timeout 5s -s "$here/mix.lua" "http://127.0.0.1:$port" \
+  -- "$connections" > "$folder/wrk.txt"
+server_rps=$(value wrk_rps "$folder/wrk.txt")
+
+# ---- 2. PostgreSQL alone, the same statements at the same concurrency
+say "pgbench: $connections clients for $duration s"
+pgbench_threads=$(( connections < cores ? connections : cores ))
+(cd "$folder" && pgbench -n -M extended -h "$folder/pg" -U lumen -c "$connections" -j "$pgbench_threads" -T "$duration" \
+  -l --log-prefix=mix -f "$here/mix_board_top.pgbench@35" -f "$here/mix_board_around.pgbench@35" \
+  -f "$here/mix_score_post.pgbench@20" -f "$here/mix_slot_write.pgbench@10" lumen > "$folder/pgbench.txt" 2>&1) ||
+  { head -20 "$folder/pgbench.txt" >&2; exit 1; }
+pgbench_tps=$(sed -n 's/^tps = \([0-9.]*\) .*/\1/p' "$folder/pgbench.txt" | tail -1)
+# Latency in microseconds is the third column of pgbench's per-transaction log.
+percentile() { sort -n | awk -v p="$1" '{ v[NR] = $1 } END { i = int(NR * p / 100 + 0.999); if (i < 1) i = 1; printf "%.3f", v[i] / 1000 }'; }
+pgbench_p50=$(cat "$folder"/mix.* | awk '{ print $3 }' | percentile 50)
+pgbench_p99=$(cat "$folder"/mix.* | awk '{ print $3 }' | percentile 99)
+
+# ---- 3. the rank of a score among 1,000,000: Redis against SQL, one client each
+say "rank look-up at 1,000,000 records"
+redis-cli -s "$folder/redis.sock" EVAL \
+  "for i = 1, 1000000 do redis.call('ZADD', KEYS[1], (i * 7919) % 1000003, string.format('%020d', i)) end return redis.call('ZCARD', KEYS[1])" \
+  1 bench:rank > /dev/null
+redis-benchmark -s "$folder/redis.sock" -c 1 -n 50000 -r 1000003 --csv ZCOUNT bench:rank '(__rand_int__' +inf > "$folder/redis-rank.csv"
+redis_p99=$(tail -1 "$folder/redis-rank.csv" | tr -d '"' | cut -d, -f7)
+redis_p50=$(tail -1 "$folder/redis-rank.csv" | tr -d '"' | cut -d, -f5)
+rank_seconds=$(( duration < 10 ? duration : 10 ))
+(cd "$folder" && pgbench -n -M extended -h "$folder/pg" -U lumen -c 1 -T "$rank_seconds" -l --log-prefix=rank \
+  -f "$here/rank_sql.pgbench" rank > "$folder/pgbench-rank.txt" 2>&1) || { cat "$folder/pgbench-rank.txt" >&2; exit 1; }
+sql_p50=$(cat "$folder"/rank.* | awk '{ print $3 }' | percentile 50)
+sql_p99=$(cat "$folder"/rank.* | awk '{ print $3 }' | percentile 99)
+
+# ---- the figures
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+# pass VALUE OP LIMIT: "met" or "MISSED"
+pass() { awk -v a="$1" -v b="$3" -v op="$2" 'BEGIN { ok = op == ">=" ? a + 0 >= b + 0 : a + 0 < b + 0; print ok ? "met" : "MISSED" }'; }
+throughput_ratio=$(ratio "$server_rps" "$pgbench_tps")
+rank_ratio=$(ratio "$sql_p99" "$redis_p99")
+server_p99=$(value wrk_p99_ms "$folder/wrk.txt")
+cat <<REPORT
+
+lumen-server load test: $cores cores, $processes processes, $connections connections, $duration s per run
+  mix (70% board reads, 20% score posts, 10% slot writes), 100,000 accounts, 1,000,000 scores
+  server (wrk)        $(printf '%10.0f' "$server_rps") req/s   p50 $(value wrk_p50_ms "$folder/wrk.txt") ms   p99 $server_p99 ms
+                      answers: $(value wrk_reads "$folder/wrk.txt") reads, $(value wrk_posts "$folder/wrk.txt") posts, $(value wrk_writes "$folder/wrk.txt") slot writes ($(value wrk_conflicts "$folder/wrk.txt") of them 409), $(value wrk_failures "$folder/wrk.txt") failures, $(value wrk_socket_errors "$folder/wrk.txt") socket errors
+  PostgreSQL (pgbench) $(printf '%10.0f' "$pgbench_tps") tx/s    p50 $pgbench_p50 ms   p99 $pgbench_p99 ms
+  rank at 1,000,000    Redis ZCOUNT p50 $redis_p50 ms p99 $redis_p99 ms;  SQL count(*) p50 $sql_p50 ms p99 $sql_p99 ms
+goals
+  server throughput / pgbench  $throughput_ratio  (>= 0.50: $(pass "$throughput_ratio" ">=" 0.5))
+  server p99                   $server_p99 ms  (< 25 ms: $(pass "$server_p99" "<" 25))
+  SQL p99 / Redis p99          $rank_ratio  (>= 20: $(pass "$rank_ratio" ">=" 20))
+REPORT
+failures=$(value wrk_failures "$folder/wrk.txt")
+[ "${failures:-1}" = 0 ] || { echo "the server answered $failures requests with an error:" >&2; grep -v ' 200 \| 409 ' "$folder/server.log" | tail -5 >&2; exit 1; }

@@ -1,0 +1,153 @@
+#include "server/SharedRateLimits.h"
+
+#include <hiredis.h>
+
+#include <cmath>
+
+#include "server/Log.h"
+
+namespace server {
+
+namespace {
+
+constexpr std::size_t kMaxIdleConnections = 64;
+constexpr std::chrono::seconds kRetryPause{1};
+
+// KEYS: the buckets; ARGV: rate and burst of each. A bucket is a hash of its tokens and the time
+// they were counted, and expires once it would be full again.
+constexpr const char* kSpendScript = R"lua(
+local clock = redis.call('TIME')
+local now = tonumber(clock[1]) + tonumber(clock[2]) / 1000000
+for i, key in ipairs(KEYS) do
+  local rate = tonumber(ARGV[2 * i - 1])
+  local burst = tonumber(ARGV[2 * i])
+  local held = redis.call('HMGET', key, 'tokens', 'at')
+  local tokens = tonumber(held[1]) or burst
+  local at = tonumber(held[2]) or now
+  tokens = math.min(burst, tokens + math.max(0, now - at) * rate)
+  if tokens < 1 then return {i, math.ceil((1 - tokens) / rate)} end
+  redis.call('HSET', key, 'tokens', tostring(tokens - 1), 'at', tostring(now))
+  redis.call('EXPIRE', key, math.ceil(burst / rate) + 1)
+end
+return {0, 0}
+)lua";
+
+std::string number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", value);
+    return text;
+}
+
+}  // namespace
+
+SharedRateLimits::SharedRateLimits(RedisEndpoint endpoint, std::string keyPrefix, bool shared)
+    : endpoint_(std::move(endpoint)), prefix_(std::move(keyPrefix)), shared_(shared) {}
+
+SharedRateLimits::~SharedRateLimits() {
+    for (redisContext* context : idle_) redisFree(context);
+}
+
+std::optional<SharedRateLimits::Refusal> SharedRateLimits::spend(const std::vector<Spend>& spends) {
+    bool any = false;
+    for (const Spend& spend : spends) any = any || spend.local.ratePerSecond() > 0;
+    if (!any) return std::nullopt;
+    if (shared_) {
+        try {
+            auto refusal = spendInRedis(spends);
+            if (fallingBack_.exchange(false)) logInfo("rate limits are shared in Redis again");
+            return refusal;
+        } catch (const RedisUnavailable& e) {
+            if (!fallingBack_.exchange(true))
+                logWarning(std::string("rate limits are per process while Redis is down: ") + e.what());
+        }
+    }
+    return spendLocally(spends);
+}
+
+std::optional<SharedRateLimits::Refusal> SharedRateLimits::spendLocally(const std::vector<Spend>& spends) {
+    for (std::size_t i = 0; i < spends.size(); ++i)
+        if (!spends[i].local.allow(spends[i].key))
+            return Refusal{i, std::max(1, spends[i].local.retryAfterSeconds(spends[i].key))};
+    return std::nullopt;
+}
+
+std::optional<SharedRateLimits::Refusal> SharedRateLimits::spendInRedis(const std::vector<Spend>& spends) {
+    std::vector<std::size_t> counted;  // the spends with a limit, in order
+    std::vector<std::string> args = {"EVAL", kSpendScript, "0"};
+    for (std::size_t i = 0; i < spends.size(); ++i) {
+        if (spends[i].local.ratePerSecond() <= 0) continue;
+        counted.push_back(i);
+        // The key names no secret: a token is given as its hash.
+        args.push_back(prefix_ + "rate:" + spends[i].bucket + ":" + spends[i].key);
+    }
+    args[2] = std::to_string(counted.size());
+    for (const std::size_t i : counted) {
+        args.push_back(number(spends[i].local.ratePerSecond()));
+        args.push_back(number(spends[i].local.burst()));
+    }
+    std::vector<const char*> argv;
+    std::vector<std::size_t> lengths;
+    for (const std::string& arg : args) {
+        argv.push_back(arg.data());
+        lengths.push_back(arg.size());
+    }
+    redisContext* context = borrow();
+    auto* reply = static_cast<redisReply*>(
+        redisCommandArgv(context, static_cast<int>(argv.size()), argv.data(), lengths.data()));
+    if (reply == nullptr) {
+        const std::string why = context->errstr[0] != '\0' ? context->errstr : "no reply";
+        redisFree(context);
+        std::lock_guard lock(mutex_);
+        retryAfter_ = std::chrono::steady_clock::now() + kRetryPause;
+        throw RedisUnavailable("Redis connection failed: " + why);
+    }
+    giveBack(context);
+    const bool wellFormed = reply->type == REDIS_REPLY_ARRAY && reply->elements == 2 &&
+                            reply->element[0]->type == REDIS_REPLY_INTEGER &&
+                            reply->element[1]->type == REDIS_REPLY_INTEGER;
+    const long long refused = wellFormed ? reply->element[0]->integer : -1;
+    const long long retry = wellFormed ? reply->element[1]->integer : 0;
+    const std::string error = reply->type == REDIS_REPLY_ERROR ? std::string(reply->str, reply->len) : "";
+    freeReplyObject(reply);
+    if (!wellFormed) throw RedisUnavailable("Redis answered the rate-limit script with " + (error.empty() ? "?" : error));
+    if (refused < 1 || static_cast<std::size_t>(refused) > counted.size()) return std::nullopt;
+    return Refusal{counted[static_cast<std::size_t>(refused - 1)], static_cast<int>(std::max(1LL, retry))};
+}
+
+redisContext* SharedRateLimits::borrow() {
+    {
+        std::lock_guard lock(mutex_);
+        if (!idle_.empty()) {
+            redisContext* context = idle_.back();
+            idle_.pop_back();
+            return context;
+        }
+        if (std::chrono::steady_clock::now() < retryAfter_) throw RedisUnavailable("Redis failed less than a second ago");
+    }
+    timeval timeout{};
+    timeout.tv_sec = endpoint_.timeout.count() / 1000;
+    timeout.tv_usec = (endpoint_.timeout.count() % 1000) * 1000;
+    redisContext* context = endpoint_.socket.empty()
+                                ? redisConnectWithTimeout(endpoint_.host.c_str(), endpoint_.port, timeout)
+                                : redisConnectUnixWithTimeout(endpoint_.socket.c_str(), timeout);
+    if (context == nullptr || context->err != 0) {
+        const std::string why = context != nullptr ? context->errstr : "out of memory";
+        if (context != nullptr) redisFree(context);
+        std::lock_guard lock(mutex_);
+        retryAfter_ = std::chrono::steady_clock::now() + kRetryPause;
+        throw RedisUnavailable("cannot connect to Redis: " + why);
+    }
+    redisSetTimeout(context, timeout);
+    return context;
+}
+
+void SharedRateLimits::giveBack(redisContext* context) {
+    std::lock_guard lock(mutex_);
+    if (idle_.size() < kMaxIdleConnections) {
+        idle_.push_back(context);
+    } else {
+        redisFree(context);
+    }
+}
+
+}  // namespace server

@@ -1,0 +1,57 @@
+#pragma once
+// The rate-limit buckets of every process in Redis, so that N processes behind one balancer allow
+// a client the configured rate once, not N times. A request spends from its buckets (address,
+// sign-ins, token) in one script run, on Redis's clock. While Redis cannot answer, each process
+// falls back to its own buckets (RateLimiter), says so in its log once, and again when Redis is
+// back.
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "server/RankCache.h"
+#include "server/RateLimiter.h"
+
+struct redisContext;
+
+namespace server {
+
+class SharedRateLimits {
+public:
+    struct Spend {
+        RateLimiter& local;  // the rate, the burst and the per-process fallback
+        std::string bucket;  // e.g. "address", "token"
+        std::string key;     // the address, or the token's hash
+    };
+    struct Refusal {
+        std::size_t index = 0;  // of the first spend refused
+        int retryAfterSeconds = 1;
+    };
+
+    // shared = false keeps every bucket in the process, as with no Redis at all.
+    SharedRateLimits(RedisEndpoint endpoint, std::string keyPrefix, bool shared);
+    ~SharedRateLimits();
+    SharedRateLimits(const SharedRateLimits&) = delete;
+    SharedRateLimits& operator=(const SharedRateLimits&) = delete;
+
+    // Spends one from each bucket in order until one has none; nullopt when all allowed it.
+    std::optional<Refusal> spend(const std::vector<Spend>& spends);
+
+private:
+    std::optional<Refusal> spendInRedis(const std::vector<Spend>& spends);
+    static std::optional<Refusal> spendLocally(const std::vector<Spend>& spends);
+    redisContext* borrow();
+    void giveBack(redisContext* context);
+
+    RedisEndpoint endpoint_;
+    std::string prefix_;
+    bool shared_;
+    std::mutex mutex_;
+    std::vector<redisContext*> idle_;
+    std::chrono::steady_clock::time_point retryAfter_{};
+    std::atomic<bool> fallingBack_{false};
+};
+
+}  // namespace server
