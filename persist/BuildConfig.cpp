@@ -90,6 +90,12 @@ BuildConfig BuildConfig::load(const std::string& path) {
     if (config.servicesBackend.empty()) config.servicesBackend = "local";
     config.serverUrl = requireText(root, path, "services", "server_url", true);
     config.serverCaFile = requireText(root, path, "services", "server_ca_file", true);
+    if (const toml::node* timeout = root.at_path("services.server_timeout_ms").node()) {
+        const auto ms = timeout->value<std::int64_t>();
+        if (!timeout->is_integer() || !ms || *ms < 100 || *ms > 60000)
+            throw ConfigError("configuration file " + path + ": key 'services.server_timeout_ms' must be a whole number from 100 to 60000");
+        config.serverTimeoutMs = static_cast<int>(*ms);
+    }
     applyServerOverride(config, path);
     config.adGameId = requireText(root, path, "adverts", "game_id");
     config.bannerPlacement = requireText(root, path, "adverts", "banner_placement");

@@ -22,6 +22,7 @@ struct BuildConfig {
     // LUMEN_SERVER_URL overrides it and selects the server back end.
     std::string serverUrl;
     std::string serverCaFile;  // [services] server_ca_file: optional CA bundle for a private server
+    int serverTimeoutMs = 5000;  // [services] server_timeout_ms: the whole of each request, 100 to 60000
 
     bool usesServer() const { return servicesBackend == "server"; }
 

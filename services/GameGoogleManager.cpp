@@ -58,7 +58,7 @@ void GameGoogleManager::ensureClient() {
         // Without a persistent folder the device identity lasts for the run only.
         const std::string identity = folder.empty() ? std::string() : folder + "/" + services::DeviceIdentity::kFileName;
         client = std::make_unique<services::ServerGameServices>(
-            *queue_, services::ServerSettings{config.serverUrl, config.serverCaFile}, identity, config.playerName,
+            *queue_, services::ServerSettings{config.serverUrl, config.serverCaFile, std::chrono::milliseconds(config.serverTimeoutMs)}, identity, config.playerName,
             std::move(boards));
         return;
     }
