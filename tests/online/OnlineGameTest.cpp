@@ -103,6 +103,10 @@ protected:
 TEST_F(OnlineGame, SignsInSilentlyWithItsOwnDeviceAccountKeptOwnerOnly) {
     installation("a", "Ann");
     EXPECT_EQ(ClsData::G_UserID, "Ann");
+    EXPECT_EQ(online_->DatabaseUrl, url() + "/v1/db");
+    // The version check is answered by the server (its document holds no ZQVersion here).
+    ASSERT_TRUE(runUntil([this] { return !online_->lastVersionOffer().empty(); }));
+    EXPECT_EQ(online_->lastVersionOffer(), "nothing");
     const std::string annId = online_->client->localUserId();
     const std::string identity = (home_ / "a" / services::DeviceIdentity::kFileName).string();
     struct stat info {};
