@@ -40,6 +40,21 @@ void CompletionQueue::deliverLater(std::function<void()> fn) {
     runWhenLater(&scene_, shared_, &shared_->alive, scene_.clock().frame(), std::move(fn));
 }
 
+CompletionQueue::Poster CompletionQueue::poster() const {
+    Poster poster;
+    poster.scene_ = &scene_;
+    poster.shared_ = shared_;
+    return poster;
+}
+
+long long CompletionQueue::frame() const { return scene_.clock().frame(); }
+
+void CompletionQueue::Poster::post(std::function<void()> fn, long long issuedFrame) const {
+    std::lock_guard lock(shared_->mutex);
+    if (!shared_->alive) return;
+    runWhenLater(scene_, shared_, &shared_->alive, issuedFrame, std::move(fn));
+}
+
 void CompletionQueue::postFromWorker(std::function<void()> fn) {
     const std::shared_ptr<Shared> shared = shared_;
     std::lock_guard lock(shared->mutex);

@@ -28,6 +28,25 @@ public:
 
 private:
     struct Shared;
+
+public:
+    // What a worker keeps to hand a completion back: it stays safe to use after the queue is gone,
+    // and its posts are then dropped.
+    class Poster {
+    public:
+        // Any thread: fn runs on the main thread in a frame after issuedFrame.
+        void post(std::function<void()> fn, long long issuedFrame) const;
+
+    private:
+        friend class CompletionQueue;
+        engine::Scene* scene_ = nullptr;
+        std::shared_ptr<Shared> shared_;
+    };
+    // Main thread only.
+    Poster poster() const;
+    long long frame() const;
+
+private:
     engine::Scene& scene_;
     std::shared_ptr<Shared> shared_;
 };

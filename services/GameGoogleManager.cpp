@@ -10,7 +10,9 @@
 #include "services/CompletionQueue.h"
 #include "services/GameCalls.h"
 #include "services/ServiceScreens.h"
+#include "services/DeviceIdentity.h"
 #include "services/LocalGameServices.h"
+#include "services/ServerGameServices.h"
 #include "services/ServiceFaults.h"
 #include "services/ServiceTexts.h"
 
@@ -32,7 +34,10 @@ GameGoogleManager::~GameGoogleManager() = default;
 void GameGoogleManager::awake() {
     if (!registerInstance(this)) return;
     const BuildConfig& config = BuildConfig::current();
-    fillIfEmpty(DatabaseUrl, config.databaseUrl);
+    // The server serves the version document too, unless the configuration names another http(s)
+    // database: a file:// document belongs to the local back end.
+    const bool ownDatabase = config.databaseUrl.rfind("http", 0) == 0;
+    fillIfEmpty(DatabaseUrl, config.usesServer() && !ownDatabase ? config.serverUrl + "/v1/db" : config.databaseUrl);
     fillIfEmpty(Appurl, config.storeUrl);
     fillIfEmpty(LeaderboardIdS, config.leaderboardStarsS);
     fillIfEmpty(LeaderboardIdB, config.leaderboardStarsB);
@@ -45,20 +50,29 @@ void GameGoogleManager::awake() {
 void GameGoogleManager::ensureClient() {
     if (client) return;
     services::ServiceFaults::loadFromEnvironment();
+    const BuildConfig& config = BuildConfig::current();
     const std::string folder = scene().platform().info.persistentDataPath;
+    std::vector<services::BoardDefinition> boards{{LeaderboardIdS, N_("Stars of the S stages")},
+                                                  {LeaderboardIdB, N_("Stars of the B stages")},
+                                                  {LeaderboardIdEndless, N_("Endless best score")}};
+    if (config.usesServer()) {
+        // Without a persistent folder the device identity lasts for the run only.
+        const std::string identity = folder.empty() ? std::string() : folder + "/" + services::DeviceIdentity::kFileName;
+        client = std::make_unique<services::ServerGameServices>(
+            *queue_,
+            services::ServerSettings{config.serverUrl, config.serverCaFile, std::chrono::milliseconds(config.serverTimeoutMs)},
+            identity, config.playerName, std::move(boards));
+        return;
+    }
     // Without a persistent folder the account lasts for the run only.
     const std::string path =
         folder.empty() ? std::string(":memory:") : folder + "/" + services::LocalGameServices::kDatabaseFileName;
-    client = std::make_unique<services::LocalGameServices>(
-        *queue_, path, BuildConfig::current().playerName,
-        std::vector<services::BoardDefinition>{{LeaderboardIdS, N_("Stars of the S stages")},
-                                               {LeaderboardIdB, N_("Stars of the B stages")},
-                                               {LeaderboardIdEndless, N_("Endless best score")}});
+    client = std::make_unique<services::LocalGameServices>(*queue_, path, config.playerName, std::move(boards));
 }
 
 void GameGoogleManager::ensureLeaderboardScreen() {
     if (LeaderboardScreen == nullptr) LeaderboardScreen = &services::screens::buildLeaderboardScreen(scene());
-    if (auto* local = dynamic_cast<services::LocalGameServices*>(client.get())) local->setLeaderboardScreen(LeaderboardScreen);
+    client->setLeaderboardScreen(LeaderboardScreen);
 }
 
 void GameGoogleManager::start() {

@@ -101,6 +101,8 @@ public:
                             std::function<void(const std::vector<LeaderboardEntry>&)> done) = 0;
     // Shows every board of the game; shows nothing while no player is signed in.
     virtual void showLeaderboardUI() = 0;
+    // Where showLeaderboardUI shows the boards (none: it shows nothing).
+    virtual void setLeaderboardScreen(LeaderboardScreen* screen) = 0;
 
     // Saved games.
     virtual void openWithAutomaticConflictResolution(const std::string& filename, DataSource source,

@@ -62,7 +62,7 @@ public:
     void commitUpdates(std::vector<SlotCommit> commits, CommitAllCallback done) override;
     void readBinaryData(const SavedGameMetadata& game, ReadCallback done) override;
 
-    void setLeaderboardScreen(LeaderboardScreen* screen) { screen_ = screen; }
+    void setLeaderboardScreen(LeaderboardScreen* screen) override { screen_ = screen; }
     const LocalGameServicesStats& stats() const { return stats_; }
     const std::string& databasePath() const { return databasePath_; }
     bool active() const { return active_; }

@@ -2,8 +2,6 @@
 
 #include <fcntl.h>
 #include <httplib.h>
-#include <pthread.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +14,7 @@
 #include <stdexcept>
 
 #include "services/CompletionQueue.h"
+#include "services/HttpGuards.h"
 #include "services/ServiceFaults.h"
 
 namespace services {
@@ -27,8 +26,6 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kFileScheme = "file://";
 constexpr const char* kHttpScheme = "http://";
 constexpr const char* kHttpsScheme = "https://";
-// How often a request's watch looks at its deadline and at the cancel flag.
-constexpr std::chrono::milliseconds kWatchPoll{20};
 
 bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
@@ -59,55 +56,9 @@ DatabaseReadResult snapshotOf(const std::string& key, nlohmann::json&& value) {
     return result;
 }
 
-// Follows the library's own lexer through a text and stops at the first array or object nested
-// deeper than the limit, so that a hostile reply is refused before any tree of it exists.
-class NestingGuard final : public nlohmann::json_sax<nlohmann::json> {
-public:
-    bool tooDeep = false;
-
-    bool null() override { return true; }
-    bool boolean(bool) override { return true; }
-    bool number_integer(number_integer_t) override { return true; }
-    bool number_unsigned(number_unsigned_t) override { return true; }
-    bool number_float(number_float_t, const string_t&) override { return true; }
-    bool string(string_t&) override { return true; }
-    bool binary(binary_t&) override { return true; }
-    bool key(string_t&) override { return true; }
-    bool start_object(std::size_t) override { return enter(); }
-    bool end_object() override { return leave(); }
-    bool start_array(std::size_t) override { return enter(); }
-    bool end_array() override { return leave(); }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
-
-private:
-    bool enter() {
-        tooDeep = ++depth_ > RealtimeDatabase::kMaxNestingDepth;
-        return !tooDeep;
-    }
-    bool leave() {
-        --depth_;
-        return true;
-    }
-    int depth_ = 0;
-};
-
-// Parses a document or reply (`what` names it in errors); nullopt with `problem` set when refused.
 std::optional<nlohmann::json> parseUntrusted(const std::string& text, const std::string& what, std::string& problem,
                                              bool& refused) {
-    NestingGuard guard;
-    if (!nlohmann::json::sax_parse(text, &guard)) {
-        refused = guard.tooDeep;
-        problem = what + (guard.tooDeep ? " nests arrays and objects deeper than " +
-                                              std::to_string(RealtimeDatabase::kMaxNestingDepth) + " levels"
-                                        : " is not JSON");
-        return std::nullopt;
-    }
-    nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
-    if (value.is_discarded()) {
-        problem = what + " is not JSON";
-        return std::nullopt;
-    }
-    return value;
+    return parseUntrustedJson(text, what, RealtimeDatabase::kMaxNestingDepth, problem, refused);
 }
 
 class FileDescriptor {
@@ -166,87 +117,6 @@ DatabaseReadResult readFile(const std::string& url, const std::string& installed
     return snapshotOf(key, it == document->end() ? nlohmann::json(nullptr) : std::move(*it));
 }
 
-// Cuts a request off from outside its thread, at its deadline or when the read is cancelled.
-// The client's own time-outs apply to each socket call, so a server that sends a byte now and
-// then would keep a request alive for as long as it likes. A stop that comes before the request
-// has connected has nothing to shut yet, so the cut repeats until the request has ended.
-class RequestWatch {
-public:
-    enum class Cut { None, Deadline, Cancelled };
-
-    RequestWatch(httplib::Client& client, Clock::time_point deadline, const std::atomic<bool>* cancelled)
-        : client_(client), deadline_(deadline), cancelled_(cancelled) {
-        thread_ = std::thread([this] { watch(); });
-    }
-    ~RequestWatch() {
-        {
-            std::lock_guard lock(mutex_);
-            ended_ = true;
-        }
-        changed_.notify_all();
-        thread_.join();
-    }
-    RequestWatch(const RequestWatch&) = delete;
-    RequestWatch& operator=(const RequestWatch&) = delete;
-
-    Cut cut() const {
-        std::lock_guard lock(mutex_);
-        return cut_;
-    }
-
-private:
-    void watch() {
-        std::unique_lock lock(mutex_);
-        while (!ended_) {
-            if (cut_ == Cut::None && cancelled_ != nullptr && cancelled_->load()) cut_ = Cut::Cancelled;
-            if (cut_ == Cut::None && Clock::now() >= deadline_) cut_ = Cut::Deadline;
-            if (cut_ != Cut::None) client_.stop();
-            changed_.wait_for(lock, kWatchPoll, [this] { return ended_; });
-        }
-    }
-
-    httplib::Client& client_;
-    const Clock::time_point deadline_;
-    const std::atomic<bool>* const cancelled_;
-    mutable std::mutex mutex_;
-    std::condition_variable changed_;
-    bool ended_ = false;
-    Cut cut_ = Cut::None;
-    std::thread thread_;
-};
-
-// The client library writes to its sockets without MSG_NOSIGNAL, so a server that drops the
-// connection (or a cut-off) while a request is sent would end the whole process with SIGPIPE.
-// The signal is held back on the requesting thread for the request, and one it raised is taken
-// away before the thread's mask is restored; the write itself fails with EPIPE.
-class BrokenPipeHeld {
-public:
-    BrokenPipeHeld() {
-        sigemptyset(&pipe_);
-        sigaddset(&pipe_, SIGPIPE);
-        sigset_t pending;
-        sigpending(&pending);
-        alreadyPending_ = sigismember(&pending, SIGPIPE) == 1;
-        pthread_sigmask(SIG_BLOCK, &pipe_, &previous_);
-    }
-    ~BrokenPipeHeld() {
-        sigset_t pending;
-        sigpending(&pending);
-        if (!alreadyPending_ && sigismember(&pending, SIGPIPE) == 1) {
-            const timespec now{0, 0};
-            sigtimedwait(&pipe_, nullptr, &now);
-        }
-        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
-    }
-    BrokenPipeHeld(const BrokenPipeHeld&) = delete;
-    BrokenPipeHeld& operator=(const BrokenPipeHeld&) = delete;
-
-private:
-    sigset_t pipe_{};
-    sigset_t previous_{};
-    bool alreadyPending_ = false;
-};
-
 DatabaseReadResult readHttp(const std::string& url, const std::string& key, std::chrono::milliseconds timeout,
                             const std::atomic<bool>* cancelled) {
     const Clock::time_point deadline = Clock::now() + timeout;
@@ -260,11 +130,7 @@ DatabaseReadResult readHttp(const std::string& url, const std::string& key, std:
     if (hostPort.empty()) return failure(key, "database address " + url + " names no host");
 
     httplib::Client client(scheme + hostPort);
-    const auto seconds = static_cast<time_t>(timeout.count() / 1000);
-    const auto micros = static_cast<time_t>((timeout.count() % 1000) * 1000);
-    client.set_connection_timeout(seconds, micros);
-    client.set_read_timeout(seconds, micros);
-    client.set_write_timeout(seconds, micros);
+    setClientTimeouts(client, timeout);
 
     std::string body;
     bool bodyTooLarge = false;

@@ -76,3 +76,49 @@ TEST(BuildConfigFile, GameRefusesToStartWithoutAValidFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BuildConfigFile, ServerBackEndNeedsAnAddressThatIsHttpsOrOnThisMachine) {
+    struct Case {
+        std::string services;  // lines added to [services]
+        std::string environment;  // LUMEN_SERVER_URL, "" when unset
+        bool accepted;
+        std::string backend;
+        std::string url;
+    };
+    const Case cases[] = {
+        {"", "", true, "local", ""},
+        {"backend = \"server\"\nserver_url = \"https://games.example.org/api\"\n", "", true, "server", "https://games.example.org/api"},
+        {"backend = \"server\"\nserver_url = \"http://127.0.0.1:8080\"\n", "", true, "server", "http://127.0.0.1:8080"},
+        {"backend = \"server\"\nserver_url = \"http://localhost\"\n", "", true, "server", "http://localhost"},
+        {"backend = \"server\"\nserver_url = \"http://games.example.org\"\n", "", false, "", ""},
+        {"backend = \"server\"\n", "", false, "", ""},
+        {"backend = \"cloud\"\n", "", false, "", ""},
+        {"server_timeout_ms = 5\n", "", false, "", ""},
+        {"", "http://127.0.0.1:9000", true, "server", "http://127.0.0.1:9000"},
+        {"backend = \"local\"\nserver_url = \"https://a.example.org\"\n", "https://b.example.org", true, "server", "https://b.example.org"},
+        {"", "http://10.0.0.8", false, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.services + " / " + c.environment);
+        std::string text = kComplete;
+        text.insert(text.find("[adverts]"), c.services);
+        const std::string path = writeTemp(text);
+        if (!c.environment.empty()) ::setenv("LUMEN_SERVER_URL", c.environment.c_str(), 1);
+        try {
+            const BuildConfig config = BuildConfig::load(path);
+            EXPECT_TRUE(c.accepted);
+            EXPECT_EQ(config.servicesBackend, c.backend);
+            EXPECT_EQ(config.serverUrl, c.url);
+        } catch (const ConfigError& e) {
+            EXPECT_FALSE(c.accepted) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.environment.empty() ? "services." : "LUMEN_SERVER_URL"), std::string::npos)
+                << e.what();
+        }
+        ::unsetenv("LUMEN_SERVER_URL");
+        fs::remove(path);
+    }
+}
+
+}  // namespace
