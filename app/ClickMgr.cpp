@@ -363,10 +363,13 @@ engine::Routine ClickMgr::IERandomGameStart() {
     while (AutoFlag) {
         // A random board is an endless board: under a stage it would be scored and recorded as
         // that stage, under the menu it would be a game nobody sees. Off the endless game the
-        // run ends, as automatic play does without a stage.
+        // run ends, as automatic play does without a stage, and leaves the flags to an automatic
+        // play that still runs.
         if (ClsData::G_GameMode != 3 || ClsData::G_MenuLevel != kEndlessPlayLevel) {
-            AutoFlag = false;
-            ClsData::G_Autoflag = false;
+            if (!isRoutineRunning("IEAutoGameStart")) {
+                AutoFlag = false;
+                ClsData::G_Autoflag = false;
+            }
             break;
         }
         initializeBlock();
