@@ -122,10 +122,7 @@ void ClickMgr::scheduleStart(std::function<void()> start) {
 
 void ClickMgr::runPlay3() {
     guarded("ClickMgr::SetData error=", [] {
-        // An endless game left before its end still counts towards the best.
-        if (ClsData::G_EndlessCurrScore > ClsData::G_EndlessHCurrScore)
-            ClsData::G_EndlessHCurrScore = ClsData::G_EndlessCurrScore;
-        ClsData::G_EndlessCurrScore = 0;
+        // The board's start moves a left endless score into the best and starts at 0.
         ClsData::G_CurrStage = -1;  // the endless board is no stage: no stage texts under it
         ClsData::G_GameStartFlag = true;
         if (BeadListMgr* stages = BeadListMgr::instance) stages->BaseListSet(1, BeadListMgr::kMoveRedraw);
@@ -136,7 +133,7 @@ void ClickMgr::runPlay3() {
         if (BeadMgr* board = BeadMgr::instance) board->PlayGameStartRandom();
         setText();
         if (GameInfo2* texts = GameInfo2::instance) texts->SetColorDisable();
-        ClsData::G_MenuLevel = 410;
+        ClsData::G_MenuLevel = kEndlessPlayLevel;
     });
 }
 
@@ -304,7 +301,8 @@ void ClickMgr::GameQuitCancel() {
 void ClickMgr::AutoGameStart() {
     AutoFlag = true;
     ClsData::G_Autoflag = true;
-    startRoutine("IEAutoGameStart", IEAutoGameStart());
+    // Routines may share a name: a second press while the run goes on must not start a second run.
+    if (!isRoutineRunning("IEAutoGameStart")) startRoutine("IEAutoGameStart", IEAutoGameStart());
 }
 
 void ClickMgr::AutoGameStop() {
@@ -363,6 +361,17 @@ engine::Routine ClickMgr::IEAutoGameStart() {
 engine::Routine ClickMgr::IERandomGameStart() {
     long cycles = 0;
     while (AutoFlag) {
+        // A random board is an endless board: under a stage it would be scored and recorded as
+        // that stage, under the menu it would be a game nobody sees. Off the endless game the
+        // run ends, as automatic play does without a stage, and leaves the flags to an automatic
+        // play that still runs.
+        if (ClsData::G_GameMode != 3 || ClsData::G_MenuLevel != kEndlessPlayLevel) {
+            if (!isRoutineRunning("IEAutoGameStart")) {
+                AutoFlag = false;
+                ClsData::G_Autoflag = false;
+            }
+            break;
+        }
         initializeBlock();
         if (BeadMgr* board = BeadMgr::instance) board->PlayGameStartRandom();
         setText();

@@ -114,14 +114,14 @@ public:
     // ---- Undo
     void UndoAllBlockColorSet();
 
-    // ---- Endless mode and its file
+    // ---- Endless mode and its file (the file is game/EndlessBestFile's)
     void BeadReFill();
     int GetEmptyBaseBeadList();
     static void FileEndLessSave();
     static bool FileEndLessLoad();
     static std::string EndlessFilePath();
 
-    // ---- Bead log
+    // ---- Bead log (its file is game/BeadLogFile's)
     void SaveBeadLogDataSub(const std::string& kind);
     std::string BeadLogFilePath(const std::string& kind) const;
 

@@ -1,18 +1,14 @@
-// The endless mode (refill of emptied columns, the best-score file) and the bead-log file of
-// the automatic player.
-#include <algorithm>
+// The endless refill of emptied columns, and the board's names for the endless best file
+// (game/EndlessBestFile) and the automatic player's bead-log file (game/BeadLogFile).
 #include <exception>
 #include <string>
 
-#include "engine/AtomicFile.h"
 #include "engine/Scene.h"
+#include "game/BeadLogFile.h"
 #include "game/BeadMgr.h"
-#include "game/BoardLinks.h"
 #include "game/ClsData.h"
 #include "game/EndlessBestFile.h"
-#include "persist/EndlessFile.h"
 #include "game/LogMgr.h"
-#include "persist/AesEncryptor.h"
 
 // ---- Refill ------------------------------------------------------------------------------------
 
@@ -59,49 +55,16 @@ int BeadMgr::GetEmptyBaseBeadList() {
     return -1;
 }
 
-// ---- The endless file --------------------------------------------------------------------------
+// ---- The endless file and the bead log: their own components, under the board's names ---------
 
-std::string BeadMgr::EndlessFilePath() { return ClsData::G_RootPAthpersistentDataPath + endlessfile::kFileName; }
+std::string BeadMgr::EndlessFilePath() { return endlessfile::path(); }
 
-void BeadMgr::FileEndLessSave() {
-    try {
-        if (ClsData::G_GameMode != 3 || ClsData::G_EndlessCurrScore <= ClsData::G_EndlessHCurrScore) return;
-        boardlinks::setTextStar();
-        engine::writeFileAtomically(EndlessFilePath(), endlessfile::fileContent(ClsData::G_EndlessCurrScore));
-    } catch (const std::exception& e) {
-        LogMgr::Error("BeadMgr::FileEndLessSave error=", e.what());
-    }
-}
+void BeadMgr::FileEndLessSave() { endlessfile::saveBest(); }
 
-bool BeadMgr::FileEndLessLoad() { return endlessfile::loadBest(EndlessFilePath(), ClsData::G_EndlessHCurrScore); }
+bool BeadMgr::FileEndLessLoad() { return endlessfile::loadBest(endlessfile::path(), ClsData::G_EndlessHCurrScore); }
 
-// ---- Bead log ----------------------------------------------------------------------------------
-
-std::string BeadMgr::BeadLogFilePath(const std::string& kind) const {
-    return ClsData::G_RootPAthpersistentDataPath + "/Bead" + (BeadLogData.empty() ? "" : BeadLogData.front()) + kind +
-           ".icfg";
-}
+std::string BeadMgr::BeadLogFilePath(const std::string& kind) const { return beadlog::filePath(BeadLogData, kind); }
 
 void BeadMgr::SaveBeadLogDataSub(const std::string& kind) {
-    try {
-        // The file name holds the first log line; only a board layout of digits may form it,
-        // so no log can name a file outside the data folder.
-        if (BeadLogData.empty()) throw std::runtime_error("the bead log has no first line");
-        const std::string& first = BeadLogData.front();
-        const bool digitsOnly = std::all_of(first.begin(), first.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
-        if (first.size() != static_cast<size_t>(cols * rows) || !digitsOnly)
-            throw std::runtime_error("the first bead-log line is not a board layout");
-        const bool kindIsWord = !kind.empty() && std::all_of(kind.begin(), kind.end(), [](char ch) {
-            return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
-        });
-        if (!kindIsWord) throw std::runtime_error("bead-log kind '" + kind + "' is not a word");
-
-        std::string content;
-        for (const std::string& line : BeadLogData) content += line + "\n";
-        content += "Score=" + std::to_string(ClsData::G_CurrScore) + "\n";
-        content += "Count=" + std::to_string(ClsData::G_CurrBeadClearCount) + "\n";
-        engine::writeFileAtomically(BeadLogFilePath(kind), content);
-    } catch (const std::exception& e) {
-        LogMgr::Error("BeadMgr::SaveBeadLogData error=", e.what());
-    }
+    beadlog::save(BeadLogData, kind, static_cast<size_t>(cols * rows));
 }

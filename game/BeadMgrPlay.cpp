@@ -108,6 +108,12 @@ void BeadMgr::beginGame() {
     // game left unfinished) may carry into the new game.
     ClsData::G_CurrScore = 0;
     ClsData::G_CurrBeadClearCount = 0;
+    if (ClsData::G_GameMode == 3) {
+        // Every endless board starts at 0, also one the random-game tool deals; an endless game
+        // left before its end still counts towards the best.
+        ClsData::G_EndlessHCurrScore = std::max(ClsData::G_EndlessHCurrScore, ClsData::G_EndlessCurrScore);
+        ClsData::G_EndlessCurrScore = 0;
+    }
     BeadLogData.clear();
     BeadTurnList.clear();
 }

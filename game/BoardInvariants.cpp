@@ -208,8 +208,11 @@ void BoardWatch::checkHiddenPieces(const BeadMgr& board, const std::vector<bool>
 }
 
 // A new start record begins a game: in a stage mode with its stage's layout, and only in play.
+// The mode and stage are judged while the game they started stands; a board already reset in the
+// frame of its start (a cloud load that returns to the menu as the start runs) shows the screen
+// that followed it, not the one the start belonged to.
 void BoardWatch::checkStart(const BeadMgr& board, std::vector<Violation>& out) const {
-    if (board.BeadTurnList.empty()) return;
+    if (board.BeadTurnList.empty() || !board.inPlay()) return;
     const std::vector<int>& start = board.BeadTurnList.front().turncoloridx;
     if (start == lastStart_) return;
     const int mode = ClsData::G_GameMode;

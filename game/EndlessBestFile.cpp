@@ -3,11 +3,25 @@
 #include <exception>
 
 #include "engine/AtomicFile.h"
+#include "game/BoardLinks.h"
+#include "game/ClsData.h"
 #include "game/LogMgr.h"
 #include "game/SaveDamage.h"
 #include "persist/EndlessFile.h"
 
 namespace endlessfile {
+
+std::string path() { return ClsData::G_RootPAthpersistentDataPath + kFileName; }
+
+void saveBest() {
+    try {
+        if (ClsData::G_GameMode != 3 || ClsData::G_EndlessCurrScore <= ClsData::G_EndlessHCurrScore) return;
+        boardlinks::setTextStar();
+        engine::writeFileAtomically(path(), fileContent(ClsData::G_EndlessCurrScore));
+    } catch (const std::exception& e) {
+        LogMgr::Error("BeadMgr::FileEndLessSave error=", e.what());
+    }
+}
 
 bool loadBest(const std::string& path, std::int64_t& best) {
     static const std::string kLabel = "BeadMgr::FileEndLessLoad=";

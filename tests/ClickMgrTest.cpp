@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "GameSceneFixture.h"
@@ -147,6 +149,72 @@ TEST_F(Commands, RandomGamesDealAFreshBoardEveryQuarterSecond) {
     run(0.3);
     EXPECT_FALSE(commands->isRoutineRunning("IERandomGameStart"));
     EXPECT_FALSE(ClsData::G_Autoflag);
+}
+
+// A second press of the automatic-play button while the run goes on changes nothing: one run
+// plays at its own pace, so the game's random draws are those of a single run.
+TEST_F(Commands, AutomaticPlayPressedTwiceRunsOnce) {
+    const auto drawAfterHalfASecond = [this](int presses) {
+        relaunch();
+        commands = scene->root().getComponentInChildren<ClickMgr>();
+        toMenu();
+        startStage(1, 0);
+        for (int i = 0; i < presses; ++i) commands->AutoGameStart();
+        run(0.5);
+        commands->AutoGameStop();
+        return scene->random().range(0, 1 << 30);
+    };
+    const int once = drawAfterHalfASecond(1);
+    EXPECT_EQ(drawAfterHalfASecond(2), once);
+}
+
+// A random board dealt over an endless game with points starts at 0, like the endless start:
+// the points left behind go to the best.
+TEST_F(Commands, RandomGameOverAnEndlessGameStartsAtZero) {
+    click("GamePlay3Click");
+    run(0.4);
+    ASSERT_TRUE(pressAnyGroup());
+    const std::int64_t left = ClsData::G_EndlessCurrScore;
+    ASSERT_GT(left, 0);
+    click("toggleTest");
+    click("GameRandomStartClick");
+    EXPECT_EQ(ClsData::G_EndlessCurrScore, 0);
+    EXPECT_EQ(ClsData::G_EndlessHCurrScore, left);
+    EXPECT_EQ(state()["BeadTurnList"], 1);
+    click("AutoGameStop");
+}
+
+// Off the endless game the random-game tool deals nothing: under a stage a random board would be
+// recorded as the stage, under the menu it would be a board nobody sees. The run ends at once.
+TEST_F(Commands, RandomGamesOffTheEndlessGameStopAtOnce) {
+    struct Case {
+        const char* screen;
+        std::function<void()> reach;
+    };
+    const Case cases[] = {
+        {"a stage", [this] { startStage(1, 0); }},
+        {"the menu after an endless game", [this] {
+             click("GamePlay3Click");
+             run(0.4);
+             back(1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        c.reach();
+        const std::string before = state()["board"];
+        const int mode = ClsData::G_GameMode;
+        const int starts = static_cast<int>(state()["BeadTurnList"]);
+        commands->GameRandomStartClick();
+        run(0.5);
+        EXPECT_FALSE(commands->isRoutineRunning("IERandomGameStart"));
+        EXPECT_FALSE(ClsData::G_Autoflag);
+        EXPECT_FALSE(commands->AutoFlag);
+        EXPECT_EQ(ClsData::G_GameMode, mode);
+        EXPECT_EQ(state()["board"], before);
+        EXPECT_EQ(state()["BeadTurnList"], starts);
+        click("GameMenuClick");
+    }
 }
 
 TEST_F(Commands, RecordDumpsWriteOneTenDigitLinePerRecord) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/InvariantWatch.h"
+#include "app/ObjectMgr.h"
 #include "tests/GameSceneFixture.h"
 #include "tools/monkey/Shrink.h"
 
@@ -74,6 +75,20 @@ TEST_F(InvariantsTest, PlayedGamesKeepEveryInvariant) {
     while (pressAnyGroup()) ASSERT_TRUE(watch().checkNow().empty()) << InvariantWatch::describe(watch().checkNow());
     run(1.0);
     EXPECT_TRUE(watch().checkNow().empty()) << InvariantWatch::describe(watch().checkNow());
+}
+
+// A cloud load that ends in the frame a pending start runs returns to the menu over the game
+// just laid out: the start belonged to the endless screen, not to the menu. A start that the
+// menu keeps is still caught.
+TEST_F(InvariantsTest, StartLeftInItsOwnFrameIsNoStartInTheMenu) {
+    launch();
+    playEndless();
+    BeadMgr::instance->PlayGameStartRandom();
+    ObjectMgr::instance->GameMenuClick();
+    EXPECT_TRUE(watch().checkNow().empty()) << InvariantWatch::describe(watch().checkNow());
+    BeadMgr::instance->PlayGameStartRandom();
+    const InvariantWatch::Violations found = watch().checkNow();
+    EXPECT_TRUE(names(found, "game-starts-in-play", "mode 0")) << InvariantWatch::describe(found);
 }
 
 // A synthetic fault: the list fails when it holds 3, then 7 later on, and no 5 between them.
