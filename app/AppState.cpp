@@ -10,6 +10,8 @@
 #include "app/SoundMgr.h"
 #include "engine/Scene.h"
 #include "engine/Widgets.h"
+#include "game/BaseBead.h"
+#include "game/BeadMgr.h"
 
 namespace app {
 
@@ -69,6 +71,26 @@ void addSideMenu(nlohmann::json& s, const MenuHide& m) {
     if (m._spr != nullptr) s["sideMenuImage"] = m._spr->spriteName;
 }
 
+
+// The keyboard and gamepad focus: the focused object, and the cell when it is a bead.
+void addFocus(nlohmann::json& s, const engine::Scene& scene) {
+    const engine::Widget* focused = scene.focus().current();
+    if (focused == nullptr) {
+        s["focus"] = nullptr;
+        return;
+    }
+    s["focus"] = focused->object().name();
+    const BeadMgr* board = BeadMgr::instance;
+    if (board == nullptr || !board->piecesCreated()) return;
+    for (int col = 0; col < board->cols; ++col)
+        for (int row = 0; row < board->rows; ++row) {
+            const BeadPosData& cell = board->cell(col, row);
+            if (cell.state == BeadPosData::EMPTY || cell.idx < 0) continue;
+            if (&board->BaseBeadList[static_cast<size_t>(cell.idx)]->object() == &focused->object())
+                s["focusCell"] = {col, row};
+        }
+}
+
 }  // namespace
 
 nlohmann::json appState(engine::Scene& scene) {
@@ -82,6 +104,7 @@ nlohmann::json appState(engine::Scene& scene) {
     if (const DevPanel* dev = root.getComponentInChildren<DevPanel>()) s["PanDev"] = shown(dev->Panel);
     if (const SoundMgr* sound = SoundMgr::instance; sound != nullptr && sound->musicSource != nullptr)
         s["musicPlaying"] = sound->musicSource->isPlaying();
+    addFocus(s, scene);
     return s;
 }
 

@@ -4,6 +4,7 @@
 #include "app/ClsStart.h"
 #include "app/GameInfo.h"
 #include "app/InvariantWatch.h"
+#include "app/KeyShortcuts.h"
 #include "app/ObjectMgr.h"
 #include "app/PopUPMgr.h"
 #include "app/SceneParts.h"
@@ -57,6 +58,7 @@ void buildGameScene(engine::Scene& scene) {
     managers.createChild("VideoAdMgr").addComponent<VideoAdMgr>();
     managers.createChild("InvariantWatch").addComponent<InvariantWatch>();
     managers.createChild("LanguageMgr").addComponent<LanguageMgr>();
+    managers.createChild("KeyShortcuts").addComponent<KeyShortcuts>();
 
     SceneParts parts{scene, *objects, *popups, *click, sound, *info, *texts};
     buildMainPanel(parts, canvas);

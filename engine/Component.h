@@ -30,6 +30,9 @@ public:
     virtual void onPointerDown() {}
     virtual void onPointerUp() {}
     virtual void onPointerClick() {}
+    // True when the keyboard and gamepad focus may rest on this component's widget: a press
+    // there does something (an interactable button, a bead).
+    virtual bool takesFocus() const { return false; }
 
     SceneObject& object() const { return *object_; }
     Scene& scene() const;

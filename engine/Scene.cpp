@@ -50,6 +50,8 @@ void Scene::componentRemoved(Component& c) {
     stopRoutines(&c, nullptr);
     cancelDelayedCalls(&c, nullptr);
     if (pressedWidget_ == &c) pressedWidget_ = nullptr;
+    focus_.forget(&c);
+    std::erase_if(keyHandlers_, [&c](const auto& h) { return h.first == &c; });
     if (frameEndOwner_ == &c) setFrameEndHook(nullptr, nullptr);
 }
 
@@ -341,6 +343,7 @@ void Scene::dispatchPointer(Widget* target, bool down) {
 
 void Scene::pointerDown(Vec2 p) {
     if (!begun_) begin();
+    focus_.hide();
     input_.setPointerPosition(p);
     pressedWidget_ = widgetAt(p);
     if (pressedWidget_ != nullptr) dispatchPointer(pressedWidget_, true);
@@ -385,6 +388,31 @@ bool Scene::clickObject(const std::string& name, std::string* error) {
     for (Component* c : comps)
         if (c->enabled_) guarded("click", name, [&] { c->onPointerClick(); });
     return true;
+}
+
+void Scene::addKeyHandler(const Component* owner, std::function<bool(const KeyStroke&)> handler) {
+    keyHandlers_.emplace_back(owner, std::move(handler));
+}
+
+bool Scene::keyStroke(const KeyStroke& key) {
+    if (!begun_) begin();
+    // A handler may add or remove handlers: walk a copy.
+    const auto handlers = keyHandlers_;
+    for (auto it = handlers.rbegin(); it != handlers.rend(); ++it) {
+        bool used = false;
+        guarded("key", key.name, [&] { used = it->second(key); });
+        if (used) return true;
+    }
+    if (const auto direction = arrowDirection(key)) return focus_.move(*direction);
+    if (isPressKey(key)) return focus_.press();
+    return false;
+}
+
+bool Scene::padButton(PadButton button) {
+    if (!begun_) begin();
+    if (const auto direction = padDirection(button)) return focus_.move(*direction);
+    if (button == PadButton::A) return focus_.press();
+    return false;
 }
 
 }  // namespace engine

@@ -7,10 +7,13 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Audio.h"
 #include "engine/Clock.h"
+#include "engine/Controls.h"
+#include "engine/Focus.h"
 #include "engine/Input.h"
 #include "engine/Platform.h"
 #include "engine/Random.h"
@@ -70,6 +73,18 @@ public:
     bool pointerHeld() const { return pressedWidget_ != nullptr; }
     // Presses and releases the named object's widget directly (for scripts); false if none is active.
     bool clickObject(const std::string& name, std::string* error);
+
+    // The keyboard and gamepad focus over the current screen's widgets.
+    FocusNavigator& focus() { return focus_; }
+    const FocusNavigator& focus() const { return focus_; }
+    // A key went down: the key handlers hear it first (the last added first), then an arrow moves
+    // the focus and a press key presses it. The back keys are the back end's (Input's back key).
+    // True when something used the key.
+    bool keyStroke(const KeyStroke& key);
+    // A gamepad button went down: the D-pad moves the focus, A presses it (B is the back key).
+    bool padButton(PadButton button);
+    // A handler of keys (the game's shortcuts); it goes when its owner component goes.
+    void addKeyHandler(const Component* owner, std::function<bool(const KeyStroke&)> handler);
 
     // Runs at the end of every frame, once the frame's work is done (the invariant checks of
     // test builds sit here). One hook; it goes when its owner component goes.
@@ -132,6 +147,8 @@ private:
     };
     std::vector<PendingRequest> pendingRequests_;
     Widget* pressedWidget_ = nullptr;
+    FocusNavigator focus_{*this};
+    std::vector<std::pair<const Component*, std::function<bool(const KeyStroke&)>>> keyHandlers_;
     const Component* frameEndOwner_ = nullptr;
     std::function<void()> frameEndHook_;
     bool anyDestroyPending_ = false;

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "engine/Controls.h"
 #include "engine/Scene.h"
 
 namespace engine {
@@ -69,6 +70,13 @@ void ScriptRunner::stepFrames(long long count) {
     }
 }
 
+void ScriptRunner::holdBackKey(long long frames) {
+    scene_.input().setBackKeyHeld(true);
+    stepFrames(frames);
+    scene_.input().setBackKeyHeld(false);
+    stepFrames(1);
+}
+
 void ScriptRunner::printState() {
     nlohmann::json state = state_ ? state_() : nlohmann::json::object();
     out_ << state.dump() << std::endl;
@@ -105,10 +113,27 @@ std::string ScriptRunner::runLine(const std::string& rawLine) {
     } else if (cmd == "back") {
         long long n = 0;
         if (words.size() != 2 || !parseCount(words[1], n)) return "usage: back FRAMES";
-        scene_.input().setBackKeyHeld(true);
-        stepFrames(n);
-        scene_.input().setBackKeyHeld(false);
-        stepFrames(1);
+        holdBackKey(n);
+    } else if (cmd == "key") {
+        if (auto e = expectArgs(words, 1, "key NAME"); !e.empty()) return e;
+        const auto key = parseKeyStroke(words[1]);
+        if (!key) return "key: unknown key '" + words[1] + "'";
+        if (isBackKey(*key)) {
+            holdBackKey(1);
+        } else {
+            scene_.keyStroke(*key);
+            stepFrames(1);
+        }
+    } else if (cmd == "pad") {
+        if (auto e = expectArgs(words, 1, "pad BUTTON"); !e.empty()) return e;
+        const auto button = parsePadButton(words[1]);
+        if (!button) return "pad: unknown button '" + words[1] + "' (a, b, dpup, dpdown, dpleft, dpright)";
+        if (*button == PadButton::B) {
+            holdBackKey(1);
+        } else {
+            scene_.padButton(*button);
+            stepFrames(1);
+        }
     } else if (cmd == "state") {
         if (words.size() != 1) return "usage: state";
         printState();

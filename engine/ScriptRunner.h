@@ -1,6 +1,7 @@
 #pragma once
 // Plays the game from a script, one command per line, stepping the scene frame by frame:
-//   wait S | frames N | click NAME | tap X Y | press X Y | release X Y | back N | state | quit
+//   wait S | frames N | click NAME | tap X Y | press X Y | release X Y | back N | key NAME |
+//   pad BUTTON | state | quit
 // '#' starts a comment. Further commands can be added by the game (addCommand). A malformed line
 // stops the script with its line number.
 #include <functional>
@@ -35,6 +36,8 @@ public:
 
     void stepFrames(long long count);
     void printState();
+    // The back key down for this many frames, then up for one.
+    void holdBackKey(long long frames);
     Scene& scene() { return scene_; }
     double frameSeconds() const { return frameSeconds_; }
 

@@ -49,6 +49,7 @@ public:
     std::function<void()> onClick;
     bool interactable = true;
     void onPointerClick() override;
+    bool takesFocus() const override { return interactable && static_cast<bool>(onClick); }
     void click();  // what a press and release on the button does
 };
 
@@ -62,6 +63,7 @@ public:
     std::function<void(bool)> onValueChanged;
     bool interactable = true;
     void onPointerClick() override;
+    bool takesFocus() const override { return interactable; }
 
 private:
     bool on_ = false;
@@ -79,6 +81,7 @@ public:
     bool interactable = true;
     // A click moves to the next entry (wrapping), the way a compact phone picker cycles.
     void onPointerClick() override;
+    bool takesFocus() const override { return interactable && !options.empty(); }
     std::string currentText() const;
 
 private:

@@ -40,6 +40,7 @@ public:
     // A board between games (reset, or waiting for its start) takes none.
     void onPointerDown() override;
     void onPointerUp() override;
+    bool takesFocus() const override { return true; }  // the keys and the gamepad play it too
 
     // Press (true): highlight and search the group. Release (false): remove it or recover.
     void HandlePress(bool isPress);

@@ -68,6 +68,7 @@ void SceneRenderer::listFrame(Scene& scene) {
     view_ = CanvasView::fit(w, h);
     items_.clear();
     drawObject(scene.root(), 0);
+    drawFocusRing(scene);
     sprites_.endFrame();
     texts_.endFrame();
     std::erase_if(lastSizes_, [this](const auto& kv) { return kv.second.frame < frame_; });
@@ -369,6 +370,36 @@ void SceneRenderer::drawText(const Widget& widget, const std::string& text, Colo
         addCopy(*t, {x, y + drop, w, h}, 0, 0, {0, 0, 0, color.a}, 0.35f);
     }
     addCopy(*t, {x, y, w, h}, 0, 0, color, 1);
+}
+
+void SceneRenderer::addFrame(float x0, float y0, float x1, float y1, float thickness, Color color) {
+    auto band = [&](float x, float y, float w, float h) {
+        DrawItem item;
+        item.x = x, item.y = y, item.w = w, item.h = h;
+        item.r = channel(color.r), item.g = channel(color.g), item.b = channel(color.b), item.a = channel(color.a);
+        items_.push_back(item);
+    };
+    band(x0, y0, x1 - x0, thickness);
+    band(x0, y1 - thickness, x1 - x0, thickness);
+    band(x0, y0 + thickness, thickness, y1 - y0 - 2 * thickness);
+    band(x1 - thickness, y0 + thickness, thickness, y1 - y0 - 2 * thickness);
+}
+
+// Over everything else, so nothing drawn later covers it: a bright band on the widget's edge
+// between two dark lines, which stands out on light and dark skins alike. It reaches only a few
+// units into the widget, clear of a bead's colour symbol in its middle.
+void SceneRenderer::drawFocusRing(const Scene& scene) {
+    const auto ring = scene.focus().ring();
+    if (!ring) return;
+    const float scale = view_.scale();
+    const Vec2 centre = view_.toPixels(ring->centre);
+    const float halfW = ring->size.x * scale / 2, halfH = ring->size.y * scale / 2;
+    const float outside = kFocusOutside * scale, band = kFocusBand * scale, line = std::max(1.0f, kFocusLine * scale);
+    const float x0 = centre.x - halfW - outside, y0 = centre.y - halfH - outside;
+    const float x1 = centre.x + halfW + outside, y1 = centre.y + halfH + outside;
+    addFrame(x0 - line, y0 - line, x1 + line, y1 + line, line, kFocusDark);
+    addFrame(x0, y0, x1, y1, band, kFocusBright);
+    addFrame(x0 + band, y0 + band, x1 - band, y1 - band, line, kFocusDark);
 }
 
 void SceneRenderer::drawBareToggle(const Toggle& toggle, float angle) {

@@ -71,6 +71,11 @@ public:
     // Colour of the bars beside the canvas, and of the canvas under the game's own background.
     static constexpr Color kBarColor{0.04f, 0.04f, 0.06f, 1};
     static constexpr Color kCanvasColor{0.09f, 0.11f, 0.17f, 1};
+    // The keyboard and gamepad focus ring, in canvas units: how far it starts outside the
+    // widget's edge, the bright band and the dark lines on either side of it.
+    static constexpr float kFocusOutside = 3, kFocusBand = 6, kFocusLine = 2;
+    static constexpr Color kFocusBright{1.0f, 0.84f, 0.1f, 1};
+    static constexpr Color kFocusDark{0.05f, 0.05f, 0.08f, 1};
 
 private:
     // One picture or rectangle of the frame, as painted. Equal items paint equal pixels.
@@ -111,6 +116,9 @@ private:
     void drawText(const Widget& widget, const std::string& text, Color color, float fontSize, bool bold,
                   TextAlign align, float inset);
     void drawBareToggle(const Toggle& toggle, float angle);
+    void drawFocusRing(const Scene& scene);
+    // A rectangular frame of four filled bands inside (x0, y0)-(x1, y1), in output pixels.
+    void addFrame(float x0, float y0, float x1, float y1, float thickness, Color color);
     void drawBareDropdown(const Dropdown& dropdown, float angle);
 
     SDL_Renderer* renderer_;
