@@ -15,6 +15,7 @@
 #include "engine/sdl/FrameCapture.h"
 #include "engine/sdl/PngWriter.h"
 #include "engine/sdl/SceneRenderer.h"
+#include "engine/sdl/WindowPlace.h"
 #include "engine/sdl/SdlAudio.h"
 #include "art/SpriteArt.h"
 
@@ -33,6 +34,39 @@ double secondsNow() {
 }
 
 bool isBackKey(SDL_Keycode key) { return key == SDLK_ESCAPE || key == SDLK_BACKSPACE || key == SDLK_AC_BACK; }
+
+constexpr Sint16 kStickThreshold = 16000;  // of 32767: a deliberate push, not a resting stick
+
+KeyStroke keyStrokeOf(const SDL_Keysym& sym) {
+    KeyStroke key;
+    key.name = canonicalKeyName(SDL_GetKeyName(sym.sym));
+    key.ctrl = (sym.mod & KMOD_CTRL) != 0;
+    key.alt = (sym.mod & KMOD_ALT) != 0;
+    key.shift = (sym.mod & KMOD_SHIFT) != 0;
+    return key;
+}
+
+std::optional<PadButton> padButtonOf(Uint8 button) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_A: return PadButton::A;
+        case SDL_CONTROLLER_BUTTON_B: return PadButton::B;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: return PadButton::DpadUp;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return PadButton::DpadDown;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return PadButton::DpadLeft;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return PadButton::DpadRight;
+        default: return std::nullopt;
+    }
+}
+
+// A remembered place is used only when the window's middle lands on a display now.
+bool onSomeDisplay(const WindowPlace& place) {
+    const SDL_Point middle{place.x + place.width / 2, place.y + place.height / 2};
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect bounds{};
+        if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_PointInRect(&middle, &bounds)) return true;
+    }
+    return false;
+}
 
 bool environmentSet(const char* name) {
     const char* value = SDL_getenv(name);
@@ -123,7 +157,13 @@ bool SdlApp::openWindow(const WindowSettings& settings) {
     }
     int width = std::max(settings.width, kMinWindowWidth), height = std::max(settings.height, kMinWindowHeight);
     fitToDisplay(width, height);
-    window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    if (const auto place = WindowPlace::load(scene_.platform().info.persistentDataPath);
+        place && onSomeDisplay(*place)) {
+        x = place->x, y = place->y;
+        width = std::max(place->width, kMinWindowWidth), height = std::max(place->height, kMinWindowHeight);
+    }
+    window_ = SDL_CreateWindow(settings.title.c_str(), x, y, width, height,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window_ == nullptr) {
         std::cerr << noDisplayAdvice(std::string("the window could not be made (") + SDL_GetError() + ")",
@@ -132,6 +172,10 @@ bool SdlApp::openWindow(const WindowSettings& settings) {
     }
     SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
     setWindowIcon(window_);
+    rememberPlace();
+    // Controllers already plugged in arrive as device-added events, as later ones do.
+    controllersReady_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    if (!controllersReady_) consoleLog(std::string("lumen: no game controllers: ") + SDL_GetError());
     // A GPU paces presents with the display where it can; the loop keeps its own 1/60 s otherwise.
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
@@ -159,6 +203,11 @@ bool SdlApp::openWindow(const WindowSettings& settings) {
 }
 
 void SdlApp::closeWindow() {
+    if (window_ != nullptr && placeKnown_) place_.save(scene_.platform().info.persistentDataPath);
+    for (auto& [id, controller] : controllers_) SDL_GameControllerClose(controller);
+    controllers_.clear();
+    if (controllersReady_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    controllersReady_ = false;
     sceneRenderer_.reset();  // its textures belong to the renderer
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -363,8 +412,23 @@ void SdlApp::handleEvent(const SDL_Event& event) {
                     backKeysDown_.insert(event.key.keysym.sym);
                 else
                     backKeysDown_.erase(event.key.keysym.sym);
-                scene_.input().setBackKeyHeld(!backKeysDown_.empty());
+                updateBackKey();
+            } else if (event.type == SDL_KEYDOWN) {
+                handleKey(event.key);
             }
+            break;
+        case SDL_CONTROLLERDEVICEADDED:
+            openController(event.cdevice.which);
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            closeController(event.cdevice.which);
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            handlePadButton(event.cbutton.button, event.type == SDL_CONTROLLERBUTTONDOWN);
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+            handleStick(event.caxis.axis, event.caxis.value);
             break;
         default:
             break;
@@ -395,6 +459,10 @@ void SdlApp::handleWindowEvent(const SDL_Event& event) {
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             sceneRenderer_->invalidate();  // the display lost what the window showed
+            rememberPlace();
+            break;
+        case SDL_WINDOWEVENT_MOVED:
+            rememberPlace();
             break;
         default:
             break;
@@ -407,9 +475,93 @@ void SdlApp::applyPause(std::optional<bool> notification) {
     if (paused) {
         // Keys let go while the window is away never report their release.
         backKeysDown_.clear();
+        padBackDown_ = false;
         scene_.input().setBackKeyHeld(false);
     }
     scene_.notifyPause(paused);
+}
+
+void SdlApp::updateBackKey() { scene_.input().setBackKeyHeld(!backKeysDown_.empty() || padBackDown_); }
+
+void SdlApp::handleKey(const SDL_KeyboardEvent& event) {
+    const KeyStroke key = keyStrokeOf(event.keysym);
+    if (key.name == "F11" || (key.alt && key.name == "Return") || (key.alt && key.name == "Keypad Enter")) {
+        if (event.repeat == 0) toggleFullScreen();
+        return;
+    }
+    if (key.name.empty()) return;
+    // A held arrow keeps moving the focus; a held press key presses once.
+    if (event.repeat != 0 && !arrowDirection(key)) return;
+    scene_.keyStroke(key);
+}
+
+void SdlApp::toggleFullScreen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        consoleLog(std::string("lumen: cannot change full screen: ") + SDL_GetError());
+    sceneRenderer_->invalidate();
+}
+
+void SdlApp::rememberPlace() {
+    // Full screen and maximised are passing states; the window's own place is what comes back.
+    if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED |
+                                        SDL_WINDOW_MINIMIZED)) != 0)
+        return;
+    WindowPlace place;
+    SDL_GetWindowPosition(window_, &place.x, &place.y);
+    SDL_GetWindowSize(window_, &place.width, &place.height);
+    if (WindowPlace::parse(place.text())) place_ = place, placeKnown_ = true;
+}
+
+void SdlApp::openController(int deviceIndex) {
+    if (!SDL_IsGameController(deviceIndex)) return;
+    SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex);
+    if (controller == nullptr) {
+        consoleLog(std::string("lumen: cannot open the game controller: ") + SDL_GetError());
+        return;
+    }
+    const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+    if (controllers_.count(id) != 0) {
+        SDL_GameControllerClose(controller);  // the same device announced twice
+        return;
+    }
+    controllers_[id] = controller;
+}
+
+void SdlApp::closeController(int instanceId) {
+    const auto it = controllers_.find(instanceId);
+    if (it == controllers_.end()) return;
+    SDL_GameControllerClose(it->second);
+    controllers_.erase(it);
+    if (controllers_.empty()) {
+        padBackDown_ = false;
+        updateBackKey();
+    }
+}
+
+void SdlApp::handlePadButton(Uint8 sdlButton, bool down) {
+    const auto button = padButtonOf(sdlButton);
+    if (!button) return;
+    if (*button == PadButton::B) {
+        padBackDown_ = down;
+        updateBackKey();
+    } else if (down) {
+        scene_.padButton(*button);
+    }
+}
+
+void SdlApp::handleStick(Uint8 axis, Sint16 value) {
+    const bool horizontal = axis == SDL_CONTROLLER_AXIS_LEFTX;
+    if (!horizontal && axis != SDL_CONTROLLER_AXIS_LEFTY) return;
+    const int side = value > kStickThreshold ? 1 : value < -kStickThreshold ? -1 : 0;
+    int& held = horizontal ? stickX_ : stickY_;
+    if (side == held) return;
+    held = side;
+    if (side == 0) return;  // back to the middle: the next push moves again
+    // The stick's y grows downwards.
+    const PadButton button = horizontal ? (side > 0 ? PadButton::DpadRight : PadButton::DpadLeft)
+                                        : (side > 0 ? PadButton::DpadDown : PadButton::DpadUp);
+    scene_.padButton(button);
 }
 
 void SdlApp::pointerAt(float windowX, float windowY, bool down) {

@@ -2,7 +2,9 @@
 // The window front end: a resizable window showing the canvas scaled to fit (letterboxed), a loop
 // of 60 frames a second on the real clock, mouse, touch and back-key input, pause and quit
 // notifications, sound, and an optional script whose commands run on the frames of the loop.
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -10,9 +12,12 @@
 
 #include "engine/Math.h"
 #include "engine/sdl/PauseTracker.h"
+#include "engine/sdl/WindowPlace.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
+struct SDL_KeyboardEvent;
+struct _SDL_GameController;
 union SDL_Event;
 
 namespace engine {
@@ -63,6 +68,17 @@ private:
     void handleEvent(const SDL_Event& event);
     void handleWindowEvent(const SDL_Event& event);
     void applyPause(std::optional<bool> notification);
+    // Keys other than the back keys: full screen (F11, Alt+Enter), else the scene's focus and
+    // shortcuts. The gamepad: the D-pad and the left stick move the focus, A presses, B is back.
+    void handleKey(const SDL_KeyboardEvent& event);
+    void toggleFullScreen();
+    void updateBackKey();
+    void openController(int deviceIndex);
+    void closeController(int instanceId);
+    void handlePadButton(std::uint8_t button, bool down);
+    void handleStick(std::uint8_t axis, std::int16_t value);
+    // Notes the window's place and size while it is a plain window; kept when it closes.
+    void rememberPlace();
     void pointerAt(float windowX, float windowY, bool down);
     Vec2 windowToCanvas(float windowX, float windowY) const;
     Vec2 canvasToWindow(Vec2 canvasPoint) const;
@@ -83,6 +99,12 @@ private:
     PointerOwner pointerOwner_ = PointerOwner::None;
     long long pointerId_ = -1;
     std::set<int> backKeysDown_;
+    bool padBackDown_ = false;
+    bool controllersReady_ = false;
+    std::map<int, _SDL_GameController*> controllers_;  // by joystick instance id
+    int stickX_ = 0, stickY_ = 0;                        // -1, 0 or 1: where the left stick is pushed
+    WindowPlace place_;
+    bool placeKnown_ = false;
     double nextFrameAt_ = 0;  // seconds on the performance counter
     double lastStepAt_ = 0;
 };
