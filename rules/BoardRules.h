@@ -15,7 +15,10 @@
 // empty column is closed to the left, the occupied columns keeping their order.
 //
 // BasicBoardRules<Cols, Rows> serves any size up to 32 x 63; BoardRules is the game's 10 x 10
-// board. A board is a small value; copying it is a plain memory copy, and nothing allocates.
+// board. A board is a small value, a bit plane per colour and the counts; copying it is a plain
+// memory copy, and nothing allocates. Groups are found by a bit-parallel flood fill, and beads
+// fall by gathering each plane's kept bits and scattering them to the bottom of their columns
+// (BMI2 pext / pdep where the build has them, one hole at a time otherwise).
 //
 // Typical use:
 //   auto board = BoardRules::fromDigits(stage.beaddata);   // nullopt unless 100 digits

@@ -98,23 +98,26 @@ long playBoth(unsigned seed, long moves) {
     return made;
 }
 
-constexpr long kMovesPerCase = 125'000;  // eight cases: a million moves
+// A million moves in all, most of them on the two sizes the game and the benchmarks use.
+constexpr long kMovesPerMainCase = 200'000;
+constexpr long kMovesPerSmallCase = 75'000;
+constexpr long kMovesPerTallCase = 25'000;
 
 TEST(BoardBitPlanes, GameBoardMatchesThePlainRules) {
-    EXPECT_EQ((playBoth<10, 10, false>(1, kMovesPerCase)), kMovesPerCase);
-    EXPECT_EQ((playBoth<10, 10, kBitGather>(2, kMovesPerCase)), kMovesPerCase);
+    EXPECT_EQ((playBoth<10, 10, false>(1, kMovesPerMainCase)), kMovesPerMainCase);
+    EXPECT_EQ((playBoth<10, 10, kBitGather>(2, kMovesPerMainCase)), kMovesPerMainCase);
 }
 
 TEST(BoardBitPlanes, ClassicBoardMatchesThePlainRules) {
-    EXPECT_EQ((playBoth<15, 15, false>(3, kMovesPerCase)), kMovesPerCase);
-    EXPECT_EQ((playBoth<15, 15, kBitGather>(4, kMovesPerCase)), kMovesPerCase);
+    EXPECT_EQ((playBoth<15, 15, false>(3, kMovesPerMainCase)), kMovesPerMainCase);
+    EXPECT_EQ((playBoth<15, 15, kBitGather>(4, kMovesPerMainCase)), kMovesPerMainCase);
 }
 
 TEST(BoardBitPlanes, OddSizesMatchThePlainRules) {
-    EXPECT_EQ((playBoth<7, 4, false>(5, kMovesPerCase)), kMovesPerCase);
-    EXPECT_EQ((playBoth<7, 4, kBitGather>(6, kMovesPerCase)), kMovesPerCase);
-    EXPECT_EQ((playBoth<20, 31, false>(7, kMovesPerCase)), kMovesPerCase);
-    EXPECT_EQ((playBoth<20, 31, kBitGather>(8, kMovesPerCase)), kMovesPerCase);
+    EXPECT_EQ((playBoth<7, 4, false>(5, kMovesPerSmallCase)), kMovesPerSmallCase);
+    EXPECT_EQ((playBoth<7, 4, kBitGather>(6, kMovesPerSmallCase)), kMovesPerSmallCase);
+    EXPECT_EQ((playBoth<20, 31, false>(7, kMovesPerTallCase)), kMovesPerTallCase);
+    EXPECT_EQ((playBoth<20, 31, kBitGather>(8, kMovesPerTallCase)), kMovesPerTallCase);
 }
 
 }  // namespace
