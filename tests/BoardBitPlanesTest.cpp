@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <random>
 #include <string>
 
@@ -18,10 +19,24 @@ using lumen::game::PlainBoardRules;
 
 namespace {
 
+// The bits of one column of a colour mask, row 0 lowest.
+template <class Board>
+std::uint64_t columnBits(const Board& board, int colour, int col) {
+    const auto& words = board.colourMask(colour).word;
+    const int first = Board::positionOf(col, 0);
+    std::uint64_t bits = words[first / 64] >> (first % 64);
+    if (first % 64 != 0 && first / 64 + 1 < static_cast<int>(words.size())) bits |= words[first / 64 + 1] << (64 - first % 64);
+    return bits & ((1ull << Board::kRows) - 1);
+}
+
 template <class Bits, class Plain>
 ::testing::AssertionResult sameBoard(const Bits& bits, const Plain& plain) {
-    if (bits.toDigits() != plain.toDigits())
-        return ::testing::AssertionFailure() << bits.toDigits() << "\n  plain: " << plain.toDigits();
+    // Column by column and colour by colour (the layouts' masks differ in their spacing); the
+    // digit texts only to show a difference.
+    for (int colour = 0; colour < kColourLimit; ++colour)
+        for (int col = 0; col < Bits::kCols; ++col)
+            if (columnBits(bits, colour, col) != columnBits(plain, colour, col))
+                return ::testing::AssertionFailure() << bits.toDigits() << "\n  plain: " << plain.toDigits();
     if (bits.beadCount() != plain.beadCount() || bits.hasMove() != plain.hasMove() ||
         bits.isSettled() != plain.isSettled() || bits.usedColumns() != plain.usedColumns())
         return ::testing::AssertionFailure() << "counts, moves left, settled flag or used columns differ";

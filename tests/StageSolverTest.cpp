@@ -212,7 +212,7 @@ TEST(StageSolverClassicSet, IsTheSameSeededSetOfFullFiveColourBoards) {
 TEST(StageSolverSearch, ClassicDefaultBeatsGreedyPlay) {
     const auto set = classicBoardSet(kClassicSetSeed, 2);
     for (const Board15& board : set) {
-        const SolveResult result = solveBoard(board, optionsFor(SolveGoal::Classic, SolveMethod::Auto, 300'000));
+        const SolveResult result = solveBoard(board, optionsFor(SolveGoal::Classic, SolveMethod::Auto, 60'000));
         const LineReplay replay = replayLine(board, result.moves);
         EXPECT_TRUE(replay.legal);
         EXPECT_TRUE(replay.finished);
