@@ -1,5 +1,5 @@
 // The bit-plane rules against the plain rules they replaced (rules/PlainBoardRules.h): a million
-// random moves in all, on the game's board, the classic 15 x 15 board and an odd small size, from
+// random moves in all (optimised builds), on the game's board, the classic 15 x 15 board and an odd small size, from
 // full boards and from stage-like layouts with holes, on the BMI2 path where the build has it and
 // on the portable path. After every move both sides must show the same layout, counts, moves and
 // end of play.
@@ -113,10 +113,16 @@ long playBoth(unsigned seed, long moves) {
     return made;
 }
 
-// A million moves in all, most of them on the two sizes the game and the benchmarks use.
-constexpr long kMovesPerMainCase = 200'000;
-constexpr long kMovesPerSmallCase = 75'000;
-constexpr long kMovesPerTallCase = 25'000;
+// A million moves in all, most of them on the two sizes the game and the benchmarks use; a tenth
+// of that in unoptimised builds (the sanitizer runs), where a move costs fifty times as much.
+#if defined(__OPTIMIZE__)
+constexpr long kScale = 10;
+#else
+constexpr long kScale = 1;
+#endif
+constexpr long kMovesPerMainCase = 20'000 * kScale;
+constexpr long kMovesPerSmallCase = 7'500 * kScale;
+constexpr long kMovesPerTallCase = 2'500 * kScale;
 
 TEST(BoardBitPlanes, GameBoardMatchesThePlainRules) {
     EXPECT_EQ((playBoth<10, 10, false>(1, kMovesPerMainCase)), kMovesPerMainCase);
