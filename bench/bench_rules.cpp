@@ -1,6 +1,10 @@
-// Speed of the pure board rules on 10 x 10 boards of five colours, single-threaded:
-// moves (list the legal moves, remove one at random) and complete random playouts.
+// Speed of the pure board rules on random boards of five colours, single-threaded: moves (list the
+// legal moves, remove one at random) and complete random playouts, on the game's 10 x 10 board and
+// on the 15 x 15 board of the classic benchmark. Each is measured on the bit-plane rules (with the
+// BMI2 gather where the build has it, and on the portable path) and on the plain rules they
+// replaced (rules/PlainBoardRules.h), so that the ratio is read off one run.
 #include "rules/BoardRules.h"
+#include "rules/PlainBoardRules.h"
 
 #include <benchmark/benchmark.h>
 
@@ -8,19 +12,22 @@
 #include <random>
 #include <vector>
 
-using lumen::game::BoardRules;
+using lumen::game::BasicBoardRules;
+using lumen::game::kBitGather;
+using lumen::game::PlainBoardRules;
 
 namespace {
 
 constexpr int kColours = 5;
 
-std::vector<BoardRules> randomBoards(int count, std::uint32_t seed) {
+template <class Board>
+std::vector<Board> randomBoards(int count, std::uint32_t seed) {
     std::mt19937 random(seed);
-    std::vector<BoardRules> boards;
+    std::vector<Board> boards;
     for (int n = 0; n < count; ++n) {
-        std::uint8_t cells[BoardRules::kCells];
+        std::uint8_t cells[Board::kCells];
         for (auto& cell : cells) cell = static_cast<std::uint8_t>(random() % kColours);
-        BoardRules board;
+        Board board;
         board.setCells(cells);
         boards.push_back(board);
     }
@@ -40,20 +47,22 @@ struct XorShift {
 
 // Plays one random legal move; false when none is left. The move list is kept by the caller,
 // as a search would keep it, rather than built afresh for each move.
-bool playRandomMove(BoardRules& board, XorShift& random, BoardRules::MoveList& moves) {
+template <class Board>
+bool playRandomMove(Board& board, XorShift& random, typename Board::MoveList& moves) {
     const int count = board.listMoves(moves);
     if (count == 0) return false;
     board.play(moves[random.below(static_cast<std::uint32_t>(count))]);
     return true;
 }
 
+template <class Board>
 void BM_RandomMoves(benchmark::State& state) {
-    const auto boards = randomBoards(256, 7);
+    const auto boards = randomBoards<Board>(256, 7);
     XorShift random{0x1234567ull};
     std::size_t next = 0;
-    BoardRules board = boards[0];
+    Board board = boards[0];
     std::int64_t moves = 0;
-    BoardRules::MoveList list;
+    typename Board::MoveList list;
     for (auto _ : state) {
         if (!playRandomMove(board, random, list)) {
             board = boards[++next % boards.size()];
@@ -64,18 +73,17 @@ void BM_RandomMoves(benchmark::State& state) {
     benchmark::DoNotOptimize(board);
     state.counters["moves_per_s"] = benchmark::Counter(static_cast<double>(moves), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_RandomMoves);
 
 // Plays whole random games on a cycle of boards; playOne(board, random) makes one move and
 // returns false when none is left.
-template <class PlayOne>
+template <class Board, class PlayOne>
 void runPlayouts(benchmark::State& state, PlayOne playOne) {
-    const auto boards = randomBoards(256, 11);
+    const auto boards = randomBoards<Board>(256, 11);
     XorShift random{0x9876543ull};
     std::size_t next = 0;
     std::int64_t playouts = 0, moves = 0;
     for (auto _ : state) {
-        BoardRules board = boards[next++ % boards.size()];
+        Board board = boards[next++ % boards.size()];
         while (playOne(board, random)) ++moves;
         benchmark::DoNotOptimize(board);
         ++playouts;
@@ -84,59 +92,88 @@ void runPlayouts(benchmark::State& state, PlayOne playOne) {
     state.counters["moves_per_playout"] = static_cast<double>(moves) / static_cast<double>(playouts);
 }
 
+// Uniform over the legal moves, from the full list at every step.
+template <class Board>
 void BM_RandomPlayouts(benchmark::State& state) {
-    BoardRules::MoveList list;
-    runPlayouts(state, [&list](BoardRules& board, XorShift& random) { return playRandomMove(board, random, list); });
+    typename Board::MoveList list;
+    runPlayouts<Board>(state, [&list](Board& board, XorShift& random) { return playRandomMove(board, random, list); });
 }
-BENCHMARK(BM_RandomPlayouts);
 
 // The automatic player's rule: a uniformly drawn bead among those that belong to a group, so
 // that a group is chosen in proportion to its size.
+template <class Board>
 void BM_RandomBeadPlayouts(benchmark::State& state) {
-    runPlayouts(state, [](BoardRules& board, XorShift& random) {
-        const BoardRules::Mask movable = board.movableBeads();
+    runPlayouts<Board>(state, [](Board& board, XorShift& random) {
+        const typename Board::Mask movable = board.movableBeads();
         const int count = movable.count();
         if (count == 0) return false;
         const int bit = movable.nth(static_cast<int>(random.below(static_cast<std::uint32_t>(count))));
-        board.pressAt(static_cast<BoardRules::Position>(bit));
+        board.pressAt(static_cast<typename Board::Position>(bit));
         return true;
     });
 }
-BENCHMARK(BM_RandomBeadPlayouts);
 
 // Uniform over groups again, without listing them: a drawn bead's group of n beads is kept
-// with probability 2 / n, which cancels the bias towards large groups.
+// with probability 2 / n, which cancels the bias towards large groups. The rollouts of the
+// Monte-Carlo searches draw their moves this way.
+template <class Board>
 void BM_RandomGroupPlayoutsBySampling(benchmark::State& state) {
-    BoardRules::Group group;
-    runPlayouts(state, [&group](BoardRules& board, XorShift& random) {
-        const BoardRules::Mask movable = board.movableBeads();
+    typename Board::Group group;
+    runPlayouts<Board>(state, [&group](Board& board, XorShift& random) {
+        const typename Board::Mask movable = board.movableBeads();
         const int count = movable.count();
         if (count == 0) return false;
         do {
             const int bit = movable.nth(static_cast<int>(random.below(static_cast<std::uint32_t>(count))));
-            board.findGroupAt(static_cast<BoardRules::Position>(bit), group);
+            board.findGroupAt(static_cast<typename Board::Position>(bit), group);
         } while (random.below(static_cast<std::uint32_t>(group.size)) >= 2);
         board.remove(group);
         return true;
     });
 }
-BENCHMARK(BM_RandomGroupPlayoutsBySampling);
 
+template <class Board>
 void BM_ListMovesOnFullBoard(benchmark::State& state) {
-    const auto boards = randomBoards(256, 13);
+    const auto boards = randomBoards<Board>(256, 13);
     std::size_t next = 0;
-    BoardRules::MoveList moves;
+    typename Board::MoveList moves;
     for (auto _ : state) benchmark::DoNotOptimize(boards[next++ % boards.size()].listMoves(moves));
 }
-BENCHMARK(BM_ListMovesOnFullBoard);
 
+template <class Board>
 void BM_HasMoveOnFullBoard(benchmark::State& state) {
-    const auto boards = randomBoards(256, 17);
+    const auto boards = randomBoards<Board>(256, 17);
     std::size_t next = 0;
     for (auto _ : state) benchmark::DoNotOptimize(boards[next++ % boards.size()].hasMove());
 }
-BENCHMARK(BM_HasMoveOnFullBoard);
+
+using Bits10 = BasicBoardRules<10, 10>;
+using Bits15 = BasicBoardRules<15, 15>;
+using Portable15 = BasicBoardRules<15, 15, false>;
+using Plain10 = PlainBoardRules<10, 10>;
+using Plain15 = PlainBoardRules<15, 15>;
+
+#define LUMEN_RULES_BENCH(name)                  \
+    BENCHMARK_TEMPLATE(name, Bits10);            \
+    BENCHMARK_TEMPLATE(name, Plain10);           \
+    BENCHMARK_TEMPLATE(name, Bits15);            \
+    BENCHMARK_TEMPLATE(name, Portable15);        \
+    BENCHMARK_TEMPLATE(name, Plain15)
+
+LUMEN_RULES_BENCH(BM_RandomMoves);
+LUMEN_RULES_BENCH(BM_RandomPlayouts);
+LUMEN_RULES_BENCH(BM_RandomBeadPlayouts);
+LUMEN_RULES_BENCH(BM_RandomGroupPlayoutsBySampling);
+LUMEN_RULES_BENCH(BM_ListMovesOnFullBoard);
+LUMEN_RULES_BENCH(BM_HasMoveOnFullBoard);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::AddCustomContext("bit_gather", kBitGather ? "BMI2 pext/pdep" : "portable");
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -71,6 +71,7 @@ private:
         std::int64_t generated = 0;
         for (Slice& slice : slices_) {
             generated += slice.generated;
+            if (slice.trimmed) truncated_ = true;
             if (slice.finish.value > best_.value) best_ = slice.finish;
         }
         return generated;
@@ -80,7 +81,23 @@ private:
         std::vector<Candidate> candidates;
         Finish finish;
         std::int64_t generated = 0;
+        bool trimmed = false;
     };
+
+    // A slice keeps at most this many candidates: past it, it keeps only its `width` best
+    // distinct ones, which hold every candidate of the slice that the selection could keep.
+    std::size_t trimAt() const { return std::max<std::size_t>(4096, 4 * static_cast<std::size_t>(width_)); }
+
+    void trim(std::vector<Candidate>& candidates) const {
+        std::sort(candidates.begin(), candidates.end(), byHashThenBest);
+        candidates.erase(std::unique(candidates.begin(), candidates.end(),
+                                     [](const Candidate& a, const Candidate& b) { return a.hash == b.hash; }),
+                         candidates.end());
+        if (static_cast<int>(candidates.size()) > width_) {
+            std::nth_element(candidates.begin(), candidates.begin() + width_, candidates.end(), byGuide);
+            candidates.resize(static_cast<std::size_t>(width_));
+        }
+    }
 
     // Works on locals and writes the slice once at the end: slices of different threads sit
     // side by side in memory, and writing them in the loop would bounce their cache lines.
@@ -89,8 +106,15 @@ private:
         candidates.clear();
         Finish finish;
         std::int64_t generated = 0;
+        bool trimmed = false;
+        const std::size_t limit = trimAt();
         typename Board::MoveList moves;
         for (int parent = begin; parent < end; ++parent) {
+            if (candidates.size() >= limit) {
+                const std::size_t before = candidates.size();
+                trim(candidates);
+                trimmed = trimmed || candidates.size() < before;
+            }
             const Board& board = boards_[parent];
             const int count = board.listMoves(moves);
             generated += count;
@@ -109,6 +133,7 @@ private:
         slice.candidates = std::move(candidates);
         slice.finish = finish;
         slice.generated = generated;
+        slice.trimmed = trimmed;
     }
 
     // Keeps the best way to each distinct position, then the `width` best positions, in an
@@ -292,19 +317,20 @@ SearchLine iteratedBeamSearch(const Board& start, const SolveObjective<Board>& o
         const bool truncated = runBeam(width);
         if (!truncated || budget.exhausted() || best.value >= objective.ceiling(start) || width >= kWidestBeam) break;
         // A beam's cost grows with its width. Double the width while the budget holds three
-        // more beams like the last; then run one last beam sized to what is left.
+        // more beams like the last; then size the next beam to what is left, and go on while
+        // what is left still holds a beam as wide as the last.
         const double cost = std::max<double>(1.0, static_cast<double>(budget.used() - before));
         const double seconds = std::max(1e-6, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
         double share = 1e300;  // how many beams like the last one the budget still holds
         if (budget.limitedByEffort()) share = std::min(share, static_cast<double>(budget.remaining()) / cost);
-        if (budget.limitedByTime()) share = std::min(share, 0.9 * budget.secondsLeft() / seconds);
+        if (budget.limitedByTime()) share = std::min(share, budget.secondsLeft() / seconds);
         if (share >= 3) {
             width *= 2;
             continue;
         }
-        const auto lastWidth = static_cast<std::int64_t>(std::min<double>(kWidestBeam, share * static_cast<double>(width)));
-        if (lastWidth > width) runBeam(lastWidth);
-        break;
+        const auto sized = static_cast<std::int64_t>(std::min<double>(kWidestBeam, 0.95 * share * static_cast<double>(width)));
+        if (sized < width) break;
+        width = sized;
     }
     return best;
 }

@@ -15,8 +15,8 @@ template <class Board>
 SearchLine beamSearch(const Board& start, const SolveObjective<Board>& objective, int width, int threads,
                       SearchBudget& budget);
 
-// Beams of doubling width until the budget is spent; the last beam is sized to use what is
-// left. Returns the best line of all of them.
+// Beams of doubling width, then beams sized to what is left, until the budget is spent. Returns
+// the best line of all of them.
 template <class Board>
 SearchLine iteratedBeamSearch(const Board& start, const SolveObjective<Board>& objective, int threads,
                               SearchBudget& budget);

@@ -15,7 +15,10 @@
 // empty column is closed to the left, the occupied columns keeping their order.
 //
 // BasicBoardRules<Cols, Rows> serves any size up to 32 x 63; BoardRules is the game's 10 x 10
-// board. A board is a small value; copying it is a plain memory copy, and nothing allocates.
+// board. A board is a small value, a bit plane per colour and the counts; copying it is a plain
+// memory copy, and nothing allocates. Groups are found by a bit-parallel flood fill, and beads
+// fall by gathering each plane's kept bits and scattering them to the bottom of their columns
+// (BMI2 pext / pdep where the build has them, one hole at a time otherwise).
 //
 // Typical use:
 //   auto board = BoardRules::fromDigits(stage.beaddata);   // nullopt unless 100 digits
@@ -26,11 +29,16 @@
 #include "rules/CellBits.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#if defined(__BMI2__)
+#include <immintrin.h>
+#endif
 
 namespace lumen::game {
 
@@ -41,16 +49,26 @@ inline constexpr int kColourLimit = 9;  // colour indices are 0 .. kColourLimit 
 // worth n + 1. Zero for n < 2, which is never removed.
 constexpr int groupScore(int n) { return n >= 2 ? n * (n + 1) : 0; }
 
-template <int Cols, int Rows>
+// Whether the build may use the BMI2 bit gather and scatter (pext, pdep) for gravity.
+#if defined(__BMI2__)
+inline constexpr bool kBitGather = true;
+#else
+inline constexpr bool kBitGather = false;
+#endif
+
+template <int Cols, int Rows, bool UseBitGather = kBitGather>
 class BasicBoardRules {
     static_assert(Cols >= 1 && Cols <= 32, "columns are tracked in a 32-bit mask");
     static_assert(Rows >= 1 && Rows <= 63, "a column and its spare bit fit one 64-bit word");
+    static_assert(!UseBitGather || kBitGather, "the bit gather needs a build for BMI2");
 
-    // The searches work on one bit mask per colour. Column c takes bits c * kStride .. + Rows - 1;
-    // the spare bit above each column stays clear, so that a shift by one never carries a
-    // bead into the next column and no search needs a bounds test.
-    static constexpr int kStride = Rows + 1;
-    static constexpr int kWords = (Cols * kStride + 63) / 64;
+    // The board is one bit plane per colour. Column c takes bits c * kStride .. + Rows - 1, a
+    // power-of-two lane, so that no column straddles two words: gravity works word by word. The
+    // spare bits above each column stay clear, so that a shift by one never carries a bead into
+    // the next column and no search needs a bounds test.
+    static constexpr int kStride = Rows < 16 ? 16 : Rows < 32 ? 32 : 64;
+    static constexpr int kLanes = 64 / kStride;  // columns per word
+    static constexpr int kWords = (Cols + kLanes - 1) / kLanes;
 
 public:
     static constexpr int kCols = Cols;
@@ -111,7 +129,8 @@ public:
         if (digits.size() != static_cast<std::size_t>(kCells)) return false;
         for (char ch : digits)
             if (ch < '0' || ch > '9') return false;
-        for (int i = 0; i < kCells; ++i) cells_[i] = static_cast<std::uint8_t>(digits[i] - '0');
+        clear();
+        for (int i = 0; i < kCells; ++i) place(i, digits[i] - '0');
         recount();
         return true;
     }
@@ -122,14 +141,17 @@ public:
     bool setCells(const Value* values) {
         for (int i = 0; i < kCells; ++i)
             if (values[i] < 0 || values[i] > kEmptyCell) return false;
-        for (int i = 0; i < kCells; ++i) cells_[i] = static_cast<std::uint8_t>(values[i]);
+        clear();
+        for (int i = 0; i < kCells; ++i) place(i, static_cast<int>(values[i]));
         recount();
         return true;
     }
 
     // The layout text, one digit per cell. writeDigits fills exactly kCells characters.
     void writeDigits(char* out) const {
-        for (int i = 0; i < kCells; ++i) out[i] = static_cast<char>('0' + cells_[i]);
+        for (int col = 0; col < Cols; ++col)
+            for (int row = 0; row < Rows; ++row)
+                out[cellIndex(col, row)] = static_cast<char>('0' + colourOfBit(positionOf(col, row)));
     }
     std::string toDigits() const {
         std::string text(kCells, '9');
@@ -138,18 +160,27 @@ public:
     }
 
     // Colour of a cell, kEmptyCell for a cell without a bead or outside the board.
-    int colourAt(int col, int row) const { return inside(col, row) ? cells_[cellIndex(col, row)] : kEmptyCell; }
-    int colourAtIndex(int index) const { return cells_[index]; }
-    const std::uint8_t* cells() const { return cells_.data(); }
+    int colourAt(int col, int row) const { return inside(col, row) ? colourOfBit(positionOf(col, row)) : kEmptyCell; }
+    int colourAtIndex(int index) const { return colourAt(index / Rows, index % Rows); }
     // The cells holding one colour, as search positions.
     const Mask& colourMask(int colour) const { return masks_[colour]; }
+    // The cells holding a bead.
+    Mask occupied() const {
+        Mask all{};
+        for (int colour = 0; colour < kColourLimit; ++colour)
+            if (colourCounts_[colour] != 0) all = all | masks_[colour];
+        return all;
+    }
 
     int beadCount() const { return beads_; }
     int colourCount(int colour) const { return colourCounts_[colour]; }
     bool isCleared() const { return beads_ == 0; }
     // Columns up to the last one holding a bead, and the rows up to the top bead of a column.
-    int usedColumns() const { return usedCols_; }
-    int columnHeight(int col) const { return heights_[col]; }
+    int usedColumns() const { return usedColumnsOf(occupied()); }
+    int columnHeight(int col) const {
+        const std::uint64_t lane = laneOf(occupied(), col);
+        return lane == 0 ? 0 : 64 - std::countl_zero(lane);
+    }
     // True when every column is packed at the bottom and no empty column lies left of an
     // occupied one: the shape every removal leaves.
     bool isSettled() const { return settled_; }
@@ -164,7 +195,7 @@ public:
         return findGroupAt(positionOf(col, row), group);
     }
     int findGroupAt(Position at, Group& group) const {
-        const int colour = cells_[cellIndex(colOf(at), rowOf(at))];
+        const int colour = colourOfBit(at);
         group.colour = colour == kEmptyCell ? -1 : colour;
         group.cells = Mask{};
         group.size = 0;
@@ -183,7 +214,7 @@ public:
         for (int colour = 0; colour < kColourLimit; ++colour) {
             if (colourCounts_[colour] < 2) continue;
             const Mask& m = masks_[colour];
-            if (m.intersects(m.template shiftDown<1>() | m.template shiftDown<kStride>())) return true;
+            if (m.intersects(joinedCells(m))) return true;
         }
         return false;
     }
@@ -197,6 +228,12 @@ public:
             movable = movable | (m & neighbours(m));
         }
         return movable;
+    }
+    // The same for one colour.
+    Mask movableBeads(int colour) const {
+        if (colourCounts_[colour] < 2) return Mask{};
+        const Mask& m = masks_[colour];
+        return m & neighbours(m);
     }
 
     // Every legal move, by colour and within a colour by lowest cell; returns how many were
@@ -226,16 +263,22 @@ public:
     // fall and closes empty columns. Returns the number of beads removed (0: nothing changed).
     int remove(const Group& group) {
         if (group.size < 2) return 0;
-        std::uint32_t touched = 0;
-        group.cells.forEachBit([&](int bit) {
-            const int col = bit / kStride;
-            cells_[cellIndex(col, bit % kStride)] = kEmptyCell;
-            touched |= 1u << col;
-        });
         masks_[group.colour] = masks_[group.colour].without(group.cells);
         beads_ = static_cast<std::uint16_t>(beads_ - group.size);
         colourCounts_[group.colour] = static_cast<std::uint16_t>(colourCounts_[group.colour] - group.size);
-        settle(touched);
+        if (!settled_) {
+            settleLayout();
+            return group.size;
+        }
+        // On a settled board the holes are exactly the removed cells, and a column empties
+        // exactly when its bottom bead went.
+        std::uint64_t emptied = 0;
+        for (int w = 0; w < kWords; ++w) {
+            const std::uint64_t holes = group.cells.word[w];
+            if (holes == 0) continue;
+            emptied |= dropIntoHoles(w, holes) ? 1ull << w : 0;
+        }
+        if (emptied != 0) closeEmptyColumns();
         return group.size;
     }
 
@@ -257,32 +300,22 @@ public:
     // 64-bit digest of the layout, for telling positions apart in searches.
     std::uint64_t hash() const {
         std::uint64_t h = 0x9E3779B97F4A7C15ull;
-        int i = 0;
-        for (; i + 8 <= kCells; i += 8) {
-            std::uint64_t chunk;
-            std::memcpy(&chunk, &cells_[i], 8);
-            h = mix(h ^ chunk);
+        for (int colour = 0; colour < kColourLimit; ++colour) {
+            if (colourCounts_[colour] == 0) continue;
+            h = mix(h ^ static_cast<std::uint64_t>(colour + 1));
+            for (std::uint64_t word : masks_[colour].word) h = mix(h ^ word);
         }
-        std::uint64_t tail = 0;
-        if (i < kCells) std::memcpy(&tail, &cells_[i], static_cast<std::size_t>(kCells - i));
-        return mix(h ^ tail);
+        return h;
     }
 
-    friend bool operator==(const BasicBoardRules& a, const BasicBoardRules& b) { return a.cells_ == b.cells_; }
+    friend bool operator==(const BasicBoardRules& a, const BasicBoardRules& b) { return a.masks_ == b.masks_; }
 
 private:
-    // The bits of each column, and of all columns left of each column.
-    struct ColumnMasks {
-        std::array<Mask, Cols> column;
-        std::array<Mask, Cols> below;
-        constexpr ColumnMasks() {
-            for (int col = 0; col < Cols; ++col) {
-                column[col] = Mask::range(col * kStride, Rows);
-                below[col] = Mask::range(0, col * kStride);
-            }
-        }
-    };
-    static constexpr ColumnMasks kColumnMasks{};
+    static constexpr std::uint64_t kLaneBits = (1ull << Rows) - 1;
+    static constexpr std::uint64_t laneMask(int lane) { return kLaneBits << (lane * kStride); }
+    static std::uint64_t laneOf(const Mask& m, int col) {
+        return (m.word[col / kLanes] >> ((col % kLanes) * kStride)) & kLaneBits;
+    }
 
     static std::uint64_t mix(std::uint64_t x) {
         x ^= x >> 31;
@@ -292,13 +325,20 @@ private:
         return x ^ (x >> 32);
     }
 
+    int colourOfBit(int bit) const {
+        for (int colour = 0; colour < kColourLimit; ++colour)
+            if (colourCounts_[colour] != 0 && masks_[colour].test(bit)) return colour;
+        return kEmptyCell;
+    }
+
     // Cells of m with a neighbour in m, found from below and from the left only: a group's
     // lowest cell always has its partner above it or to its right.
-    static Mask joinedCells(const Mask& m) { return m.template shiftDown<1>() | m.template shiftDown<kStride>(); }
+    // (No column straddles two words and the spare bit above each column is clear, so the
+    // shifts along a column stay within their word.)
+    static Mask joinedCells(const Mask& m) { return m.wordsDownOne() | m.template shiftDown<kStride>(); }
 
     static Mask neighbours(const Mask& g) {
-        return g.template shiftUp<1>() | g.template shiftDown<1>() | g.template shiftUp<kStride>() |
-               g.template shiftDown<kStride>();
+        return g.wordsUpOne() | g.wordsDownOne() | g.template shiftUp<kStride>() | g.template shiftDown<kStride>();
     }
 
     // The part of `area` connected to `seed`. The spare bits above the columns and the bits
@@ -312,109 +352,124 @@ private:
     }
 
     void clear() {
-        cells_.fill(kEmptyCell);
-        recount();
+        for (Mask& m : masks_) m = Mask{};
+        colourCounts_.fill(0);
+        beads_ = 0;
+        settled_ = true;
     }
 
-    // Rebuilds masks, counts, extents and the settled flag from the cells.
+    void place(int index, int colour) {
+        if (colour != kEmptyCell) masks_[colour].set(positionOf(index / Rows, index % Rows));
+    }
+
+    // Rebuilds the counts and the settled flag from the planes.
     void recount() {
-        for (Mask& m : masks_) m = Mask{};
         beads_ = 0;
-        colourCounts_.fill(0);
-        usedCols_ = 0;
+        for (int colour = 0; colour < kColourLimit; ++colour) {
+            colourCounts_[colour] = static_cast<std::uint16_t>(masks_[colour].count());
+            beads_ = static_cast<std::uint16_t>(beads_ + colourCounts_[colour]);
+        }
         settled_ = true;
+        const Mask all = occupied();
         bool emptyColumnSeen = false;
         for (int col = 0; col < Cols; ++col) {
-            int height = 0;
-            bool gap = false;
-            for (int row = 0; row < Rows; ++row) {
-                const int colour = cells_[cellIndex(col, row)];
-                if (colour == kEmptyCell) {
-                    gap = true;
-                    continue;
-                }
-                if (gap) settled_ = false;
-                height = row + 1;
-                ++beads_;
-                ++colourCounts_[colour];
-                masks_[colour].set(positionOf(col, row));
-            }
-            heights_[col] = static_cast<std::uint8_t>(height);
-            if (height == 0) {
+            const std::uint64_t lane = laneOf(all, col);
+            if (lane == 0) {
                 emptyColumnSeen = true;
-            } else {
-                if (emptyColumnSeen) settled_ = false;
-                usedCols_ = static_cast<std::uint8_t>(col + 1);
+                continue;
             }
+            if (emptyColumnSeen || (lane & (lane + 1)) != 0) settled_ = false;  // a gap, or a gap column
         }
     }
 
-    // Gravity then collapse. On a settled board only the touched columns can change; the first
-    // removal from an unsettled layout packs every column and closes every empty one.
-    void settle(std::uint32_t touched) {
-        if (!settled_) touched = Cols >= 32 ? ~0u : (1u << Cols) - 1u;
-        bool columnEmptied = !settled_;
-        for (int col = 0; col < Cols; ++col) {
-            if (!((touched >> col) & 1u)) continue;
-            packColumn(col);
-            if (heights_[col] == 0) columnEmptied = true;
+    // Lets the beads of word w fall into the given empty cells (each below a bead of its column
+    // or just emptied); returns true when some column of the word is left without a bead.
+    bool dropIntoHoles(int w, std::uint64_t holes) {
+        std::uint64_t beads = 0;
+        for (const Mask& m : masks_) beads |= m.word[w];
+        bool emptied = false;
+        for (int lane = 0; lane < kLanes; ++lane)
+            if ((holes & laneMask(lane)) != 0 && (beads & laneMask(lane)) == 0) emptied = true;
+        if constexpr (UseBitGather) {
+#if defined(__BMI2__)
+            std::uint64_t packed = 0;
+            for (int lane = 0; lane < kLanes; ++lane) {
+                const int height = std::popcount(beads & laneMask(lane));
+                packed |= ((1ull << height) - 1) << (lane * kStride);
+            }
+            for (Mask& m : masks_) {
+                std::uint64_t& plane = m.word[w];
+                if (plane != 0) plane = _pdep_u64(_pext_u64(plane, beads), packed);
+            }
+#endif
+        } else {
+            // Highest hole first, so that the holes below stay where they are.
+            for (std::uint64_t left = holes; left != 0;) {
+                const int bit = 63 - std::countl_zero(left);
+                left &= ~(1ull << bit);
+                const std::uint64_t atOrAbove = laneMask(bit / kStride) & (~0ull << bit);
+                const std::uint64_t above = atOrAbove & ~(1ull << bit);
+                if ((beads & above) == 0) continue;
+                for (Mask& m : masks_) {
+                    std::uint64_t& plane = m.word[w];
+                    if (plane & above) plane = (plane & ~atOrAbove) | ((plane & above) >> 1);
+                }
+                beads = (beads & ~atOrAbove) | ((beads & above) >> 1);
+            }
         }
-        if (columnEmptied) closeEmptyColumns();
+        return emptied;
+    }
+
+    // The first removal from a layout with gaps: packs every column, then closes every empty
+    // column.
+    void settleLayout() {
+        const Mask all = occupied();
+        for (int w = 0; w < kWords; ++w) {
+            std::uint64_t holes = 0;
+            for (int lane = 0; lane < kLanes; ++lane) {
+                const std::uint64_t cells = all.word[w] & laneMask(lane);
+                if (cells == 0) continue;
+                const int top = 63 - std::countl_zero(cells);
+                const std::uint64_t belowTop = laneMask(lane) & ((top == 63 ? ~0ull : (2ull << top) - 1));
+                holes |= belowTop & ~cells;
+            }
+            if (holes != 0) dropIntoHoles(w, holes);
+        }
+        closeEmptyColumns();
         settled_ = true;
     }
 
-    // Packs one column's beads to the bottom, in the cells and in the masks.
-    void packColumn(int col) {
-        std::uint8_t* column = &cells_[cellIndex(col, 0)];
-        const int height = heights_[col];  // the top bead's row + 1, gaps below it included
-        const Mask& columnBits = kColumnMasks.column[col];
-        for (int colour = 0; colour < kColourLimit; ++colour)
-            if (masks_[colour].intersects(columnBits)) masks_[colour] = masks_[colour].without(columnBits);
-        int write = 0;
-        for (int row = 0; row < height; ++row) {
-            const std::uint8_t colour = column[row];
-            if (colour == kEmptyCell) continue;
-            masks_[colour].set(positionOf(col, write));
-            column[write++] = colour;
-        }
-        for (int row = write; row < height; ++row) column[row] = kEmptyCell;
-        heights_[col] = static_cast<std::uint8_t>(write);
-    }
-
+    // Closes every empty column left of an occupied one, keeping the order of the others.
     void closeEmptyColumns() {
-        const int used = usedCols_;
-        // Masks: drop each empty column from the right end, moving the bits above it down.
-        for (int col = used - 1; col >= 0; --col) {
-            if (heights_[col] != 0) continue;
-            const Mask& below = kColumnMasks.below[col];
+        const Mask all = occupied();
+        for (int col = usedColumnsOf(all) - 2; col >= 0; --col) {
+            if (laneOf(all, col) != 0) continue;
+            const Mask& below = kBelow.column[col];
             for (int colour = 0; colour < kColourLimit; ++colour) {
                 if (colourCounts_[colour] == 0) continue;
                 Mask& m = masks_[colour];
                 m = (m & below) | m.template shiftDown<kStride>().without(below);
             }
         }
-        int write = 0;
-        for (int col = 0; col < used; ++col) {
-            if (heights_[col] == 0) continue;
-            if (write != col) {
-                std::memcpy(&cells_[cellIndex(write, 0)], &cells_[cellIndex(col, 0)], Rows);
-                heights_[write] = heights_[col];
-            }
-            ++write;
-        }
-        for (int col = write; col < used; ++col) {
-            std::memset(&cells_[cellIndex(col, 0)], kEmptyCell, Rows);
-            heights_[col] = 0;
-        }
-        usedCols_ = static_cast<std::uint8_t>(write);
+    }
+    static int usedColumnsOf(const Mask& all) {
+        for (int col = Cols - 1; col >= 0; --col)
+            if (laneOf(all, col) != 0) return col + 1;
+        return 0;
     }
 
-    std::array<std::uint8_t, kCells> cells_;
+    // The bits of all columns left of each column.
+    struct ColumnsBelow {
+        std::array<Mask, Cols> column;
+        constexpr ColumnsBelow() : column{} {
+            for (int col = 0; col < Cols; ++col) column[col] = Mask::range(0, col * kStride);
+        }
+    };
+    static constexpr ColumnsBelow kBelow{};
+
     std::array<Mask, kColourLimit> masks_;
-    std::array<std::uint8_t, Cols> heights_;
     std::array<std::uint16_t, kColourLimit> colourCounts_;
     std::uint16_t beads_ = 0;
-    std::uint8_t usedCols_ = 0;
     bool settled_ = true;
 };
 

@@ -5,6 +5,8 @@
 namespace lumen::game {
 namespace {
 
+constexpr int kEmptyCellValue = 9;
+
 std::vector<std::string_view> tokensOf(std::string_view line) {
     std::vector<std::string_view> tokens;
     std::size_t at = 0;
@@ -20,10 +22,25 @@ std::vector<std::string_view> tokensOf(std::string_view line) {
 int colourOf(std::string_view token, int lineNumber) {
     int colour = -1;
     const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), colour);
-    if (error != std::errc() || end != token.data() + token.size() || colour < 0 || colour > 8)
+    if (error != std::errc() || end != token.data() + token.size() || colour < 0 || colour > kEmptyCellValue)
         throw BoardTextError("line " + std::to_string(lineNumber) + ": \"" + std::string(token) +
-                             "\" is not a colour 0 to 8");
+                             "\" is not a colour 0 to 8 or 9 for an empty cell");
     return colour;
+}
+
+int squareSide(int cells) {
+    for (int side = 4; side * side <= cells; ++side)
+        if (side * side == cells) return side;
+    return 0;
+}
+
+// A line that is one run of n * n digits (n >= 4) is a square stage layout in cell-index order.
+bool isLayoutLine(const std::vector<std::string_view>& tokens) {
+    if (tokens.size() != 1 || tokens[0].size() < 16) return false;
+    for (const char ch : tokens[0])
+        if (ch < '0' || ch > '9') return false;
+    const int side = squareSide(static_cast<int>(tokens[0].size()));
+    return side > 0;
 }
 
 // Turns the rows read (top first) into a board in cell-index order.
@@ -37,6 +54,14 @@ TextBoard boardOf(const std::vector<std::vector<int>>& rowsTopFirst, int firstLi
         const int row = board.rows - 1 - line;
         for (int col = 0; col < board.cols; ++col) board.cells[col * board.rows + row] = rowsTopFirst[line][col];
     }
+    return board;
+}
+
+TextBoard layoutBoard(std::string_view digits, int lineNumber) {
+    TextBoard board;
+    board.cols = board.rows = squareSide(static_cast<int>(digits.size()));
+    board.firstLine = lineNumber;
+    for (const char ch : digits) board.cells.push_back(ch - '0');
     return board;
 }
 
@@ -58,6 +83,12 @@ std::vector<TextBoard> parseBoardTexts(std::string_view text) {
         if (tokens.empty()) {
             if (!rows.empty()) boards.push_back(boardOf(rows, firstLine));
             rows.clear();
+            continue;
+        }
+        if (isLayoutLine(tokens)) {
+            if (!rows.empty()) boards.push_back(boardOf(rows, firstLine));
+            rows.clear();
+            boards.push_back(layoutBoard(tokens[0], lineNumber));
             continue;
         }
         if (rows.empty()) firstLine = lineNumber;

@@ -4,12 +4,20 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <type_traits>
+
+#if defined(__BMI2__)
+#include <immintrin.h>
+#endif
 
 namespace lumen::game {
 
 // Bit count without relying on a popcount instruction being enabled for the build target
 // (the library fallback is an out-of-line call, several times slower than this).
 constexpr int countBits(std::uint64_t w) {
+#if defined(__POPCNT__)
+    if (!std::is_constant_evaluated()) return __builtin_popcountll(w);
+#endif
     w = w - ((w >> 1) & 0x5555555555555555ull);
     w = (w & 0x3333333333333333ull) + ((w >> 2) & 0x3333333333333333ull);
     w = (w + (w >> 4)) & 0x0F0F0F0F0F0F0F0Full;
@@ -63,6 +71,9 @@ struct CellBits {
                 n -= inWord;
                 continue;
             }
+#if defined(__BMI2__)
+            if (!std::is_constant_evaluated()) return k * 64 + std::countr_zero(_pdep_u64(1ull << n, w));
+#endif
             for (; n > 0; --n) w &= w - 1;
             return k * 64 + std::countr_zero(w);
         }
@@ -99,6 +110,19 @@ struct CellBits {
         std::uint64_t diff = 0;
         for (int k = 0; k < Words; ++k) diff |= a.word[k] ^ b.word[k];
         return diff == 0;
+    }
+
+    // The same shifts by one place within each word: for sets whose top and bottom bit of
+    // every word are known to be clear of what is shifted in or out.
+    constexpr CellBits wordsUpOne() const {
+        CellBits r{};
+        for (int k = 0; k < Words; ++k) r.word[k] = word[k] << 1;
+        return r;
+    }
+    constexpr CellBits wordsDownOne() const {
+        CellBits r{};
+        for (int k = 0; k < Words; ++k) r.word[k] = word[k] >> 1;
+        return r;
     }
 
     // Every bit moved Shift places towards the high end (bits past the last word are lost).

@@ -1,5 +1,6 @@
 #include "rules/PolicyAdaptation.h"
 
+#include "rules/ParallelFor.h"
 #include "rules/RolloutPolicy.h"
 
 #include <algorithm>
@@ -13,11 +14,18 @@ namespace {
 constexpr int kPolicyBits = 14;
 constexpr std::uint32_t kPolicySlots = 1u << kPolicyBits;
 constexpr double kLearningRate = 1.0;
+constexpr float kLogitLimit = 60.0f;  // keeps every weight a finite float
 
-using Policy = std::vector<float>;
+// A weight per move code, kept as its logarithm (what adaptation changes) and as the weight
+// itself (what rollouts draw with), recomputed only where adaptation changed it.
+struct Policy {
+    std::vector<float> logit = std::vector<float>(kPolicySlots, 0.0f);
+    std::vector<float> weight = std::vector<float>(kPolicySlots, 1.0f);
+};
 
 // A move is known to the policy by its colour and the exact cells it removes, hashed into a
-// fixed table (rare collisions only blur two moves together).
+// fixed table (rare collisions only blur two moves together): the same group is the same move
+// whatever led to it, as in the SameGame literature's coding.
 template <class Board>
 std::uint32_t moveCode(const typename Board::Move& move) {
     std::uint64_t h = 0x9E3779B97F4A7C15ull * static_cast<std::uint64_t>(move.colour + 1);
@@ -29,19 +37,36 @@ std::uint32_t moveCode(const typename Board::Move& move) {
     return static_cast<std::uint32_t>(h >> (64 - kPolicyBits));
 }
 
+// The moves a rollout chooses from: those not of the tabu colour while there are any (the
+// colour with the most beads at the start is kept to be joined late), else all.
+template <class Board>
+int allowedMoves(const Board& board, int tabu, typename Board::MoveList& moves) {
+    const int count = board.listMoves(moves);
+    int kept = 0;
+    for (int k = 0; k < count; ++k)
+        if (moves[k].colour != tabu) moves[kept++] = moves[k];
+    return kept > 0 ? kept : count;
+}
+
 template <class Board>
 class Adaptation {
 public:
+    // With `threads` > 1 each step of the searches at `sharedLevel` runs that many searches one
+    // level lower side by side, each from the same policy, and learns from the best of them.
     Adaptation(const Board& start, const SolveObjective<Board>& objective, int iterations, std::uint64_t seed,
-               SearchBudget& budget)
-        : start_(start), objective_(objective), iterations_(iterations), random_(seed), budget_(budget) {}
+               SearchBudget& budget, int threads = 1, int sharedLevel = 0)
+        : start_(start), tabu_(tabuColour(start)), objective_(objective), iterations_(iterations), threads_(threads),
+          sharedLevel_(sharedLevel), random_(seed), budget_(budget) {}
 
+    // A search of `level` adapting `policy`.
     SearchLine search(int level, Policy& policy) {
         if (level == 0) return rollout(policy);
         SearchLine best;
         for (int i = 0; i < iterations_ && !budget_.exhausted(); ++i) {
             SearchLine line;
-            if (level == 1) {
+            if (threads_ > 1 && level == sharedLevel_ && level > 1) {
+                line = parallelStep(level, policy, threads_, i);
+            } else if (level == 1) {
                 line = rollout(policy);  // a rollout only reads the policy
             } else {
                 Policy copy = policy;
@@ -54,18 +79,39 @@ public:
     }
 
 private:
+    SearchLine parallelStep(int level, const Policy& policy, int threads, int step) {
+        std::vector<SearchLine> lines(static_cast<std::size_t>(threads));
+        std::vector<SearchBudget> shares(static_cast<std::size_t>(threads), budget_.share(threads));
+        const std::uint64_t base = random_.next();
+        parallelFor(threads, threads, [&](int begin, int end, int) {
+            for (int t = begin; t < end; ++t) {
+                Adaptation worker(start_, objective_, iterations_,
+                                  base + 0xD1B54A32D192ED03ull * static_cast<std::uint64_t>(t + 1) + static_cast<std::uint64_t>(step),
+                                  shares[t]);
+                Policy copy = policy;
+                lines[t] = worker.search(level - 1, copy);
+            }
+        });
+        SearchLine best;
+        for (int t = 0; t < threads; ++t) {
+            budget_.spend(shares[t].used());
+            if (lines[t].betterThan(best)) best = std::move(lines[t]);
+        }
+        return best;
+    }
+
     SearchLine rollout(const Policy& policy) {
         SearchLine line;
         Board board = start_;
         int value = 0;
         typename Board::MoveList moves;
-        std::array<double, Board::kCells / 2 + 1> weights;
+        std::array<float, Board::kCells / 2 + 1> weights;
         for (;;) {
-            const int count = board.listMoves(moves);
+            const int count = allowedMoves(board, tabu_, moves);
             if (count == 0) break;
-            double total = 0;
-            for (int k = 0; k < count; ++k) total += weights[k] = std::exp(policy[moveCode<Board>(moves[k])]);
-            double draw = random_.unit() * total;
+            float total = 0;
+            for (int k = 0; k < count; ++k) total += weights[k] = policy.weight[moveCode<Board>(moves[k])];
+            float draw = static_cast<float>(random_.unit()) * total;
             int pick = count - 1;
             for (int k = 0; k < count; ++k) {
                 draw -= weights[k];
@@ -84,22 +130,22 @@ private:
     }
 
     // Moves the policy towards the line: the weight of each move played rises, every move that
-    // was possible at that step falls by its probability. Probabilities come from the policy as
+    // was allowed at that step falls by its probability. Probabilities come from the policy as
     // it was before this adaptation, so the changes are collected first and applied at the end.
     void adapt(Policy& policy, const SearchLine& line) {
         if (line.moves.empty()) return;
         changes_.clear();
         Board board = start_;
         typename Board::MoveList moves;
-        std::array<double, Board::kCells / 2 + 1> weights;
+        std::array<float, Board::kCells / 2 + 1> weights;
         std::array<std::uint32_t, Board::kCells / 2 + 1> codes;
         for (const std::uint16_t at : line.moves) {
-            const int count = board.listMoves(moves);
-            double total = 0;
+            const int count = allowedMoves(board, tabu_, moves);
+            float total = 0;
             int played = -1;
             for (int k = 0; k < count; ++k) {
                 codes[k] = moveCode<Board>(moves[k]);
-                total += weights[k] = std::exp(policy[codes[k]]);
+                total += weights[k] = policy.weight[codes[k]];
                 if (moves[k].at == at) played = k;
             }
             if (played < 0) return;  // not a line of this board
@@ -108,7 +154,9 @@ private:
             changes_.push_back({codes[played], static_cast<float>(kLearningRate)});
             board.play(moves[played]);
         }
-        for (const Change& change : changes_) policy[change.code] += change.delta;
+        for (const Change& change : changes_)
+            policy.logit[change.code] = std::clamp(policy.logit[change.code] + change.delta, -kLogitLimit, kLogitLimit);
+        for (const Change& change : changes_) policy.weight[change.code] = std::exp(policy.logit[change.code]);
     }
 
     struct Change {
@@ -118,8 +166,11 @@ private:
     std::vector<Change> changes_;
 
     const Board& start_;
+    int tabu_;
     const SolveObjective<Board>& objective_;
     int iterations_;
+    int threads_;
+    int sharedLevel_;
     SearchRandom random_;
     SearchBudget& budget_;
 };
@@ -128,13 +179,17 @@ private:
 
 template <class Board>
 SearchLine policyAdaptationSearch(const Board& start, const SolveObjective<Board>& objective, int level,
-                                  int iterations, std::uint64_t seed, SearchBudget& budget) {
+                                  int iterations, std::uint64_t seed, int threads, SearchBudget& budget) {
     SearchLine best;
     for (int run = 0; !budget.exhausted(); ++run) {
+        // Threads share the steps of level 3 (each a level-2 search, a fraction of a second on a
+        // 15 x 15 board), so that they learn together several times a second.
+        level = std::max(1, level);
         Adaptation<Board> adaptation(start, objective, std::max(1, iterations),
-                                     seed + 0x632BE59BD9B4E019ull * static_cast<std::uint64_t>(run + 1), budget);
-        Policy policy(kPolicySlots, 0.0f);
-        SearchLine line = adaptation.search(std::max(1, level), policy);
+                                     seed + 0x632BE59BD9B4E019ull * static_cast<std::uint64_t>(run + 1), budget,
+                                     threads, std::min(level, 3));
+        Policy policy;
+        SearchLine line = adaptation.search(level, policy);
         if (line.betterThan(best)) best = std::move(line);
         if (!start.hasMove() || best.value >= objective.ceiling(start)) break;
     }
@@ -142,10 +197,10 @@ SearchLine policyAdaptationSearch(const Board& start, const SolveObjective<Board
 }
 
 template SearchLine policyAdaptationSearch(const BasicBoardRules<10, 10>&,
-                                           const SolveObjective<BasicBoardRules<10, 10>>&, int, int, std::uint64_t,
+                                           const SolveObjective<BasicBoardRules<10, 10>>&, int, int, std::uint64_t, int,
                                            SearchBudget&);
 template SearchLine policyAdaptationSearch(const BasicBoardRules<15, 15>&,
-                                           const SolveObjective<BasicBoardRules<15, 15>>&, int, int, std::uint64_t,
+                                           const SolveObjective<BasicBoardRules<15, 15>>&, int, int, std::uint64_t, int,
                                            SearchBudget&);
 
 }  // namespace lumen::game

@@ -11,10 +11,12 @@
 namespace lumen::game {
 
 // Runs level-`level` searches of `iterations` steps per level with seeds derived from `seed`
-// until the budget is spent; returns the best line. Single-threaded and deterministic under an
-// effort budget.
+// until the budget is spent; returns the best line. Rollouts leave out the colour with the most
+// beads while other moves exist. With `threads` > 1 each step of the top level runs that many
+// searches one level lower side by side from the shared policy and learns from the best.
+// Deterministic under an effort budget for a given thread count.
 template <class Board>
 SearchLine policyAdaptationSearch(const Board& start, const SolveObjective<Board>& objective, int level,
-                                  int iterations, std::uint64_t seed, SearchBudget& budget);
+                                  int iterations, std::uint64_t seed, int threads, SearchBudget& budget);
 
 }  // namespace lumen::game

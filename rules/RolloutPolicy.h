@@ -55,33 +55,39 @@ int tabuColour(const Board& board) {
     return best;
 }
 
-// Plays random moves, avoiding the tabu colour while other moves exist, until none is left.
-// Appends the moves to line.moves and returns the final value (value so far included).
+// A move drawn uniformly among the groups of the movable beads `movable` (all of one colour or
+// of several, none empty), without listing them: a drawn bead's group of n beads is kept with
+// probability 2 / n, which cancels the bias towards large groups.
+template <class Board>
+void drawGroup(const Board& board, const typename Board::Mask& movable, SearchRandom& random,
+               typename Board::Group& group) {
+    const int count = movable.count();
+    do {
+        const int bit = movable.nth(static_cast<int>(random.below(static_cast<std::uint32_t>(count))));
+        board.findGroupAt(static_cast<typename Board::Position>(bit), group);
+    } while (random.below(static_cast<std::uint32_t>(group.size)) >= 2);
+}
+
+// Plays random moves, each uniform among the groups not of the tabu colour while there are any,
+// until none is left. Appends the moves (as the lowest cell of each group) to line.moves and
+// returns the final value (value so far included).
 template <class Board>
 int tabuRollout(Board board, int value, const SolveObjective<Board>& objective, SearchRandom& random,
                 SearchBudget& budget, SearchLine& line) {
     const int tabu = tabuColour(board);
-    typename Board::MoveList moves;
+    typename Board::Group group;
     for (;;) {
-        const int count = board.listMoves(moves);
-        if (count == 0) break;
-        int allowed = 0;
-        for (int k = 0; k < count; ++k)
-            if (moves[k].colour != tabu) ++allowed;
-        int pick;
-        if (allowed == 0) {
-            pick = static_cast<int>(random.below(static_cast<std::uint32_t>(count)));
-        } else {
-            int skip = static_cast<int>(random.below(static_cast<std::uint32_t>(allowed)));
-            pick = 0;
-            for (;; ++pick) {
-                if (moves[pick].colour == tabu) continue;
-                if (skip-- == 0) break;
-            }
+        typename Board::Mask movable{};
+        for (int colour = 0; colour < kColourLimit; ++colour)
+            if (colour != tabu) movable = movable | board.movableBeads(colour);
+        if (!movable.any()) {
+            movable = board.movableBeads(tabu);
+            if (!movable.any()) break;
         }
-        board.play(moves[pick]);
-        value += objective.moveValue(moves[pick].size);
-        line.moves.push_back(moves[pick].at);
+        drawGroup(board, movable, random, group);
+        line.moves.push_back(static_cast<std::uint16_t>(group.cells.lowest()));
+        value += objective.moveValue(group.size);
+        board.remove(group);
         budget.spend(1);
     }
     return value + objective.endValue(board);

@@ -43,6 +43,7 @@ struct SolveObjective {
             const int lone = board.beadCount() - board.movableBeads().count();
             return value - loneWeight * lone;
         }
+        if (goal == SolveGoal::Classic) return value + classicOutlook(board);
         double joinedColours = 0;
         for (int colour = 0; colour < kColourLimit; ++colour) {
             const int k = board.colourCount(colour);
@@ -55,7 +56,21 @@ struct SolveObjective {
         return value + colourShare * joinedColours + groupShare * groups;
     }
 
+    // The classic rule's outlook: what the groups bring as they stand (joining colours pays far
+    // less under (n - 2)^2 than under n(n + 1), and its guess misleads), and a share of the
+    // bonus for an empty board while clearing is still possible (no colour down to one bead).
+    double classicOutlook(const Board& board) const {
+        typename Board::MoveList moves;
+        const int count = board.listMoves(moves);
+        double groups = 0;
+        for (int k = 0; k < count; ++k) groups += moveValue(moves[k].size);
+        for (int colour = 0; colour < kColourLimit; ++colour)
+            if (board.colourCount(colour) == 1) return groups;
+        return groups + clearShare * 1000.0;
+    }
+
     // Tuned on sets of random boards (see bench/bench_solver.cpp).
+    double clearShare = 1.0;
     double colourShare = 0.25;
     double groupShare = 0.75;
     double loneWeight = 1.0;

@@ -30,12 +30,29 @@ SearchLine rootParallel(int threads, std::uint64_t seed, SearchBudget& budget, S
     return best;
 }
 
+// NRPA level for the classic rule, as measured on the seeded classic set (bench/bench_solver.cpp):
+// level 3 up to a few seconds (or positions) per board, level 4 beyond.
+int classicLevel(const SearchBudget& budget) {
+    const bool longTime = budget.limitedByTime() && budget.secondsLeft() >= 4;
+    const bool muchEffort = budget.limitedByEffort() && budget.remaining() >= 4'000'000;
+    return longTime || (!budget.limitedByTime() && muchEffort) ? 4 : 3;
+}
+
 template <class Board>
 SearchLine runMethod(const Board& start, const SolveObjective<Board>& objective, const SolveOptions& options,
                      int threads, SearchBudget& budget) {
     SolveMethod method = options.method;
-    if (method == SolveMethod::Auto)
-        method = options.goal == SolveGoal::Score ? SolveMethod::Beam : SolveMethod::NestedMonteCarlo;
+    int level = options.level;
+    if (method == SolveMethod::Auto) {
+        switch (options.goal) {
+            case SolveGoal::Score: method = SolveMethod::Beam; break;
+            case SolveGoal::Beads: method = SolveMethod::NestedMonteCarlo; break;
+            case SolveGoal::Classic:
+                method = SolveMethod::PolicyAdaptation;
+                level = classicLevel(budget);
+                break;
+        }
+    }
     switch (method) {
         case SolveMethod::Auto:
         case SolveMethod::Beam:
@@ -43,12 +60,10 @@ SearchLine runMethod(const Board& start, const SolveObjective<Board>& objective,
                                          : iteratedBeamSearch(start, objective, threads, budget);
         case SolveMethod::NestedMonteCarlo:
             return rootParallel<Board>(threads, options.seed, budget, [&](std::uint64_t seed, SearchBudget& share) {
-                return nestedMonteCarloSearch(start, objective, options.level, seed, share);
+                return nestedMonteCarloSearch(start, objective, level, seed, share);
             });
         case SolveMethod::PolicyAdaptation:
-            return rootParallel<Board>(threads, options.seed, budget, [&](std::uint64_t seed, SearchBudget& share) {
-                return policyAdaptationSearch(start, objective, options.level, options.iterations, seed, share);
-            });
+            return policyAdaptationSearch(start, objective, level, options.iterations, options.seed, threads, budget);
     }
     return SearchLine{};
 }

@@ -1,3 +1,5 @@
+#include "rules/ClassicSet.h"
+#include "rules/RolloutPolicy.h"
 #include "rules/SimplePlayers.h"
 #include "rules/StageSolver.h"
 
@@ -155,4 +157,66 @@ TEST(StageSolverDeterminism, BeamResultDoesNotDependOnTheThreadCount) {
     const SolveResult parallel = solveBoard(board, options);
     EXPECT_EQ(single.moves, parallel.moves);
     EXPECT_EQ(single.score, parallel.score);
+}
+
+// The rollouts keep the colour with the most beads at their start for last: a move of that colour
+// is played only when no other move is left, and the line is a whole game.
+TEST(StageSolverRollouts, TabuColourIsPlayedOnlyWhenNothingElseIsLeft) {
+    const SolveObjective<Board15> objective{SolveGoal::Classic};
+    const auto boards = classicBoardSet(99, 6);
+    for (std::size_t n = 0; n < boards.size(); ++n) {
+        const int tabu = tabuColour(boards[n]);
+        SearchRandom random(n + 1);
+        SearchBudget budget(0, 0);
+        SearchLine line;
+        const int value = tabuRollout(boards[n], 0, objective, random, budget, line);
+        Board15 board = boards[n];
+        int replayed = 0;
+        for (const std::uint16_t at : line.moves) {
+            Board15::Group group;
+            ASSERT_GE(board.findGroupAt(static_cast<Board15::Position>(at), group), 2) << "board " << n;
+            EXPECT_EQ(static_cast<int>(at), group.cells.lowest()) << "a move is named by its group's lowest cell";
+            bool otherLeft = false;
+            for (int colour = 0; colour < kColourLimit; ++colour)
+                if (colour != tabu && board.movableBeads(colour).any()) otherLeft = true;
+            if (group.colour == tabu) {
+                EXPECT_FALSE(otherLeft) << "board " << n;
+            }
+            replayed += objective.moveValue(board.remove(group));
+        }
+        EXPECT_FALSE(board.hasMove());
+        EXPECT_EQ(value, replayed + objective.endValue(board));
+        EXPECT_EQ(budget.used(), static_cast<std::int64_t>(line.moves.size()));
+    }
+}
+
+// The seeded classic-form set: full 15 x 15 boards of five colours, each colour present, the same
+// boards for the same seed on every run and platform, other boards for another seed.
+TEST(StageSolverClassicSet, IsTheSameSeededSetOfFullFiveColourBoards) {
+    const auto set = classicBoardSet();
+    ASSERT_EQ(set.size(), static_cast<std::size_t>(kClassicSetSize));
+    for (const Board15& board : set) {
+        EXPECT_EQ(board.beadCount(), 225);
+        for (int colour = 0; colour < 5; ++colour) EXPECT_GT(board.colourCount(colour), 20);
+        EXPECT_EQ(board.colourCount(5), 0);
+    }
+    EXPECT_TRUE(set == classicBoardSet());
+    EXPECT_FALSE(set.front() == classicBoardSet(kClassicSetSeed + 1).front());
+    EXPECT_FALSE(set[0] == set[1]);
+    // Pinned: a change to the generator would silently change every benchmark figure.
+    EXPECT_EQ(set.front().toDigits().substr(0, 15), "234222111301423");
+}
+
+// On the classic rule the default method plays whole games, reports what its line replays to
+// and beats taking the largest group first.
+TEST(StageSolverSearch, ClassicDefaultBeatsGreedyPlay) {
+    const auto set = classicBoardSet(kClassicSetSeed, 2);
+    for (const Board15& board : set) {
+        const SolveResult result = solveBoard(board, optionsFor(SolveGoal::Classic, SolveMethod::Auto, 60'000));
+        const LineReplay replay = replayLine(board, result.moves);
+        EXPECT_TRUE(replay.legal);
+        EXPECT_TRUE(replay.finished);
+        EXPECT_EQ(result.value, replay.classicScore);
+        EXPECT_GT(result.value, greedyPlay(board, SolveGoal::Classic).value);
+    }
 }

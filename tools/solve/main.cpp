@@ -4,8 +4,9 @@
 //   solve boards.txt --goal classic --seconds 10
 //   solve - --goal score --effort 5000000 --moves < boards.txt
 //
-// 15 x 15 and 10 x 10 boards are supported. The classic goal is the usual benchmark rule:
-// (n - 2)^2 per group of n, 1000 more for an empty board.
+// 15 x 15 and 10 x 10 boards are supported; a 9 is an empty cell, and a line of 100 digits is a
+// stage layout as the stage files hold it (BeadData), so every shipped stage can be solved. The
+// classic goal is the usual benchmark rule: (n - 2)^2 per group of n, 1000 more for an empty board.
 #include "engine/AtomicFile.h"
 #include "rules/BoardRules.h"
 #include "rules/BoardText.h"
