@@ -4,13 +4,18 @@
 // on the number of threads.
 //
 //   stagegen [--seed N] [--threads T] [--assets DIR] [--solutions DIR]
+//   stagegen --report [--sample K] [--threads T] [--docs DIR] [--report-name NAME]
+//            measures the shipped sets against random, greedy and short solver play instead:
+//            the tables go to standard output and DIR/NAME.md, the plot to DIR/NAME.png.
 #include "engine/AtomicFile.h"
 #include "rules/BoardRules.h"
 #include "rules/RolloutPolicy.h"
 #include "rules/SimplePlayers.h"
 #include "rules/StageSolver.h"
 #include "tools/stagegen/ClearMessages.h"
+#include "tools/stagegen/DifficultyReport.h"
 #include "tools/stagegen/ProgressBar.h"
+#include "tools/stagegen/StageFileReader.h"
 #include "tools/stagegen/StageFileWriter.h"
 #include "tools/stagegen/StageLayouts.h"
 #include "tools/stagegen/StageTargets.h"
@@ -19,7 +24,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <thread>
 #include <unordered_set>
 
@@ -135,6 +143,71 @@ StageEntry solveStage(const Job& job) {
     return entry;
 }
 
+std::string secondsText(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", seconds);
+    return text;
+}
+
+struct ReportPlan {
+    int sample = 1;
+    std::string docs = std::string(LUMEN_SOURCE_DIR) + "/docs";
+    std::string name = "difficulty-measured";
+    int plotStep = 100;
+    MeasureOptions measure;
+};
+
+int runReport(const std::vector<SetPlan>& plans, const std::string& assets, int threads, const ReportPlan& plan) {
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<PlotPanel> panels;
+    std::string tables = "<!-- written by stagegen --report";
+    tables += plan.sample > 1 ? " --sample " + std::to_string(plan.sample) : std::string();
+    tables += plan.measure.solverEffort > 0 ? " --solver-effort " + std::to_string(plan.measure.solverEffort)
+                                            : " (solver " + secondsText(plan.measure.solverSeconds) + " s)";
+    tables += " -->\n\n";
+    try {
+        for (const SetPlan& set : plans) {
+            const std::vector<StageEntry> stages =
+                parseStageFile(engine::readWholeFile(assets + "/" + set.fileName));
+            std::unique_ptr<ProgressBar> bar;
+            const std::vector<StageOutcome> outcomes =
+                measureStages(stages, plan.measure, plan.sample, threads, [&](int done, int total) {
+                    if (!bar) bar = std::make_unique<ProgressBar>(std::string("Measuring ") + set.fileName, total);
+                    bar->show(done);
+                });
+            if (bar) bar->finish();
+            const std::string title = std::string(set.fileName) + " (" +
+                                      (set.set == StageSet::Score ? "score" : "beads cleared") + ", " +
+                                      std::to_string(outcomes.size()) + " of " + std::to_string(stages.size()) +
+                                      " stages)";
+            const int count = static_cast<int>(stages.size());
+            tables += tableMarkdown(tallyOutcomes(outcomes, 500, count), title);
+            // The plot shows the curve in finer steps than the table.
+            panels.push_back(PlotPanel{title, tallyOutcomes(outcomes, plan.plotStep, count)});
+        }
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        char timing[160];
+        std::snprintf(timing, sizeof timing, "Measured in %.0f s on %d threads.\n", seconds, threads);
+        tables += timing;
+        std::fputs(tables.c_str(), stdout);
+        std::filesystem::create_directories(plan.docs);
+        const std::string base = plan.docs + "/" + plan.name;
+        engine::writeFileAtomically(base + ".md", tables);
+        engine::writeFileAtomically(base + ".gp", plotScript(panels, base + ".png"));
+        const std::string command = "gnuplot '" + base + ".gp'";
+        if (std::system(command.c_str()) != 0) {
+            std::fprintf(stderr, "stagegen: gnuplot failed; the plot script is %s.gp\n", base.c_str());
+            return 1;
+        }
+        std::fprintf(stderr, "Wrote %s.md and %s.png\n", base.c_str(), base.c_str());
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "stagegen: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -153,10 +226,22 @@ int main(int argc, char** argv) {
     app.add_option("--stages-b", beadsPlan.count, "Number of B stages (the game ships 2000)");
     app.add_option("--effort-s", scorePlan.effort, "Solver effort per S stage (positions)");
     app.add_option("--effort-b", beadsPlan.effort, "Solver effort per B stage (positions)");
+    bool report = false;
+    ReportPlan reportPlan;
+    app.add_flag("--report", report, "Measure the stage files in --assets instead of generating them");
+    app.add_option("--sample", reportPlan.sample, "Report: measure every K-th stage")->check(CLI::PositiveNumber);
+    app.add_option("--docs", reportPlan.docs, "Report: folder for the tables and the plot");
+    app.add_option("--report-name", reportPlan.name, "Report: file name of the tables and the plot, no extension");
+    app.add_option("--plot-step", reportPlan.plotStep, "Report: stages per point of the plot")->check(CLI::PositiveNumber);
+    app.add_option("--solver-seconds", reportPlan.measure.solverSeconds, "Report: time of the short solver run");
+    app.add_option("--solver-effort", reportPlan.measure.solverEffort,
+                   "Report: effort of the short solver run instead of a time, for results that do not depend on the machine");
     CLI11_PARSE(app, argc, argv);
+    const std::vector<SetPlan> plans{scorePlan, beadsPlan};
+    reportPlan.measure.seed = seed;
+    if (report) return runReport(plans, assets, threads > 0 ? threads : std::min(8, solverThreads(0)), reportPlan);
     threads = solverThreads(threads);
 
-    const std::vector<SetPlan> plans{scorePlan, beadsPlan};
     std::fprintf(stderr, "Drawing %d + %d boards (seed %llu)...\n", scorePlan.count, beadsPlan.count,
                  static_cast<unsigned long long>(seed));
     const std::vector<Job> jobs = drawBoards(plans, seed);
