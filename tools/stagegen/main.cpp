@@ -194,8 +194,9 @@ int runReport(const std::vector<SetPlan>& plans, const std::string& assets, int 
         std::filesystem::create_directories(plan.docs);
         const std::string base = plan.docs + "/" + plan.name;
         engine::writeFileAtomically(base + ".md", tables);
-        engine::writeFileAtomically(base + ".gp", plotScript(panels, base + ".png"));
-        const std::string command = "gnuplot '" + base + ".gp'";
+        // The script names the plot beside itself, so that it can be drawn again in place.
+        engine::writeFileAtomically(base + ".gp", plotScript(panels, plan.name + ".png"));
+        const std::string command = "cd '" + plan.docs + "' && gnuplot '" + plan.name + ".gp'";
         if (std::system(command.c_str()) != 0) {
             std::fprintf(stderr, "stagegen: gnuplot failed; the plot script is %s.gp\n", base.c_str());
             return 1;

@@ -1,0 +1,198 @@
+// The stage generator's difficulty report: what each reference player reaches on stages whose
+// best lines are known, how the stars are counted into blocks and colour counts, and the
+// stage files read back as the generator writes them.
+#include "tools/stagegen/DifficultyReport.h"
+#include "tools/stagegen/StageFileReader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace stagegen;
+
+namespace {
+
+// A board given as columns from the left, each a string of colour digits from the bottom up.
+std::string boardOf(const std::vector<std::string>& columns) {
+    std::string digits(100, '9');
+    for (std::size_t col = 0; col < columns.size(); ++col)
+        for (std::size_t row = 0; row < columns[col].size(); ++row) digits[col * 10 + row] = columns[col][row];
+    return digits;
+}
+
+// One full colour: a single move of 100 beads (10100 points) is the only line.
+const std::string kOneColour(100, '0');
+// One column 0 0 0 1 1 0 0 0: greedy takes a three first (12 + 6 + 12 = 30 points); taking the
+// pair first joins the sixes (6 + 42 = 48 points, the best). Every line clears all 8 beads.
+const std::string kTrap = boardOf({"00011000"});
+// A lone pair: 6 points, 2 beads.
+const std::string kPair = boardOf({"00"});
+
+StageEntry stage(int idx, int colours, int kind, const std::string& board, int one, int two, int three) {
+    StageEntry entry;
+    entry.idx = idx;
+    entry.colourCount = colours;
+    entry.saveKind = kind;
+    entry.saveValue = one;
+    entry.saveValue2 = two;
+    entry.saveValue3 = three;
+    entry.beadData = board;
+    entry.clearFlag = "A \"quoted\" tip & more";
+    return entry;
+}
+
+MeasureOptions fixedOptions() {
+    MeasureOptions options;
+    options.solverEffort = 20'000;  // an effort budget: the same result on every machine
+    options.seed = 7;
+    return options;
+}
+
+struct KnownStage {
+    const char* name;
+    StageEntry entry;
+    int random, greedy, solver;  // stars expected
+};
+
+const std::vector<KnownStage>& knownStages() {
+    static const std::vector<KnownStage> stages{
+        {"one colour, three stars at its only line", stage(0, 3, 1, kOneColour, 100, 5000, 10100), 3, 3, 3},
+        {"one colour, every target one above it", stage(1, 3, 1, kOneColour, 10101, 10102, 10103), 0, 0, 0},
+        {"trap: greedy stops at one star", stage(499, 4, 1, kTrap, 30, 40, 48), 3, 1, 3},
+        {"trap: greedy one short of three stars", stage(500, 4, 1, kTrap, 10, 30, 31), 3, 2, 3},
+        {"trap judged by beads: all clear it", stage(501, 5, 2, kTrap, 8, 8, 8), 3, 3, 3},
+        {"pair judged by beads: two stars", stage(1200, 5, 2, kPair, 1, 2, 3), 2, 2, 2},
+    };
+    return stages;
+}
+
+}  // namespace
+
+TEST(DifficultyReport, StarsAreCountedAtEachThreshold) {
+    const StageEntry s = stage(0, 3, 1, kPair, 10, 20, 30);
+    for (const auto& [value, stars] : std::vector<std::pair<int, int>>{{0, 0}, {9, 0}, {10, 1}, {19, 1}, {20, 2}, {29, 2}, {30, 3}, {999, 3}})
+        EXPECT_EQ(starsReached(s, value), stars) << "value " << value;
+}
+
+TEST(DifficultyReport, EachPlayerReachesTheKnownStarsOfAFixtureStage) {
+    for (const KnownStage& known : knownStages()) {
+        SCOPED_TRACE(known.name);
+        const StageOutcome outcome = measureStage(known.entry, fixedOptions());
+        EXPECT_EQ(outcome.idx, known.entry.idx);
+        EXPECT_EQ(outcome.stars[static_cast<int>(Player::Random)], known.random);
+        EXPECT_EQ(outcome.stars[static_cast<int>(Player::Greedy)], known.greedy);
+        EXPECT_EQ(outcome.stars[static_cast<int>(Player::Solver)], known.solver);
+    }
+    const StageOutcome trap = measureStage(knownStages()[2].entry, fixedOptions());
+    EXPECT_EQ(trap.value[static_cast<int>(Player::Greedy)], 30);
+    EXPECT_EQ(trap.value[static_cast<int>(Player::Solver)], 48);
+}
+
+TEST(DifficultyReport, TalliesSharesPerBlockAndPerColourCount) {
+    std::vector<StageEntry> entries;
+    for (const KnownStage& known : knownStages()) entries.push_back(known.entry);
+    const DifficultyTable table = tallyOutcomes(measureStages(entries, fixedOptions(), 1, 3), 500, 1300);
+
+    struct Row {
+        std::string label;
+        int stages;
+        std::array<std::array<int, 3>, kPlayers> reached;  // stages with at least 1, 2, 3 stars
+    };
+    const std::vector<Row> blocks{
+        {"1-500", 3, {{{2, 2, 2}, {2, 1, 1}, {2, 2, 2}}}},      // idx 0, 1, 499
+        {"501-1000", 2, {{{2, 2, 2}, {2, 2, 1}, {2, 2, 2}}}},   // idx 500, 501
+        {"1001-1300", 1, {{{1, 1, 0}, {1, 1, 0}, {1, 1, 0}}}},  // idx 1200, the label ends at the set
+    };
+    const std::vector<Row> colours{
+        {"3 colours", 2, {{{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}}},
+        {"4 colours", 2, {{{2, 2, 2}, {2, 1, 0}, {2, 2, 2}}}},
+        {"5 colours", 2, {{{2, 2, 1}, {2, 2, 1}, {2, 2, 1}}}},
+    };
+    for (const auto& [got, want] : {std::pair{&table.byBlock, &blocks}, std::pair{&table.byColours, &colours}}) {
+        ASSERT_EQ(got->size(), want->size());
+        for (std::size_t k = 0; k < want->size(); ++k) {
+            SCOPED_TRACE((*want)[k].label);
+            EXPECT_EQ((*got)[k].label, (*want)[k].label);
+            EXPECT_EQ((*got)[k].stages, (*want)[k].stages);
+            EXPECT_EQ((*got)[k].reached, (*want)[k].reached);
+        }
+    }
+    EXPECT_DOUBLE_EQ(table.byBlock[0].share(Player::Greedy, 2), 1.0 / 3);
+    const std::string markdown = tableMarkdown(table, "fixture");
+    EXPECT_NE(markdown.find("| 1-500 | 3 | 67% / 67% / 67% | 67% / 33% / 33% | 67% / 67% / 67% |"), std::string::npos)
+        << markdown;
+}
+
+TEST(DifficultyReport, SamplesEveryKthStageTheSameOnAnyThreadCount) {
+    std::vector<StageEntry> entries;
+    for (int idx = 0; idx < 12; ++idx) entries.push_back(stage(idx, 4, 1, kTrap, 30, 40, 48));
+    const auto one = measureStages(entries, fixedOptions(), 3, 1);
+    const auto four = measureStages(entries, fixedOptions(), 3, 4);
+    ASSERT_EQ(one.size(), 4u);
+    ASSERT_EQ(four.size(), 4u);
+    for (std::size_t k = 0; k < one.size(); ++k) {
+        EXPECT_EQ(one[k].idx, static_cast<int>(k) * 3);
+        EXPECT_EQ(one[k].idx, four[k].idx);
+        EXPECT_EQ(one[k].value, four[k].value);
+    }
+}
+
+TEST(StageFileReader, ReadsBackWhatTheWriterWrites) {
+    std::vector<StageEntry> entries{stage(0, 3, 1, kTrap, 5, 10, 15), stage(1, 8, 2, kPair, 1, 2, 2)};
+    entries[1].clearFlag = "<tab>\there\nand 'there'";
+    const std::vector<StageEntry> read = parseStageFile(stageFileText(entries));
+    ASSERT_EQ(read.size(), 2u);
+    for (std::size_t k = 0; k < read.size(); ++k) {
+        EXPECT_EQ(read[k].idx, entries[k].idx);
+        EXPECT_EQ(read[k].colourCount, entries[k].colourCount);
+        EXPECT_EQ(read[k].saveKind, entries[k].saveKind);
+        EXPECT_EQ(read[k].saveValue, entries[k].saveValue);
+        EXPECT_EQ(read[k].saveValue2, entries[k].saveValue2);
+        EXPECT_EQ(read[k].saveValue3, entries[k].saveValue3);
+        EXPECT_EQ(read[k].beadData, entries[k].beadData);
+        EXPECT_EQ(read[k].clearFlag, entries[k].clearFlag);
+    }
+    // Written again, the text is the same byte for byte.
+    EXPECT_EQ(stageFileText(read), stageFileText(entries));
+
+    entries[0].solution = {{0, 3}, {0, 0}};
+    entries[0].bestValue = 48;
+    entries[0].description = "full/uniform";
+    const auto lines = parseSolutions(solutionsText(entries, "fixture"));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines.at(0).value, 48);
+    EXPECT_EQ(lines.at(0).description, "full/uniform");
+    EXPECT_EQ(lines.at(0).moves, entries[0].solution);
+    EXPECT_TRUE(lines.at(1).moves.empty());
+}
+
+TEST(StageFileReader, RefusesBrokenInputWithItsLine) {
+    const std::string good = "<Stage idx=\"0\" ColorCount=\"3\" SaveKind=\"1\" SaveValue=\"1\" SaveValue2=\"2\" "
+                             "SaveValue3=\"3\" BeadData=\"" + kPair + "\" ClearFlag=\"x\"/>";
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const std::vector<Case> cases{
+        {"a number that does not parse", "\n" + std::string(good).replace(good.find("\"1\""), 3, "\"1x\"")},
+        {"a missing attribute", "\n" + std::string(good).replace(good.find(" ClearFlag"), 14, "")},
+        {"a short board", "\n" + std::string(good).replace(good.find(kPair), 100, "0")},
+        {"an unknown entity", "\n" + std::string(good).replace(good.find("\"x\""), 3, "\"&bogus;\"")},
+        {"an element that does not end", "\n" + good.substr(0, good.size() - 2)},
+        {"an attribute twice", "\n" + std::string(good).replace(good.find(" SaveKind"), 0, " idx=\"4\"")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            parseStageFile(c.text);
+            ADD_FAILURE() << "accepted";
+        } catch (const StageFileError& error) {
+            EXPECT_EQ(std::string(error.what()).rfind("line 2: ", 0), 0u) << error.what();
+        }
+    }
+    EXPECT_EQ(parseStageFile("\n" + good).size(), 1u);
+    EXPECT_THROW(parseSolutions("0 12 full: 1,2 3\n"), StageFileError);
+    EXPECT_THROW(parseSolutions("0 12 full: 1,2\n0 12 full: 1,2\n"), StageFileError);
+    EXPECT_THROW(parseSolutions("x 12 full: 1,2\n"), StageFileError);
+}
