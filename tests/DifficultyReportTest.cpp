@@ -4,6 +4,8 @@
 #include "tools/stagegen/DifficultyReport.h"
 #include "tools/stagegen/StageFileReader.h"
 
+#include "engine/AtomicFile.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -195,4 +197,50 @@ TEST(StageFileReader, RefusesBrokenInputWithItsLine) {
     EXPECT_THROW(parseSolutions("0 12 full: 1,2 3\n"), StageFileError);
     EXPECT_THROW(parseSolutions("0 12 full: 1,2\n0 12 full: 1,2\n"), StageFileError);
     EXPECT_THROW(parseSolutions("x 12 full: 1,2\n"), StageFileError);
+}
+
+namespace {
+
+// The written target curve as each shipped set must meet it, with room for the noise of a
+// sample of every eighth stage (about 60 stages a block). See the README's content section.
+struct CurveLimits {
+    const char* file;
+    double randomOneFirstAtLeast;   // random play, one star, first block
+    double randomOneLastAtMost;     // ... last block
+    double randomThreeFirstAtMost;  // random play, three stars, first block
+    double randomThreeAtMost;       // ... every later block
+    double randomThreeLateAtMost;   // ... every block from the middle on
+    double greedyThreeAtMost;       // greedy play, three stars, every block after the first
+    double bumpAtMost;              // no block easier than the one before by more than this
+};
+
+}  // namespace
+
+TEST(ShippedDifficulty, TheStageSetsMeetTheWrittenCurve) {
+    const std::string sourceDir = LUMEN_SOURCE_DIR;
+    for (const CurveLimits& limits : {
+             CurveLimits{"BeadListData_S.xml", 0.80, 0.30, 0.25, 0.25, 0.08, 0.05, 0.10},
+             CurveLimits{"BeadListData_B.xml", 0.80, 0.45, 0.70, 0.25, 0.15, 0.10, 0.10},
+         }) {
+        SCOPED_TRACE(limits.file);
+        const std::vector<StageEntry> stages = parseStageFile(engine::readWholeFile(sourceDir + "/assets/" + limits.file));
+        const DifficultyTable table =
+            tallyOutcomes(measureStages(stages, fixedOptions(), 8, 4), 500, static_cast<int>(stages.size()));
+        const auto& blocks = table.byBlock;
+        ASSERT_GE(blocks.size(), 4u);
+        EXPECT_GE(blocks.front().share(Player::Random, 1), limits.randomOneFirstAtLeast);
+        EXPECT_LE(blocks.back().share(Player::Random, 1), limits.randomOneLastAtMost);
+        EXPECT_LE(blocks.front().share(Player::Random, 3), limits.randomThreeFirstAtMost);
+        for (std::size_t b = 1; b < blocks.size(); ++b) {
+            SCOPED_TRACE(blocks[b].label);
+            EXPECT_LE(blocks[b].share(Player::Random, 3), limits.randomThreeAtMost);
+            if (2 * b >= blocks.size()) {
+                EXPECT_LE(blocks[b].share(Player::Random, 3), limits.randomThreeLateAtMost);
+            }
+            EXPECT_LE(blocks[b].share(Player::Greedy, 3), limits.greedyThreeAtMost);
+            for (int stars = 1; stars <= 3; ++stars)
+                EXPECT_LE(blocks[b].share(Player::Random, stars), blocks[b - 1].share(Player::Random, stars) + limits.bumpAtMost)
+                    << stars << " stars";
+        }
+    }
 }

@@ -163,7 +163,7 @@ struct RetargetPlan {
     int randomGames = 1024;  // single random games measured per stage
     // Where the stored line is too low for the curve, the stage is solved again with this effort
     // and the better line kept.
-    std::int64_t resolveEffort = 3'000'000;
+    std::int64_t resolveEffort = 20'000'000;
     TargetCurve curve;
 };
 
