@@ -3,6 +3,7 @@
 // stage files read back as the generator writes them.
 #include "tools/stagegen/DifficultyReport.h"
 #include "tools/stagegen/StageFileReader.h"
+#include "tools/stagegen/StageTargets.h"
 
 #include "engine/AtomicFile.h"
 
@@ -242,5 +243,59 @@ TEST(ShippedDifficulty, TheStageSetsMeetTheWrittenCurve) {
                 EXPECT_LE(blocks[b].share(Player::Random, stars), blocks[b - 1].share(Player::Random, stars) + limits.bumpAtMost)
                     << stars << " stars";
         }
+    }
+}
+
+TEST(TargetCurve, RandomReachIsTheQuantileOfTheBestOfEight) {
+    std::vector<int> oneToHundred;
+    for (int v = 1; v <= 100; ++v) oneToHundred.push_back(100 - v + 1);  // any order
+    struct Case {
+        std::vector<int> games;
+        double share;
+        int of;
+        int atMost, atLeast;
+    };
+    const std::vector<Case> cases{
+        // one game: P(value >= v) is the share of games at v or above
+        {oneToHundred, 0.155, 1, 86, 85},  // 15% reach 86, 16% reach 85
+        {oneToHundred, 0.10, 1, 91, 91},
+        // the best of 8 reaches v with 1 - F(v)^8: F = 0.9 gives 57%
+        {oneToHundred, 1 - 0.9 * 0.9 * 0.9 * 0.9 * 0.9 * 0.9 * 0.9 * 0.9, 8, 91, 91},
+        // ties: every game the same value
+        {std::vector<int>(50, 100), 0.02, 8, 101, 100},
+        {{}, 0.5, 8, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.share);
+        EXPECT_EQ(randomReachAtMost(c.games, c.share, c.of), c.atMost);
+        EXPECT_EQ(randomReachAtLeast(c.games, c.share, c.of), c.atLeast);
+    }
+}
+
+TEST(TargetCurve, ThreeStarsBeatRandomAndGreedyPlayButNeverTheBestLine) {
+    const TargetCurve curve{.greedyFreeUntil = 0.1};
+    struct Case {
+        const char* name;
+        StageMeasure measure;
+        double progress;
+        Targets want;
+        bool onCurve;
+    };
+    const std::vector<Case> cases{
+        {"the best line's share binds", {std::vector<int>(64, 50), 60, 200}, 0.5, {50, 50, 180}, true},
+        {"greedy binds past the first block", {std::vector<int>(64, 50), 190, 200}, 0.5, {50, 50, 195}, true},
+        {"greedy is free in the first block", {std::vector<int>(64, 50), 190, 200}, 0.05, {50, 50, 165}, true},
+        {"random play binds", {std::vector<int>(64, 170), 0, 180}, 0.5, {170, 170, 175}, true},
+        {"a best line below random play", {std::vector<int>(64, 50), 10, 42}, 0.5, {40, 40, 40}, false},
+        {"the one-star floor", {std::vector<int>(64, 2), 0, 100}, 0.0, {6, 6, 80}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CurveTargets got = curveTargetsFor(c.measure, curve, c.progress, 5, 6);
+        EXPECT_EQ(got.targets.one, c.want.one);
+        EXPECT_EQ(got.targets.two, c.want.two);
+        EXPECT_EQ(got.targets.three, c.want.three);
+        EXPECT_EQ(got.reachedCurve, c.onCurve);
+        EXPECT_LE(got.targets.three, c.measure.best);
     }
 }

@@ -87,7 +87,7 @@ CurveTargets curveTargetsFor(const StageMeasure& measure, const TargetCurve& cur
     out.reachedCurve = std::max(randomThree, greedyThree) <= best;
     out.targets.three = std::min(best, wanted);
     out.targets.two = std::min(out.targets.three,
-                               roundDown(randomReachAtLeast(measure.randomGames, curve.twoStarShare(progress)), step));
+                               std::max(floor, roundDown(randomReachAtLeast(measure.randomGames, curve.twoStarShare(progress)), step)));
     out.targets.one = std::min(out.targets.two,
                                std::max(floor, roundDown(randomReachAtLeast(measure.randomGames, curve.oneStarShare(progress)), step)));
     return out;
