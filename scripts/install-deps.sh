@@ -7,7 +7,7 @@ packages=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libcairo2-dev libfontconfig-dev fonts-dejavu-core fonts-noto-cjk gettext
   libxml2-dev libssl-dev openssl libsqlite3-dev libtomlplusplus-dev libcli11-dev nlohmann-json3-dev
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool xauth graphviz
+  xvfb xdotool xauth graphviz gnuplot-nox
   desktop-file-utils appstream strace man-db groff-base dpkg-dev file
   libpqxx-dev libhiredis-dev libargon2-dev postgresql-15 redis-server wrk
 )

@@ -2,7 +2,7 @@
 # Makes play_s_stage_keys.lumen/.expect (keyboard) or play_s_stage_pad.lumen/.expect (gamepad):
 # drives the headless game through its standard input (seed 7, as the script tests run) with
 # nothing but focus moves and presses: from the logo to the menu, the "S" set, its first stage,
-# then group after group (the group nearest the focus each time) until the end-of-play card.
+# then the stage's stored best line, press by press, until the end-of-play card.
 # The focus is steered by the state's "focus" and "focusCell"; only the moves and presses, and
 # the checkpoint states, go into the script.
 #   tests/scripts/make_controls_play.py BUILD/lumen /tmp/some-empty-folder keys|pad
@@ -54,26 +54,22 @@ steer('List000000', ['Up', 'Left'])
 act('press'); send('wait 0.5')
 checkpoint(['G_MenuLevel', 'G_CurrStage', 'PanPlay', 'popups'])
 
-def groups(b):
-    out = []
-    for c in range(10):
-        for r in range(10):
-            v = b[c*10+r]
-            if v == '9': continue
-            if (r + 1 < 10 and b[c*10+r+1] == v) or (c + 1 < 10 and b[(c+1)*10+r] == v):
-                out.append((c, r))
-    return out
+# The stored best line of the stage (tools/stagegen/solutions): each press by its cell.
+def stored_line():
+    path = os.path.join(HERE, '..', '..', 'tools', 'stagegen', 'solutions', 'BeadListData_S.txt')
+    for l in open(path):
+        f = l.split()
+        if f and f[0] == '0':
+            return [tuple(int(v) for v in m.split(',')) for m in l.split(':', 1)[1].split()]
+    sys.exit('no stored line for stage 1')
 
-for played in range(300):
+for target in stored_line():
     s = state()
     if s.get('popups'): break
-    cells = groups(s['board'])
-    if not cells: break
-    for _ in range(80):
+    for _ in range(400):
         fc = s.get('focusCell')
         if fc is None:
             s = act('Up'); continue
-        target = min(cells, key=lambda t: abs(t[0]-fc[0]) + abs(t[1]-fc[1]))
         if tuple(fc) == target: break
         c, r = fc
         step = 'Right' if c < target[0] else 'Left' if c > target[0] else 'Up' if r < target[1] else 'Down'
@@ -81,7 +77,7 @@ for played in range(300):
         if s.get('focusCell') == fc:  # nothing that way: come round another way
             s = act('Up' if step in ('Left', 'Right') else 'Right')
     else:
-        sys.exit('cannot steer to a group')
+        sys.exit('cannot steer to ' + str(target) + ': focus ' + str(s.get('focusCell')))
     act('press'); send('wait 0.5')
 send('wait 1.2')
 checkpoint(['G_MenuLevel', 'popups', 'G_PopUpFlag1', 'SprPlayEndMessage', 'SprPlayEndNext'])
