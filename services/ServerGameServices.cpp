@@ -466,10 +466,14 @@ private:
 
 ServerGameServices::ServerGameServices(CompletionQueue& queue, ServerSettings settings, std::string identityPath,
                                        std::string displayName, std::vector<BoardDefinition> boards)
-    : queue_(queue), settings_(std::move(settings)), boards_(std::move(boards)), alive_(std::make_shared<bool>(true)) {
+    : queue_(queue),
+      settings_(std::move(settings)),
+      identityPath_(std::move(identityPath)),
+      boards_(std::move(boards)),
+      alive_(std::make_shared<bool>(true)) {
     std::string name = displayName.empty() ? LocalGameServices::systemUserName() : std::move(displayName);
     if (name.size() > kMaxDisplayNameBytes) name.resize(kMaxDisplayNameBytes);
-    worker_ = std::make_shared<Worker>(settings_, std::move(identityPath), std::move(name));
+    worker_ = std::make_shared<Worker>(settings_, identityPath_, std::move(name));
 }
 
 ServerGameServices::~ServerGameServices() {
@@ -524,6 +528,14 @@ void ServerGameServices::authenticate(std::function<void(bool, const std::string
 void ServerGameServices::signOut() {
     player_.reset();
     openSlots_.clear();
+    // Forgotten here as well as on the worker: a game that quits at once must not come back signed in.
+    if (!identityPath_.empty() && engine::fileExists(identityPath_)) {
+        try {
+            DeviceIdentity::storeSession(identityPath_, "");
+        } catch (const std::exception& e) {
+            debug(std::string("the kept session could not be dropped: ") + e.what());
+        }
+    }
     worker_->enqueue([](Worker& worker) { worker.signOut(); });
     debug("signed out");
 }

@@ -114,6 +114,7 @@ private:
 
     CompletionQueue& queue_;
     ServerSettings settings_;
+    const std::string identityPath_;
     std::vector<BoardDefinition> boards_;
     ClientConfiguration configuration_;
     bool initialized_ = false;
