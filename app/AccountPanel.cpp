@@ -1,5 +1,6 @@
 #include "app/AccountPanel.h"
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -106,9 +107,12 @@ void AccountPanel::refresh() {
         LblLoginName->text = server == nullptr || !signedIn ? "" : login.empty() ? N_("No name and password yet") : login;
         LblLoginName->translated = login.empty();
     }
-    if (BtnGive != nullptr) BtnGive->interactable = signedIn && !busy_;
-    if (BtnSignIn != nullptr) BtnSignIn->interactable = !busy_;
-    if (BtnSignOut != nullptr) BtnSignOut->interactable = signedIn && !busy_;
+    if (LblUserCaption != nullptr) LblUserCaption->text = signedIn ? N_("Signed in as") : "";
+    // Only what can be done now is offered: a name goes to a signed-in account, as does a sign-out.
+    for (engine::Button* b : {BtnGive, BtnSignOut})
+        if (b != nullptr) b->object().setActive(signedIn);
+    for (engine::Button* b : {BtnGive, BtnSignIn, BtnSignOut})
+        if (b != nullptr) b->interactable = !busy_;
 }
 
 // ---- The screen
@@ -123,7 +127,7 @@ using ui::colour::kMuted;
 
 engine::TextField& field(engine::SceneObject& parent, const char* name, const char* caption, const char* placeholder,
                          float y, bool secret) {
-    ui::label(parent, std::string(name) + "Caption", caption, {-270, y + 52}, {300, 34},
+    ui::label(parent, std::string(name) + "Caption", caption, {-130, y + 52}, {300, 34},
               {24, true, kMuted, engine::TextAlign::Left});
     engine::SceneObject& box = ui::node(parent, name, {0, y});
     ui::sprite(box, "Back", "Panel", {0, 0}, {560, 68});
@@ -148,7 +152,7 @@ void buildAccountPanel(SceneParts& parts, engine::SceneObject& canvas) {
     ui::sprite(window, "AccountCard", "PopupBg", {0, -20}, {660, 1060});
     ui::sprite(window, "AccountIcon", "IconAccount", {-230, 440}, {64, 64});
     ui::label(window, "AccountTitle", N_("Account"), {30, 440}, {400, 60}, {44, true, kGold});
-    ui::label(window, "AccountUserCaption", N_("Signed in as"), {0, 370}, {560, 32}, {24, false, kMuted});
+    panel->LblUserCaption = &ui::label(window, "AccountUserCaption", N_("Signed in as"), {0, 370}, {560, 32}, {24, false, kMuted});
     panel->LblUser = &ui::label(window, "AccountUser", "", {0, 330}, {560, 44}, {32, true});
     panel->LblLoginName = &ui::label(window, "AccountLoginName", "", {0, 286}, {560, 32}, {24, false, kMuted});
 
@@ -158,11 +162,11 @@ void buildAccountPanel(SceneParts& parts, engine::SceneObject& canvas) {
     panel->FieldPassword = &field(server, "AccountPassword", N_("Password"), N_("8 to 128 characters"), 50, true);
     panel->BtnGive = &ui::textButton(server, "AccountGiveCredentials", "ButtonPrimary",
                                      N_("Give this account a name and password"), {0, -160}, {580, 84},
-                                     [panel] { panel->GiveCredentials(); }, 26);
+                                     [panel] { panel->GiveCredentials(); }, 24);
     panel->BtnSignIn = &ui::textButton(server, "AccountSignIn", "ButtonSecondary", N_("Sign in with a name and password"),
-                                       {0, -256}, {580, 84}, [panel] { panel->SignInWithPassword(); }, 26);
+                                       {0, -256}, {580, 84}, [panel] { panel->SignInWithPassword(); }, 24);
     panel->BtnSignOut = &ui::textButton(server, "AccountSignOut", "ButtonDanger", N_("Sign out"), {0, -352}, {580, 84},
-                                        [panel] { panel->SignOut(); }, 26);
+                                        [panel] { panel->SignOut(); }, 24);
 
     engine::SceneObject& local = ui::node(window, "AccountLocal");
     panel->LocalNotice = &local;

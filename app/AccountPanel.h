@@ -23,6 +23,7 @@ public:
     engine::SceneObject* Window = nullptr;
     engine::SceneObject* ServerPart = nullptr;   // the fields and the account buttons
     engine::SceneObject* LocalNotice = nullptr;  // "Accounts need a server."
+    engine::Label* LblUserCaption = nullptr;
     engine::Label* LblUser = nullptr;
     engine::Label* LblLoginName = nullptr;
     engine::Label* LblMessage = nullptr;

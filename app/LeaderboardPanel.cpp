@@ -74,7 +74,7 @@ void buildLeaderboardPanel(engine::SceneObject& obj) {
         rank.size = {110, 40};
         engine::Label& name = addLabel(page, "LeaderboardLineName" + n, 26, -10, y, engine::TextAlign::Left);
         name.size = {270, 40};
-        engine::Label& score = addLabel(page, "LeaderboardLineScore" + n, 26, 200, y, engine::TextAlign::Right);
+        engine::Label& score = addLabel(page, "LeaderboardLineScore" + n, 26, 170, y, engine::TextAlign::Right);
         score.size = {150, 40};
         rank.translated = name.translated = score.translated = false;
         panel->LineRank[line] = &rank;

@@ -113,7 +113,8 @@ TEST_F(AccountScreen, GivesANameSignsOutAndBackInWithClearMessagesAndTheBackKeyC
     EXPECT_EQ(panel().LblMessage->text, "Signed out.");
     EXPECT_EQ(ClsData::G_UserID, "Not UserID");
     EXPECT_EQ(panel().LblUser->shownText(), "Not signed in");
-    EXPECT_FALSE(panel().BtnGive->interactable) << "a name can only be given to a signed-in account";
+    EXPECT_FALSE(panel().BtnGive->object().activeInHierarchy()) << "a name can only be given to a signed-in account";
+    EXPECT_FALSE(panel().BtnSignOut->object().activeInHierarchy());
 
     EXPECT_EQ(submit("AccountSignIn", "ann.lee", "wrong horse"), "Wrong name or password.");
     EXPECT_FALSE(GameGoogleManager::instance->CheckLogin());
