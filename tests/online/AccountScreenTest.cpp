@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -183,11 +184,13 @@ TEST_F(AccountScreen, ASessionTheServerEndedFallsBackToTheDeviceAccountAndIsForg
 }
 
 TEST_F(AccountScreen, TheBoardPageShowsTwoPlayersWithNamesRanksAndThePlayersOwnLine) {
+    // Posted straight to the S board: the game's own offer reads the stage records' stars.
     const auto postStarsS = [this](int stars) {
-        ClsData::G_TotStarS = 14400;
-        ClsData::G_CurrStarS = stars;
-        GameGoogleManager::instance->ReportScoreBScore();
-        ASSERT_TRUE(runUntil([&] { return ClsData::G_LB_BScore == stars; }));
+        std::optional<bool> posted;
+        GameGoogleManager& online = *GameGoogleManager::instance;
+        online.client->reportScore(stars, online.LeaderboardIdS, [&](bool ok) { posted = ok; });
+        ASSERT_TRUE(runUntil([&] { return posted.has_value(); }));
+        ASSERT_TRUE(*posted);
     };
     installation("a", "Ann");
     postStarsS(42);
