@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "app/AccountPanel.h"
 #include "app/ObjectMgr.h"
 #include "app/PopUPMgr.h"
 #include "app/SoundMgr.h"
@@ -234,6 +235,10 @@ void ClickMgr::ClickSkin() {
 }
 
 void ClickMgr::MenuLeftHide() {}
+
+void ClickMgr::ShowAccount() {
+    if (AccountPanel* account = AccountPanel::instance) account->Show();
+}
 
 // ---- Online services and pop-up answers
 

@@ -56,6 +56,7 @@ public:
     void ClickSkin06();
     void ClickSkin();
     void MenuLeftHide();
+    void ShowAccount();
 
     // ---- Online services and pop-up answers
     void LoadLeaderBoard();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "app/AccountPanel.h"
 #include "app/ObjectMgr.h"
 #include "app/PopUPMgr.h"
 #include "engine/Scene.h"
@@ -57,6 +58,10 @@ void GameInfo::escStep() {
     if (ClsData::G_PopUpFlag2) return;  // a cloud operation is in progress
     PopUPMgr* popups = PopUPMgr::instance;
     if (popups != nullptr && popups->BackKey()) return;
+    if (AccountPanel* account = AccountPanel::instance; account != nullptr && account->isShowing()) {
+        account->Close();
+        return;
+    }
     if (ClsData::G_PopUpFlag1) {
         if (popups != nullptr) popups->PopupDisabled();
         ClsData::G_PopUpFlag1 = false;

@@ -1,5 +1,6 @@
 #include "app/GameScene.h"
 
+#include "app/AccountPanel.h"
 #include "app/ClickMgr.h"
 #include "app/ClsStart.h"
 #include "app/GameInfo.h"
@@ -66,6 +67,7 @@ void buildGameScene(engine::Scene& scene) {
     buildStartPanel(parts, canvas);
     buildLogoPanel(parts, canvas);
     buildPopups(parts, canvas);
+    buildAccountPanel(parts, canvas);
     buildTestBanner(parts, canvas);
 }
 

@@ -5,6 +5,8 @@
 #include "engine/SceneObject.h"
 #include "engine/Translation.h"
 #include "engine/Widgets.h"
+#include "services/GameGoogleManager.h"
+#include "services/ServerGameServices.h"
 
 namespace services {
 
@@ -40,16 +42,52 @@ void buildLeaderboardPanel(engine::SceneObject& obj) {
     icon.addComponent<engine::Sprite>("IconLeaderboard")->size = {64, 64};
     addLabel(window, "LeaderboardTitle", 44, 30, 370, engine::TextAlign::Center, true).text = N_("Leaderboards");
 
+    engine::SceneObject& boards = window.createChild("LeaderboardBoards");
+    panel->BoardsView = &boards;
     for (int row = 0; row < LeaderboardPanel::kRows; ++row) {
         const float y = kRowTop - static_cast<float>(row) * kRowStep;
-        engine::SceneObject& back = window.createChild("LeaderboardRow" + std::to_string(row));
+        engine::SceneObject& back = boards.createChild("LeaderboardRow" + std::to_string(row));
         back.setLocalPosition(0, y - 20);
         back.addComponent<engine::Sprite>("Panel")->size = {560, 140};
+        auto* open = back.addComponent<engine::Button>();
+        open->size = {560, 140};
+        open->onClick = [panel, row] { panel->openPage(row); };
+        open->raycastTarget = false;
+        panel->RowOpen[row] = open;
         const std::string n = std::to_string(row);
-        panel->RowTitle[row] = &addLabel(window, "LeaderboardRowTitle" + n, 30, -40, y + 20, engine::TextAlign::Left, true);
-        panel->RowScore[row] = &addLabel(window, "LeaderboardRowScore" + n, 34, -40, y - 35, engine::TextAlign::Left);
-        panel->RowRank[row] = &addLabel(window, "LeaderboardRowRank" + n, 30, 35, y - 35, engine::TextAlign::Right);
+        panel->RowTitle[row] = &addLabel(boards, "LeaderboardRowTitle" + n, 30, -40, y + 20, engine::TextAlign::Left, true);
+        panel->RowScore[row] = &addLabel(boards, "LeaderboardRowScore" + n, 34, -40, y - 35, engine::TextAlign::Left);
+        panel->RowRank[row] = &addLabel(boards, "LeaderboardRowRank" + n, 30, 35, y - 35, engine::TextAlign::Right);
     }
+
+    engine::SceneObject& page = window.createChild("LeaderboardPage");
+    page.setActive(false);
+    panel->PageView = &page;
+    panel->PageTitle = &addLabel(page, "LeaderboardPageTitle", 30, 0, 290, engine::TextAlign::Center, true);
+    panel->PageTitle->size = {560, 45};
+    panel->PageStatus = &addLabel(page, "LeaderboardPageStatus", 24, 0, 250, engine::TextAlign::Center);
+    panel->PageStatus->size = {560, 36};
+    for (int line = 0; line < LeaderboardPanel::kPageLines; ++line) {
+        const float y = 200 - static_cast<float>(line) * 44;
+        const std::string n = std::to_string(line);
+        engine::Label& rank = addLabel(page, "LeaderboardLineRank" + n, 26, -210, y, engine::TextAlign::Right, true);
+        rank.size = {110, 40};
+        engine::Label& name = addLabel(page, "LeaderboardLineName" + n, 26, -10, y, engine::TextAlign::Left);
+        name.size = {270, 40};
+        engine::Label& score = addLabel(page, "LeaderboardLineScore" + n, 26, 170, y, engine::TextAlign::Right);
+        score.size = {150, 40};
+        rank.translated = name.translated = score.translated = false;
+        panel->LineRank[line] = &rank;
+        panel->LineName[line] = &name;
+        panel->LineScore[line] = &score;
+    }
+    engine::SceneObject& toBoards = page.createChild("LeaderboardBack");
+    toBoards.setLocalPosition(0, -270);
+    toBoards.addComponent<engine::Sprite>("ButtonSecondary")->size = {280, 80};
+    auto* backButton = toBoards.addComponent<engine::Button>();
+    backButton->size = {280, 80};
+    backButton->onClick = [panel] { panel->backToBoards(); };
+    addLabel(toBoards, "LeaderboardBackText", 30, 0, 0, engine::TextAlign::Center, true).text = N_("All boards");
 
     engine::SceneObject& close = window.createChild("LeaderboardClose");
     close.setLocalPosition(0, -360);
@@ -61,7 +99,21 @@ void buildLeaderboardPanel(engine::SceneObject& obj) {
     panel->Window = &window;
 }
 
+namespace {
+
+services::ServerGameServices* serverClient() {
+    GameGoogleManager* online = GameGoogleManager::instance;
+    return online != nullptr ? online->serverClient() : nullptr;
+}
+
+}  // namespace
+
 void LeaderboardPanel::showBoards(const std::vector<LeaderboardSummary>& boards) {
+    boards_ = boards;
+    backToBoards();
+    const bool pages = serverClient() != nullptr;
+    for (int row = 0; row < kRows; ++row)
+        if (RowOpen[row] != nullptr) RowOpen[row]->raycastTarget = pages && static_cast<std::size_t>(row) < boards.size();
     for (int row = 0; row < kRows; ++row) {
         const bool used = static_cast<std::size_t>(row) < boards.size();
         const LeaderboardSummary* b = used ? &boards[static_cast<std::size_t>(row)] : nullptr;
@@ -80,6 +132,74 @@ bool LeaderboardPanel::isShowing() const { return Window != nullptr && Window->a
 
 void LeaderboardPanel::close() {
     if (Window != nullptr) Window->setActive(false);
+}
+
+bool LeaderboardPanel::showingPage() const { return PageView != nullptr && PageView->activeInHierarchy(); }
+
+void LeaderboardPanel::backToBoards() {
+    if (PageView != nullptr) PageView->setActive(false);
+    if (BoardsView != nullptr) BoardsView->setActive(true);
+}
+
+void LeaderboardPanel::clearLines() {
+    for (int line = 0; line < kPageLines; ++line) {
+        if (LineRank[line] != nullptr) LineRank[line]->text = "";
+        if (LineName[line] != nullptr) LineName[line]->text = "";
+        if (LineScore[line] != nullptr) LineScore[line]->text = "";
+    }
+}
+
+void LeaderboardPanel::openPage(int row) {
+    services::ServerGameServices* server = serverClient();
+    if (server == nullptr || row < 0 || static_cast<std::size_t>(row) >= boards_.size()) return;
+    const LeaderboardSummary& board = boards_[static_cast<std::size_t>(row)];
+    if (BoardsView != nullptr) BoardsView->setActive(false);
+    if (PageView != nullptr) PageView->setActive(true);
+    if (PageTitle != nullptr) PageTitle->text = board.title;
+    if (PageStatus != nullptr) PageStatus->text = N_("Loading...");
+    clearLines();
+    std::weak_ptr<bool> alive = alive_;
+    server->loadBoardPage(board.boardId, kAroundRadius, [this, alive](const std::optional<BoardPage>& page) {
+        if (alive.expired() || !showingPage()) return;
+        if (page)
+            showPage(*page);
+        else if (PageStatus != nullptr)
+            PageStatus->text = N_("The server does not answer. Try again later.");
+    });
+}
+
+void LeaderboardPanel::showPage(const BoardPage& page) {
+    clearLines();
+    const services::ServerGameServices* server = serverClient();
+    const std::string me = server != nullptr ? server->localUserId() : std::string();
+    if (PageStatus != nullptr)
+        PageStatus->text = page.aroundMe.empty() ? N_("No score yet") : engine::fillNumbers(N_("{0} players"), {page.playerCount});
+    // The top lines, then the player's neighbours that the top does not already show, after a gap.
+    std::vector<const LeaderboardEntry*> lines;
+    for (const LeaderboardEntry& e : page.top)
+        if (static_cast<int>(lines.size()) < kTopLines) lines.push_back(&e);
+    const int lastTopRank = lines.empty() ? 0 : lines.back()->rank;
+    bool gap = false;
+    for (const LeaderboardEntry& e : page.aroundMe) {
+        if (e.rank <= lastTopRank) continue;
+        if (!gap && e.rank > lastTopRank + 1) {
+            lines.push_back(nullptr);
+            gap = true;
+        }
+        if (static_cast<int>(lines.size()) < kPageLines) lines.push_back(&e);
+    }
+    for (int line = 0; line < kPageLines && static_cast<std::size_t>(line) < lines.size(); ++line) {
+        const LeaderboardEntry* e = lines[static_cast<std::size_t>(line)];
+        if (e == nullptr) {
+            LineName[line]->text = "...";
+            continue;
+        }
+        LineRank[line]->text = "#" + std::to_string(e->rank);
+        LineName[line]->text = e->userName;
+        LineScore[line]->text = e->formattedValue;
+        const engine::Color colour = e->userId == me ? engine::Color{1.0f, 0.84f, 0.35f, 1} : engine::Color{1, 1, 1, 1};
+        LineRank[line]->color = LineName[line]->color = LineScore[line]->color = colour;
+    }
 }
 
 }  // namespace services

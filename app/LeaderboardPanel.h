@@ -1,18 +1,25 @@
 #pragma once
 // The leaderboard screen of our game services: a panel that lists each board of the game with
 // the player's score and rank, closed by its button. Built under the canvas by
-// buildLeaderboardPanel (hidden until the service shows it).
+// buildLeaderboardPanel (hidden until the service shows it). With the server back end a board's
+// row opens its page: the top entries with names, then the player's own rank and neighbours.
+#include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/Component.h"
 #include "services/GameServicesClient.h"
 
 namespace engine {
+class Button;
 class Label;
 class SceneObject;
 }  // namespace engine
 
 namespace services {
+
+struct BoardPage;
 
 class LeaderboardPanel : public engine::Component, public LeaderboardScreen {
 public:
@@ -23,15 +30,36 @@ public:
     engine::Label* RowTitle[kRows] = {};
     engine::Label* RowScore[kRows] = {};
     engine::Label* RowRank[kRows] = {};
+    engine::Button* RowOpen[kRows] = {};  // opens the row's page; takes presses only with the server back end
+
+    // The page of one board (server back end): per line, the rank, the name and the score.
+    static constexpr int kTopLines = 5;
+    static constexpr int kAroundRadius = 2;
+    static constexpr int kPageLines = kTopLines + 1 + 2 * kAroundRadius + 1;  // the top, a gap, the player's
+    engine::SceneObject* BoardsView = nullptr;
+    engine::SceneObject* PageView = nullptr;
+    engine::Label* PageTitle = nullptr;
+    engine::Label* PageStatus = nullptr;
+    engine::Label* LineRank[kPageLines] = {};
+    engine::Label* LineName[kPageLines] = {};
+    engine::Label* LineScore[kPageLines] = {};
 
     void showBoards(const std::vector<LeaderboardSummary>& boards) override;
     bool isShowing() const override;
     void close();
+    // Opens the page of the board in that row; nothing with the local account or an empty row.
+    void openPage(int row);
+    void showPage(const BoardPage& page);
+    void backToBoards();
+    bool showingPage() const;
 
     int timesShown() const { return timesShown_; }
 
 private:
+    void clearLines();
+    std::vector<LeaderboardSummary> boards_;  // as the service last showed them
     int timesShown_ = 0;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 void buildLeaderboardPanel(engine::SceneObject& obj);

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <stdexcept>
+#include <vector>
 
 #include "engine/Scene.h"
 #include "engine/SceneObject.h"
@@ -53,7 +54,8 @@ engine::Routine MenuHide::IELeftMenuShow() {
         engine::SceneObject* button;
         float shownX;
     };
-    const Slot slots[] = {{BtnDataLoad, kShownLoadX}, {BtnDataSave, kShownSaveX}, {BtnSkinSelect, kShownSkinX}};
+    std::vector<Slot> slots = {{BtnDataLoad, kShownLoadX}, {BtnDataSave, kShownSaveX}, {BtnSkinSelect, kShownSkinX}};
+    if (BtnAccount != nullptr) slots.push_back({BtnAccount, kShownAccountX});
     for (const Slot& s : slots) s.button->setActive(true);
     for (;;) {
         for (const Slot& s : slots) stepRight(*s.button, s.shownX);
@@ -71,7 +73,8 @@ engine::Routine MenuHide::IELeftMenuShow() {
 }
 
 engine::Routine MenuHide::IELeftMenuHide() {
-    engine::SceneObject* const buttons[] = {BtnDataLoad, BtnDataSave, BtnSkinSelect};
+    std::vector<engine::SceneObject*> buttons = {BtnDataLoad, BtnDataSave, BtnSkinSelect};
+    if (BtnAccount != nullptr) buttons.push_back(BtnAccount);
     for (;;) {
         for (engine::SceneObject* b : buttons) stepLeft(*b);
         co_await engine::waitSeconds(kStepSeconds);

@@ -1,5 +1,5 @@
 #pragma once
-// The side-menu tab: slides the cloud-load, cloud-save and skin buttons out from the left edge or
+// The side-menu tab: slides the cloud-load, cloud-save, skin and account buttons out from the left edge or
 // back behind it, a little on every step of a timed routine. No single instance.
 #include "engine/Component.h"
 #include "engine/Routine.h"
@@ -18,11 +18,13 @@ public:
     static constexpr float kShownLoadX = -295;
     static constexpr float kShownSaveX = -225;
     static constexpr float kShownSkinX = -155;
+    static constexpr float kShownAccountX = -85;
 
     // Set with the scene.
     engine::SceneObject* BtnDataSave = nullptr;
     engine::SceneObject* BtnDataLoad = nullptr;
     engine::SceneObject* BtnSkinSelect = nullptr;
+    engine::SceneObject* BtnAccount = nullptr;  // optional: slides with the others when set
 
     bool bMenuLeftHide = true;
     bool IsHideWorking = false;

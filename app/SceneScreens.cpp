@@ -43,6 +43,7 @@ void buildSideMenu(SceneParts& parts, engine::SceneObject& header) {
     engine::SceneObject* load = slideButton("ShowDataLoad", "IconCloudLoad", &ClickMgr::ShowDataLoad);
     engine::SceneObject* save = slideButton("ShowDataSave", "IconCloudSave", &ClickMgr::ShowDataSave);
     engine::SceneObject* skin = slideButton("BtnSkinSelect", "IconSkin", &ClickMgr::ShowSkinSelect);
+    engine::SceneObject* account = slideButton("BtnAccount", "IconAccount", &ClickMgr::ShowAccount);
 
     // The tab comes last so that it covers the buttons while they slide out from behind it.
     engine::SceneObject& tab = ui::node(row, "MenuLeftHide", {-338, MenuHide::kRestY});
@@ -55,6 +56,7 @@ void buildSideMenu(SceneParts& parts, engine::SceneObject& header) {
     slide->BtnDataLoad = load;
     slide->BtnDataSave = save;
     slide->BtnSkinSelect = skin;
+    slide->BtnAccount = account;
 }
 
 void buildHeader(SceneParts& parts, engine::SceneObject& main) {

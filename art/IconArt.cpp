@@ -196,6 +196,15 @@ void glyphHome(cairo_t* cr) {
     cutOut(cr);
 }
 
+void glyphAccount(cairo_t* cr) {
+    cairo_arc(cr, 0, -14, 15, 0, 2 * pi);
+    cairo_fill(cr);
+    cairo_move_to(cr, -30, 34);
+    cairo_curve_to(cr, -30, 6, 30, 6, 30, 34);
+    cairo_close_path(cr);
+    fillRound(cr, 6);
+}
+
 void glyphSettings(cairo_t* cr) {
     for (int i = 0; i < 8; ++i) {
         cairo_save(cr);
@@ -390,6 +399,7 @@ std::vector<SpriteRecipe> iconRecipes() {
         {"IconSound", glyphSound},
         {"IconCheck", glyphCheck},
         {"IconEndless", glyphEndless},
+        {"IconAccount", glyphAccount},
     };
     std::vector<SpriteRecipe> recipes;
     recipes.push_back({"Button_Common_BGM", 80, 80, soundButton(true)});

@@ -7,6 +7,7 @@
 
 #include "engine/Controls.h"
 #include "engine/Scene.h"
+#include "engine/Widgets.h"
 
 namespace engine {
 
@@ -134,6 +135,10 @@ std::string ScriptRunner::runLine(const std::string& rawLine) {
             scene_.padButton(*button);
             stepFrames(1);
         }
+    } else if (cmd == "type") {
+        if (auto e = expectArgs(words, 1, "type TEXT"); !e.empty()) return e;
+        if (!TextField::typeIntoFocused(words[1])) return "type: no text field has the focus (click one first)";
+        stepFrames(1);
     } else if (cmd == "state") {
         if (words.size() != 1) return "usage: state";
         printState();

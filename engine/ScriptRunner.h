@@ -1,7 +1,8 @@
 #pragma once
 // Plays the game from a script, one command per line, stepping the scene frame by frame:
 //   wait S | frames N | click NAME | tap X Y | press X Y | release X Y | back N | key NAME |
-//   pad BUTTON | state | quit
+//   pad BUTTON | type TEXT | state | quit
+// (`type` appends TEXT to the text field that has the focus.)
 // '#' starts a comment. Further commands can be added by the game (addCommand). A malformed line
 // stops the script with its line number.
 #include <functional>

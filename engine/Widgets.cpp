@@ -2,6 +2,7 @@
 
 #include "engine/Translation.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/SceneObject.h"
@@ -52,7 +53,87 @@ void Dropdown::onPointerClick() {
     setValue((value_ + 1) % static_cast<int>(options.size()));
 }
 
-std::string Label::shownText() const { return translate(text); }
+std::string Label::shownText() const { return translated ? translate(text) : text; }
+
+// ---- TextField
+
+TextField* TextField::focused_ = nullptr;
+
+namespace {
+
+// The bytes of s that form whole UTF-8 characters and fit in room bytes.
+std::string wholeCharacters(const std::string& s, std::size_t room) {
+    std::size_t end = std::min(room, s.size());
+    while (end > 0 && end < s.size() && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) --end;
+    return s.substr(0, end);
+}
+
+bool printable(const std::string& s) {
+    for (unsigned char c : s)
+        if (c < 0x20 || c == 0x7F) return false;
+    return true;
+}
+
+}  // namespace
+
+TextField::~TextField() {
+    if (focused_ == this) focused_ = nullptr;
+}
+
+void TextField::setText(std::string text) {
+    text_ = wholeCharacters(text, maxBytes);
+    refreshView();
+}
+
+void TextField::focus() {
+    focused_ = this;
+    refreshView();
+}
+
+void TextField::update() { refreshView(); }
+
+void TextField::refreshView() {
+    if (view == nullptr) return;
+    if (text_.empty()) {
+        view->text = focused() ? "|" : placeholder;
+        view->translated = !focused();
+        return;
+    }
+    std::string shown;
+    if (secret) {
+        for (unsigned char c : text_)
+            if ((c & 0xC0) != 0x80) shown += "*";
+    } else {
+        shown = text_;
+    }
+    view->text = focused() ? shown + "|" : shown;
+    view->translated = false;
+}
+
+TextField* TextField::focusedField() {
+    if (focused_ == nullptr || !focused_->object().activeInHierarchy()) return nullptr;
+    return focused_;
+}
+
+bool TextField::typeIntoFocused(const std::string& typed) {
+    TextField* field = focusedField();
+    if (field == nullptr) return false;
+    if (!printable(typed)) return true;  // control characters are not text
+    const std::size_t room = field->maxBytes > field->text_.size() ? field->maxBytes - field->text_.size() : 0;
+    field->text_ += wholeCharacters(typed, room);
+    field->refreshView();
+    return true;
+}
+
+bool TextField::eraseInFocused() {
+    TextField* field = focusedField();
+    if (field == nullptr) return false;
+    std::string& t = field->text_;
+    while (!t.empty() && (static_cast<unsigned char>(t.back()) & 0xC0) == 0x80) t.pop_back();
+    if (!t.empty()) t.pop_back();
+    field->refreshView();
+    return true;
+}
 
 std::string Dropdown::currentText() const {
     if (value_ < 0 || value_ >= static_cast<int>(options.size())) return {};

@@ -1,6 +1,7 @@
 #pragma once
 // The widget toolkit: labels, sprites, buttons, toggles and drop-downs. Every widget has a size in
 // canvas units around its object's position, used for drawing and for pointer hit tests.
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@ public:
     std::string text;  // the source (English) text; what is drawn is derived from it
     // The text as the player reads it: `text` in the current language (engine/Translation).
     std::string shownText() const;
+    bool translated = true;  // false for what the player typed or a server sent: drawn as it is
     Color color{1, 1, 1, 1};
     float fontSize = 32;
     bool bold = false;
@@ -86,6 +88,44 @@ public:
 
 private:
     int value_ = 0;
+};
+
+// A one-line text entry. A click gives it the focus; what is typed (SDL text input, or the
+// runner's `type`) goes to the focused field while it is active. It draws through the Label it
+// is given: its text, dots for a secret one, or the placeholder while empty.
+class TextField : public Widget {
+public:
+    static constexpr std::size_t kDefaultMaxBytes = 64;
+
+    TextField() { raycastTarget = true; }
+    ~TextField() override;
+    TextField(const TextField&) = delete;
+    TextField& operator=(const TextField&) = delete;
+
+    Label* view = nullptr;
+    std::string placeholder;  // translated, shown while the field is empty
+    bool secret = false;
+    std::size_t maxBytes = kDefaultMaxBytes;
+
+    const std::string& text() const { return text_; }
+    void setText(std::string text);
+    void focus();
+    bool focused() const { return focused_ == this; }
+    void onPointerClick() override { focus(); }
+    void update() override;
+
+    // The field that takes typing, or nullptr when none (or when it is inactive).
+    static TextField* focusedField();
+    // Appends to the focused field (whole UTF-8 characters, up to its limit); false when none is focused.
+    static bool typeIntoFocused(const std::string& typed);
+    // Removes the last character of the focused field; false when none is focused.
+    static bool eraseInFocused();
+    static void clearFocus() { focused_ = nullptr; }
+
+private:
+    void refreshView();
+    std::string text_;
+    static TextField* focused_;
 };
 
 }  // namespace engine

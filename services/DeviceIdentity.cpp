@@ -35,7 +35,15 @@ const std::string kHex = "0123456789abcdef";
 
 DeviceIdentity DeviceIdentity::random() {
     // 64 characters: the modulo keeps every one equally likely.
-    return {randomText(32, kIdChars.c_str(), kIdChars.size()), randomText(64, kHex.c_str(), kHex.size())};
+    return {randomText(32, kIdChars.c_str(), kIdChars.size()), randomText(64, kHex.c_str(), kHex.size()), {}};
+}
+
+bool DeviceIdentity::validToken(const std::string& token) { return token.size() == 64 && onlyOf(token, kHex); }
+
+void DeviceIdentity::write(const std::string& path, const DeviceIdentity& identity) {
+    nlohmann::json stored{{"device_id", identity.deviceId}, {"device_secret", identity.secret}};
+    if (!identity.sessionToken.empty()) stored["session_token"] = identity.sessionToken;
+    engine::writeFileAtomically(path, stored.dump() + "\n");
 }
 
 bool DeviceIdentity::valid(const DeviceIdentity& identity) {
@@ -51,8 +59,13 @@ DeviceIdentity DeviceIdentity::loadOrCreate(const std::string& path) {
             const nlohmann::json stored = nlohmann::json::parse(engine::readWholeFile(path, kMaxFileBytes), nullptr, false);
             if (stored.is_object() && stored.value("device_id", nlohmann::json()).is_string() &&
                 stored.value("device_secret", nlohmann::json()).is_string()) {
-                DeviceIdentity identity{stored["device_id"].get<std::string>(), stored["device_secret"].get<std::string>()};
-                if (valid(identity)) return identity;
+                DeviceIdentity identity{stored["device_id"].get<std::string>(), stored["device_secret"].get<std::string>(), {}};
+                if (valid(identity)) {
+                    // A damaged token only costs the stored session: the identity itself still holds.
+                    const nlohmann::json token = stored.value("session_token", nlohmann::json());
+                    if (token.is_string() && validToken(token.get<std::string>())) identity.sessionToken = token.get<std::string>();
+                    return identity;
+                }
             }
             problem = "not a device identity";
         } catch (const std::exception& e) {
@@ -62,9 +75,17 @@ DeviceIdentity DeviceIdentity::loadOrCreate(const std::string& path) {
         engine::consoleLog("device identity " + path + " unreadable (" + problem + "); kept as " + aside);
     }
     const DeviceIdentity identity = random();
-    engine::writeFileAtomically(path,
-                                nlohmann::json{{"device_id", identity.deviceId}, {"device_secret", identity.secret}}.dump() + "\n");
+    write(path, identity);
     return identity;
+}
+
+void DeviceIdentity::storeSession(const std::string& path, const std::string& token) {
+    if (path.empty()) return;
+    if (!token.empty() && !validToken(token)) throw std::runtime_error("not a session token");
+    DeviceIdentity identity = loadOrCreate(path);
+    if (identity.sessionToken == token) return;
+    identity.sessionToken = token;
+    write(path, identity);
 }
 
 }  // namespace services

@@ -119,6 +119,13 @@ void GameGoogleManager::SignOut() {
     GAuthented = false;
 }
 
+services::ServerGameServices* GameGoogleManager::serverClient() {
+    ensureClient();
+    return dynamic_cast<services::ServerGameServices*>(client.get());
+}
+
+void GameGoogleManager::AccountChanged() { onSignIn(CheckLogin()); }
+
 bool GameGoogleManager::CheckLogin() const { return client && client->isAuthenticated(); }
 
 // ---- Version check

@@ -19,6 +19,7 @@
 
 namespace services {
 class CompletionQueue;
+class ServerGameServices;
 }  // namespace services
 
 class GameGoogleManager : public engine::Component, public engine::SingleInstance<GameGoogleManager> {
@@ -59,6 +60,10 @@ public:
     void SignIn();
     void SignOut();
     bool CheckLogin() const;
+    // The server back end's client, for the account screen; nullptr with the local account.
+    services::ServerGameServices* serverClient();
+    // After the account screen signed in or out: the name, the flag and the caches follow the client.
+    void AccountChanged();
     void VersionCheck();
     void VersionCheckRecv(const services::DataSnapshot& snapshot);
     void RunAppUpGrade();  // opens Appurl and quits; catches nothing

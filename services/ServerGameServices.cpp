@@ -12,7 +12,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/AtomicFile.h"
 #include "engine/Platform.h"
+#include "engine/Translation.h"
 #include "services/CompletionQueue.h"
 #include "services/DeviceIdentity.h"
 #include "services/HttpGuards.h"
@@ -155,12 +157,12 @@ SavedGameRequestStatus statusOf(const Reply& reply) {
 // The account screen's messages for what the server refused.
 std::string accountMessage(const Reply& reply) {
     switch (reply.status) {
-        case 0: return "The server does not answer. Try again later.";
-        case 400: return "A name is 3 to 32 of a-z, 0-9, '.', '_' and '-'; a password 8 to 128 characters.";
-        case 401: return "Wrong name or password.";
-        case 409: return "That name is taken. Choose another.";
-        case 429: return "Too many tries. Wait a moment.";
-        default: return "The server cannot do this now. Try again later.";
+        case 0: return N_("The server does not answer. Try again later.");
+        case 400: return N_("A name is 3 to 32 of a-z, 0-9, '.', '_' and '-'; a password 8 to 128 characters.");
+        case 401: return N_("Wrong name or password.");
+        case 409: return N_("That name is taken. Choose another.");
+        case 429: return N_("Too many tries. Wait a moment.");
+        default: return N_("The server cannot do this now. Try again later.");
     }
 }
 
@@ -231,8 +233,44 @@ public:
             token_.clear();
             if (signInDevice().ok) reply = send(method, path, body, token_);
         }
-        if (reply.status == 401) token_.clear();
+        if (reply.status == 401) {
+            token_.clear();
+            forgetStoredSession();  // a password session the server dropped: the next start signs in afresh
+        }
         return reply;
+    }
+
+    // The start-up sign-in: the password session kept from an earlier run while the server still
+    // knows it, else the device's own account. A server that does not answer keeps the stored session.
+    SignIn signInStored() {
+        std::string stored;
+        try {
+            stored = DeviceIdentity::loadOrCreate(identityPath_).sessionToken;
+        } catch (const std::exception& e) {
+            SignIn result;
+            result.error = e.what();
+            return result;
+        }
+        if (stored.empty()) return signInDevice();
+        const Reply info = send("GET", "/v1/account", nullptr, stored);
+        if (info.status == 401) {
+            forgetStoredSession();
+            return signInDevice();
+        }
+        SignIn result;
+        const auto account = integerOf(info.body, "account_id", 1);
+        const auto name = textOf(info.body, "display_name", kMaxDisplayNameBytes);
+        if (!info.ok() || !account || !name) {
+            result.error = info.ok() ? "the account reply is malformed" : "sign-in refused: " + info.error;
+            return result;
+        }
+        token_ = stored;
+        deviceSession_ = false;
+        result.ok = true;
+        result.accountId = std::to_string(*account);
+        result.displayName = *name;
+        result.loginName = textOf(info.body, "name", 64).value_or("");
+        return result;
     }
 
     SignIn signInDevice() {
@@ -257,18 +295,37 @@ public:
             result.error = accountMessage(reply);
             return result;
         }
-        return adoptSession(reply, false);
+        SignIn result = adoptSession(reply, false);
+        if (result.ok) {
+            try {
+                DeviceIdentity::storeSession(identityPath_, token_);
+            } catch (const std::exception& e) {
+                // Signed in all the same; only the next start will not find this account.
+                engine::consoleLog(std::string("[game server] the session could not be kept: ") + e.what());
+            }
+        }
+        return result;
     }
 
     void signOut() {
         if (!token_.empty()) send("POST", "/v1/auth/signout", nullptr, token_);
         token_.clear();
         deviceSession_ = false;
+        forgetStoredSession();
     }
 
     bool signedIn() const { return !token_.empty(); }
 
 private:
+    void forgetStoredSession() {
+        if (identityPath_.empty() || !engine::fileExists(identityPath_)) return;
+        try {
+            DeviceIdentity::storeSession(identityPath_, "");
+        } catch (const std::exception& e) {
+            engine::consoleLog(std::string("[game server] the kept session could not be dropped: ") + e.what());
+        }
+    }
+
     SignIn adoptSession(const Reply& reply, bool device) {
         SignIn result;
         const auto token = textOf(reply.body, "token", 64);
@@ -409,10 +466,14 @@ private:
 
 ServerGameServices::ServerGameServices(CompletionQueue& queue, ServerSettings settings, std::string identityPath,
                                        std::string displayName, std::vector<BoardDefinition> boards)
-    : queue_(queue), settings_(std::move(settings)), boards_(std::move(boards)), alive_(std::make_shared<bool>(true)) {
+    : queue_(queue),
+      settings_(std::move(settings)),
+      identityPath_(std::move(identityPath)),
+      boards_(std::move(boards)),
+      alive_(std::make_shared<bool>(true)) {
     std::string name = displayName.empty() ? LocalGameServices::systemUserName() : std::move(displayName);
     if (name.size() > kMaxDisplayNameBytes) name.resize(kMaxDisplayNameBytes);
-    worker_ = std::make_shared<Worker>(settings_, std::move(identityPath), std::move(name));
+    worker_ = std::make_shared<Worker>(settings_, identityPath_, std::move(name));
 }
 
 ServerGameServices::~ServerGameServices() {
@@ -453,7 +514,7 @@ void ServerGameServices::authenticate(std::function<void(bool, const std::string
         return;
     }
     run<SignIn>(
-        [](Worker& worker) { return worker.signInDevice(); },
+        [](Worker& worker) { return worker.signInStored(); },
         [this, done = std::move(done)](SignIn& result) {
             if (result.ok)
                 player_ = Player{result.accountId, result.displayName, result.loginName};
@@ -467,13 +528,21 @@ void ServerGameServices::authenticate(std::function<void(bool, const std::string
 void ServerGameServices::signOut() {
     player_.reset();
     openSlots_.clear();
+    // Forgotten here as well as on the worker: a game that quits at once must not come back signed in.
+    if (!identityPath_.empty() && engine::fileExists(identityPath_)) {
+        try {
+            DeviceIdentity::storeSession(identityPath_, "");
+        } catch (const std::exception& e) {
+            debug(std::string("the kept session could not be dropped: ") + e.what());
+        }
+    }
     worker_->enqueue([](Worker& worker) { worker.signOut(); });
     debug("signed out");
 }
 
 void ServerGameServices::giveCredentials(const std::string& name, const std::string& password, AccountDone done) {
     if (!player_) {
-        queue_.deliverLater([done = std::move(done)] { done("Sign in first."); });
+        queue_.deliverLater([done = std::move(done)] { done(N_("Sign in first.")); });
         return;
     }
     run<Reply>(

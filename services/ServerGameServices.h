@@ -7,7 +7,9 @@
 // local service does, so `fail NAME` and LUMEN_SERVICES_FAIL act the same on both back ends.
 //
 // Sign-in is silent: the installation's device identity (DeviceIdentity) makes or finds its
-// account. An account given a name and password can be signed in to from another installation.
+// account. An account given a name and password can be signed in to from another installation;
+// that session's token is kept in the device identity file, so the next start signs in to the
+// same account until it signs out or the server drops the session.
 #include <chrono>
 #include <functional>
 #include <map>
@@ -112,6 +114,7 @@ private:
 
     CompletionQueue& queue_;
     ServerSettings settings_;
+    const std::string identityPath_;
     std::vector<BoardDefinition> boards_;
     ClientConfiguration configuration_;
     bool initialized_ = false;

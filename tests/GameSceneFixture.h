@@ -189,6 +189,7 @@ protected:
 
     std::unique_ptr<engine::Scene> scene;
     std::vector<std::string> console;
+    const std::filesystem::path& root() const { return root_; }
 
 private:
     static std::string definitions(const std::vector<StageDef>& stages) {

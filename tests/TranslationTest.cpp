@@ -202,6 +202,17 @@ TEST_F(TranslatedScene, EveryTranslatedTextFitsItsBoxAtItsFontSize) {
             {"LeaderboardRowRank0", {"#1,234 of 56,789"}},
             {"LeaderboardRowTitle0", {"Stars of the S stages", "Stars of the B stages", "Endless best score"}},
             {"AdCountdown", {"30 s"}},
+            {"AccountUser", {"Not signed in"}},
+            {"AccountLoginName", {"No name and password yet"}},
+            {"AccountMessage", {"Type a name and a password.", "Please wait...", "This account now has that name and password.",
+                                "Signed in.", "Signed out.", "The server does not answer. Try again later.",
+                                "A name is 3 to 32 of a-z, 0-9, '.', '_' and '-'; a password 8 to 128 characters.",
+                                "Wrong name or password.", "That name is taken. Choose another.",
+                                "Too many tries. Wait a moment.", "The server cannot do this now. Try again later.",
+                                "Sign in first."}},
+            {"LeaderboardPageTitle", {"Stars of the S stages", "Stars of the B stages", "Endless best score"}},
+            {"LeaderboardPageStatus", {"Loading...", "No score yet", "12,345 players",
+                                       "The server does not answer. Try again later."}},
         };
         std::vector<std::string> clear;
         for (const std::string& id : msgids(kSource + "/po/lumen.pot"))

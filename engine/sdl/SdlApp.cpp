@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Scene.h"
+#include "engine/Widgets.h"
 #include "engine/ScriptRunner.h"
 #include "engine/sdl/FrameCapture.h"
 #include "engine/sdl/PngWriter.h"
@@ -405,8 +406,16 @@ void SdlApp::handleEvent(const SDL_Event& event) {
             }
             break;
         }
+        case SDL_TEXTINPUT:
+            TextField::typeIntoFocused(event.text.text);
+            break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
+            // While a text field has the focus, Backspace erases in it and is no back key.
+            if (event.key.keysym.sym == SDLK_BACKSPACE && TextField::focusedField() != nullptr) {
+                if (event.type == SDL_KEYDOWN) TextField::eraseInFocused();
+                break;
+            }
             if (isBackKey(event.key.keysym.sym)) {
                 if (event.type == SDL_KEYDOWN)
                     backKeysDown_.insert(event.key.keysym.sym);

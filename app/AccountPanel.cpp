@@ -1,0 +1,183 @@
+#include "app/AccountPanel.h"
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+#include "app/SceneBuilder.h"
+#include "app/SceneParts.h"
+#include "engine/SceneObject.h"
+#include "engine/Translation.h"
+#include "engine/Widgets.h"
+#include "services/GameGoogleManager.h"
+#include "services/ServerGameServices.h"
+
+namespace {
+
+services::ServerGameServices* serverClient() {
+    GameGoogleManager* online = GameGoogleManager::instance;
+    return online != nullptr ? online->serverClient() : nullptr;
+}
+
+}  // namespace
+
+// ---- The flows
+
+void AccountPanel::Show() {
+    if (Window == nullptr) return;
+    if (LblMessage != nullptr) LblMessage->text = "";
+    if (FieldPassword != nullptr) FieldPassword->setText("");
+    Window->setActive(true);
+    refresh();
+}
+
+void AccountPanel::Close() {
+    if (Window == nullptr) return;
+    Window->setActive(false);
+    if (FieldPassword != nullptr) FieldPassword->setText("");  // a password is not kept longer than needed
+    engine::TextField::clearFocus();
+}
+
+bool AccountPanel::isShowing() const { return Window != nullptr && Window->activeInHierarchy(); }
+
+bool AccountPanel::fieldsFilled() {
+    if (FieldName != nullptr && FieldPassword != nullptr && !FieldName->text().empty() && !FieldPassword->text().empty())
+        return true;
+    if (LblMessage != nullptr) LblMessage->text = N_("Type a name and a password.");
+    return false;
+}
+
+void AccountPanel::finish(const std::string& error, const char* success) {
+    busy_ = false;
+    if (LblMessage != nullptr) LblMessage->text = error.empty() ? success : error;
+    if (FieldPassword != nullptr) FieldPassword->setText("");
+    refresh();
+}
+
+void AccountPanel::GiveCredentials() {
+    services::ServerGameServices* server = serverClient();
+    if (server == nullptr || busy_ || !fieldsFilled()) return;
+    busy_ = true;
+    if (LblMessage != nullptr) LblMessage->text = N_("Please wait...");
+    std::weak_ptr<bool> alive = alive_;
+    server->giveCredentials(FieldName->text(), FieldPassword->text(), [this, alive](const std::string& error) {
+        if (alive.expired()) return;
+        finish(error, N_("This account now has that name and password."));
+    });
+}
+
+void AccountPanel::SignInWithPassword() {
+    services::ServerGameServices* server = serverClient();
+    if (server == nullptr || busy_ || !fieldsFilled()) return;
+    busy_ = true;
+    if (LblMessage != nullptr) LblMessage->text = N_("Please wait...");
+    std::weak_ptr<bool> alive = alive_;
+    server->signInWithPassword(FieldName->text(), FieldPassword->text(), [this, alive](const std::string& error) {
+        if (alive.expired()) return;
+        if (error.empty())
+            if (GameGoogleManager* online = GameGoogleManager::instance) online->AccountChanged();
+        finish(error, N_("Signed in."));
+    });
+}
+
+void AccountPanel::SignOut() {
+    if (serverClient() == nullptr || busy_) return;
+    if (GameGoogleManager* online = GameGoogleManager::instance) online->SignOut();
+    finish("", N_("Signed out."));
+}
+
+// ---- What the screen shows, read from the client
+
+void AccountPanel::update() {
+    if (isShowing()) refresh();
+}
+
+void AccountPanel::refresh() {
+    GameGoogleManager* online = GameGoogleManager::instance;
+    services::ServerGameServices* server = serverClient();
+    const bool signedIn = online != nullptr && online->CheckLogin();
+    if (ServerPart != nullptr) ServerPart->setActive(server != nullptr);
+    if (LocalNotice != nullptr) LocalNotice->setActive(server == nullptr);
+    if (LblUser != nullptr) {
+        LblUser->text = signedIn ? online->client->localUserName() : N_("Not signed in");
+        LblUser->translated = !signedIn;
+    }
+    if (LblLoginName != nullptr) {
+        const std::string login = server != nullptr ? server->loginName() : std::string();
+        LblLoginName->text = server == nullptr || !signedIn ? "" : login.empty() ? N_("No name and password yet") : login;
+        LblLoginName->translated = login.empty();
+    }
+    if (LblUserCaption != nullptr) LblUserCaption->text = signedIn ? N_("Signed in as") : "";
+    // Only what can be done now is offered: a name goes to a signed-in account, as does a sign-out.
+    for (engine::Button* b : {BtnGive, BtnSignOut})
+        if (b != nullptr) b->object().setActive(signedIn);
+    for (engine::Button* b : {BtnGive, BtnSignIn, BtnSignOut})
+        if (b != nullptr) b->interactable = !busy_;
+}
+
+// ---- The screen
+
+namespace app {
+
+namespace {
+
+using engine::Vec2;
+using ui::colour::kGold;
+using ui::colour::kMuted;
+
+engine::TextField& field(engine::SceneObject& parent, const char* name, const char* caption, const char* placeholder,
+                         float y, bool secret) {
+    ui::label(parent, std::string(name) + "Caption", caption, {-130, y + 52}, {300, 34},
+              {24, true, kMuted, engine::TextAlign::Left});
+    engine::SceneObject& box = ui::node(parent, name, {0, y});
+    ui::sprite(box, "Back", "Panel", {0, 0}, {560, 68});
+    auto* input = box.addComponent<engine::TextField>();
+    input->size = {560, 68};
+    input->placeholder = placeholder;
+    input->secret = secret;
+    input->view = &ui::label(box, "Text", placeholder, {0, 0}, {530, 44}, {28, false, ui::colour::kText, engine::TextAlign::Left});
+    return *input;
+}
+
+}  // namespace
+
+void buildAccountPanel(SceneParts& parts, engine::SceneObject& canvas) {
+    (void)parts;
+    engine::SceneObject& root = ui::node(canvas, "AccountPanel");
+    auto* panel = root.addComponent<AccountPanel>();
+    engine::SceneObject& window = ui::node(root, "AccountWindow");
+    window.setActive(false);
+    panel->Window = &window;
+    ui::blocker(window, "AccountDim", "Dim", {0, 0}, {720, 1280});
+    ui::sprite(window, "AccountCard", "PopupBg", {0, -20}, {660, 1060});
+    ui::sprite(window, "AccountIcon", "IconAccount", {-230, 440}, {64, 64});
+    ui::label(window, "AccountTitle", N_("Account"), {30, 440}, {400, 60}, {44, true, kGold});
+    panel->LblUserCaption = &ui::label(window, "AccountUserCaption", N_("Signed in as"), {0, 370}, {560, 32}, {24, false, kMuted});
+    panel->LblUser = &ui::label(window, "AccountUser", "", {0, 330}, {560, 44}, {32, true});
+    panel->LblLoginName = &ui::label(window, "AccountLoginName", "", {0, 286}, {560, 32}, {24, false, kMuted});
+
+    engine::SceneObject& server = ui::node(window, "AccountServer");
+    panel->ServerPart = &server;
+    panel->FieldName = &field(server, "AccountName", N_("Name"), N_("3 to 32 of a-z, 0-9, . _ -"), 170, false);
+    panel->FieldPassword = &field(server, "AccountPassword", N_("Password"), N_("8 to 128 characters"), 50, true);
+    panel->BtnGive = &ui::textButton(server, "AccountGiveCredentials", "ButtonPrimary",
+                                     N_("Give this account a name and password"), {0, -160}, {580, 84},
+                                     [panel] { panel->GiveCredentials(); }, 24);
+    panel->BtnSignIn = &ui::textButton(server, "AccountSignIn", "ButtonSecondary", N_("Sign in with a name and password"),
+                                       {0, -256}, {580, 84}, [panel] { panel->SignInWithPassword(); }, 24);
+    panel->BtnSignOut = &ui::textButton(server, "AccountSignOut", "ButtonDanger", N_("Sign out"), {0, -352}, {580, 84},
+                                        [panel] { panel->SignOut(); }, 24);
+
+    engine::SceneObject& local = ui::node(window, "AccountLocal");
+    panel->LocalNotice = &local;
+    ui::label(local, "AccountNeedsServer", N_("Accounts need a server."), {0, 120}, {560, 48}, {32, true});
+    ui::label(local, "AccountNeedsServerHint",
+              N_("This game keeps its account on this device. Set services.backend to \"server\" to sign in anywhere."),
+              {0, 20}, {560, 110}, {24, false, kMuted});
+
+    panel->LblMessage = &ui::label(window, "AccountMessage", "", {0, -60}, {580, 70}, {22, false, kGold});
+    ui::textButton(window, "AccountClose", "ButtonSecondary", N_("Close"), {0, -470}, {280, 84},
+                   [panel] { panel->Close(); });
+}
+
+}  // namespace app

@@ -1,0 +1,59 @@
+#pragma once
+// The account screen, opened from the side menu: who is signed in, and with the server back end
+// the name-and-password flows (give this account a name and password, sign in with them, sign
+// out). With the local account it says that accounts need a server and offers only its close.
+// What it shows of the account is read from the services client every frame; the screen keeps
+// only the fields, the last message and whether a request is on its way.
+#include <memory>
+#include <string>
+
+#include "engine/Component.h"
+#include "engine/SingleInstance.h"
+
+namespace engine {
+class Button;
+class Label;
+class SceneObject;
+class TextField;
+}  // namespace engine
+
+class AccountPanel : public engine::Component, public engine::SingleInstance<AccountPanel> {
+public:
+    // Set with the scene.
+    engine::SceneObject* Window = nullptr;
+    engine::SceneObject* ServerPart = nullptr;   // the fields and the account buttons
+    engine::SceneObject* LocalNotice = nullptr;  // "Accounts need a server."
+    engine::Label* LblUserCaption = nullptr;
+    engine::Label* LblUser = nullptr;
+    engine::Label* LblLoginName = nullptr;
+    engine::Label* LblMessage = nullptr;
+    engine::TextField* FieldName = nullptr;
+    engine::TextField* FieldPassword = nullptr;
+    engine::Button* BtnGive = nullptr;
+    engine::Button* BtnSignIn = nullptr;
+    engine::Button* BtnSignOut = nullptr;
+
+    void awake() override { registerInstance(this); }
+    void update() override;
+
+    void Show();
+    void Close();  // the close button and the back key
+    bool isShowing() const;
+    bool busy() const { return busy_; }
+
+    void GiveCredentials();
+    void SignInWithPassword();
+    void SignOut();
+
+private:
+    bool fieldsFilled();
+    void finish(const std::string& error, const char* success);
+    void refresh();
+    bool busy_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // completions after this screen went are dropped
+};
+
+namespace app {
+struct SceneParts;
+void buildAccountPanel(SceneParts& parts, engine::SceneObject& canvas);
+}  // namespace app

@@ -1,0 +1,64 @@
+// The account screen with the local account: it says that accounts need a server and offers
+// nothing that would do nothing; the text fields take whole characters up to their limit.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "GameSceneFixture.h"
+#include "app/AccountPanel.h"
+#include "engine/ScriptRunner.h"
+#include "engine/Widgets.h"
+
+namespace {
+
+class LocalAccountScreen : public apptest::GameSceneFixture {};
+
+TEST_F(LocalAccountScreen, SaysAccountsNeedAServerWithOnlyItsCloseAndTheBackKeyClosesIt) {
+    launch();
+    toMenu();
+    click("MenuLeftHide");
+    run(1.5);
+    click("BtnAccount");
+    AccountPanel& panel = *AccountPanel::instance;
+    ASSERT_TRUE(panel.isShowing());
+    EXPECT_TRUE(panel.LocalNotice->activeInHierarchy());
+    EXPECT_FALSE(panel.ServerPart->activeInHierarchy());
+    std::string error;
+    EXPECT_FALSE(scene->clickObject("AccountSignIn", &error)) << "no account control is offered";
+    std::ostringstream out;
+    engine::ScriptRunner runner(*scene, apptest::kFrame, out);
+    EXPECT_NE(runner.runLine("type ann"), "") << "no field takes typing";
+    back();
+    EXPECT_FALSE(panel.isShowing());
+    EXPECT_EQ(level(), 100) << "the back key closed the screen, not the menu";
+}
+
+TEST(TextField, TakesWholeCharactersUpToItsLimitErasesOneAndHidesASecret) {
+    engine::Scene scene{engine::PlatformInfo{}};
+    engine::SceneObject& box = scene.canvas().createChild("Field");
+    auto* field = box.addComponent<engine::TextField>();
+    auto* view = box.createChild("Text").addComponent<engine::Label>();
+    field->view = view;
+    field->maxBytes = 5;
+    EXPECT_FALSE(engine::TextField::typeIntoFocused("x")) << "nothing has the focus yet";
+    field->focus();
+    struct Case {
+        const char* typed;
+        const char* text;
+    };
+    const Case cases[] = {{"ab", "ab"}, {"\x01\n", "ab"}, {"\xED\x95\x9C\xEA\xB8\x80", "ab\xED\x95\x9C"}, {"c", "ab\xED\x95\x9C"}};
+    for (const Case& c : cases) {
+        EXPECT_TRUE(engine::TextField::typeIntoFocused(c.typed));
+        EXPECT_EQ(field->text(), c.text) << "after " << c.typed;
+    }
+    EXPECT_TRUE(engine::TextField::eraseInFocused());
+    EXPECT_EQ(field->text(), "ab") << "one whole character goes";
+    field->secret = true;
+    field->update();
+    EXPECT_EQ(view->shownText(), "**|");
+    EXPECT_FALSE(view->translated);
+    box.setActive(false);
+    EXPECT_FALSE(engine::TextField::typeIntoFocused("z")) << "an inactive field takes no typing";
+}
+
+}  // namespace

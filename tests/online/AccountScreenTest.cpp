@@ -1,0 +1,222 @@
+// The account screen and the board pages of the whole game scene over a real lumen-server: the
+// name-and-password flows with their messages, typed through the runner's `type`, the back key,
+// a password sign-in that outlives the run, and two players on one board's page.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+#include "GameSceneFixture.h"
+#include "ServerHarness.h"
+#include "app/AccountPanel.h"
+#include "app/LeaderboardPanel.h"
+#include "app/MenuHide.h"
+#include "engine/ScriptRunner.h"
+#include "engine/Widgets.h"
+#include "services/DeviceIdentity.h"
+#include "services/GameGoogleManager.h"
+#include "services/ServerGameServices.h"
+
+namespace {
+
+class AccountScreen : public apptest::GameSceneFixture {
+protected:
+    void SetUp() override {
+        GameSceneFixture::SetUp();
+        BuildConfig config = BuildConfig::current();
+        config.servicesBackend = "server";
+        config.serverUrl = "http://127.0.0.1:" + std::to_string(harness_.server().port());
+        BuildConfig::setCurrent(config);
+    }
+
+    // The game started on its own data folder, as a player named playerName, and signed in.
+    void installation(const std::string& folder, const std::string& playerName) {
+        scene.reset();
+        ClsData::reset();
+        AesEncryptor::resetForTests();
+        BuildConfig config = BuildConfig::current();
+        config.playerName = playerName;
+        BuildConfig::setCurrent(config);
+        engine::PlatformInfo info;
+        info.persistentDataPath = (root() / folder).string();
+        info.dataPath = (root() / "install").string();
+        scene = std::make_unique<engine::Scene>(info);
+        app::buildGameScene(*scene);
+        scene->begin();
+        ASSERT_TRUE(runUntil([] { return GameGoogleManager::instance->GAuthented; }));
+        toMenu();
+    }
+    std::string identityFile(const std::string& folder) const {
+        return (root() / folder / services::DeviceIdentity::kFileName).string();
+    }
+
+    // Steps frames until pred holds; the server answers in real time, so this waits up to 20 s.
+    bool runUntil(const std::function<bool()>& pred) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+    AccountPanel& panel() { return *AccountPanel::instance; }
+    services::ServerGameServices& server() { return *GameGoogleManager::instance->serverClient(); }
+    std::string userId() { return GameGoogleManager::instance->client->localUserId(); }
+
+    void openAccountScreen() {
+        click("MenuLeftHide");
+        run(1.5);  // the side menu slides out
+        click("BtnAccount");
+        ASSERT_TRUE(panel().isShowing());
+    }
+    // Types into a field the way a script does: a click on it, then the runner's `type`.
+    void typeInto(const std::string& field, const std::string& text) {
+        (panel().*(field == "AccountName" ? &AccountPanel::FieldName : &AccountPanel::FieldPassword))->setText("");
+        click(field);
+        std::ostringstream out;
+        engine::ScriptRunner runner(*scene, apptest::kFrame, out);
+        ASSERT_EQ(runner.runLine("type \"" + text + "\""), "");
+    }
+    // Fills both fields, presses the button and waits for the screen's answer.
+    std::string submit(const std::string& button, const std::string& name, const std::string& password) {
+        typeInto("AccountName", name);
+        typeInto("AccountPassword", password);
+        click(button);
+        EXPECT_TRUE(runUntil([this] { return !panel().busy(); }));
+        return panel().LblMessage->text;
+    }
+
+    servertest::ServerHarness harness_;
+};
+
+TEST_F(AccountScreen, GivesANameSignsOutAndBackInWithClearMessagesAndTheBackKeyClosesIt) {
+    installation("a", "Ann");
+    const std::string ann = userId();
+    openAccountScreen();
+    EXPECT_TRUE(panel().ServerPart->activeSelf());
+    EXPECT_FALSE(panel().LocalNotice->activeSelf());
+    EXPECT_EQ(panel().LblUser->shownText(), "Ann");
+    EXPECT_EQ(panel().LblLoginName->text, "No name and password yet");
+
+    EXPECT_EQ(submit("AccountGiveCredentials", "ann.lee", "correct horse"), "This account now has that name and password.");
+    EXPECT_EQ(server().loginName(), "ann.lee");
+    step();
+    EXPECT_EQ(panel().LblLoginName->shownText(), "ann.lee");
+    EXPECT_EQ(panel().FieldPassword->text(), "") << "the password is not kept once sent";
+
+    click("AccountSignOut");
+    EXPECT_EQ(panel().LblMessage->text, "Signed out.");
+    EXPECT_EQ(ClsData::G_UserID, "Not UserID");
+    EXPECT_EQ(panel().LblUser->shownText(), "Not signed in");
+    EXPECT_FALSE(panel().BtnGive->object().activeInHierarchy()) << "a name can only be given to a signed-in account";
+    EXPECT_FALSE(panel().BtnSignOut->object().activeInHierarchy());
+
+    EXPECT_EQ(submit("AccountSignIn", "ann.lee", "wrong horse"), "Wrong name or password.");
+    EXPECT_FALSE(GameGoogleManager::instance->CheckLogin());
+    EXPECT_EQ(submit("AccountSignIn", "ann.lee", "correct horse"), "Signed in.");
+    EXPECT_EQ(userId(), ann);
+    EXPECT_EQ(ClsData::G_UserID, "Ann");
+
+    back();
+    EXPECT_FALSE(panel().isShowing());
+    EXPECT_EQ(engine::TextField::focusedField(), nullptr) << "typing goes nowhere once the screen is closed";
+
+    installation("b", "Ben");
+    openAccountScreen();
+    EXPECT_EQ(submit("AccountGiveCredentials", "ann.lee", "another one"), "That name is taken. Choose another.");
+    EXPECT_EQ(server().loginName(), "");
+    EXPECT_EQ(submit("AccountGiveCredentials", "", ""), "Type a name and a password.");
+}
+
+TEST_F(AccountScreen, APasswordSignInLastsBeyondTheRunWithItsTokenKeptOwnerOnlyAndNeverThePassword) {
+    installation("a", "Ann");
+    const std::string ann = userId();
+    openAccountScreen();
+    ASSERT_EQ(submit("AccountGiveCredentials", "ann.lee", "correct horse"), "This account now has that name and password.");
+
+    installation("c", "Cid");
+    const std::string cid = userId();
+    ASSERT_NE(cid, ann);
+    openAccountScreen();
+    ASSERT_EQ(submit("AccountSignIn", "ann.lee", "correct horse"), "Signed in.");
+    const std::string kept = engine::readWholeFile(identityFile("c"));
+    EXPECT_EQ(kept.find("correct horse"), std::string::npos);
+    EXPECT_NE(kept.find("session_token"), std::string::npos);
+    struct stat info {};
+    ASSERT_EQ(::stat(identityFile("c").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    installation("c", "Cid");  // the next start of the same installation
+    EXPECT_EQ(userId(), ann);
+    EXPECT_EQ(ClsData::G_UserID, "Ann");
+    EXPECT_EQ(server().loginName(), "ann.lee");
+
+    openAccountScreen();
+    click("AccountSignOut");
+    EXPECT_EQ(engine::readWholeFile(identityFile("c")).find("session_token"), std::string::npos);
+    installation("c", "Cid");  // signed out: the installation's own account again
+    EXPECT_EQ(userId(), cid);
+}
+
+TEST_F(AccountScreen, ASessionTheServerEndedFallsBackToTheDeviceAccountAndIsForgotten) {
+    installation("a", "Ann");
+    openAccountScreen();
+    ASSERT_EQ(submit("AccountGiveCredentials", "ann.lee", "correct horse"), "This account now has that name and password.");
+    installation("c", "Cid");
+    const std::string cid = userId();
+    openAccountScreen();
+    ASSERT_EQ(submit("AccountSignIn", "ann.lee", "correct horse"), "Signed in.");
+    scene.reset();
+    auto db = harness_.database();
+    pqxx::work work(*db);
+    work.exec0("UPDATE sessions SET expires_at = now() - interval '1 second'");
+    work.commit();
+
+    installation("c", "Cid");
+    EXPECT_EQ(userId(), cid);
+    EXPECT_EQ(engine::readWholeFile(identityFile("c")).find("session_token"), std::string::npos);
+}
+
+TEST_F(AccountScreen, TheBoardPageShowsTwoPlayersWithNamesRanksAndThePlayersOwnLine) {
+    // Posted straight to the S board: the game's own offer reads the stage records' stars.
+    const auto postStarsS = [this](int stars) {
+        std::optional<bool> posted;
+        GameGoogleManager& online = *GameGoogleManager::instance;
+        online.client->reportScore(stars, online.LeaderboardIdS, [&](bool ok) { posted = ok; });
+        ASSERT_TRUE(runUntil([&] { return posted.has_value(); }));
+        ASSERT_TRUE(*posted);
+    };
+    installation("a", "Ann");
+    postStarsS(42);
+    installation("b", "Ben");
+    postStarsS(7);
+
+    click("LoadLeaderBoard");
+    auto* boards = dynamic_cast<services::LeaderboardPanel*>(GameGoogleManager::instance->LeaderboardScreen);
+    ASSERT_NE(boards, nullptr);
+    ASSERT_TRUE(runUntil([&] { return boards->isShowing(); }));
+    click("LeaderboardRow0");
+    ASSERT_TRUE(boards->showingPage());
+    ASSERT_TRUE(runUntil([&] { return boards->LineName[0]->text == "Ann"; }));
+    EXPECT_EQ(boards->PageTitle->text, "Stars of the S stages");
+    EXPECT_EQ(boards->PageStatus->text, "2 players");
+    EXPECT_EQ(boards->LineRank[0]->text, "#1");
+    EXPECT_EQ(boards->LineScore[0]->text, "42");
+    EXPECT_EQ(boards->LineRank[1]->text, "#2");
+    EXPECT_EQ(boards->LineName[1]->text, "Ben");
+    EXPECT_EQ(boards->LineScore[1]->text, "7");
+    EXPECT_EQ(boards->LineName[2]->text, "") << "the player's own line is not repeated below the top";
+    EXPECT_NE(boards->LineName[1]->color.b, boards->LineName[0]->color.b) << "the player's own line stands out";
+
+    click("LeaderboardBack");
+    EXPECT_FALSE(boards->showingPage());
+    EXPECT_TRUE(boards->isShowing());
+}
+
+}  // namespace
