@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
 #include <set>
 
 #include "server/Accounts.h"
@@ -201,13 +202,24 @@ Api::Reply Api::dispatch(const Route& route, const httplib::Request& request, ht
     std::vector<SharedRateLimits::Spend> spends = {{byAddress_, "address", address}};
     if (route.access == Access::SignIn) spends.push_back({signIns_, "signin", address});
     if (!call.token.empty()) spends.push_back({byToken_, "token", sha256(call.token)});
-    if (const auto refusal = limits_.spend(spends)) {
+    // The session look-up only reads, so it runs while Redis spends from the buckets; its outcome
+    // counts only once the request is allowed.
+    SharedRateLimits::Pending pending = limits_.send(std::move(spends));
+    std::exception_ptr sessionFailure;
+    if (route.access == Access::Session) {
+        try {
+            requireAccount(call);
+        } catch (...) {
+            sessionFailure = std::current_exception();
+        }
+    }
+    if (const auto refusal = limits_.verdict(pending)) {
         services_.metrics.countRateLimited();
         response.set_header("Retry-After", std::to_string(refusal->retryAfterSeconds));
         return error(429, "too many requests: slow down");
     }
     try {
-        if (route.access == Access::Session) requireAccount(call);
+        if (sessionFailure) std::rethrow_exception(sessionFailure);
         if (route.maxBody > 0 && !request.body.empty()) call.body = parseBody(request.body);
         return route.handler(call);
     } catch (const ApiError& e) {

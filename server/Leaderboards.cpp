@@ -38,7 +38,15 @@ struct Leaderboards::Source {
         page.playerCount = count(board);
         page.members = range(board, offset, limit);
         if (!page.members.empty()) page.aboveFirst = countAbove(board, page.members.front().score);
+        page.firstPlace = offset;
         return page;
+    }
+    // The player's page with up to radius neighbours each side; nullopt without a score.
+    virtual std::optional<RankedPage> around(const std::string& board, std::int64_t accountId, std::int64_t radius) {
+        const auto place = placeOf(board, accountId);
+        if (!place) return std::nullopt;
+        const std::int64_t offset = std::max<std::int64_t>(0, *place - radius);
+        return page(board, offset, *place - offset + radius + 1);
     }
 };
 
@@ -59,6 +67,9 @@ struct Leaderboards::RedisSource : Source {
     }
     RankedPage page(const std::string& board, std::int64_t offset, std::int64_t limit) override {
         return cache.page(board, offset, limit);  // one round trip
+    }
+    std::optional<RankedPage> around(const std::string& board, std::int64_t accountId, std::int64_t radius) override {
+        return cache.around(board, accountId, radius);  // one round trip
     }
     RankCache& cache;
 };
@@ -166,8 +177,11 @@ auto Leaderboards::ranked(const std::string& board, Query&& query) {
 }
 
 BoardPage Leaderboards::pageFrom(Source& source, const std::string& board, std::int64_t offset, std::int64_t limit) {
+    return entriesOf(source.page(board, offset, limit));
+}
+
+BoardPage Leaderboards::entriesOf(const RankedPage& ranked) {
     BoardPage page;
-    const RankedPage ranked = source.page(board, offset, limit);
     page.playerCount = ranked.playerCount;
     const std::vector<RankedMember>& members = ranked.members;
     for (std::size_t i = 0; i < members.size(); ++i) {
@@ -180,7 +194,7 @@ BoardPage Leaderboards::pageFrom(Source& source, const std::string& board, std::
             entry.rank = page.entries.back().rank;
         } else {
             // Everyone listed before it in board order scored higher.
-            entry.rank = offset + static_cast<std::int64_t>(i) + 1;
+            entry.rank = ranked.firstPlace + static_cast<std::int64_t>(i) + 1;
         }
         page.entries.push_back(std::move(entry));
     }
@@ -246,10 +260,9 @@ BoardPage Leaderboards::top(const std::string& boardId, int limit) {
 std::optional<BoardPage> Leaderboards::around(const std::string& boardId, std::int64_t accountId, int radius) {
     board(boardId);
     std::optional<BoardPage> page = ranked(boardId, [&](Source& source) -> std::optional<BoardPage> {
-        const auto place = source.placeOf(boardId, accountId);
-        if (!place) return std::nullopt;
-        const std::int64_t offset = std::max<std::int64_t>(0, *place - radius);
-        return pageFrom(source, boardId, offset, *place - offset + radius + 1);
+        const auto ranked = source.around(boardId, accountId, radius);
+        if (!ranked) return std::nullopt;
+        return entriesOf(*ranked);
     });
     if (page) addNames(*page);
     return page;

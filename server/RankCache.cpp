@@ -33,6 +33,20 @@ if #range > 0 then above = redis.call('ZCOUNT', KEYS[1], '(' .. range[2], '+inf'
 return {redis.call('ZCARD', KEYS[1]), above, range}
 )lua";
 
+// KEYS as above; ARGV: the player's member and the radius. An empty list when the player has no
+// score; otherwise the page of kPage for the player's neighbours, and the place of the first.
+constexpr const char* kAround = R"lua(
+if redis.call('EXISTS', KEYS[2]) == 0 then return false end
+local place = redis.call('ZREVRANK', KEYS[1], ARGV[1])
+if not place then return {} end
+local radius = tonumber(ARGV[2])
+local first = math.max(0, place - radius)
+local range = redis.call('ZREVRANGE', KEYS[1], first, place + radius, 'WITHSCORES')
+local above = 0
+if #range > 0 then above = redis.call('ZCOUNT', KEYS[1], '(' .. range[2], '+inf') end
+return {redis.call('ZCARD', KEYS[1]), above, range, first}
+)lua";
+
 struct ReplyDeleter {
     void operator()(redisReply* reply) const { freeReplyObject(reply); }
 };
@@ -263,7 +277,24 @@ RankedPage RankCache::page(const std::string& board, std::int64_t offset, std::i
     RankedPage page;
     page.playerCount = integerOf(reply->element[0]);
     page.aboveFirst = integerOf(reply->element[1]);
+    page.firstPlace = offset;
     if (limit > 0) page.members = membersOf(reply->element[2]);
+    return page;
+}
+
+std::optional<RankedPage> RankCache::around(const std::string& board, std::int64_t accountId, std::int64_t radius) {
+    Lease lease(*this);
+    const Reply reply = lease.command({"EVAL", kAround, "2", boardKey(board), readyKey(board), member(accountId),
+                                       std::to_string(radius)});
+    if (reply->type == REDIS_REPLY_NIL) throw BoardNotReady("the set of board " + board + " is not filled");
+    if (reply->type == REDIS_REPLY_ARRAY && reply->elements == 0) return std::nullopt;
+    if (reply->type != REDIS_REPLY_ARRAY || reply->elements != 4)
+        throw RedisUnavailable("Redis answered an around-me read with an unexpected reply");
+    RankedPage page;
+    page.playerCount = integerOf(reply->element[0]);
+    page.aboveFirst = integerOf(reply->element[1]);
+    page.members = membersOf(reply->element[2]);
+    page.firstPlace = integerOf(reply->element[3]);
     return page;
 }
 

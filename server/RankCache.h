@@ -45,6 +45,7 @@ struct RankedMember {
 struct RankedPage {
     std::int64_t playerCount = 0;
     std::int64_t aboveFirst = 0;  // players with a higher score than the first member
+    std::int64_t firstPlace = 0;  // the place (from 0) of the first member in board order
     std::vector<RankedMember> members;
 };
 
@@ -70,6 +71,8 @@ public:
     std::optional<std::int64_t> placeOf(const std::string& board, std::int64_t accountId);
     std::vector<RankedMember> range(const std::string& board, std::int64_t offset, std::int64_t limit);
     RankedPage page(const std::string& board, std::int64_t offset, std::int64_t limit);
+    // The player with up to radius neighbours each side, in one round trip; nullopt without a score.
+    std::optional<RankedPage> around(const std::string& board, std::int64_t accountId, std::int64_t radius);
 
     // Refills the board's set: empties it, then adds the pages that nextPage gives (each after
     // the last account id of the previous page; an empty page ends) and sets the ready marker.
