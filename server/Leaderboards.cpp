@@ -41,6 +41,10 @@ struct Leaderboards::Source {
         page.firstPlace = offset;
         return page;
     }
+    // The count above a player's best score after the post that improved it (or did not).
+    virtual std::int64_t countAboveAfterPost(const std::string& board, std::int64_t, std::int64_t score, bool) {
+        return countAbove(board, score);
+    }
     // The player's page with up to radius neighbours each side; nullopt without a score.
     virtual std::optional<RankedPage> around(const std::string& board, std::int64_t accountId, std::int64_t radius) {
         const auto place = placeOf(board, accountId);
@@ -67,6 +71,10 @@ struct Leaderboards::RedisSource : Source {
     }
     RankedPage page(const std::string& board, std::int64_t offset, std::int64_t limit) override {
         return cache.page(board, offset, limit);  // one round trip
+    }
+    std::int64_t countAboveAfterPost(const std::string& board, std::int64_t accountId, std::int64_t score,
+                                     bool improved) override {
+        return cache.countAboveAfterPost(board, accountId, score, improved);
     }
     std::optional<RankedPage> around(const std::string& board, std::int64_t accountId, std::int64_t radius) override {
         return cache.around(board, accountId, radius);  // one round trip
@@ -221,14 +229,10 @@ PostedScore Leaderboards::post(const std::string& boardId, std::int64_t accountI
         work.commit();
         return best;
     });
-    if (posted.improved) {
-        try {
-            cache_.post(boardId, accountId, posted.best);
-        } catch (const RedisUnavailable& error) {
-            noteRedisFailure(error);
-        }
-    }
-    posted.rank = ranked(boardId, [&](Source& source) { return source.countAbove(boardId, posted.best) + 1; });
+    // An improved score goes into the board's set in the same round trip as its rank is read.
+    posted.rank = ranked(boardId, [&](Source& source) {
+        return source.countAboveAfterPost(boardId, accountId, posted.best, posted.improved) + 1;
+    });
     return posted;
 }
 

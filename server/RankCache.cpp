@@ -47,6 +47,15 @@ if #range > 0 then above = redis.call('ZCOUNT', KEYS[1], '(' .. range[2], '+inf'
 return {redis.call('ZCARD', KEYS[1]), above, range, first}
 )lua";
 
+// KEYS as above; ARGV: a score, the player's member, and "1" to add it (kept when higher). The
+// count of players above the score, or nil when the set is not ready (the score is added anyway:
+// a rebuild under way keeps it).
+constexpr const char* kPostAndCount = R"lua(
+if ARGV[3] == '1' then redis.call('ZADD', KEYS[1], 'GT', ARGV[1], ARGV[2]) end
+if redis.call('EXISTS', KEYS[2]) == 0 then return false end
+return redis.call('ZCOUNT', KEYS[1], '(' .. ARGV[1], '+inf')
+)lua";
+
 struct ReplyDeleter {
     void operator()(redisReply* reply) const { freeReplyObject(reply); }
 };
@@ -206,12 +215,17 @@ bool RankCache::ready(const std::string& board) {
     return integerOf(lease.command({"EXISTS", readyKey(board)}).get()) == 1;
 }
 
-void RankCache::post(const std::string& board, std::int64_t accountId, std::int64_t score) {
+std::int64_t RankCache::countAboveAfterPost(const std::string& board, std::int64_t accountId, std::int64_t score,
+                                            bool add) {
     try {
         Lease lease(*this);
-        lease.command({"ZADD", boardKey(board), "GT", std::to_string(score), member(accountId)});
+        const Reply reply = lease.command({"EVAL", kPostAndCount, "2", boardKey(board), readyKey(board),
+                                           std::to_string(score), member(accountId), add ? "1" : "0"});
+        if (reply->type == REDIS_REPLY_NIL) throw BoardNotReady("the set of board " + board + " is not filled");
+        if (reply->type != REDIS_REPLY_INTEGER) throw RedisUnavailable("Redis answered a score post with an unexpected reply");
+        return reply->integer;
     } catch (const RedisUnavailable&) {
-        stale_ = true;
+        if (add) stale_ = true;  // the score may be missing from the set
         throw;
     }
 }

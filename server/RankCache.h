@@ -58,8 +58,9 @@ public:
 
     // False while the board's set has not been filled from PostgreSQL.
     bool ready(const std::string& board);
-    // Keeps the higher of the held and the given score.
-    void post(const std::string& board, std::int64_t accountId, std::int64_t score);
+    // When add, keeps the higher of the held and the given score; then countAbove(score), in one
+    // round trip.
+    std::int64_t countAboveAfterPost(const std::string& board, std::int64_t accountId, std::int64_t score, bool add);
     void remove(std::int64_t accountId);  // from every board
 
     // Each read runs with the check of the ready marker, in one round trip, and throws
