@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
 #include <set>
 
 #include "server/Accounts.h"
@@ -201,27 +202,44 @@ Api::Reply Api::dispatch(const Route& route, const httplib::Request& request, ht
     std::vector<SharedRateLimits::Spend> spends = {{byAddress_, "address", address}};
     if (route.access == Access::SignIn) spends.push_back({signIns_, "signin", address});
     if (!call.token.empty()) spends.push_back({byToken_, "token", sha256(call.token)});
-    if (const auto refusal = limits_.spend(spends)) {
+    // The session look-up and a public read only read, so they run while Redis spends from the
+    // buckets; what they found is answered only once the request is allowed.
+    SharedRateLimits::Pending pending = limits_.send(std::move(spends));
+    std::exception_ptr sessionFailure;
+    if (route.access == Access::Session) {
+        try {
+            requireAccount(call);
+        } catch (...) {
+            sessionFailure = std::current_exception();
+        }
+    }
+    auto run = [&]() -> Reply {
+        try {
+            if (sessionFailure) std::rethrow_exception(sessionFailure);
+            if (route.maxBody > 0 && !request.body.empty()) call.body = parseBody(request.body);
+            return route.handler(call);
+        } catch (const ApiError& e) {
+            return error(e.status, e.what(), e.extra);
+        } catch (const DatabaseUnavailable& e) {
+            logWarning(std::string("answering 503: ") + e.what());
+            response.set_header("Retry-After", "1");
+            return error(503, "the service is unavailable: try again shortly");
+        } catch (const pqxx::data_exception&) {
+            return error(400, "the request holds text the database refuses (not UTF-8?)");
+        } catch (const std::exception& e) {
+            logError(request.method + " " + route.label + " failed: " + e.what());
+            return error(500, "internal error");
+        }
+    };
+    std::optional<Reply> read;
+    if (route.method == "GET" && route.access == Access::Public) read = run();
+    if (const auto refusal = limits_.verdict(pending)) {
         services_.metrics.countRateLimited();
+        response.headers.erase("Retry-After");
         response.set_header("Retry-After", std::to_string(refusal->retryAfterSeconds));
         return error(429, "too many requests: slow down");
     }
-    try {
-        if (route.access == Access::Session) requireAccount(call);
-        if (route.maxBody > 0 && !request.body.empty()) call.body = parseBody(request.body);
-        return route.handler(call);
-    } catch (const ApiError& e) {
-        return error(e.status, e.what(), e.extra);
-    } catch (const DatabaseUnavailable& e) {
-        logWarning(std::string("answering 503: ") + e.what());
-        response.set_header("Retry-After", "1");
-        return error(503, "the service is unavailable: try again shortly");
-    } catch (const pqxx::data_exception&) {
-        return error(400, "the request holds text the database refuses (not UTF-8?)");
-    } catch (const std::exception& e) {
-        logError(request.method + " " + route.label + " failed: " + e.what());
-        return error(500, "internal error");
-    }
+    return read ? std::move(*read) : run();
 }
 
 // The peer's address; behind a trusted proxy, the nearest address in X-Forwarded-For that is not

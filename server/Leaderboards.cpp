@@ -38,7 +38,19 @@ struct Leaderboards::Source {
         page.playerCount = count(board);
         page.members = range(board, offset, limit);
         if (!page.members.empty()) page.aboveFirst = countAbove(board, page.members.front().score);
+        page.firstPlace = offset;
         return page;
+    }
+    // The count above a player's best score after the post that improved it (or did not).
+    virtual std::int64_t countAboveAfterPost(const std::string& board, std::int64_t, std::int64_t score, bool) {
+        return countAbove(board, score);
+    }
+    // The player's page with up to radius neighbours each side; nullopt without a score.
+    virtual std::optional<RankedPage> around(const std::string& board, std::int64_t accountId, std::int64_t radius) {
+        const auto place = placeOf(board, accountId);
+        if (!place) return std::nullopt;
+        const std::int64_t offset = std::max<std::int64_t>(0, *place - radius);
+        return page(board, offset, *place - offset + radius + 1);
     }
 };
 
@@ -59,6 +71,13 @@ struct Leaderboards::RedisSource : Source {
     }
     RankedPage page(const std::string& board, std::int64_t offset, std::int64_t limit) override {
         return cache.page(board, offset, limit);  // one round trip
+    }
+    std::int64_t countAboveAfterPost(const std::string& board, std::int64_t accountId, std::int64_t score,
+                                     bool improved) override {
+        return cache.countAboveAfterPost(board, accountId, score, improved);
+    }
+    std::optional<RankedPage> around(const std::string& board, std::int64_t accountId, std::int64_t radius) override {
+        return cache.around(board, accountId, radius);  // one round trip
     }
     RankCache& cache;
 };
@@ -166,8 +185,11 @@ auto Leaderboards::ranked(const std::string& board, Query&& query) {
 }
 
 BoardPage Leaderboards::pageFrom(Source& source, const std::string& board, std::int64_t offset, std::int64_t limit) {
+    return entriesOf(source.page(board, offset, limit));
+}
+
+BoardPage Leaderboards::entriesOf(const RankedPage& ranked) {
     BoardPage page;
-    const RankedPage ranked = source.page(board, offset, limit);
     page.playerCount = ranked.playerCount;
     const std::vector<RankedMember>& members = ranked.members;
     for (std::size_t i = 0; i < members.size(); ++i) {
@@ -180,7 +202,7 @@ BoardPage Leaderboards::pageFrom(Source& source, const std::string& board, std::
             entry.rank = page.entries.back().rank;
         } else {
             // Everyone listed before it in board order scored higher.
-            entry.rank = offset + static_cast<std::int64_t>(i) + 1;
+            entry.rank = ranked.firstPlace + static_cast<std::int64_t>(i) + 1;
         }
         page.entries.push_back(std::move(entry));
     }
@@ -207,14 +229,10 @@ PostedScore Leaderboards::post(const std::string& boardId, std::int64_t accountI
         work.commit();
         return best;
     });
-    if (posted.improved) {
-        try {
-            cache_.post(boardId, accountId, posted.best);
-        } catch (const RedisUnavailable& error) {
-            noteRedisFailure(error);
-        }
-    }
-    posted.rank = ranked(boardId, [&](Source& source) { return source.countAbove(boardId, posted.best) + 1; });
+    // An improved score goes into the board's set in the same round trip as its rank is read.
+    posted.rank = ranked(boardId, [&](Source& source) {
+        return source.countAboveAfterPost(boardId, accountId, posted.best, posted.improved) + 1;
+    });
     return posted;
 }
 
@@ -246,10 +264,9 @@ BoardPage Leaderboards::top(const std::string& boardId, int limit) {
 std::optional<BoardPage> Leaderboards::around(const std::string& boardId, std::int64_t accountId, int radius) {
     board(boardId);
     std::optional<BoardPage> page = ranked(boardId, [&](Source& source) -> std::optional<BoardPage> {
-        const auto place = source.placeOf(boardId, accountId);
-        if (!place) return std::nullopt;
-        const std::int64_t offset = std::max<std::int64_t>(0, *place - radius);
-        return pageFrom(source, boardId, offset, *place - offset + radius + 1);
+        const auto ranked = source.around(boardId, accountId, radius);
+        if (!ranked) return std::nullopt;
+        return entriesOf(*ranked);
     });
     if (page) addNames(*page);
     return page;

@@ -19,6 +19,7 @@ namespace server {
 class ConnectionPool;
 class Metrics;
 class RankCache;
+struct RankedPage;
 
 struct BoardEntry {
     std::int64_t rank = 0;
@@ -73,6 +74,7 @@ private:
     auto ranked(const std::string& board, Query&& query);
     bool rebuild(const std::string& board);  // false when another process is filling the set
     BoardPage pageFrom(Source& source, const std::string& board, std::int64_t offset, std::int64_t limit);
+    static BoardPage entriesOf(const RankedPage& ranked);
     void noteRedisFailure(const std::exception& error);
     void addNames(BoardPage& page);
 

@@ -33,6 +33,29 @@ if #range > 0 then above = redis.call('ZCOUNT', KEYS[1], '(' .. range[2], '+inf'
 return {redis.call('ZCARD', KEYS[1]), above, range}
 )lua";
 
+// KEYS as above; ARGV: the player's member and the radius. An empty list when the player has no
+// score; otherwise the page of kPage for the player's neighbours, and the place of the first.
+constexpr const char* kAround = R"lua(
+if redis.call('EXISTS', KEYS[2]) == 0 then return false end
+local place = redis.call('ZREVRANK', KEYS[1], ARGV[1])
+if not place then return {} end
+local radius = tonumber(ARGV[2])
+local first = math.max(0, place - radius)
+local range = redis.call('ZREVRANGE', KEYS[1], first, place + radius, 'WITHSCORES')
+local above = 0
+if #range > 0 then above = redis.call('ZCOUNT', KEYS[1], '(' .. range[2], '+inf') end
+return {redis.call('ZCARD', KEYS[1]), above, range, first}
+)lua";
+
+// KEYS as above; ARGV: a score, the player's member, and "1" to add it (kept when higher). The
+// count of players above the score, or nil when the set is not ready (the score is added anyway:
+// a rebuild under way keeps it).
+constexpr const char* kPostAndCount = R"lua(
+if ARGV[3] == '1' then redis.call('ZADD', KEYS[1], 'GT', ARGV[1], ARGV[2]) end
+if redis.call('EXISTS', KEYS[2]) == 0 then return false end
+return redis.call('ZCOUNT', KEYS[1], '(' .. ARGV[1], '+inf')
+)lua";
+
 struct ReplyDeleter {
     void operator()(redisReply* reply) const { freeReplyObject(reply); }
 };
@@ -192,12 +215,17 @@ bool RankCache::ready(const std::string& board) {
     return integerOf(lease.command({"EXISTS", readyKey(board)}).get()) == 1;
 }
 
-void RankCache::post(const std::string& board, std::int64_t accountId, std::int64_t score) {
+std::int64_t RankCache::countAboveAfterPost(const std::string& board, std::int64_t accountId, std::int64_t score,
+                                            bool add) {
     try {
         Lease lease(*this);
-        lease.command({"ZADD", boardKey(board), "GT", std::to_string(score), member(accountId)});
+        const Reply reply = lease.command({"EVAL", kPostAndCount, "2", boardKey(board), readyKey(board),
+                                           std::to_string(score), member(accountId), add ? "1" : "0"});
+        if (reply->type == REDIS_REPLY_NIL) throw BoardNotReady("the set of board " + board + " is not filled");
+        if (reply->type != REDIS_REPLY_INTEGER) throw RedisUnavailable("Redis answered a score post with an unexpected reply");
+        return reply->integer;
     } catch (const RedisUnavailable&) {
-        stale_ = true;
+        if (add) stale_ = true;  // the score may be missing from the set
         throw;
     }
 }
@@ -263,7 +291,24 @@ RankedPage RankCache::page(const std::string& board, std::int64_t offset, std::i
     RankedPage page;
     page.playerCount = integerOf(reply->element[0]);
     page.aboveFirst = integerOf(reply->element[1]);
+    page.firstPlace = offset;
     if (limit > 0) page.members = membersOf(reply->element[2]);
+    return page;
+}
+
+std::optional<RankedPage> RankCache::around(const std::string& board, std::int64_t accountId, std::int64_t radius) {
+    Lease lease(*this);
+    const Reply reply = lease.command({"EVAL", kAround, "2", boardKey(board), readyKey(board), member(accountId),
+                                       std::to_string(radius)});
+    if (reply->type == REDIS_REPLY_NIL) throw BoardNotReady("the set of board " + board + " is not filled");
+    if (reply->type == REDIS_REPLY_ARRAY && reply->elements == 0) return std::nullopt;
+    if (reply->type != REDIS_REPLY_ARRAY || reply->elements != 4)
+        throw RedisUnavailable("Redis answered an around-me read with an unexpected reply");
+    RankedPage page;
+    page.playerCount = integerOf(reply->element[0]);
+    page.aboveFirst = integerOf(reply->element[1]);
+    page.members = membersOf(reply->element[2]);
+    page.firstPlace = integerOf(reply->element[3]);
     return page;
 }
 

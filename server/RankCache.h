@@ -45,6 +45,7 @@ struct RankedMember {
 struct RankedPage {
     std::int64_t playerCount = 0;
     std::int64_t aboveFirst = 0;  // players with a higher score than the first member
+    std::int64_t firstPlace = 0;  // the place (from 0) of the first member in board order
     std::vector<RankedMember> members;
 };
 
@@ -57,8 +58,9 @@ public:
 
     // False while the board's set has not been filled from PostgreSQL.
     bool ready(const std::string& board);
-    // Keeps the higher of the held and the given score.
-    void post(const std::string& board, std::int64_t accountId, std::int64_t score);
+    // When add, keeps the higher of the held and the given score; then countAbove(score), in one
+    // round trip.
+    std::int64_t countAboveAfterPost(const std::string& board, std::int64_t accountId, std::int64_t score, bool add);
     void remove(std::int64_t accountId);  // from every board
 
     // Each read runs with the check of the ready marker, in one round trip, and throws
@@ -70,6 +72,8 @@ public:
     std::optional<std::int64_t> placeOf(const std::string& board, std::int64_t accountId);
     std::vector<RankedMember> range(const std::string& board, std::int64_t offset, std::int64_t limit);
     RankedPage page(const std::string& board, std::int64_t offset, std::int64_t limit);
+    // The player with up to radius neighbours each side, in one round trip; nullopt without a score.
+    std::optional<RankedPage> around(const std::string& board, std::int64_t accountId, std::int64_t radius);
 
     // Refills the board's set: empties it, then adds the pages that nextPage gives (each after
     // the last account id of the previous page; an empty page ends) and sets the ready marker.

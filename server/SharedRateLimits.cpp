@@ -3,6 +3,7 @@
 #include <hiredis.h>
 
 #include <cmath>
+#include <utility>
 
 #include "server/Log.h"
 
@@ -47,13 +48,41 @@ SharedRateLimits::~SharedRateLimits() {
     for (redisContext* context : idle_) redisFree(context);
 }
 
+SharedRateLimits::Pending::Pending(Pending&& other) noexcept
+    : owner_(other.owner_),
+      spends_(std::move(other.spends_)),
+      counted_(std::move(other.counted_)),
+      context_(std::exchange(other.context_, nullptr)) {}
+
+SharedRateLimits::Pending::~Pending() {
+    if (context_ != nullptr) redisFree(context_);  // a reply still in flight: the connection is not reusable
+}
+
 std::optional<SharedRateLimits::Refusal> SharedRateLimits::spend(const std::vector<Spend>& spends) {
-    bool any = false;
-    for (const Spend& spend : spends) any = any || spend.local.ratePerSecond() > 0;
-    if (!any) return std::nullopt;
-    if (shared_) {
+    Pending pending = send(spends);
+    return verdict(pending);
+}
+
+SharedRateLimits::Pending SharedRateLimits::send(std::vector<Spend> spends) {
+    Pending pending(*this, std::move(spends));
+    for (std::size_t i = 0; i < pending.spends_.size(); ++i)
+        if (pending.spends_[i].local.ratePerSecond() > 0) pending.counted_.push_back(i);
+    if (shared_ && !pending.counted_.empty()) {
         try {
-            auto refusal = spendInRedis(spends);
+            sendToRedis(pending);
+        } catch (const RedisUnavailable& e) {
+            if (!fallingBack_.exchange(true))
+                logWarning(std::string("rate limits are per process while Redis is down: ") + e.what());
+        }
+    }
+    return pending;
+}
+
+std::optional<SharedRateLimits::Refusal> SharedRateLimits::verdict(Pending& pending) {
+    if (pending.counted_.empty()) return std::nullopt;
+    if (pending.context_ != nullptr) {
+        try {
+            auto refusal = readFromRedis(pending);
             if (fallingBack_.exchange(false)) logInfo("rate limits are shared in Redis again");
             return refusal;
         } catch (const RedisUnavailable& e) {
@@ -61,7 +90,7 @@ std::optional<SharedRateLimits::Refusal> SharedRateLimits::spend(const std::vect
                 logWarning(std::string("rate limits are per process while Redis is down: ") + e.what());
         }
     }
-    return spendLocally(spends);
+    return spendLocally(pending.spends_);
 }
 
 std::optional<SharedRateLimits::Refusal> SharedRateLimits::spendLocally(const std::vector<Spend>& spends) {
@@ -71,19 +100,23 @@ std::optional<SharedRateLimits::Refusal> SharedRateLimits::spendLocally(const st
     return std::nullopt;
 }
 
-std::optional<SharedRateLimits::Refusal> SharedRateLimits::spendInRedis(const std::vector<Spend>& spends) {
-    std::vector<std::size_t> counted;  // the spends with a limit, in order
-    std::vector<std::string> args = {"EVAL", kSpendScript, "0"};
-    for (std::size_t i = 0; i < spends.size(); ++i) {
-        if (spends[i].local.ratePerSecond() <= 0) continue;
-        counted.push_back(i);
-        // The key names no secret: a token is given as its hash.
-        args.push_back(prefix_ + "rate:" + spends[i].bucket + ":" + spends[i].key);
-    }
-    args[2] = std::to_string(counted.size());
-    for (const std::size_t i : counted) {
-        args.push_back(number(spends[i].local.ratePerSecond()));
-        args.push_back(number(spends[i].local.burst()));
+void SharedRateLimits::failed(redisContext* context, const std::string& what) {
+    const std::string why = context->errstr[0] != '\0' ? context->errstr : "no reply";
+    redisFree(context);
+    std::lock_guard lock(mutex_);
+    retryAfter_ = std::chrono::steady_clock::now() + kRetryPause;
+    throw RedisUnavailable(what + why);
+}
+
+// Writes the script's call out whole, without waiting for its reply.
+void SharedRateLimits::sendToRedis(Pending& pending) {
+    std::vector<std::string> args = {"EVAL", kSpendScript, std::to_string(pending.counted_.size())};
+    // The key names no secret: a token is given as its hash.
+    for (const std::size_t i : pending.counted_)
+        args.push_back(prefix_ + "rate:" + pending.spends_[i].bucket + ":" + pending.spends_[i].key);
+    for (const std::size_t i : pending.counted_) {
+        args.push_back(number(pending.spends_[i].local.ratePerSecond()));
+        args.push_back(number(pending.spends_[i].local.burst()));
     }
     std::vector<const char*> argv;
     std::vector<std::size_t> lengths;
@@ -92,15 +125,19 @@ std::optional<SharedRateLimits::Refusal> SharedRateLimits::spendInRedis(const st
         lengths.push_back(arg.size());
     }
     redisContext* context = borrow();
-    auto* reply = static_cast<redisReply*>(
-        redisCommandArgv(context, static_cast<int>(argv.size()), argv.data(), lengths.data()));
-    if (reply == nullptr) {
-        const std::string why = context->errstr[0] != '\0' ? context->errstr : "no reply";
-        redisFree(context);
-        std::lock_guard lock(mutex_);
-        retryAfter_ = std::chrono::steady_clock::now() + kRetryPause;
-        throw RedisUnavailable("Redis connection failed: " + why);
-    }
+    if (redisAppendCommandArgv(context, static_cast<int>(argv.size()), argv.data(), lengths.data()) != REDIS_OK)
+        failed(context, "Redis connection failed: ");
+    int done = 0;
+    while (done == 0)
+        if (redisBufferWrite(context, &done) != REDIS_OK) failed(context, "Redis connection failed: ");
+    pending.context_ = context;
+}
+
+std::optional<SharedRateLimits::Refusal> SharedRateLimits::readFromRedis(Pending& pending) {
+    redisContext* context = std::exchange(pending.context_, nullptr);
+    void* raw = nullptr;
+    if (redisGetReply(context, &raw) != REDIS_OK || raw == nullptr) failed(context, "Redis connection failed: ");
+    auto* reply = static_cast<redisReply*>(raw);
     giveBack(context);
     const bool wellFormed = reply->type == REDIS_REPLY_ARRAY && reply->elements == 2 &&
                             reply->element[0]->type == REDIS_REPLY_INTEGER &&
@@ -110,6 +147,7 @@ std::optional<SharedRateLimits::Refusal> SharedRateLimits::spendInRedis(const st
     const std::string error = reply->type == REDIS_REPLY_ERROR ? std::string(reply->str, reply->len) : "";
     freeReplyObject(reply);
     if (!wellFormed) throw RedisUnavailable("Redis answered the rate-limit script with " + (error.empty() ? "?" : error));
+    const auto& counted = pending.counted_;
     if (refused < 1 || static_cast<std::size_t>(refused) > counted.size()) return std::nullopt;
     return Refusal{counted[static_cast<std::size_t>(refused - 1)], static_cast<int>(std::max(1LL, retry))};
 }

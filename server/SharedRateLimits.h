@@ -36,11 +36,34 @@ public:
     SharedRateLimits(const SharedRateLimits&) = delete;
     SharedRateLimits& operator=(const SharedRateLimits&) = delete;
 
+    // A spend sent to Redis whose verdict is read later, so that the caller can do read-only
+    // work (the session look-up) while the script runs. Destroying it unread drops the connection.
+    class Pending {
+    public:
+        Pending(Pending&& other) noexcept;
+        Pending& operator=(Pending&&) = delete;
+        ~Pending();
+
+    private:
+        friend class SharedRateLimits;
+        Pending(SharedRateLimits& owner, std::vector<Spend> spends) : owner_(owner), spends_(std::move(spends)) {}
+        SharedRateLimits& owner_;
+        std::vector<Spend> spends_;
+        std::vector<std::size_t> counted_;  // the spends with a limit, in order
+        redisContext* context_ = nullptr;   // set while the script's reply is unread
+    };
+
     // Spends one from each bucket in order until one has none; nullopt when all allowed it.
     std::optional<Refusal> spend(const std::vector<Spend>& spends);
+    // spend() in two halves: send, then read the verdict (on the process's own buckets when
+    // Redis failed either way).
+    Pending send(std::vector<Spend> spends);
+    std::optional<Refusal> verdict(Pending& pending);
 
 private:
-    std::optional<Refusal> spendInRedis(const std::vector<Spend>& spends);
+    void sendToRedis(Pending& pending);
+    std::optional<Refusal> readFromRedis(Pending& pending);
+    [[noreturn]] void failed(redisContext* context, const std::string& what);
     static std::optional<Refusal> spendLocally(const std::vector<Spend>& spends);
     redisContext* borrow();
     void giveBack(redisContext* context);

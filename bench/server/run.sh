@@ -68,7 +68,7 @@ for _ in $(seq 100); do redis-cli -s "$folder/redis.sock" PING > /dev/null 2>&1 
 # ---- the configuration of the four processes
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 pool=$(( (connections + processes - 1) / processes ))
-threads=$(( pool * 2 ))
+threads=$connections  # reuse_port may hand any process most of the connections: one thread each
 cat > "$folder/lumen-server.toml" <<TOML
 [http]
 address = "127.0.0.1"

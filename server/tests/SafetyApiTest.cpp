@@ -31,6 +31,8 @@ TEST(SafetyApi, RateLimitsAnswer429PerAddressPerTokenAndForSignIns) {
     const Case cases[] = {
         {"per address", [](server::ServerConfig& c) { c.addressRatePerSecond = 0.01; c.addressBurst = 3; }, "GET",
          kEndless + "/top", nullptr, false, 3},
+        {"per address, before the session check that runs beside it", [](server::ServerConfig& c) {
+             c.addressRatePerSecond = 0.01; c.addressBurst = 3; }, "GET", "/v1/account", nullptr, false, 3},
         {"per token", [](server::ServerConfig& c) { c.tokenRatePerSecond = 0.01; c.tokenBurst = 4; }, "GET",
          "/v1/account", nullptr, true, 4},
         {"sign-ins", [](server::ServerConfig& c) { c.signInRatePerSecond = 0.01; c.signInBurst = 2; }, "POST",
