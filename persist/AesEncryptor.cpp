@@ -13,6 +13,7 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include "persist/Base64.h"
 #include "persist/BuildConfig.h"
 #include "persist/PersistLinks.h"
 
@@ -72,53 +73,6 @@ CipherContext makeContext(bool encrypt, const unsigned char* vector) {
 int checkedLength(std::size_t size) {
     if (size > static_cast<std::size_t>(INT_MAX - 2 * AesEncryptor::IvLength)) fail("line too long");
     return static_cast<int>(size);
-}
-
-// ---- Base64 ----------------------------------------------------------------------------
-
-std::string encodeBase64(const Bytes& bytes) {
-    std::string text(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    const int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), bytes.data(),
-                                       checkedLength(bytes.size()));
-    text.resize(static_cast<std::size_t>(length));
-    return text;
-}
-
-int base64Value(char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-}
-
-// Only the canonical form is accepted: full quads, "=" only at the very end, and no stray
-// bits under the padding, so that every accepted text has exactly one byte string.
-Bytes decodeBase64(std::string_view text) {
-    if (text.size() % 4 != 0)
-        fail("not valid Base64: length " + std::to_string(text.size()) + " is not a multiple of 4");
-    std::size_t padding = 0;
-    if (!text.empty() && text.back() == '=') padding = text[text.size() - 2] == '=' ? 2 : 1;
-    const std::size_t dataChars = text.size() - padding;
-
-    Bytes bytes;
-    bytes.reserve(text.size() / 4 * 3);
-    std::uint32_t bits = 0;
-    int bitCount = 0;
-    for (std::size_t i = 0; i < dataChars; ++i) {
-        const int value = base64Value(text[i]);
-        if (value < 0) fail("not valid Base64: unexpected character at position " + std::to_string(i));
-        bits = (bits << 6) | static_cast<std::uint32_t>(value);
-        bitCount += 6;
-        if (bitCount >= 8) {
-            bitCount -= 8;
-            bytes.push_back(static_cast<std::uint8_t>(bits >> bitCount));
-            bits &= (1u << bitCount) - 1;
-        }
-    }
-    if (bits != 0) fail("not valid Base64: stray bits before the padding");
-    return bytes;
 }
 
 // ---- UTF-8 -----------------------------------------------------------------------------
@@ -234,7 +188,13 @@ std::string AesEncryptor::Encrypt(const std::string& unencrypted) {
 std::string AesEncryptor::DecryptString(const std::string& encrypted) {
     if (!persistlinks::cipherOn()) return encrypted;
     requireState();
-    return DecryptString(decodeBase64(encrypted));
+    Bytes bytes;
+    try {
+        bytes = decodeBase64(encrypted);
+    } catch (const std::invalid_argument& e) {
+        fail(e.what());
+    }
+    return DecryptString(bytes);
 }
 
 std::string AesEncryptor::keyTextProblem(const std::string& keyText) {

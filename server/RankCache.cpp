@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "server/Log.h"
 
@@ -11,8 +12,6 @@ namespace server {
 
 namespace {
 
-constexpr std::chrono::seconds kRetryPause{1};
-constexpr std::size_t kMaxIdleConnections = 64;
 constexpr int kRebuildLockSeconds = 120;
 constexpr std::size_t kAddBatch = 1000;
 
@@ -107,13 +106,7 @@ class RankCache::Lease {
 public:
     explicit Lease(RankCache& cache) : cache_(cache), context_(cache.connect()) {}
     ~Lease() {
-        if (context_ == nullptr) return;
-        std::lock_guard lock(cache_.mutex_);
-        if (cache_.idle_.size() < kMaxIdleConnections) {
-            cache_.idle_.push_back(context_);
-        } else {
-            redisFree(context_);
-        }
+        if (context_ != nullptr) cache_.pool_.giveBack(context_);
     }
     Lease(const Lease&) = delete;
     Lease& operator=(const Lease&) = delete;
@@ -143,14 +136,8 @@ public:
 
 private:
     [[noreturn]] void fail() {
-        const std::string why = context_->errstr[0] != '\0' ? context_->errstr : "no reply";
-        redisFree(context_);
-        context_ = nullptr;
-        {
-            std::lock_guard lock(cache_.mutex_);
-            cache_.retryAfter_ = std::chrono::steady_clock::now() + kRetryPause;
-        }
-        throw RedisUnavailable("Redis connection failed: " + why);
+        redisContext* failed = std::exchange(context_, nullptr);
+        cache_.pool_.discard(failed, "Redis connection failed: ");
     }
 
     RankCache& cache_;
@@ -158,42 +145,18 @@ private:
 };
 
 RankCache::RankCache(RedisEndpoint endpoint, std::string keyPrefix, std::vector<std::string> boardIds)
-    : endpoint_(std::move(endpoint)), prefix_(std::move(keyPrefix)), boards_(std::move(boardIds)) {}
+    : pool_(std::move(endpoint)), prefix_(std::move(keyPrefix)), boards_(std::move(boardIds)) {}
 
-RankCache::~RankCache() {
-    for (redisContext* context : idle_) redisFree(context);
-}
+RankCache::~RankCache() = default;
 
 std::string RankCache::boardKey(const std::string& board) const { return prefix_ + "board:" + board; }
 std::string RankCache::readyKey(const std::string& board) const { return prefix_ + "board:" + board + ":ready"; }
 std::string RankCache::lockKey(const std::string& board) const { return prefix_ + "board:" + board + ":rebuilding"; }
 
 redisContext* RankCache::connect() {
-    {
-        std::lock_guard lock(mutex_);
-        if (!idle_.empty()) {
-            redisContext* context = idle_.back();
-            idle_.pop_back();
-            return context;
-        }
-        if (std::chrono::steady_clock::now() < retryAfter_)
-            throw RedisUnavailable("Redis failed less than a second ago");
-    }
-    timeval timeout{};
-    timeout.tv_sec = endpoint_.timeout.count() / 1000;
-    timeout.tv_usec = (endpoint_.timeout.count() % 1000) * 1000;
-    redisContext* context = endpoint_.socket.empty()
-                                ? redisConnectWithTimeout(endpoint_.host.c_str(), endpoint_.port, timeout)
-                                : redisConnectUnixWithTimeout(endpoint_.socket.c_str(), timeout);
-    if (context == nullptr || context->err != 0) {
-        const std::string why = context != nullptr ? context->errstr : "out of memory";
-        if (context != nullptr) redisFree(context);
-        std::lock_guard lock(mutex_);
-        retryAfter_ = std::chrono::steady_clock::now() + kRetryPause;
-        throw RedisUnavailable("cannot connect to Redis: " + why);
-    }
-    redisSetTimeout(context, timeout);
-    dropMarkersIfStale(context);
+    bool fresh = false;
+    redisContext* context = pool_.borrow(&fresh);
+    if (fresh) dropMarkersIfStale(context);
     return context;
 }
 

@@ -16,24 +16,14 @@
 #include <utility>
 #include <vector>
 
-struct redisContext;
+#include "server/RedisPool.h"
+
 
 namespace server {
-
-struct RedisUnavailable : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
 
 // The board's set is not filled (its ready marker is missing): rebuild it, or answer from SQL.
 struct BoardNotReady : std::runtime_error {
     using std::runtime_error::runtime_error;
-};
-
-struct RedisEndpoint {
-    std::string socket;  // a Unix socket; when empty, host and port
-    std::string host = "127.0.0.1";
-    int port = 6379;
-    std::chrono::milliseconds timeout{250};
 };
 
 struct RankedMember {
@@ -93,12 +83,9 @@ private:
     void fillPages(Lease& lease, const std::string& board, const PageReader& nextPage, std::int64_t& after,
                    std::int64_t& added);
 
-    RedisEndpoint endpoint_;
+    RedisPool pool_;
     std::string prefix_;
     std::vector<std::string> boards_;
-    std::mutex mutex_;
-    std::vector<redisContext*> idle_;
-    std::chrono::steady_clock::time_point retryAfter_{};  // fail fast until then after a failure
     std::atomic<bool> stale_{false};
 
     std::string boardKey(const std::string& board) const;

@@ -11,8 +11,6 @@ namespace server {
 
 namespace {
 
-constexpr std::size_t kMaxIdleConnections = 64;
-constexpr std::chrono::seconds kRetryPause{1};
 
 // KEYS: the buckets; ARGV: rate and burst of each. A bucket is a hash of its tokens and the time
 // they were counted, and expires once it would be full again.
@@ -42,11 +40,9 @@ std::string number(double value) {
 }  // namespace
 
 SharedRateLimits::SharedRateLimits(RedisEndpoint endpoint, std::string keyPrefix, bool shared)
-    : endpoint_(std::move(endpoint)), prefix_(std::move(keyPrefix)), shared_(shared) {}
+    : pool_(std::move(endpoint)), prefix_(std::move(keyPrefix)), shared_(shared) {}
 
-SharedRateLimits::~SharedRateLimits() {
-    for (redisContext* context : idle_) redisFree(context);
-}
+SharedRateLimits::~SharedRateLimits() = default;
 
 SharedRateLimits::Pending::Pending(Pending&& other) noexcept
     : owner_(other.owner_),
@@ -100,13 +96,7 @@ std::optional<SharedRateLimits::Refusal> SharedRateLimits::spendLocally(const st
     return std::nullopt;
 }
 
-void SharedRateLimits::failed(redisContext* context, const std::string& what) {
-    const std::string why = context->errstr[0] != '\0' ? context->errstr : "no reply";
-    redisFree(context);
-    std::lock_guard lock(mutex_);
-    retryAfter_ = std::chrono::steady_clock::now() + kRetryPause;
-    throw RedisUnavailable(what + why);
-}
+void SharedRateLimits::failed(redisContext* context, const std::string& what) { pool_.discard(context, what); }
 
 // Writes the script's call out whole, without waiting for its reply.
 void SharedRateLimits::sendToRedis(Pending& pending) {
@@ -124,7 +114,7 @@ void SharedRateLimits::sendToRedis(Pending& pending) {
         argv.push_back(arg.data());
         lengths.push_back(arg.size());
     }
-    redisContext* context = borrow();
+    redisContext* context = pool_.borrow();
     if (redisAppendCommandArgv(context, static_cast<int>(argv.size()), argv.data(), lengths.data()) != REDIS_OK)
         failed(context, "Redis connection failed: ");
     int done = 0;
@@ -138,7 +128,7 @@ std::optional<SharedRateLimits::Refusal> SharedRateLimits::readFromRedis(Pending
     void* raw = nullptr;
     if (redisGetReply(context, &raw) != REDIS_OK || raw == nullptr) failed(context, "Redis connection failed: ");
     auto* reply = static_cast<redisReply*>(raw);
-    giveBack(context);
+    pool_.giveBack(context);
     const bool wellFormed = reply->type == REDIS_REPLY_ARRAY && reply->elements == 2 &&
                             reply->element[0]->type == REDIS_REPLY_INTEGER &&
                             reply->element[1]->type == REDIS_REPLY_INTEGER;
@@ -152,40 +142,5 @@ std::optional<SharedRateLimits::Refusal> SharedRateLimits::readFromRedis(Pending
     return Refusal{counted[static_cast<std::size_t>(refused - 1)], static_cast<int>(std::max(1LL, retry))};
 }
 
-redisContext* SharedRateLimits::borrow() {
-    {
-        std::lock_guard lock(mutex_);
-        if (!idle_.empty()) {
-            redisContext* context = idle_.back();
-            idle_.pop_back();
-            return context;
-        }
-        if (std::chrono::steady_clock::now() < retryAfter_) throw RedisUnavailable("Redis failed less than a second ago");
-    }
-    timeval timeout{};
-    timeout.tv_sec = endpoint_.timeout.count() / 1000;
-    timeout.tv_usec = (endpoint_.timeout.count() % 1000) * 1000;
-    redisContext* context = endpoint_.socket.empty()
-                                ? redisConnectWithTimeout(endpoint_.host.c_str(), endpoint_.port, timeout)
-                                : redisConnectUnixWithTimeout(endpoint_.socket.c_str(), timeout);
-    if (context == nullptr || context->err != 0) {
-        const std::string why = context != nullptr ? context->errstr : "out of memory";
-        if (context != nullptr) redisFree(context);
-        std::lock_guard lock(mutex_);
-        retryAfter_ = std::chrono::steady_clock::now() + kRetryPause;
-        throw RedisUnavailable("cannot connect to Redis: " + why);
-    }
-    redisSetTimeout(context, timeout);
-    return context;
-}
-
-void SharedRateLimits::giveBack(redisContext* context) {
-    std::lock_guard lock(mutex_);
-    if (idle_.size() < kMaxIdleConnections) {
-        idle_.push_back(context);
-    } else {
-        redisFree(context);
-    }
-}
 
 }  // namespace server

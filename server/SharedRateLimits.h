@@ -14,7 +14,6 @@
 #include "server/RankCache.h"
 #include "server/RateLimiter.h"
 
-struct redisContext;
 
 namespace server {
 
@@ -65,15 +64,10 @@ private:
     std::optional<Refusal> readFromRedis(Pending& pending);
     [[noreturn]] void failed(redisContext* context, const std::string& what);
     static std::optional<Refusal> spendLocally(const std::vector<Spend>& spends);
-    redisContext* borrow();
-    void giveBack(redisContext* context);
 
-    RedisEndpoint endpoint_;
+    RedisPool pool_;
     std::string prefix_;
     bool shared_;
-    std::mutex mutex_;
-    std::vector<redisContext*> idle_;
-    std::chrono::steady_clock::time_point retryAfter_{};
     std::atomic<bool> fallingBack_{false};
 };
 

@@ -1,5 +1,7 @@
 #include "services/ServerGameServices.h"
 
+#include "persist/Base64.h"
+
 #include <httplib.h>
 
 #include <algorithm>
@@ -104,48 +106,12 @@ std::optional<SavedGameMetadata> slotOf(const json& item) {
     return game;
 }
 
-std::string base64Encode(const std::vector<std::uint8_t>& data) {
-    static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((data.size() + 2) / 3 * 4);
-    for (std::size_t i = 0; i < data.size(); i += 3) {
-        const std::uint32_t n = (std::uint32_t{data[i]} << 16) | (i + 1 < data.size() ? std::uint32_t{data[i + 1]} << 8 : 0) |
-                                (i + 2 < data.size() ? std::uint32_t{data[i + 2]} : 0);
-        out += alphabet[(n >> 18) & 63];
-        out += alphabet[(n >> 12) & 63];
-        out += i + 1 < data.size() ? alphabet[(n >> 6) & 63] : '=';
-        out += i + 2 < data.size() ? alphabet[n & 63] : '=';
-    }
-    return out;
-}
-
 std::optional<std::vector<std::uint8_t>> base64Decode(const std::string& text) {
-    if (text.size() % 4 != 0) return std::nullopt;
-    auto value = [](char c) -> int {
-        if (c >= 'A' && c <= 'Z') return c - 'A';
-        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-        if (c >= '0' && c <= '9') return c - '0' + 52;
-        if (c == '+') return 62;
-        if (c == '/') return 63;
-        return -1;
-    };
-    std::vector<std::uint8_t> out;
-    out.reserve(text.size() / 4 * 3);
-    for (std::size_t i = 0; i < text.size(); i += 4) {
-        const bool last = i + 4 == text.size();
-        const int pad = last ? (text[i + 3] == '=') + (text[i + 2] == '=') : 0;
-        if (pad == 1 && text[i + 2] == '=') return std::nullopt;
-        std::uint32_t n = 0;
-        for (int k = 0; k < 4; ++k) {
-            const int v = k >= 4 - pad ? 0 : value(text[i + static_cast<std::size_t>(k)]);
-            if (v < 0) return std::nullopt;
-            n = (n << 6) | static_cast<std::uint32_t>(v);
-        }
-        out.push_back(static_cast<std::uint8_t>(n >> 16));
-        if (pad < 2) out.push_back(static_cast<std::uint8_t>(n >> 8));
-        if (pad < 1) out.push_back(static_cast<std::uint8_t>(n));
+    try {
+        return decodeBase64(text);
+    } catch (const std::invalid_argument&) {
+        return std::nullopt;
     }
-    return out;
 }
 
 SavedGameRequestStatus statusOf(const Reply& reply) {
@@ -789,7 +755,7 @@ void ServerGameServices::commitUpdates(std::vector<SlotCommit> commits, CommitAl
         names.push_back(commit.game.filename);
         writes.push_back({{"name", commit.game.filename},
                           {"base_version", commit.game.revision},
-                          {"data", base64Encode(commit.data)},
+                          {"data", encodeBase64(commit.data)},
                           {"description", commit.update.description.value_or(commit.game.description)},
                           {"played_ms", commit.update.playedTime.value_or(commit.game.totalTimePlayed).count()}});
     }

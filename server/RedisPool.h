@@ -1,0 +1,48 @@
+#pragma once
+// A pool of connections to one Redis, shared by the server's threads. A connection is borrowed for
+// one exchange and given back when it went well, or discarded when Redis failed (its state is then
+// unknown). After a failure no new connection is tried for a second, so a Redis that is down costs a
+// request no connect time-out.
+#include <chrono>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+struct redisContext;
+
+namespace server {
+
+struct RedisUnavailable : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct RedisEndpoint {
+    std::string socket;  // a Unix socket; when empty, host and port
+    std::string host = "127.0.0.1";
+    int port = 6379;
+    std::chrono::milliseconds timeout{250};
+};
+
+class RedisPool {
+public:
+    explicit RedisPool(RedisEndpoint endpoint) : endpoint_(std::move(endpoint)) {}
+    ~RedisPool();
+    RedisPool(const RedisPool&) = delete;
+    RedisPool& operator=(const RedisPool&) = delete;
+
+    // An idle connection, or a new one (then fresh is set when given). Throws RedisUnavailable.
+    redisContext* borrow(bool* fresh = nullptr);
+    void giveBack(redisContext* context);
+    // Closes a connection whose exchange failed, holds off new ones for a moment, and throws
+    // RedisUnavailable with what + the connection's own reason.
+    [[noreturn]] void discard(redisContext* context, const std::string& what);
+
+private:
+    RedisEndpoint endpoint_;
+    std::mutex mutex_;
+    std::vector<redisContext*> idle_;
+    std::chrono::steady_clock::time_point retryAfter_{};  // fail fast until then after a failure
+};
+
+}  // namespace server
