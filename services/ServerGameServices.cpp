@@ -1,7 +1,5 @@
 #include "services/ServerGameServices.h"
 
-#include "persist/Base64.h"
-
 #include <httplib.h>
 
 #include <algorithm>
@@ -17,6 +15,7 @@
 #include "engine/AtomicFile.h"
 #include "engine/Platform.h"
 #include "engine/Translation.h"
+#include "persist/Base64.h"
 #include "services/CompletionQueue.h"
 #include "services/DeviceIdentity.h"
 #include "services/HttpGuards.h"
