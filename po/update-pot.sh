@@ -13,7 +13,7 @@ trap 'rm -rf "$tmp"' EXIT
 
 # shellcheck disable=SC2086
 xgettext --from-code=UTF-8 --language=C++ --no-wrap --add-comments=TRANSLATORS: \
-  --package-name=lumen --msgid-bugs-address=https://github.com/lumen/lumen/issues \
+  --package-name=lumen --msgid-bugs-address=lumen@example.org \
   "${keywords[@]}" -o "$tmp/code.pot" $sources 2>"$tmp/warnings"
 # Empty texts ("" clears a label) are the only warnings expected.
 grep -v -e 'Empty msgid' -e 'gettext("") returns' -e 'meta information' "$tmp/warnings" >&2 || true
