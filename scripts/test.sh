@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds Lumen four ways, every one with warnings as errors: a normal build, the solver tools alone
 # without the game's packages, and one with AddressSanitizer and UndefinedBehaviorSanitizer, each
-# running every test; and the optimised Release build that play.sh makes (built only: its code is the
-# normal build's at -O3). The normal build also makes the Debian package and starts the game from it
-# unpacked. Then runs each fuzzer for a bounded time.
+# running every test (the normal one with the per-frame invariant checks on); and the optimised Release
+# build of the programs, as play.sh makes the game (built only: its code is the normal build's at -O3).
+# The normal build also makes the Debian package and starts the game from it unpacked. Then runs each
+# fuzzer for a bounded time, and the random-tap monkey under the sanitizers.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
@@ -45,10 +46,10 @@ cmake --build "$root/build/asan" -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$root/build/asan" --output-on-failure -j "$jobs"
 
-echo "== release build (as play.sh makes it; built, not run)"
+echo "== release build of the programs (as play.sh makes the game; built, not run)"
 cmake -S "$root" -B "$root/build/release-check" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMEN_BENCH=OFF \
   -DLUMEN_WERROR=ON >/dev/null
-cmake --build "$root/build/release-check" -j "$jobs"
+cmake --build "$root/build/release-check" -j "$jobs" --target lumen lumen-server solve stagegen monkey savecheck
 
 echo "== fuzzers (bounded runs)"
 for src in "$root"/fuzz/*.cpp; do
