@@ -107,8 +107,9 @@ public:
     // Saved games.
     virtual void openWithAutomaticConflictResolution(const std::string& filename, DataSource source,
                                                      ConflictResolutionStrategy strategy, OpenCallback done) = 0;
-    virtual void commitUpdate(const SavedGameMetadata& game, const SavedGameMetadataUpdate& update,
-                              std::vector<std::uint8_t> data, CommitCallback done) = 0;
+    // One slot: a set of one (commitUpdates).
+    void commitUpdate(const SavedGameMetadata& game, const SavedGameMetadataUpdate& update,
+                      std::vector<std::uint8_t> data, CommitCallback done);
     // Commits several opened slots as one: every slot gets its new version, or (on any failure)
     // none does and each keeps the version it had.
     virtual void commitUpdates(std::vector<SlotCommit> commits, CommitAllCallback done) = 0;

@@ -733,14 +733,6 @@ SavedGameRequestStatus ServerGameServices::commitStatus(const SavedGameMetadata&
     return SavedGameRequestStatus::Success;
 }
 
-void ServerGameServices::commitUpdate(const SavedGameMetadata& game, const SavedGameMetadataUpdate& update,
-                                      std::vector<std::uint8_t> data, CommitCallback done) {
-    commitUpdates({SlotCommit{game, update, std::move(data)}},
-                  [done = std::move(done), game](SavedGameRequestStatus status, const std::vector<SavedGameMetadata>& written) {
-                      done(status, written.empty() ? game : written.front());
-                  });
-}
-
 void ServerGameServices::commitUpdates(std::vector<SlotCommit> commits, CommitAllCallback done) {
     SavedGameRequestStatus status = commits.empty() ? SavedGameRequestStatus::BadInputError : SavedGameRequestStatus::Success;
     json writes = json::array();

@@ -74,8 +74,6 @@ public:
 
     void openWithAutomaticConflictResolution(const std::string& filename, DataSource source,
                                              ConflictResolutionStrategy strategy, OpenCallback done) override;
-    void commitUpdate(const SavedGameMetadata& game, const SavedGameMetadataUpdate& update,
-                      std::vector<std::uint8_t> data, CommitCallback done) override;
     void commitUpdates(std::vector<SlotCommit> commits, CommitAllCallback done) override;
     void readBinaryData(const SavedGameMetadata& game, ReadCallback done) override;
 
