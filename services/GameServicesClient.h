@@ -79,6 +79,10 @@ using CommitCallback = std::function<void(SavedGameRequestStatus, const SavedGam
 using CommitAllCallback = std::function<void(SavedGameRequestStatus, const std::vector<SavedGameMetadata>&)>;
 using ReadCallback = std::function<void(SavedGameRequestStatus, const std::vector<std::uint8_t>&)>;
 
+// What refuses the opening of a saved-game slot on every back end: nobody signed in, saved games
+// switched off or a slot name the store cannot hold, or an injected open fault. Success when none.
+SavedGameRequestStatus openRefusal(bool signedIn, bool savedGamesEnabled, const std::string& filename);
+
 class GameServicesClient {
 public:
     virtual ~GameServicesClient() = default;

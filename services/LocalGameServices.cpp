@@ -189,16 +189,10 @@ void LocalGameServices::showLeaderboardUI() {
 void LocalGameServices::openWithAutomaticConflictResolution(const std::string& filename, DataSource source,
                                                             ConflictResolutionStrategy strategy, OpenCallback done) {
     (void)source;  // the local account is its own cache and network
-    SavedGameRequestStatus status = SavedGameRequestStatus::Success;
+    SavedGameRequestStatus status = openRefusal(player_.has_value(), configuration_.enableSavedGames, filename);
     SavedGameMetadata game;
     game.filename = filename;
-    if (!player_) {
-        status = SavedGameRequestStatus::AuthenticationError;
-    } else if (!configuration_.enableSavedGames || !LocalAccountStore::validSlotName(filename)) {
-        status = SavedGameRequestStatus::BadInputError;
-    } else if (ServiceFaults::consume(ServiceFault::Open)) {
-        status = SavedGameRequestStatus::InternalError;
-    } else {
+    if (status == SavedGameRequestStatus::Success) {
         try {
             // Versions are ranked by played time; the most recent write breaks ties either way.
             (void)strategy;

@@ -664,14 +664,7 @@ void ServerGameServices::openWithAutomaticConflictResolution(const std::string& 
                                                              ConflictResolutionStrategy strategy, OpenCallback done) {
     (void)source;     // the server holds the one copy
     (void)strategy;   // conflicts are resolved at the commit, by played time
-    SavedGameRequestStatus status = SavedGameRequestStatus::Success;
-    if (!player_) {
-        status = SavedGameRequestStatus::AuthenticationError;
-    } else if (!configuration_.enableSavedGames || !LocalAccountStore::validSlotName(filename)) {
-        status = SavedGameRequestStatus::BadInputError;
-    } else if (ServiceFaults::consume(ServiceFault::Open)) {
-        status = SavedGameRequestStatus::InternalError;
-    }
+    const SavedGameRequestStatus status = openRefusal(player_.has_value(), configuration_.enableSavedGames, filename);
     if (status != SavedGameRequestStatus::Success) {
         SavedGameMetadata game;
         game.filename = filename;
