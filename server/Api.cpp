@@ -200,7 +200,7 @@ Api::Reply Api::dispatch(const Route& route, const httplib::Request& request, ht
     Call call{request, std::nullopt, bearerToken(request), nlohmann::json::object()};
     const std::string address = clientAddress(request);
     std::vector<SharedRateLimits::Spend> spends = {{byAddress_, "address", address}};
-    if (route.access == Access::SignIn) spends.push_back({signIns_, "signin", address});
+    if (route.access == Access::SignIn) spends.push_back({signIns_, "signin", address, true});  // never ahead of Redis
     if (!call.token.empty()) spends.push_back({byToken_, "token", sha256(call.token)});
     // The session look-up and a public read only read, so they run while Redis spends from the
     // buckets; what they found is answered only once the request is allowed.

@@ -17,24 +17,24 @@ constexpr std::size_t kAddBatch = 1000;
 
 // KEYS: the board's set and its ready marker; ARGV: a read command and its arguments after the
 // key. Nothing (nil) when the set is not ready; otherwise the command's answer in a list of one.
-constexpr const char* kReadyRead = R"lua(
+const RedisScript kReadyRead(R"lua(
 if redis.call('EXISTS', KEYS[2]) == 0 then return false end
 return {redis.call(ARGV[1], KEYS[1], unpack(ARGV, 2))}
-)lua";
+)lua");
 
 // KEYS as above; ARGV: the first and last place. The player count, the count above the first
 // member, and the members with their scores.
-constexpr const char* kPage = R"lua(
+const RedisScript kPage(R"lua(
 if redis.call('EXISTS', KEYS[2]) == 0 then return false end
 local range = redis.call('ZREVRANGE', KEYS[1], ARGV[1], ARGV[2], 'WITHSCORES')
 local above = 0
 if #range > 0 then above = redis.call('ZCOUNT', KEYS[1], '(' .. range[2], '+inf') end
 return {redis.call('ZCARD', KEYS[1]), above, range}
-)lua";
+)lua");
 
 // KEYS as above; ARGV: the player's member and the radius. An empty list when the player has no
 // score; otherwise the page of kPage for the player's neighbours, and the place of the first.
-constexpr const char* kAround = R"lua(
+const RedisScript kAround(R"lua(
 if redis.call('EXISTS', KEYS[2]) == 0 then return false end
 local place = redis.call('ZREVRANK', KEYS[1], ARGV[1])
 if not place then return {} end
@@ -44,16 +44,16 @@ local range = redis.call('ZREVRANGE', KEYS[1], first, place + radius, 'WITHSCORE
 local above = 0
 if #range > 0 then above = redis.call('ZCOUNT', KEYS[1], '(' .. range[2], '+inf') end
 return {redis.call('ZCARD', KEYS[1]), above, range, first}
-)lua";
+)lua");
 
 // KEYS as above; ARGV: a score, the player's member, and "1" to add it (kept when higher). The
 // count of players above the score, or nil when the set is not ready (the score is added anyway:
 // a rebuild under way keeps it).
-constexpr const char* kPostAndCount = R"lua(
+const RedisScript kPostAndCount(R"lua(
 if ARGV[3] == '1' then redis.call('ZADD', KEYS[1], 'GT', ARGV[1], ARGV[2]) end
 if redis.call('EXISTS', KEYS[2]) == 0 then return false end
 return redis.call('ZCOUNT', KEYS[1], '(' .. ARGV[1], '+inf')
-)lua";
+)lua");
 
 struct ReplyDeleter {
     void operator()(redisReply* reply) const { freeReplyObject(reply); }
@@ -125,16 +125,27 @@ public:
         if (redisAppendCommandArgv(context_, static_cast<int>(argv.size()), argv.data(), lengths.data()) != REDIS_OK)
             fail();
     }
-    Reply next() {
+    Reply next() { return refuseErrors(nextRaw()); }
+    // The script's answer: by its hash, and by its text when Redis does not hold it yet.
+    Reply script(const RedisScript& script, const std::vector<std::string>& keysAndArgs, std::size_t keys) {
+        append(script.call(true, keysAndArgs, keys));
+        Reply reply = nextRaw();
+        if (!isNoScript(reply.get())) return refuseErrors(std::move(reply));
+        return command(script.call(false, keysAndArgs, keys));
+    }
+
+private:
+    Reply nextRaw() {
         void* raw = nullptr;
         if (redisGetReply(context_, &raw) != REDIS_OK || raw == nullptr) fail();
-        Reply reply(static_cast<redisReply*>(raw));
+        return Reply(static_cast<redisReply*>(raw));
+    }
+    static Reply refuseErrors(Reply reply) {
         if (reply->type == REDIS_REPLY_ERROR)
             throw RedisUnavailable(std::string("Redis refused a command: ") + std::string(reply->str, reply->len));
         return reply;
     }
 
-private:
     [[noreturn]] void fail() {
         redisContext* failed = std::exchange(context_, nullptr);
         cache_.pool_.discard(failed, "Redis connection failed: ");
@@ -182,8 +193,7 @@ std::int64_t RankCache::countAboveAfterPost(const std::string& board, std::int64
                                             bool add) {
     try {
         Lease lease(*this);
-        const Reply reply = lease.command({"EVAL", kPostAndCount, "2", boardKey(board), readyKey(board),
-                                           std::to_string(score), member(accountId), add ? "1" : "0"});
+        const Reply reply = lease.script(kPostAndCount, {boardKey(board), readyKey(board), std::to_string(score), member(accountId), add ? "1" : "0"}, 2);
         if (reply->type == REDIS_REPLY_NIL) throw BoardNotReady("the set of board " + board + " is not filled");
         if (reply->type != REDIS_REPLY_INTEGER) throw RedisUnavailable("Redis answered a score post with an unexpected reply");
         return reply->integer;
@@ -206,10 +216,10 @@ void RankCache::remove(std::int64_t accountId) {
 
 template <typename Read>
 auto RankCache::readyRead(const std::string& board, const std::vector<std::string>& command, Read&& read) {
-    std::vector<std::string> args = {"EVAL", kReadyRead, "2", boardKey(board), readyKey(board)};
+    std::vector<std::string> args = {boardKey(board), readyKey(board)};
     args.insert(args.end(), command.begin(), command.end());
     Lease lease(*this);
-    const Reply reply = lease.command(args);
+    const Reply reply = lease.script(kReadyRead, args, 2);
     if (reply->type == REDIS_REPLY_NIL) throw BoardNotReady("the set of board " + board + " is not filled");
     if (reply->type != REDIS_REPLY_ARRAY || reply->elements != 1)
         throw RedisUnavailable("Redis answered a board read with an unexpected reply");
@@ -246,8 +256,8 @@ std::vector<RankedMember> RankCache::range(const std::string& board, std::int64_
 
 RankedPage RankCache::page(const std::string& board, std::int64_t offset, std::int64_t limit) {
     Lease lease(*this);
-    const Reply reply = lease.command({"EVAL", kPage, "2", boardKey(board), readyKey(board), std::to_string(offset),
-                                       std::to_string(offset + std::max<std::int64_t>(limit, 1) - 1)});
+    const Reply reply = lease.script(kPage, {boardKey(board), readyKey(board), std::to_string(offset),
+                                            std::to_string(offset + std::max<std::int64_t>(limit, 1) - 1)}, 2);
     if (reply->type == REDIS_REPLY_NIL) throw BoardNotReady("the set of board " + board + " is not filled");
     if (reply->type != REDIS_REPLY_ARRAY || reply->elements != 3)
         throw RedisUnavailable("Redis answered a page read with an unexpected reply");
@@ -261,8 +271,7 @@ RankedPage RankCache::page(const std::string& board, std::int64_t offset, std::i
 
 std::optional<RankedPage> RankCache::around(const std::string& board, std::int64_t accountId, std::int64_t radius) {
     Lease lease(*this);
-    const Reply reply = lease.command({"EVAL", kAround, "2", boardKey(board), readyKey(board), member(accountId),
-                                       std::to_string(radius)});
+    const Reply reply = lease.script(kAround, {boardKey(board), readyKey(board), member(accountId), std::to_string(radius)}, 2);
     if (reply->type == REDIS_REPLY_NIL) throw BoardNotReady("the set of board " + board + " is not filled");
     if (reply->type == REDIS_REPLY_ARRAY && reply->elements == 0) return std::nullopt;
     if (reply->type != REDIS_REPLY_ARRAY || reply->elements != 4)

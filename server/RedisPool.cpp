@@ -1,13 +1,46 @@
 #include "server/RedisPool.h"
 
 #include <hiredis.h>
+#include <openssl/evp.h>
+
+#include <cstring>
+#include <stdexcept>
 
 namespace server {
 
 namespace {
 constexpr std::chrono::seconds kRetryPause{1};
 constexpr std::size_t kMaxIdleConnections = 64;
+std::string sha1Hex(const char* text) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(text, std::strlen(text), digest, &length, EVP_sha1(), nullptr) != 1)
+        throw std::runtime_error("SHA-1 failed");
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned int i = 0; i < length; ++i) {
+        hex += kHex[digest[i] >> 4];
+        hex += kHex[digest[i] & 15];
+    }
+    return hex;
+}
+
 }  // namespace
+
+RedisScript::RedisScript(const char* scriptText) : text(scriptText), sha1(sha1Hex(scriptText)) {}
+
+std::vector<std::string> RedisScript::call(bool byHash, const std::vector<std::string>& keysAndArgs,
+                                           std::size_t keys) const {
+    std::vector<std::string> args = {byHash ? "EVALSHA" : "EVAL", byHash ? sha1 : std::string(text),
+                                     std::to_string(keys)};
+    args.insert(args.end(), keysAndArgs.begin(), keysAndArgs.end());
+    return args;
+}
+
+bool isNoScript(const redisReply* reply) {
+    return reply != nullptr && reply->type == REDIS_REPLY_ERROR && reply->len >= 8 &&
+           std::strncmp(reply->str, "NOSCRIPT", 8) == 0;
+}
 
 RedisPool::~RedisPool() {
     for (redisContext* context : idle_) redisFree(context);

@@ -10,12 +10,26 @@
 #include <vector>
 
 struct redisContext;
+struct redisReply;
 
 namespace server {
 
 struct RedisUnavailable : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+// A Lua script sent by its SHA-1 (EVALSHA), so that Redis neither receives nor hashes its text
+// on every call; a Redis that does not hold it (NOSCRIPT: restarted, flushed) is sent the text.
+struct RedisScript {
+    explicit RedisScript(const char* text);
+    const char* text;
+    std::string sha1;  // hex
+    // The call's arguments after the script: the key count, the keys, then ARGV.
+    std::vector<std::string> call(bool byHash, const std::vector<std::string>& keysAndArgs, std::size_t keys) const;
+};
+
+// True for Redis's answer to EVALSHA of a script it does not hold.
+bool isNoScript(const redisReply* reply);
 
 struct RedisEndpoint {
     std::string socket;  // a Unix socket; when empty, host and port

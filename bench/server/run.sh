@@ -11,6 +11,7 @@
 #   LUMEN_BUILD_DIR (build/dev)  the build holding lumen-server
 #   LUMEN_BENCH_CONNECTIONS (32) the concurrency of wrk and pgbench
 #   LUMEN_BENCH_KEEP_LOG         a file to copy the servers' log to (a line per request, with its time)
+#   LUMEN_BENCH_REDIS_STATS      a file to copy Redis's INFO commandstats of the wrk run to
 set -eu
 
 duration=${1:-20}
@@ -118,10 +119,27 @@ done
 value() { sed -n "s/^$1 //p" "$2"; }
 say "warming up (the boards' Redis sets are filled from PostgreSQL on first read)"
 wrk -t "$connections" -c "$connections" -d 5s -s "$here/mix.lua" "http://127.0.0.1:$port" -- "$connections" reads > "$folder/warm.txt"
+# CPU seconds (user + system) of the given processes so far
+cpu_seconds() {
+  for pid in "$@"; do cat "/proc/$pid/stat" 2> /dev/null; done |
+    awk -v hz="$(getconf CLK_TCK)" '{ sub(/^.*\) /, ""); t += $12 + $13 } END { printf "%.2f", t / hz }'
+}
+postgres_pids() { pgrep -P "$(head -1 "$folder/pg/data/postmaster.pid")" | tr '\n' ' '; }
+redis-cli -s "$folder/redis.sock" CONFIG RESETSTAT > /dev/null
+pg_pids=$(postgres_pids)
+cpu_before="$(cpu_seconds $server_pids) $(cpu_seconds "$redis_pid") $(cpu_seconds $pg_pids)"
 say "wrk: $connections connections for $duration s against $processes lumen-server processes"
 wrk -t "$connections" -c "$connections" -d "${duration}s" --timeout 5s -s "$here/mix.lua" "http://127.0.0.1:$port" \
   -- "$connections" > "$folder/wrk.txt"
 server_rps=$(value wrk_rps "$folder/wrk.txt")
+cpu_after="$(cpu_seconds $server_pids) $(cpu_seconds "$redis_pid") $(cpu_seconds $pg_pids)"
+redis-cli -s "$folder/redis.sock" INFO commandstats | tr -d '\r' > "$folder/redis-stats.txt"
+[ -n "${LUMEN_BENCH_REDIS_STATS:-}" ] && cp "$folder/redis-stats.txt" "$LUMEN_BENCH_REDIS_STATS"
+# Microseconds of CPU per answered request: the servers, Redis, the PostgreSQL backends.
+requests=$(value wrk_requests "$folder/wrk.txt")
+cpu_per_request=$(echo "$cpu_before $cpu_after" | awk -v n="$requests" \
+  '{ printf "servers %.0f us, Redis %.0f us, PostgreSQL %.0f us", ($4 - $1) * 1e6 / n, ($5 - $2) * 1e6 / n, ($6 - $3) * 1e6 / n }')
+redis_calls=$(awk -F'[=,:]' -v n="$requests" '/^cmdstat_/ { calls += $3 } END { printf "%.2f", calls / n }' "$folder/redis-stats.txt")
 
 # ---- 2. PostgreSQL alone, the same statements at the same concurrency
 say "pgbench: $connections clients for $duration s"
@@ -159,9 +177,10 @@ rank_ratio=$(ratio "$sql_p99" "$redis_p99")
 server_p99=$(value wrk_p99_ms "$folder/wrk.txt")
 cat <<REPORT
 
-lumen-server load test: $cores cores, $processes processes, $connections connections, $duration s per run
+lumen-server load test: $cores cores (load average $(cut -d' ' -f1-3 /proc/loadavg) at the end), $processes processes, $connections connections, $duration s per run
   mix (70% board reads, 20% score posts, 10% slot writes), 100,000 accounts, 1,000,000 scores
   server (wrk)        $(printf '%10.0f' "$server_rps") req/s   p50 $(value wrk_p50_ms "$folder/wrk.txt") ms   p99 $server_p99 ms
+                      CPU per request: $cpu_per_request; Redis commands per request $redis_calls
                       answers: $(value wrk_reads "$folder/wrk.txt") reads, $(value wrk_posts "$folder/wrk.txt") posts, $(value wrk_writes "$folder/wrk.txt") slot writes ($(value wrk_conflicts "$folder/wrk.txt") of them 409), $(value wrk_failures "$folder/wrk.txt") failures, $(value wrk_socket_errors "$folder/wrk.txt") socket errors
   PostgreSQL (pgbench) $(printf '%10.0f' "$pgbench_tps") tx/s    p50 $pgbench_p50 ms   p99 $pgbench_p99 ms
   rank at 1,000,000    Redis ZCOUNT p50 $redis_p50 ms p99 $redis_p99 ms;  SQL count(*) p50 $sql_p50 ms p99 $sql_p99 ms
