@@ -15,13 +15,6 @@ namespace {
 constexpr int kRebuildLockSeconds = 120;
 constexpr std::size_t kAddBatch = 1000;
 
-// KEYS: the board's set and its ready marker; ARGV: a read command and its arguments after the
-// key. Nothing (nil) when the set is not ready; otherwise the command's answer in a list of one.
-const RedisScript kReadyRead(R"lua(
-if redis.call('EXISTS', KEYS[2]) == 0 then return false end
-return {redis.call(ARGV[1], KEYS[1], unpack(ARGV, 2))}
-)lua");
-
 // KEYS as above; ARGV: the first and last place. The player count, the count above the first
 // member, and the members with their scores.
 const RedisScript kPage(R"lua(
@@ -44,15 +37,6 @@ local range = redis.call('ZREVRANGE', KEYS[1], first, place + radius, 'WITHSCORE
 local above = 0
 if #range > 0 then above = redis.call('ZCOUNT', KEYS[1], '(' .. range[2], '+inf') end
 return {redis.call('ZCARD', KEYS[1]), above, range, first}
-)lua");
-
-// KEYS as above; ARGV: a score, the player's member, and "1" to add it (kept when higher). The
-// count of players above the score, or nil when the set is not ready (the score is added anyway:
-// a rebuild under way keeps it).
-const RedisScript kPostAndCount(R"lua(
-if ARGV[3] == '1' then redis.call('ZADD', KEYS[1], 'GT', ARGV[1], ARGV[2]) end
-if redis.call('EXISTS', KEYS[2]) == 0 then return false end
-return redis.call('ZCOUNT', KEYS[1], '(' .. ARGV[1], '+inf')
 )lua");
 
 struct ReplyDeleter {
@@ -134,6 +118,22 @@ public:
         return command(script.call(false, keysAndArgs, keys));
     }
 
+    // The answers of the commands run as one MULTI/EXEC transaction, in one round trip: no
+    // other client's command (a rebuild) runs between them.
+    Reply transaction(const std::vector<std::vector<std::string>>& commands) {
+        append({"MULTI"});
+        for (const auto& command : commands) append(command);
+        append({"EXEC"});
+        for (std::size_t i = 0; i <= commands.size(); ++i) next();  // OK, then QUEUED for each
+        Reply reply = next();
+        if (reply->type != REDIS_REPLY_ARRAY || reply->elements != commands.size())
+            throw RedisUnavailable("Redis answered a transaction with an unexpected reply");
+        for (std::size_t i = 0; i < reply->elements; ++i)
+            if (reply->element[i]->type == REDIS_REPLY_ERROR)
+                throw RedisUnavailable(std::string("Redis refused a command: ") + reply->element[i]->str);
+        return reply;
+    }
+
 private:
     Reply nextRaw() {
         void* raw = nullptr;
@@ -193,10 +193,15 @@ std::int64_t RankCache::countAboveAfterPost(const std::string& board, std::int64
                                             bool add) {
     try {
         Lease lease(*this);
-        const Reply reply = lease.script(kPostAndCount, {boardKey(board), readyKey(board), std::to_string(score), member(accountId), add ? "1" : "0"}, 2);
-        if (reply->type == REDIS_REPLY_NIL) throw BoardNotReady("the set of board " + board + " is not filled");
-        if (reply->type != REDIS_REPLY_INTEGER) throw RedisUnavailable("Redis answered a score post with an unexpected reply");
-        return reply->integer;
+        // The score is added even when the set is not ready: a rebuild under way keeps it.
+        std::vector<std::vector<std::string>> commands;
+        if (add) commands.push_back({"ZADD", boardKey(board), "GT", std::to_string(score), member(accountId)});
+        commands.push_back({"EXISTS", readyKey(board)});
+        commands.push_back({"ZCOUNT", boardKey(board), "(" + std::to_string(score), "+inf"});
+        const Reply reply = lease.transaction(commands);
+        const std::size_t ready = add ? 1 : 0;
+        if (integerOf(reply->element[ready]) == 0) throw BoardNotReady("the set of board " + board + " is not filled");
+        return integerOf(reply->element[ready + 1]);
     } catch (const RedisUnavailable&) {
         if (add) stale_ = true;  // the score may be missing from the set
         throw;
@@ -216,14 +221,12 @@ void RankCache::remove(std::int64_t accountId) {
 
 template <typename Read>
 auto RankCache::readyRead(const std::string& board, const std::vector<std::string>& command, Read&& read) {
-    std::vector<std::string> args = {boardKey(board), readyKey(board)};
-    args.insert(args.end(), command.begin(), command.end());
+    std::vector<std::string> withKey = {command.front(), boardKey(board)};
+    withKey.insert(withKey.end(), command.begin() + 1, command.end());
     Lease lease(*this);
-    const Reply reply = lease.script(kReadyRead, args, 2);
-    if (reply->type == REDIS_REPLY_NIL) throw BoardNotReady("the set of board " + board + " is not filled");
-    if (reply->type != REDIS_REPLY_ARRAY || reply->elements != 1)
-        throw RedisUnavailable("Redis answered a board read with an unexpected reply");
-    return read(reply->element[0]);
+    const Reply reply = lease.transaction({{"EXISTS", readyKey(board)}, withKey});
+    if (integerOf(reply->element[0]) == 0) throw BoardNotReady("the set of board " + board + " is not filled");
+    return read(reply->element[1]);
 }
 
 std::int64_t RankCache::count(const std::string& board) {
@@ -256,15 +259,26 @@ std::vector<RankedMember> RankCache::range(const std::string& board, std::int64_
 
 RankedPage RankCache::page(const std::string& board, std::int64_t offset, std::int64_t limit) {
     Lease lease(*this);
+    RankedPage page;
+    page.firstPlace = offset;
+    if (offset == 0) {
+        // Nobody is above the first member of the board: no count, and no script.
+        const Reply reply = lease.transaction({{"EXISTS", readyKey(board)},
+                                               {"ZREVRANGE", boardKey(board), "0",
+                                                std::to_string(std::max<std::int64_t>(limit, 1) - 1), "WITHSCORES"},
+                                               {"ZCARD", boardKey(board)}});
+        if (integerOf(reply->element[0]) == 0) throw BoardNotReady("the set of board " + board + " is not filled");
+        page.playerCount = integerOf(reply->element[2]);
+        if (limit > 0) page.members = membersOf(reply->element[1]);
+        return page;
+    }
     const Reply reply = lease.script(kPage, {boardKey(board), readyKey(board), std::to_string(offset),
                                             std::to_string(offset + std::max<std::int64_t>(limit, 1) - 1)}, 2);
     if (reply->type == REDIS_REPLY_NIL) throw BoardNotReady("the set of board " + board + " is not filled");
     if (reply->type != REDIS_REPLY_ARRAY || reply->elements != 3)
         throw RedisUnavailable("Redis answered a page read with an unexpected reply");
-    RankedPage page;
     page.playerCount = integerOf(reply->element[0]);
     page.aboveFirst = integerOf(reply->element[1]);
-    page.firstPlace = offset;
     if (limit > 0) page.members = membersOf(reply->element[2]);
     return page;
 }

@@ -143,12 +143,20 @@ redis_calls=$(awk -F'[=,:]' -v n="$requests" '/^cmdstat_/ { calls += $3 } END { 
 
 # ---- 2. PostgreSQL alone, the same statements at the same concurrency
 say "pgbench: $connections clients for $duration s"
+# pgbench's backends end with it: their CPU is in the postmaster's count of its reaped children.
+reaped_seconds() {
+  awk -v hz="$(getconf CLK_TCK)" '{ sub(/^.*\) /, ""); printf "%.2f", ($14 + $15) / hz }' "/proc/$(head -1 "$folder/pg/data/postmaster.pid")/stat"
+}
+pg_cpu_before=$(reaped_seconds)
 pgbench_threads=$(( connections < cores ? connections : cores ))
 (cd "$folder" && pgbench -n -M extended -h "$folder/pg" -U lumen -c "$connections" -j "$pgbench_threads" -T "$duration" \
   -l --log-prefix=mix -f "$here/mix_board_top.pgbench@35" -f "$here/mix_board_around.pgbench@35" \
   -f "$here/mix_score_post.pgbench@20" -f "$here/mix_slot_write.pgbench@10" lumen > "$folder/pgbench.txt" 2>&1) ||
   { head -20 "$folder/pgbench.txt" >&2; exit 1; }
 pgbench_tps=$(sed -n 's/^tps = \([0-9.]*\) .*/\1/p' "$folder/pgbench.txt" | tail -1)
+pgbench_tx=$(sed -n 's/^number of transactions actually processed: \([0-9]*\).*/\1/p' "$folder/pgbench.txt")
+sleep 0.5
+pgbench_cpu=$(echo "$pg_cpu_before $(reaped_seconds)" | awk -v n="$pgbench_tx" '{ printf "%.0f", ($2 - $1) * 1e6 / n }')
 # Latency in microseconds is the third column of pgbench's per-transaction log.
 percentile() { sort -n | awk -v p="$1" '{ v[NR] = $1 } END { i = int(NR * p / 100 + 0.999); if (i < 1) i = 1; printf "%.3f", v[i] / 1000 }'; }
 pgbench_p50=$(cat "$folder"/mix.* | awk '{ print $3 }' | percentile 50)
@@ -183,6 +191,7 @@ lumen-server load test: $cores cores (load average $(cut -d' ' -f1-3 /proc/loada
                       CPU per request: $cpu_per_request; Redis commands per request $redis_calls
                       answers: $(value wrk_reads "$folder/wrk.txt") reads, $(value wrk_posts "$folder/wrk.txt") posts, $(value wrk_writes "$folder/wrk.txt") slot writes ($(value wrk_conflicts "$folder/wrk.txt") of them 409), $(value wrk_failures "$folder/wrk.txt") failures, $(value wrk_socket_errors "$folder/wrk.txt") socket errors
   PostgreSQL (pgbench) $(printf '%10.0f' "$pgbench_tps") tx/s    p50 $pgbench_p50 ms   p99 $pgbench_p99 ms
+                      CPU per transaction: PostgreSQL $pgbench_cpu us
   rank at 1,000,000    Redis ZCOUNT p50 $redis_p50 ms p99 $redis_p99 ms;  SQL count(*) p50 $sql_p50 ms p99 $sql_p99 ms
 goals
   server throughput / pgbench  $throughput_ratio  (>= 0.50: $(pass "$throughput_ratio" ">=" 0.5))
