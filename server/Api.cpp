@@ -24,8 +24,9 @@ namespace server {
 namespace {
 
 constexpr std::int64_t kMaxPlayedMs = std::int64_t{1} << 53;
-constexpr const char* kBoardPattern = "([A-Za-z0-9._-]{1,64})";
-constexpr const char* kSlotPattern = "([A-Za-z0-9._-]{1,100})";
+constexpr std::size_t kMaxBoardId = 64;
+constexpr std::size_t kMaxSlotName = 100;
+constexpr std::size_t kMaxRealtimeKey = 128;
 
 nlohmann::json sessionJson(const Session& session) {
     return {{"token", session.token},
@@ -104,50 +105,78 @@ Api::Api(const ServerConfig& config, ApiServices services)
     addRoutes();
 }
 
-void Api::add(std::string method, std::string pattern, std::string label, std::size_t maxBody, Access access,
+bool Api::PathPattern::match(const std::string& path, std::string& capture) const {
+    if (maxLength == 0) return path == prefix;
+    if (path.size() < prefix.size() + 1 + suffix.size() || path.compare(0, prefix.size(), prefix) != 0 ||
+        path.compare(path.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return false;
+    const std::size_t length = path.size() - prefix.size() - suffix.size();
+    if (length > maxLength) return false;
+    for (std::size_t i = prefix.size(); i < prefix.size() + length; ++i) {
+        const char c = path[i];
+        const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                             c == '-' || (dots && c == '.');
+        if (!allowed) return false;
+    }
+    capture.assign(path, prefix.size(), length);
+    return true;
+}
+
+void Api::add(std::string method, PathPattern path, std::string label, std::size_t maxBody, Access access,
               std::function<Reply(Call&)> handler) {
-    Route route{std::move(method), pattern, std::move(label), maxBody, access, std::move(handler), std::regex(pattern)};
-    routes_.push_back(std::move(route));
+    routes_.push_back({std::move(method), std::move(path), std::move(label), maxBody, access, std::move(handler)});
 }
 
 void Api::addRoutes() {
-    const std::string board = std::string("/v1/boards/") + kBoardPattern;
-    const std::string slot = std::string("/v1/slots/") + kSlotPattern;
+    const std::string board = "/v1/boards/";
+    const PathPattern slot{"/v1/slots/", kMaxSlotName};
     auto bind = [this](Reply (Api::*member)(Call&)) { return [this, member](Call& call) { return (this->*member)(call); }; };
-    add("POST", "/v1/auth/device", "/v1/auth/device", kSmallBody, Access::SignIn, bind(&Api::signInDevice));
-    add("POST", "/v1/auth/password", "/v1/auth/password", kSmallBody, Access::SignIn, bind(&Api::signInPassword));
-    add("POST", "/v1/auth/signout", "/v1/auth/signout", kSmallBody, Access::Session, bind(&Api::signOut));
-    add("GET", "/v1/account", "/v1/account", 0, Access::Session, bind(&Api::account));
-    add("PUT", "/v1/account/credentials", "/v1/account/credentials", kSmallBody, Access::Session,
+    add("POST", {"/v1/auth/device"}, "/v1/auth/device", kSmallBody, Access::SignIn, bind(&Api::signInDevice));
+    add("POST", {"/v1/auth/password"}, "/v1/auth/password", kSmallBody, Access::SignIn, bind(&Api::signInPassword));
+    add("POST", {"/v1/auth/signout"}, "/v1/auth/signout", kSmallBody, Access::Session, bind(&Api::signOut));
+    add("GET", {"/v1/account"}, "/v1/account", 0, Access::Session, bind(&Api::account));
+    add("PUT", {"/v1/account/credentials"}, "/v1/account/credentials", kSmallBody, Access::Session,
         bind(&Api::setCredentials));
-    add("DELETE", "/v1/account", "/v1/account", 0, Access::Session, bind(&Api::deleteAccount));
-    add("GET", "/v1/slots", "/v1/slots", 0, Access::Session, bind(&Api::listSlots));
-    add("PUT", "/v1/slots", "/v1/slots", kSlotSetBody, Access::Session, bind(&Api::writeSlotSet));
+    add("DELETE", {"/v1/account"}, "/v1/account", 0, Access::Session, bind(&Api::deleteAccount));
+    add("GET", {"/v1/slots"}, "/v1/slots", 0, Access::Session, bind(&Api::listSlots));
+    add("PUT", {"/v1/slots"}, "/v1/slots", kSlotSetBody, Access::Session, bind(&Api::writeSlotSet));
     add("GET", slot, "/v1/slots/:name", 0, Access::Session, bind(&Api::readSlot));
     add("PUT", slot, "/v1/slots/:name", kSlotBody, Access::Session, bind(&Api::writeSlot));
-    add("POST", board + "/scores", "/v1/boards/:board/scores", kSmallBody, Access::Session, bind(&Api::postScore));
-    add("GET", board + "/top", "/v1/boards/:board/top", 0, Access::Public, bind(&Api::topScores));
-    add("GET", board + "/around-me", "/v1/boards/:board/around-me", 0, Access::Session, bind(&Api::aroundMe));
-    add("GET", board + "/me", "/v1/boards/:board/me", 0, Access::Session, bind(&Api::myRank));
-    add("GET", "/v1/db/([A-Za-z0-9_-]{1,128})\\.json", "/v1/db/:key.json", 0, Access::Public,
+    add("POST", {board, kMaxBoardId, true, "/scores"}, "/v1/boards/:board/scores", kSmallBody, Access::Session,
+        bind(&Api::postScore));
+    add("GET", {board, kMaxBoardId, true, "/top"}, "/v1/boards/:board/top", 0, Access::Public, bind(&Api::topScores));
+    add("GET", {board, kMaxBoardId, true, "/around-me"}, "/v1/boards/:board/around-me", 0, Access::Session,
+        bind(&Api::aroundMe));
+    add("GET", {board, kMaxBoardId, true, "/me"}, "/v1/boards/:board/me", 0, Access::Session, bind(&Api::myRank));
+    add("GET", {"/v1/db/", kMaxRealtimeKey, false, ".json"}, "/v1/db/:key.json", 0, Access::Public,
         bind(&Api::realtimeValue));
-    add("GET", "/healthz", "/healthz", 0, Access::Public, bind(&Api::health));
+    add("GET", {"/healthz"}, "/healthz", 0, Access::Public, bind(&Api::health));
 }
 
+const Api::Route* Api::find(const httplib::Request& request, std::string& capture) const {
+    for (const Route& route : routes_)
+        if (route.method == request.method && route.path.match(request.path, capture)) return &route;
+    return nullptr;
+}
+
+// Routes are matched here, without regular expressions. A GET carries no body, so it is answered
+// before cpp-httplib's own routing; the others are answered once it has read their body.
 void Api::install(httplib::Server& http) {
     http.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
-        return refuseBeforeBody(request, response) ? httplib::Server::HandlerResponse::Handled
-                                                   : httplib::Server::HandlerResponse::Unhandled;
+        std::string capture;
+        const Route* route = find(request, capture);
+        if (refuseBeforeBody(route, request, response)) return httplib::Server::HandlerResponse::Handled;
+        if (route == nullptr || route->method != "GET") return httplib::Server::HandlerResponse::Unhandled;
+        serve(*route, std::move(capture), request, response);
+        return httplib::Server::HandlerResponse::Handled;
     });
-    for (const Route& route : routes_) {
-        auto handler = [this, &route](const httplib::Request& request, httplib::Response& response) {
-            serve(route, request, response);
-        };
-        if (route.method == "GET") http.Get(route.pattern, handler);
-        if (route.method == "POST") http.Post(route.pattern, handler);
-        if (route.method == "PUT") http.Put(route.pattern, handler);
-        if (route.method == "DELETE") http.Delete(route.pattern, handler);
-    }
+    auto withBody = [this](const httplib::Request& request, httplib::Response& response) {
+        std::string capture;
+        if (const Route* route = find(request, capture)) serve(*route, std::move(capture), request, response);
+    };
+    http.Post(".*", withBody);
+    http.Put(".*", withBody);
+    http.Delete(".*", withBody);
     http.Get("/metrics", [this](const httplib::Request&, httplib::Response& response) {
         response.set_content(services_.metrics.prometheusText(), "text/plain; version=0.0.4");
     });
@@ -155,10 +184,7 @@ void Api::install(httplib::Server& http) {
 
 // Refuses, before its body is read, a request whose declared body is above its route's cap, or
 // whose body has no declared length.
-bool Api::refuseBeforeBody(const httplib::Request& request, httplib::Response& response) const {
-    const Route* matched = nullptr;
-    for (const Route& route : routes_)
-        if (route.method == request.method && std::regex_match(request.path, route.compiled)) matched = &route;
+bool Api::refuseBeforeBody(const Route* matched, const httplib::Request& request, httplib::Response& response) const {
     const bool hasLength = request.has_header("Content-Length");
     const bool chunked = request.get_header_value("Transfer-Encoding").find("chunked") != std::string::npos;
     auto refuse = [&](int status, const std::string& message) {
@@ -180,9 +206,9 @@ bool Api::refuseBeforeBody(const httplib::Request& request, httplib::Response& r
     return false;
 }
 
-void Api::serve(const Route& route, const httplib::Request& request, httplib::Response& response) {
+void Api::serve(const Route& route, std::string capture, const httplib::Request& request, httplib::Response& response) {
     const auto start = std::chrono::steady_clock::now();
-    const Reply reply = dispatch(route, request, response);
+    const Reply reply = dispatch(route, std::move(capture), request, response);
     response.status = reply.status;
     response.set_content(reply.body.dump(), "application/json");
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -192,12 +218,13 @@ void Api::serve(const Route& route, const httplib::Request& request, httplib::Re
             std::to_string(static_cast<long long>(seconds * 1e6)) + "us from " + clientAddress(request));
 }
 
-Api::Reply Api::dispatch(const Route& route, const httplib::Request& request, httplib::Response& response) {
+Api::Reply Api::dispatch(const Route& route, std::string capture, const httplib::Request& request,
+                         httplib::Response& response) {
     auto error = [](int status, const std::string& message, nlohmann::json extra = nlohmann::json::object()) {
         extra["error"] = message;
         return Reply{status, std::move(extra)};
     };
-    Call call{request, std::nullopt, bearerToken(request), nlohmann::json::object()};
+    Call call{request, std::move(capture), std::nullopt, bearerToken(request), nlohmann::json::object()};
     const std::string address = clientAddress(request);
     std::vector<SharedRateLimits::Spend> spends = {{byAddress_, "address", address}};
     if (route.access == Access::SignIn) spends.push_back({signIns_, "signin", address, true});  // never ahead of Redis
@@ -328,7 +355,7 @@ Api::Reply Api::listSlots(Call& call) {
 }
 
 Api::Reply Api::readSlot(Call& call) {
-    const std::string name = call.request.matches[1];
+    const std::string name = call.capture;
     const auto slot = services_.slots.read(*call.accountId, name);
     if (!slot) return {404, {{"error", "no such slot"}, {"name", name}, {"version", 0}}};
     return {200, slotJson(*slot, true)};
@@ -347,7 +374,7 @@ nlohmann::json conflictJson(const SlotCommit& commit) {
 
 Api::Reply Api::writeSlot(Call& call) {
     const SlotCommit commit =
-        services_.slots.commit(*call.accountId, {slotWriteOf(call.body, call.request.matches[1])});
+        services_.slots.commit(*call.accountId, {slotWriteOf(call.body, call.capture)});
     if (!commit.committed) return {409, conflictJson(commit)};
     return {200, slotJson(commit.written.front(), false)};
 }
@@ -372,7 +399,7 @@ Api::Reply Api::writeSlotSet(Call& call) {
 }
 
 Api::Reply Api::postScore(Call& call) {
-    const std::string board = call.request.matches[1];
+    const std::string board = call.capture;
     const std::int64_t score = integerField(call.body, "score", 0, std::numeric_limits<std::int64_t>::max());
     const PostedScore posted = services_.boards.post(board, *call.accountId, score);
     return {200, {{"improved", posted.improved}, {"best", posted.best}, {"rank", posted.rank}}};
@@ -380,24 +407,24 @@ Api::Reply Api::postScore(Call& call) {
 
 Api::Reply Api::topScores(Call& call) {
     const int limit = queryNumber(call.request, "limit", 10, 1, Leaderboards::kMaxPage);
-    return {200, pageJson(services_.boards.top(call.request.matches[1], limit))};
+    return {200, pageJson(services_.boards.top(call.capture, limit))};
 }
 
 Api::Reply Api::aroundMe(Call& call) {
     const int radius = queryNumber(call.request, "radius", 5, 0, Leaderboards::kMaxRadius);
-    const auto page = services_.boards.around(call.request.matches[1], *call.accountId, radius);
+    const auto page = services_.boards.around(call.capture, *call.accountId, radius);
     if (!page) return {404, {{"error", "no score on this board yet"}}};
     return {200, pageJson(*page)};
 }
 
 Api::Reply Api::myRank(Call& call) {
-    const auto rank = services_.boards.rankOf(call.request.matches[1], *call.accountId);
+    const auto rank = services_.boards.rankOf(call.capture, *call.accountId);
     if (!rank) return {404, {{"error", "no score on this board yet"}}};
     return {200, {{"score", rank->score}, {"rank", rank->rank}, {"player_count", rank->playerCount}}};
 }
 
 Api::Reply Api::realtimeValue(Call& call) {
-    const std::string key = call.request.matches[1];
+    const std::string key = call.capture;
     const auto it = services_.realtimeDocument.find(key);
     // As a realtime database answers: the value, or null for a key it does not hold.
     return {200, it == services_.realtimeDocument.end() ? nlohmann::json(nullptr) : *it};

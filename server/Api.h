@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -55,6 +54,7 @@ public:
 private:
     struct Call {
         const httplib::Request& request;
+        std::string capture;  // the variable part of the path: a board, a slot, a key
         std::optional<std::int64_t> accountId;
         std::string token;
         nlohmann::json body;
@@ -64,22 +64,34 @@ private:
         nlohmann::json body;
     };
     enum class Access { Public, SignIn, Session };
+    // A path: a fixed text, or prefix + 1 to maxLength of [A-Za-z0-9_-] (and '.' when dots) + suffix.
+    struct PathPattern {
+        PathPattern(std::string exact) : prefix(std::move(exact)) {}  // NOLINT: a plain path converts
+        PathPattern(std::string start, std::size_t longest, bool withDots = true, std::string end = "")
+            : prefix(std::move(start)), maxLength(longest), dots(withDots), suffix(std::move(end)) {}
+        std::string prefix;
+        std::size_t maxLength = 0;  // 0: the path is the prefix alone
+        bool dots = true;
+        std::string suffix;
+        bool match(const std::string& path, std::string& capture) const;
+    };
     struct Route {
         std::string method;
-        std::string pattern;
+        PathPattern path;
         std::string label;  // for metrics and logs: the pattern's readable form
         std::size_t maxBody = 0;
         Access access = Access::Public;
         std::function<Reply(Call&)> handler;
-        std::regex compiled;
     };
 
     void addRoutes();
-    void add(std::string method, std::string pattern, std::string label, std::size_t maxBody, Access access,
+    void add(std::string method, PathPattern path, std::string label, std::size_t maxBody, Access access,
              std::function<Reply(Call&)> handler);
-    bool refuseBeforeBody(const httplib::Request& request, httplib::Response& response) const;
-    void serve(const Route& route, const httplib::Request& request, httplib::Response& response);
-    Reply dispatch(const Route& route, const httplib::Request& request, httplib::Response& response);
+    const Route* find(const httplib::Request& request, std::string& capture) const;
+    bool refuseBeforeBody(const Route* matched, const httplib::Request& request, httplib::Response& response) const;
+    void serve(const Route& route, std::string capture, const httplib::Request& request, httplib::Response& response);
+    Reply dispatch(const Route& route, std::string capture, const httplib::Request& request,
+                   httplib::Response& response);
     std::int64_t requireAccount(Call& call);
     std::string clientAddress(const httplib::Request& request) const;
 
