@@ -10,6 +10,8 @@
 #include <future>
 #include <thread>
 
+#include <hiredis.h>
+
 #include "ServerHarness.h"
 #include "server/Crypto.h"
 
@@ -72,6 +74,38 @@ TEST(Faults, RedisKilledMidRunLeavesRanksRightFromPostgresAndIsRefilledWhenBack)
     EXPECT_EQ(ranksOf(after), (std::vector<std::int64_t>{1, 2, 3, 3}));
     EXPECT_EQ(metric(harness, "lumen_redis_fallbacks_total"), fallbacks);
     EXPECT_EQ(metric(harness, "lumen_board_rebuilds_total"), 2u);  // once at the first read, once now
+}
+
+// Redis forgets its scripts when it restarts or is told to (SCRIPT FLUSH): each is sent again by
+// its text, and nothing falls back to PostgreSQL or to per-process limits.
+TEST(Faults, ScriptsFlushedFromRedisAreSentAgainByTheirText) {
+    LocalRedis redis;
+    ServerHarness harness(sharedPostgres(), redis, [](server::ServerConfig& config) {
+        config.tokenRatePerSecond = 0.01;  // too small a burst to spend ahead: every spend runs the script
+        config.tokenBurst = 3;
+    });
+    auto flushScripts = [&] {
+        redisContext* context = redisConnectUnix(redis.socket().c_str());
+        ASSERT_TRUE(context != nullptr && context->err == 0);
+        auto* reply = static_cast<redisReply*>(redisCommand(context, "SCRIPT FLUSH"));
+        ASSERT_TRUE(reply != nullptr && reply->type == REDIS_REPLY_STATUS);
+        freeReplyObject(reply);
+        redisFree(context);
+    };
+    const std::string token = harness.newPlayer("Flush")["token"];
+    ASSERT_EQ(harness.call("POST", kEndless + "/scores", {{"score", 500}}, token).status, 200);
+    flushScripts();
+    const Answer around = harness.call("GET", kEndless + "/around-me?radius=1", nullptr, token);
+    ASSERT_EQ(around.status, 200) << around.text;
+    EXPECT_EQ(scoresOf(around), (std::vector<std::int64_t>{500}));
+    flushScripts();
+    EXPECT_EQ(harness.call("GET", "/v1/account", nullptr, token).status, 200);  // the token's third spend
+    EXPECT_EQ(harness.call("GET", "/v1/account", nullptr, token).status, 429);
+    flushScripts();
+    EXPECT_EQ(harness.call("GET", kEndless + "/top").status, 200);  // spent ahead: the batch runs the script
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(metric(harness, "lumen_redis_fallbacks_total"), 0u);
+    EXPECT_EQ(harness.log().find("per process"), std::string::npos) << harness.log();
 }
 
 TEST(Faults, PostgresRestartedAnswers503ThenRecovers) {

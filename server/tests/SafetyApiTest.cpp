@@ -2,8 +2,10 @@
 // refusal of plain HTTP off loopback, the schema check at start-up, and the operations routes.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 
 #include <hiredis.h>
 
@@ -102,6 +104,60 @@ TEST(SafetyApi, RateLimitBucketsAreSharedByProcessesThroughRedisAndPerProcessWhi
         // The log is the process's: the harness started last has it.
         const bool logged = second.log().find("rate limits are per process while Redis is down") != std::string::npos;
         EXPECT_EQ(logged, !c.redisUp) << second.log();
+    }
+}
+
+// The tokens left in a shared rate-limit bucket, as Redis holds them.
+double sharedTokens(const ServerHarness& harness, const std::string& bucket) {
+    redisContext* redis = redisConnectUnix(harness.config().redisSocket.c_str());
+    EXPECT_TRUE(redis != nullptr && redis->err == 0);
+    const std::string key = harness.config().redisKeyPrefix + "rate:" + bucket;
+    auto* reply = static_cast<redisReply*>(redisCommand(redis, "HGET %s tokens", key.c_str()));
+    const double tokens = reply != nullptr && reply->type == REDIS_REPLY_STRING ? std::atof(reply->str) : 1e9;
+    if (reply != nullptr) freeReplyObject(reply);
+    redisFree(redis);
+    return tokens;
+}
+
+TEST(SafetyApi, ABucketLargeEnoughIsSpentAheadOfRedisByABoundedShareAndRedisCountsEverySpend) {
+    struct Case {
+        const char* what;
+        std::chrono::milliseconds pause;  // between requests
+        int fewest;  // answered of 40 requests alternated between two processes
+        int most;
+    };
+    // A burst of 16 may run 16 / 8 = 2 spends ahead of Redis in each process.
+    const Case cases[] = {
+        {"requests apart: every batch is answered before the next spend, so the burst holds exactly",
+         std::chrono::milliseconds(30), 16, 16},
+        {"requests back to back: at most 2 spends more in each process", std::chrono::milliseconds(0), 16, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LocalRedis redis;
+        auto limit = [](server::ServerConfig& config) {
+            config.addressRatePerSecond = 0.01;
+            config.addressBurst = 16;
+        };
+        ServerHarness first(sharedPostgres(), redis, limit);
+        ServerHarness second(sharedPostgres(), redis, [&](server::ServerConfig& config) {
+            limit(config);
+            config.redisKeyPrefix = first.config().redisKeyPrefix;
+        });
+        int answered = 0;
+        for (int i = 0; i < 20; ++i)
+            for (ServerHarness* harness : {&first, &second}) {
+                const int status = getFrom(*harness, "/v1/db/ZQVersion.json", "");
+                EXPECT_TRUE(status == 200 || status == 429) << status;
+                answered += status == 200;
+                std::this_thread::sleep_for(c.pause);
+            }
+        EXPECT_GE(answered, c.fewest);
+        EXPECT_LE(answered, c.most);
+        // Every answered request reached the shared bucket: any spend over the burst is a debt.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_NEAR(sharedTokens(first, "address:127.0.0.1"), 16.0 - answered, 0.1);
+        EXPECT_EQ(second.log().find("per process"), std::string::npos) << second.log();
     }
 }
 
