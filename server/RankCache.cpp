@@ -39,10 +39,7 @@ if #range > 0 then above = redis.call('ZCOUNT', KEYS[1], '(' .. range[2], '+inf'
 return {redis.call('ZCARD', KEYS[1]), above, range, first}
 )lua");
 
-struct ReplyDeleter {
-    void operator()(redisReply* reply) const { freeReplyObject(reply); }
-};
-using Reply = std::unique_ptr<redisReply, ReplyDeleter>;
+using Reply = RedisReplyPtr;
 
 std::string member(std::int64_t accountId) {
     char text[24];
@@ -118,22 +115,6 @@ public:
         return command(script.call(false, keysAndArgs, keys));
     }
 
-    // The answers of the commands run as one MULTI/EXEC transaction, in one round trip: no
-    // other client's command (a rebuild) runs between them.
-    Reply transaction(const std::vector<std::vector<std::string>>& commands) {
-        append({"MULTI"});
-        for (const auto& command : commands) append(command);
-        append({"EXEC"});
-        for (std::size_t i = 0; i <= commands.size(); ++i) next();  // OK, then QUEUED for each
-        Reply reply = next();
-        if (reply->type != REDIS_REPLY_ARRAY || reply->elements != commands.size())
-            throw RedisUnavailable("Redis answered a transaction with an unexpected reply");
-        for (std::size_t i = 0; i < reply->elements; ++i)
-            if (reply->element[i]->type == REDIS_REPLY_ERROR)
-                throw RedisUnavailable(std::string("Redis refused a command: ") + reply->element[i]->str);
-        return reply;
-    }
-
 private:
     Reply nextRaw() {
         void* raw = nullptr;
@@ -156,7 +137,7 @@ private:
 };
 
 RankCache::RankCache(RedisEndpoint endpoint, std::string keyPrefix, std::vector<std::string> boardIds)
-    : pool_(std::move(endpoint)), prefix_(std::move(keyPrefix)), boards_(std::move(boardIds)) {}
+    : pool_(endpoint), mux_(endpoint), prefix_(std::move(keyPrefix)), boards_(std::move(boardIds)) {}
 
 RankCache::~RankCache() = default;
 
@@ -184,6 +165,54 @@ void RankCache::dropMarkersIfStale(redisContext* context) {
     logWarning("Redis is back after a failed write: the leaderboard sets will be rebuilt from PostgreSQL");
 }
 
+// A failed write left the sets possibly short of a score: drop their ready markers (so they are
+// rebuilt) before the next read trusts them.
+void RankCache::dropStaleMarkers() {
+    if (!stale_) return;
+    Lease lease(*this);
+    if (!stale_) return;  // a fresh connection has just dropped them
+    stale_ = false;
+    try {
+        for (const std::string& board : boards_) lease.command({"DEL", readyKey(board)});
+    } catch (const RedisUnavailable&) {
+        stale_ = true;
+        throw;
+    }
+    logWarning("Redis is back after a failed write: the leaderboard sets will be rebuilt from PostgreSQL");
+}
+
+// The commands as one MULTI/EXEC transaction on the shared connection; EXEC's answer.
+Reply RankCache::sharedTransaction(const std::vector<std::vector<std::string>>& commands) {
+    dropStaleMarkers();
+    std::vector<std::vector<std::string>> all = {{"MULTI"}};
+    all.insert(all.end(), commands.begin(), commands.end());
+    all.push_back({"EXEC"});
+    std::vector<Reply> replies = mux_.call(all);
+    for (const Reply& reply : replies)
+        if (reply->type == REDIS_REPLY_ERROR)
+            throw RedisUnavailable(std::string("Redis refused a command: ") + std::string(reply->str, reply->len));
+    Reply exec = std::move(replies.back());
+    if (exec->type != REDIS_REPLY_ARRAY || exec->elements != commands.size())
+        throw RedisUnavailable("Redis answered a transaction with an unexpected reply");
+    for (std::size_t i = 0; i < exec->elements; ++i)
+        if (exec->element[i]->type == REDIS_REPLY_ERROR)
+            throw RedisUnavailable(std::string("Redis refused a command: ") + exec->element[i]->str);
+    return exec;
+}
+
+// The script's answer on the shared connection: by its hash, and by its text when Redis does not
+// hold it yet.
+Reply RankCache::sharedScript(const RedisScript& script, const std::vector<std::string>& keysAndArgs,
+                              std::size_t keys) {
+    dropStaleMarkers();
+    std::vector<Reply> replies = mux_.call({script.call(true, keysAndArgs, keys)});
+    if (isNoScript(replies.front().get())) replies = mux_.call({script.call(false, keysAndArgs, keys)});
+    Reply reply = std::move(replies.front());
+    if (reply->type == REDIS_REPLY_ERROR)
+        throw RedisUnavailable(std::string("Redis refused a command: ") + std::string(reply->str, reply->len));
+    return reply;
+}
+
 bool RankCache::ready(const std::string& board) {
     Lease lease(*this);
     return integerOf(lease.command({"EXISTS", readyKey(board)}).get()) == 1;
@@ -192,13 +221,12 @@ bool RankCache::ready(const std::string& board) {
 std::int64_t RankCache::countAboveAfterPost(const std::string& board, std::int64_t accountId, std::int64_t score,
                                             bool add) {
     try {
-        Lease lease(*this);
         // The score is added even when the set is not ready: a rebuild under way keeps it.
         std::vector<std::vector<std::string>> commands;
         if (add) commands.push_back({"ZADD", boardKey(board), "GT", std::to_string(score), member(accountId)});
         commands.push_back({"EXISTS", readyKey(board)});
         commands.push_back({"ZCOUNT", boardKey(board), "(" + std::to_string(score), "+inf"});
-        const Reply reply = lease.transaction(commands);
+        const Reply reply = sharedTransaction(commands);
         const std::size_t ready = add ? 1 : 0;
         if (integerOf(reply->element[ready]) == 0) throw BoardNotReady("the set of board " + board + " is not filled");
         return integerOf(reply->element[ready + 1]);
@@ -223,8 +251,7 @@ template <typename Read>
 auto RankCache::readyRead(const std::string& board, const std::vector<std::string>& command, Read&& read) {
     std::vector<std::string> withKey = {command.front(), boardKey(board)};
     withKey.insert(withKey.end(), command.begin() + 1, command.end());
-    Lease lease(*this);
-    const Reply reply = lease.transaction({{"EXISTS", readyKey(board)}, withKey});
+    const Reply reply = sharedTransaction({{"EXISTS", readyKey(board)}, withKey});
     if (integerOf(reply->element[0]) == 0) throw BoardNotReady("the set of board " + board + " is not filled");
     return read(reply->element[1]);
 }
@@ -258,12 +285,11 @@ std::vector<RankedMember> RankCache::range(const std::string& board, std::int64_
 }
 
 RankedPage RankCache::page(const std::string& board, std::int64_t offset, std::int64_t limit) {
-    Lease lease(*this);
     RankedPage page;
     page.firstPlace = offset;
     if (offset == 0) {
         // Nobody is above the first member of the board: no count, and no script.
-        const Reply reply = lease.transaction({{"EXISTS", readyKey(board)},
+        const Reply reply = sharedTransaction({{"EXISTS", readyKey(board)},
                                                {"ZREVRANGE", boardKey(board), "0",
                                                 std::to_string(std::max<std::int64_t>(limit, 1) - 1), "WITHSCORES"},
                                                {"ZCARD", boardKey(board)}});
@@ -272,6 +298,7 @@ RankedPage RankCache::page(const std::string& board, std::int64_t offset, std::i
         if (limit > 0) page.members = membersOf(reply->element[1]);
         return page;
     }
+    Lease lease(*this);
     const Reply reply = lease.script(kPage, {boardKey(board), readyKey(board), std::to_string(offset),
                                             std::to_string(offset + std::max<std::int64_t>(limit, 1) - 1)}, 2);
     if (reply->type == REDIS_REPLY_NIL) throw BoardNotReady("the set of board " + board + " is not filled");
@@ -284,8 +311,7 @@ RankedPage RankCache::page(const std::string& board, std::int64_t offset, std::i
 }
 
 std::optional<RankedPage> RankCache::around(const std::string& board, std::int64_t accountId, std::int64_t radius) {
-    Lease lease(*this);
-    const Reply reply = lease.script(kAround, {boardKey(board), readyKey(board), member(accountId), std::to_string(radius)}, 2);
+    const Reply reply = sharedScript(kAround, {boardKey(board), readyKey(board), member(accountId), std::to_string(radius)}, 2);
     if (reply->type == REDIS_REPLY_NIL) throw BoardNotReady("the set of board " + board + " is not filled");
     if (reply->type == REDIS_REPLY_ARRAY && reply->elements == 0) return std::nullopt;
     if (reply->type != REDIS_REPLY_ARRAY || reply->elements != 4)

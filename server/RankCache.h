@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "server/RedisMux.h"
 #include "server/RedisPool.h"
 
 
@@ -77,6 +78,10 @@ private:
     class Lease;
     redisContext* connect();
     void dropMarkersIfStale(redisContext* context);
+    void dropStaleMarkers();
+    // The hot reads and the post's add-and-count go over one connection shared by every thread.
+    RedisReplyPtr sharedTransaction(const std::vector<std::vector<std::string>>& commands);
+    RedisReplyPtr sharedScript(const RedisScript& script, const std::vector<std::string>& keysAndArgs, std::size_t keys);
     // The answer of `command board-key args…`, run only while the board is ready.
     template <typename Read>
     auto readyRead(const std::string& board, const std::vector<std::string>& command, Read&& read);
@@ -84,6 +89,7 @@ private:
                    std::int64_t& added);
 
     RedisPool pool_;
+    RedisMux mux_;
     std::string prefix_;
     std::vector<std::string> boards_;
     std::atomic<bool> stale_{false};
