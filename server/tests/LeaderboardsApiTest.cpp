@@ -2,6 +2,10 @@
 // the page around the player and the player's rank, with ties sharing a rank.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "ServerHarness.h"
 
 namespace servertest {
@@ -144,6 +148,31 @@ TEST_F(RankedBoard, AroundMeAndMyRankCountTiesAsOneRank) {
     const Answer tie = post(harness, kEndless, 80, newcomer);
     EXPECT_EQ(tie.body["rank"], 2);
     EXPECT_EQ(harness.call("GET", kEndless + "/me", nullptr, tokenOf(4)).body["rank"], 6);
+}
+
+// Every thread's Redis commands share one connection per process: each answer must still be the
+// asking player's own, with many asked at once.
+TEST(LeaderboardsApi, ReadsMadeAtOnceEachGetTheirOwnAnswer) {
+    ServerHarness harness;
+    constexpr int kPlayers = 8;
+    std::vector<std::string> tokens;
+    for (int i = 0; i < kPlayers; ++i) {
+        tokens.push_back(harness.newPlayer("Many" + std::to_string(i))["token"]);
+        ASSERT_EQ(post(harness, kEndless, 1000 + i, tokens.back()).status, 200);
+    }
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kPlayers; ++i)
+        threads.emplace_back([&, i] {
+            for (int n = 0; n < 40; ++n) {
+                const bool aroundMe = n % 2 == 1;
+                const Answer answer = harness.call("GET", kEndless + (aroundMe ? "/around-me?radius=0" : "/me"), nullptr, tokens[i]);
+                const nlohmann::json& mine = aroundMe ? answer.body["entries"][0] : answer.body;
+                if (answer.status != 200 || mine["score"] != 1000 + i || mine["rank"] != kPlayers - i) ++wrong;
+            }
+        });
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 }  // namespace
