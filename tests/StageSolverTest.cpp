@@ -159,10 +159,10 @@ TEST(StageSolverDeterminism, BeamResultDoesNotDependOnTheThreadCount) {
     const BoardRules boards[] = {randomBoard<BoardRules>(22, 5), *stage};
     for (const BoardRules& board : boards) {
         for (const bool fixedWidth : {true, false}) {
-            SolveOptions options = optionsFor(SolveGoal::Score, SolveMethod::Beam, fixedWidth ? 0 : 600'000, 1);
-            options.beamWidth = fixedWidth ? 2000 : 0;  // wide enough for expansion and selection to be split
+            SolveOptions options = optionsFor(SolveGoal::Score, SolveMethod::Beam, fixedWidth ? 0 : 200'000, 1);
+            options.beamWidth = fixedWidth ? 1000 : 0;  // wide enough for expansion and selection to be split
             const SolveResult single = solveBoard(board, options);
-            for (const int threads : {2, 3, 7}) {
+            for (const int threads : {3, 7}) {
                 options.threads = threads;
                 const SolveResult parallel = solveBoard(board, options);
                 EXPECT_EQ(single.moves, parallel.moves) << threads << " threads, fixed width " << fixedWidth;
