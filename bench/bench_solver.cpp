@@ -4,8 +4,9 @@
 // group, holes and shapes as shipped). Prints each board's value and the set's total; for the
 // stages also on how many the solver beats the stored line of play (tools/stagegen/solutions).
 //
-//   bench_solver [--set classic|stages] [--seconds S] [--threads T] [--method auto|beam|nmcs|nrpa]
-//                [--level L] [--boards N] [--seed N] [--cpus 0,1,2,...] [--write FILE]
+//   bench_solver [--set classic|stages] [--seconds S | --effort N] [--threads T] [--method auto|beam|nmcs|nrpa]
+//                [--level L] [--width W]
+//                [--boards N] [--seed N] [--cpus 0,1,2,...] [--write FILE]
 //
 // --cpus runs one-thread boards side by side, one worker pinned to each listed core (the figures
 // are those of one thread per board). --write writes the set in the solver's text form (stages
@@ -36,9 +37,11 @@ namespace {
 struct Settings {
     std::string set = "classic";
     double seconds = 1;
+    std::int64_t effort = 0;  // > 0: positions per board instead of a time, for figures that do not depend on the load
     int threads = 1;
     SolveMethod method = SolveMethod::Auto;
     int level = 0;
+    int width = 0;  // > 0: one beam of this width
     int boards = 0;  // 0: the whole set
     std::uint64_t seed = 1;
     std::vector<int> cpus;
@@ -56,7 +59,9 @@ Settings parse(int argc, char** argv) {
         const std::string value = argv[i + 1];
         if (key == "--set") settings.set = value;
         else if (key == "--seconds") settings.seconds = std::atof(value.c_str());
+        else if (key == "--effort") settings.effort = std::atoll(value.c_str());
         else if (key == "--threads") settings.threads = std::atoi(value.c_str());
+        else if (key == "--width") settings.width = std::atoi(value.c_str());
         else if (key == "--level") settings.level = std::atoi(value.c_str());
         else if (key == "--boards") settings.boards = std::atoi(value.c_str());
         else if (key == "--seed") settings.seed = std::strtoull(value.c_str(), nullptr, 10);
@@ -130,6 +135,7 @@ struct Job {
     std::string digits;      // stage layout
     int storedValue = 0;
     int value = 0;
+    std::int64_t effort = 0;
     double seconds = 0;
 };
 
@@ -191,11 +197,12 @@ int main(int argc, char** argv) {
     SolveOptions options;
     options.goal = classic ? SolveGoal::Classic : SolveGoal::Score;
     options.method = settings.method;
-    options.seconds = settings.seconds;
-    options.effort = 0;
+    options.seconds = settings.effort > 0 ? 0 : settings.seconds;
+    options.effort = settings.effort;
     options.threads = settings.threads;
     options.seed = settings.seed;
     if (settings.level > 0) options.level = settings.level;
+    options.beamWidth = settings.width;
 
     std::atomic<int> next{0};
     auto work = [&](int cpu) {
@@ -204,6 +211,7 @@ int main(int argc, char** argv) {
             const auto start = std::chrono::steady_clock::now();
             const SolveResult result = classic ? solveCells<ClassicBoard>(jobs[k], options) : solveCells<BoardRules>(jobs[k], options);
             jobs[k].value = result.value;
+            jobs[k].effort = result.effortUsed;
             jobs[k].seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         }
     };
@@ -223,7 +231,8 @@ int main(int argc, char** argv) {
         if (!classic) {
             beaten += job.value > job.storedValue;
             level += job.value == job.storedValue;
-            std::printf("%-12s %6d  stored %6d  %.1f s\n", job.name.c_str(), job.value, job.storedValue, job.seconds);
+            std::printf("%-12s %6d  stored %6d  %.1f s  %lld positions\n", job.name.c_str(), job.value, job.storedValue,
+                        job.seconds, static_cast<long long>(job.effort));
         } else {
             std::printf("%-12s %6d  %.1f s\n", job.name.c_str(), job.value, job.seconds);
         }

@@ -1,10 +1,11 @@
 #include "rules/BeamSearch.h"
 
-#include "rules/ParallelFor.h"
+#include "rules/WorkerTeam.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace lumen::game {
@@ -41,8 +42,8 @@ constexpr int kCandidatesPerBucket = 4096;
 template <class Board>
 class Beam {
 public:
-    Beam(const SolveObjective<Board>& objective, int width, int threads)
-        : objective_(objective), width_(std::max(1, width)), threads_(std::max(1, threads)) {}
+    Beam(const SolveObjective<Board>& objective, int width, WorkerTeam& team)
+        : objective_(objective), width_(std::max(1, width)), threads_(team.size()), team_(team) {}
 
     SearchLine run(const Board& start, SearchBudget& budget) {
         boards_.assign(1, start);
@@ -62,18 +63,25 @@ public:
 
 private:
     // Generates every child of the beam, slice by slice; returns the number of positions
-    // generated.
+    // generated. Slice s takes parents s, s + slices, ...: the beam is sorted best first, and
+    // the best positions have the most moves, so contiguous slices would leave the first
+    // thread with the most work. Nothing kept depends on how the parents were sliced.
     std::int64_t expand(int depth) {
         const int count = static_cast<int>(boards_.size());
         const int threads = std::min(threads_, std::max(1, count / kParentsPerThread));
         slices_.resize(static_cast<std::size_t>(threads));
-        parallelFor(count, threads, [&](int begin, int end, int slice) { expandSlice(begin, end, depth, slices_[slice]); });
+        team_.forSlices(threads, threads, [&](int begin, int end, int) {
+            for (int slice = begin; slice < end; ++slice) expandSlice(slice, threads, depth, slices_[slice]);
+        });
         std::int64_t generated = 0;
+        Finish finish;  // the best finish of this depth, from the first parent on a tie
         for (Slice& slice : slices_) {
             generated += slice.generated;
             if (slice.trimmed) truncated_ = true;
-            if (slice.finish.value > best_.value) best_ = slice.finish;
+            if (slice.finish.value > finish.value || (slice.finish.value == finish.value && slice.finish.parent < finish.parent))
+                finish = slice.finish;
         }
+        if (finish.value > best_.value) best_ = finish;
         return generated;
     }
 
@@ -88,20 +96,17 @@ private:
     // distinct ones, which hold every candidate of the slice that the selection could keep.
     std::size_t trimAt() const { return std::max<std::size_t>(4096, 4 * static_cast<std::size_t>(width_)); }
 
-    void trim(std::vector<Candidate>& candidates) const {
-        std::sort(candidates.begin(), candidates.end(), byHashThenBest);
-        candidates.erase(std::unique(candidates.begin(), candidates.end(),
-                                     [](const Candidate& a, const Candidate& b) { return a.hash == b.hash; }),
-                         candidates.end());
-        if (static_cast<int>(candidates.size()) > width_) {
-            std::nth_element(candidates.begin(), candidates.begin() + width_, candidates.end(), byGuide);
-            candidates.resize(static_cast<std::size_t>(width_));
-        }
+    // Returns true when distinct positions were left out (merging equal ones leaves none out).
+    bool trim(std::vector<Candidate>& candidates) const {
+        bool cut = false;
+        candidates.resize(static_cast<std::size_t>(bestDistinct(candidates.data(), candidates.data() + candidates.size(), cut) -
+                                                   candidates.data()));
+        return cut;
     }
 
     // Works on locals and writes the slice once at the end: slices of different threads sit
     // side by side in memory, and writing them in the loop would bounce their cache lines.
-    void expandSlice(int begin, int end, int depth, Slice& slice) const {
+    void expandSlice(int first, int stride, int depth, Slice& slice) const {
         std::vector<Candidate> candidates = std::move(slice.candidates);
         candidates.clear();
         Finish finish;
@@ -109,16 +114,13 @@ private:
         bool trimmed = false;
         const std::size_t limit = trimAt();
         typename Board::MoveList moves;
-        for (int parent = begin; parent < end; ++parent) {
-            if (candidates.size() >= limit) {
-                const std::size_t before = candidates.size();
-                trim(candidates);
-                trimmed = trimmed || candidates.size() < before;
-            }
+        const int count = static_cast<int>(boards_.size());
+        for (int parent = first; parent < count; parent += stride) {
+            if (candidates.size() >= limit && trim(candidates)) trimmed = true;
             const Board& board = boards_[parent];
-            const int count = board.listMoves(moves);
-            generated += count;
-            for (int k = 0; k < count; ++k) {
+            const int moveCount = board.listMoves(moves);
+            generated += moveCount;
+            for (int k = 0; k < moveCount; ++k) {
                 Board child = board;
                 child.play(moves[k]);
                 const int value = values_[parent] + objective_.moveValue(moves[k].size);
@@ -147,12 +149,14 @@ private:
             candidates_.clear();
             for (const Slice& slice : slices_)
                 candidates_.insert(candidates_.end(), slice.candidates.begin(), slice.candidates.end());
-            candidates_.resize(static_cast<std::size_t>(bestDistinct(candidates_.data(), candidates_.data() + total) -
-                                                        candidates_.data()));
+            bool cut = false;
+            candidates_.resize(static_cast<std::size_t>(
+                bestDistinct(candidates_.data(), candidates_.data() + total, cut) - candidates_.data()));
+            if (cut) truncated_ = true;
+            std::sort(candidates_.begin(), candidates_.end(), byGuide);
         } else {
             selectInBuckets(buckets, total);
         }
-        std::sort(candidates_.begin(), candidates_.end(), byGuide);
     }
 
     static bool byGuide(const Candidate& a, const Candidate& b) {
@@ -167,12 +171,13 @@ private:
     }
 
     // Sorts [begin, end) by hash, keeps the best of each run of equal hashes, then the `width`
-    // best of those at the front; returns the end of what is kept.
-    Candidate* bestDistinct(Candidate* begin, Candidate* end) {
+    // best of those at the front; returns the end of what is kept, and sets `cut` if that left
+    // some out.
+    Candidate* bestDistinct(Candidate* begin, Candidate* end, bool& cut) const {
         std::sort(begin, end, byHashThenBest);
         end = std::unique(begin, end, [](const Candidate& a, const Candidate& b) { return a.hash == b.hash; });
         if (end - begin > width_) {
-            truncated_ = true;
+            cut = true;
             std::nth_element(begin, begin + width_, end, byGuide);
             end = begin + width_;
         }
@@ -188,7 +193,7 @@ private:
         };
         const int slices = static_cast<int>(slices_.size());
         std::vector<std::size_t> counts(static_cast<std::size_t>(slices * buckets), 0);
-        parallelFor(slices, slices, [&](int begin, int end, int) {
+        team_.forSlices(slices, slices, [&](int begin, int end, int) {
             for (int t = begin; t < end; ++t)
                 for (const Candidate& c : slices_[t].candidates) ++counts[t * buckets + bucketOf(c.hash)];
         });
@@ -204,36 +209,50 @@ private:
         }
         bucketStart[buckets] = at;
         bucketed_.resize(total);
-        parallelFor(slices, slices, [&](int begin, int end, int) {
+        team_.forSlices(slices, slices, [&](int begin, int end, int) {
             for (int t = begin; t < end; ++t)
                 for (const Candidate& c : slices_[t].candidates) bucketed_[offsets[t * buckets + bucketOf(c.hash)]++] = c;
         });
+        // Each bucket keeps its `width` best distinct positions, sorted best first; the beam is
+        // the `width` best of those, merged. All of the sorting happens in the threads.
         std::vector<std::size_t> kept(static_cast<std::size_t>(buckets));
         std::vector<char> cut(static_cast<std::size_t>(buckets), 0);
-        parallelFor(buckets, buckets, [&](int begin, int end, int) {
+        team_.forSlices(buckets, buckets, [&](int begin, int end, int) {
             for (int b = begin; b < end; ++b) {
                 Candidate* first = bucketed_.data() + bucketStart[b];
-                Candidate* last = bucketed_.data() + bucketStart[b + 1];
-                std::sort(first, last, byHashThenBest);
-                last = std::unique(first, last, [](const Candidate& x, const Candidate& y) { return x.hash == y.hash; });
-                if (last - first > width_) {
-                    cut[b] = 1;
-                    std::nth_element(first, first + width_, last, byGuide);
-                    last = first + width_;
-                }
+                bool bucketCut = false;
+                Candidate* last = bestDistinct(first, bucketed_.data() + bucketStart[b + 1], bucketCut);
+                cut[b] = bucketCut;
+                std::sort(first, last, byGuide);
                 kept[b] = static_cast<std::size_t>(last - first);
             }
         });
-        candidates_.clear();
+        std::vector<std::pair<const Candidate*, const Candidate*>> runs;
+        std::size_t distinct = 0;
         for (int b = 0; b < buckets; ++b) {
+            const Candidate* first = bucketed_.data() + bucketStart[b];
+            if (kept[b] > 0) runs.emplace_back(first, first + kept[b]);
+            distinct += kept[b];
             if (cut[b]) truncated_ = true;
-            candidates_.insert(candidates_.end(), bucketed_.begin() + static_cast<std::ptrdiff_t>(bucketStart[b]),
-                               bucketed_.begin() + static_cast<std::ptrdiff_t>(bucketStart[b] + kept[b]));
         }
-        if (static_cast<int>(candidates_.size()) > width_) {
-            truncated_ = true;
-            std::nth_element(candidates_.begin(), candidates_.begin() + width_, candidates_.end(), byGuide);
-            candidates_.resize(static_cast<std::size_t>(width_));
+        if (distinct > static_cast<std::size_t>(width_)) truncated_ = true;
+        mergeBest(runs, std::min(distinct, static_cast<std::size_t>(width_)));
+    }
+
+    // Takes the `count` best of sorted runs into candidates_, best first: a heap of the runs'
+    // heads, so the cost is that of the beam, not of everything the buckets kept.
+    void mergeBest(std::vector<std::pair<const Candidate*, const Candidate*>>& runs, std::size_t count) {
+        auto worseHead = [](const std::pair<const Candidate*, const Candidate*>& a,
+                            const std::pair<const Candidate*, const Candidate*>& b) { return byGuide(*b.first, *a.first); };
+        candidates_.clear();
+        candidates_.reserve(count);
+        std::make_heap(runs.begin(), runs.end(), worseHead);
+        while (candidates_.size() < count) {
+            std::pop_heap(runs.begin(), runs.end(), worseHead);
+            auto& run = runs.back();
+            candidates_.push_back(*run.first++);
+            if (run.first == run.second) runs.pop_back();
+            else std::push_heap(runs.begin(), runs.end(), worseHead);
         }
     }
 
@@ -244,7 +263,7 @@ private:
         nextValues_.resize(static_cast<std::size_t>(count));
         std::vector<Trail>& trail = trails_.emplace_back(static_cast<std::size_t>(count));
         const int threads = std::min(threads_, std::max(1, count / (kParentsPerThread * 8)));
-        parallelFor(count, threads, [&](int begin, int end, int) {
+        team_.forSlices(count, threads, [&](int begin, int end, int) {
             for (int k = begin; k < end; ++k) {
                 const Candidate& c = candidates_[k];
                 nextBoards_[k] = boards_[c.parent];
@@ -276,6 +295,7 @@ private:
     const SolveObjective<Board>& objective_;
     int width_;
     int threads_;
+    WorkerTeam& team_;
     std::vector<Board> boards_, nextBoards_;
     std::vector<int> values_, nextValues_;
     std::vector<std::vector<Trail>> trails_;  // trails_[d][i]: how beam position i of depth d was reached
@@ -295,7 +315,8 @@ public:
 template <class Board>
 SearchLine beamSearch(const Board& start, const SolveObjective<Board>& objective, int width, int threads,
                       SearchBudget& budget) {
-    Beam<Board> beam(objective, width, threads);
+    WorkerTeam team(threads);
+    Beam<Board> beam(objective, width, team);
     return beam.run(start, budget);
 }
 
@@ -305,8 +326,9 @@ SearchLine iteratedBeamSearch(const Board& start, const SolveObjective<Board>& o
     constexpr std::int64_t kWidestBeam = 1 << 22;
     SearchLine best;
     std::int64_t width = 8;
+    WorkerTeam team(threads);
     auto runBeam = [&](std::int64_t beamWidth) {
-        Beam<Board> beam(objective, static_cast<int>(beamWidth), threads);
+        Beam<Board> beam(objective, static_cast<int>(beamWidth), team);
         SearchLine line = beam.run(start, budget);
         if (line.betterThan(best)) best = std::move(line);
         return beam.truncated();

@@ -149,14 +149,28 @@ TEST(StageSolverDeterminism, SameSeedAndThreadsGiveTheSameLine) {
 }
 
 TEST(StageSolverDeterminism, BeamResultDoesNotDependOnTheThreadCount) {
-    const BoardRules board = randomBoard<BoardRules>(22, 5);
-    SolveOptions options = optionsFor(SolveGoal::Score, SolveMethod::Beam, 0, 1);
-    options.beamWidth = 2000;  // wide enough for expansion and selection to be split over the threads
-    const SolveResult single = solveBoard(board, options);
-    options.threads = 4;
-    const SolveResult parallel = solveBoard(board, options);
-    EXPECT_EQ(single.moves, parallel.moves);
-    EXPECT_EQ(single.score, parallel.score);
+    // A full board and a stage with a hole, each as one fixed beam and as beams widened under an
+    // effort budget: the line, its figures and the effort spent are those of one thread.
+    std::string holed = std::string(30, '9') + std::string(70, '0');
+    std::mt19937_64 random(23);
+    for (std::size_t at = 30; at < holed.size(); ++at) holed[at] = static_cast<char>('0' + random() % 4);
+    const auto stage = BoardRules::fromDigits(holed);
+    ASSERT_TRUE(stage);
+    const BoardRules boards[] = {randomBoard<BoardRules>(22, 5), *stage};
+    for (const BoardRules& board : boards) {
+        for (const bool fixedWidth : {true, false}) {
+            SolveOptions options = optionsFor(SolveGoal::Score, SolveMethod::Beam, fixedWidth ? 0 : 200'000, 1);
+            options.beamWidth = fixedWidth ? 1000 : 0;  // wide enough for expansion and selection to be split
+            const SolveResult single = solveBoard(board, options);
+            for (const int threads : {3, 7}) {
+                options.threads = threads;
+                const SolveResult parallel = solveBoard(board, options);
+                EXPECT_EQ(single.moves, parallel.moves) << threads << " threads, fixed width " << fixedWidth;
+                EXPECT_EQ(single.value, parallel.value);
+                EXPECT_EQ(single.effortUsed, parallel.effortUsed);
+            }
+        }
+    }
 }
 
 // The rollouts keep the colour with the most beads at their start for last: a move of that colour
