@@ -202,31 +202,54 @@ TEST(StageFileReader, RefusesBrokenInputWithItsLine) {
 
 namespace {
 
-// The written target curve as each shipped set must meet it, with room for the noise of a
-// sample of every eighth stage (about 60 stages a block). See the README's content section.
+// The written target curve (the README's content section) as each shipped set must meet it, on
+// fixed seeds: random and greedy play on every fourth stage (about 125 a block), the short
+// solver on every fortieth. The limits leave room for the noise of those samples, and the B set
+// for what its boards allow (3-colour boards that random and greedy play clear completely).
 struct CurveLimits {
     const char* file;
-    double randomOneFirstAtLeast;   // random play, one star, first block
+    double randomOneFirstAtLeast;   // random play (best of 8), one star, first block
     double randomOneLastAtMost;     // ... last block
     double randomThreeFirstAtMost;  // random play, three stars, first block
     double randomThreeAtMost;       // ... every later block
     double randomThreeLateAtMost;   // ... every block from the middle on
     double greedyThreeAtMost;       // greedy play, three stars, every block after the first
     double bumpAtMost;              // no block easier than the one before by more than this
+    std::int64_t solverEffort;      // the short solver run: about 0.1 s on one core
+    double solverThreeFirstHalfAtLeast;  // short solver, three stars, the first half of the set
+    double solverThreeLastHalfAtMost;    // ... the last half
 };
+
+// Stages from `firstIdx` on (to before `endIdx`), pooled: the share reaching three stars.
+double threeStarShare(const std::vector<StageOutcome>& outcomes, Player player, int firstIdx, int endIdx) {
+    int stages = 0, reached = 0;
+    for (const StageOutcome& outcome : outcomes)
+        if (outcome.idx >= firstIdx && outcome.idx < endIdx) {
+            ++stages;
+            reached += outcome.stars[static_cast<int>(player)] == 3;
+        }
+    return stages > 0 ? static_cast<double>(reached) / stages : 0;
+}
 
 }  // namespace
 
 TEST(ShippedDifficulty, TheStageSetsMeetTheWrittenCurve) {
     const std::string sourceDir = LUMEN_SOURCE_DIR;
     for (const CurveLimits& limits : {
-             CurveLimits{"BeadListData_S.xml", 0.80, 0.30, 0.25, 0.25, 0.08, 0.05, 0.10},
-             CurveLimits{"BeadListData_B.xml", 0.80, 0.45, 0.70, 0.25, 0.15, 0.10, 0.10},
+             // Three stars by random play from the middle on: 2% written, 4% here for the many-colour
+             // stages whose best line random play reaches; greedy: the stages on which its line is
+             // the best found. The short solver still reaches the best lines of about half the late
+             // stages (few, written); lines from a stronger solver move that.
+             CurveLimits{"BeadListData_S.xml", 0.90, 0.16, 0.25, 0.25, 0.04, 0.02, 0.05, 200'000, 0.75, 0.55},
+             // B, first block: the 3-colour boards random play clears completely.
+             CurveLimits{"BeadListData_B.xml", 0.90, 0.16, 0.60, 0.25, 0.04, 0.05, 0.05, 2'000'000, 0.75, 0.75},
          }) {
         SCOPED_TRACE(limits.file);
         const std::vector<StageEntry> stages = parseStageFile(engine::readWholeFile(sourceDir + "/assets/" + limits.file));
-        const DifficultyTable table =
-            tallyOutcomes(measureStages(stages, fixedOptions(), 8, 4), 500, static_cast<int>(stages.size()));
+        const int count = static_cast<int>(stages.size());
+        MeasureOptions quick = fixedOptions();
+        quick.solverEffort = 1;  // random and greedy play only; the solver has its own sample below
+        const DifficultyTable table = tallyOutcomes(measureStages(stages, quick, 4, 4), 500, count);
         const auto& blocks = table.byBlock;
         ASSERT_GE(blocks.size(), 4u);
         EXPECT_GE(blocks.front().share(Player::Random, 1), limits.randomOneFirstAtLeast);
@@ -243,6 +266,12 @@ TEST(ShippedDifficulty, TheStageSetsMeetTheWrittenCurve) {
                 EXPECT_LE(blocks[b].share(Player::Random, stars), blocks[b - 1].share(Player::Random, stars) + limits.bumpAtMost)
                     << stars << " stars";
         }
+
+        MeasureOptions solver = fixedOptions();
+        solver.solverEffort = limits.solverEffort;
+        const std::vector<StageOutcome> solved = measureStages(stages, solver, 40, 4);
+        EXPECT_GE(threeStarShare(solved, Player::Solver, 0, count / 2), limits.solverThreeFirstHalfAtLeast);
+        EXPECT_LE(threeStarShare(solved, Player::Solver, count / 2, count), limits.solverThreeLastHalfAtMost);
     }
 }
 

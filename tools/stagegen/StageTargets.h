@@ -34,7 +34,7 @@ struct TargetCurve {
     double threeStarMiddle = 0.005; // ... falling to this share at the middle, and staying there
     double bestShareFirst = 0.80;   // three stars ask at least this share of the best line at the start ...
     double bestShareLast = 1.00;    // ... rising to this share at `bestFullAt`, and staying there
-    double bestFullAt = 1.0;
+    double bestFullAt = 0.5;
     double greedyFreeUntil = 0;     // greedy play must fall short of three stars past this progress
     // Where the shares of the first and last block hold: the middles of those blocks, so that a
     // block's mean meets the share named for it. The line runs on beyond them, within [0, 1].
