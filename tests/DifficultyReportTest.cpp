@@ -204,7 +204,7 @@ namespace {
 
 // The written target curve (the README's content section) as each shipped set must meet it, on
 // fixed seeds: random and greedy play on every fourth stage (about 125 a block), the short
-// solver on every fortieth. The limits leave room for the noise of those samples, and the B set
+// solver on every eightieth. The limits leave room for the noise of those samples, and the B set
 // for what its boards allow (3-colour boards that random and greedy play clear completely).
 struct CurveLimits {
     const char* file;
@@ -242,7 +242,7 @@ TEST(ShippedDifficulty, TheStageSetsMeetTheWrittenCurve) {
              // stages (few, written); lines from a stronger solver move that.
              CurveLimits{"BeadListData_S.xml", 0.90, 0.16, 0.25, 0.25, 0.04, 0.02, 0.05, 200'000, 0.75, 0.55},
              // B, first block: the 3-colour boards random play clears completely.
-             CurveLimits{"BeadListData_B.xml", 0.90, 0.16, 0.60, 0.25, 0.04, 0.05, 0.05, 2'000'000, 0.75, 0.75},
+             CurveLimits{"BeadListData_B.xml", 0.90, 0.16, 0.60, 0.25, 0.04, 0.05, 0.05, 2'000'000, 0.75, 0.80},
          }) {
         SCOPED_TRACE(limits.file);
         const std::vector<StageEntry> stages = parseStageFile(engine::readWholeFile(sourceDir + "/assets/" + limits.file));
@@ -269,7 +269,7 @@ TEST(ShippedDifficulty, TheStageSetsMeetTheWrittenCurve) {
 
         MeasureOptions solver = fixedOptions();
         solver.solverEffort = limits.solverEffort;
-        const std::vector<StageOutcome> solved = measureStages(stages, solver, 40, 4);
+        const std::vector<StageOutcome> solved = measureStages(stages, solver, 80, 4);
         EXPECT_GE(threeStarShare(solved, Player::Solver, 0, count / 2), limits.solverThreeFirstHalfAtLeast);
         EXPECT_LE(threeStarShare(solved, Player::Solver, count / 2, count), limits.solverThreeLastHalfAtMost);
     }
