@@ -202,31 +202,54 @@ TEST(StageFileReader, RefusesBrokenInputWithItsLine) {
 
 namespace {
 
-// The written target curve as each shipped set must meet it, with room for the noise of a
-// sample of every eighth stage (about 60 stages a block). See the README's content section.
+// The written target curve (the README's content section) as each shipped set must meet it, on
+// fixed seeds: random and greedy play on every fourth stage (about 125 a block), the short
+// solver on every eightieth. The limits leave room for the noise of those samples, and the B set
+// for what its boards allow (3-colour boards that random and greedy play clear completely).
 struct CurveLimits {
     const char* file;
-    double randomOneFirstAtLeast;   // random play, one star, first block
+    double randomOneFirstAtLeast;   // random play (best of 8), one star, first block
     double randomOneLastAtMost;     // ... last block
     double randomThreeFirstAtMost;  // random play, three stars, first block
     double randomThreeAtMost;       // ... every later block
     double randomThreeLateAtMost;   // ... every block from the middle on
     double greedyThreeAtMost;       // greedy play, three stars, every block after the first
     double bumpAtMost;              // no block easier than the one before by more than this
+    std::int64_t solverEffort;      // the short solver run: about 0.1 s on one core
+    double solverThreeFirstHalfAtLeast;  // short solver, three stars, the first half of the set
+    double solverThreeLastHalfAtMost;    // ... the last half
 };
+
+// Stages from `firstIdx` on (to before `endIdx`), pooled: the share reaching three stars.
+double threeStarShare(const std::vector<StageOutcome>& outcomes, Player player, int firstIdx, int endIdx) {
+    int stages = 0, reached = 0;
+    for (const StageOutcome& outcome : outcomes)
+        if (outcome.idx >= firstIdx && outcome.idx < endIdx) {
+            ++stages;
+            reached += outcome.stars[static_cast<int>(player)] == 3;
+        }
+    return stages > 0 ? static_cast<double>(reached) / stages : 0;
+}
 
 }  // namespace
 
 TEST(ShippedDifficulty, TheStageSetsMeetTheWrittenCurve) {
     const std::string sourceDir = LUMEN_SOURCE_DIR;
     for (const CurveLimits& limits : {
-             CurveLimits{"BeadListData_S.xml", 0.80, 0.30, 0.25, 0.25, 0.08, 0.05, 0.10},
-             CurveLimits{"BeadListData_B.xml", 0.80, 0.45, 0.70, 0.25, 0.15, 0.10, 0.10},
+             // Three stars by random play from the middle on: 2% written, 4% here for the many-colour
+             // stages whose best line random play reaches; greedy: the stages on which its line is
+             // the best found. The short solver still reaches the best lines of about half the late
+             // stages (few, written); lines from a stronger solver move that.
+             CurveLimits{"BeadListData_S.xml", 0.90, 0.16, 0.25, 0.25, 0.04, 0.02, 0.05, 200'000, 0.75, 0.55},
+             // B, first block: the 3-colour boards random play clears completely.
+             CurveLimits{"BeadListData_B.xml", 0.90, 0.16, 0.60, 0.25, 0.04, 0.05, 0.05, 2'000'000, 0.75, 0.80},
          }) {
         SCOPED_TRACE(limits.file);
         const std::vector<StageEntry> stages = parseStageFile(engine::readWholeFile(sourceDir + "/assets/" + limits.file));
-        const DifficultyTable table =
-            tallyOutcomes(measureStages(stages, fixedOptions(), 8, 4), 500, static_cast<int>(stages.size()));
+        const int count = static_cast<int>(stages.size());
+        MeasureOptions quick = fixedOptions();
+        quick.solverEffort = 1;  // random and greedy play only; the solver has its own sample below
+        const DifficultyTable table = tallyOutcomes(measureStages(stages, quick, 4, 4), 500, count);
         const auto& blocks = table.byBlock;
         ASSERT_GE(blocks.size(), 4u);
         EXPECT_GE(blocks.front().share(Player::Random, 1), limits.randomOneFirstAtLeast);
@@ -243,6 +266,12 @@ TEST(ShippedDifficulty, TheStageSetsMeetTheWrittenCurve) {
                 EXPECT_LE(blocks[b].share(Player::Random, stars), blocks[b - 1].share(Player::Random, stars) + limits.bumpAtMost)
                     << stars << " stars";
         }
+
+        MeasureOptions solver = fixedOptions();
+        solver.solverEffort = limits.solverEffort;
+        const std::vector<StageOutcome> solved = measureStages(stages, solver, 80, 4);
+        EXPECT_GE(threeStarShare(solved, Player::Solver, 0, count / 2), limits.solverThreeFirstHalfAtLeast);
+        EXPECT_LE(threeStarShare(solved, Player::Solver, count / 2, count), limits.solverThreeLastHalfAtMost);
     }
 }
 
@@ -272,8 +301,66 @@ TEST(TargetCurve, RandomReachIsTheQuantileOfTheBestOfEight) {
     }
 }
 
+TEST(TargetCurve, RandomReachClosestMeetsTheShareInTheMean) {
+    std::vector<int> oneToHundred;
+    for (int v = 1; v <= 100; ++v) oneToHundred.push_back(100 - v + 1);
+    std::vector<int> twoValues(50, 50);
+    twoValues.insert(twoValues.end(), 50, 54);
+    struct Case {
+        const char* name;
+        std::vector<int> games;
+        double share;
+        int step, of;
+        int want;
+    };
+    const std::vector<Case> cases{
+        {"one game, an exact share", oneToHundred, 0.10, 1, 1, 91},
+        {"one game, the nearer of 16% and 15%", oneToHundred, 0.152, 1, 1, 86},
+        {"the best of 8: 1 - 0.9^8 = 57%", oneToHundred, 0.55, 1, 8, 91},
+        {"a step between the values: 50 reached always, 55 never", twoValues, 0.6, 5, 1, 50},
+        {"... and the other side", twoValues, 0.4, 5, 1, 55},
+        {"a step of one between them: half the games", twoValues, 0.4, 1, 1, 51},
+        {"every game the same: rarely", std::vector<int>(50, 100), 0.02, 1, 8, 101},
+        {"every game the same: mostly", std::vector<int>(50, 100), 0.9, 5, 8, 100},
+        {"no games", {}, 0.5, 5, 8, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(randomReachClosest(c.games, c.share, c.step, c.of), c.want);
+    }
+}
+
+TEST(TargetCurve, SharesOfTheFirstAndLastBlockHoldInTheirMean) {
+    for (const int count : {4800, 2000, 1300}) {
+        SCOPED_TRACE(count);
+        TargetCurve curve;
+        curve.anchorOnBlocks(count, 500);
+        const auto meanShare = [&](int first, int last, auto share) {
+            double sum = 0;
+            for (int idx = first; idx <= last; ++idx) sum += (curve.*share)(static_cast<double>(idx) / (count - 1));
+            return sum / (last - first + 1);
+        };
+        const int lastBlock = (count - 1) / 500 * 500;
+        // The line through the block middles is cut at 100% on the first stages of a short set.
+        const double cut = count >= 4800 ? 1e-9 : count >= 2000 ? 0.02 : 0.04;
+        EXPECT_NEAR(meanShare(0, 499, &TargetCurve::oneStarShare), curve.oneStarFirst, cut);
+        EXPECT_NEAR(meanShare(lastBlock, count - 1, &TargetCurve::oneStarShare), curve.oneStarLast, 0.005);
+        EXPECT_NEAR(meanShare(0, 499, &TargetCurve::threeStarShare), curve.threeStarFirst, 1e-9);
+        EXPECT_NEAR(curve.threeStarShare(0.75), curve.threeStarMiddle, 1e-12);
+        for (double t = 0; t <= 1.0; t += 0.01) {
+            EXPECT_GE(curve.oneStarShare(t), curve.twoStarShare(t));
+            EXPECT_GE(curve.twoStarShare(t), curve.threeStarShare(t));
+            EXPECT_GE(curve.threeStarShare(t), 0);
+            EXPECT_LE(curve.bestShare(t), 1.0);
+        }
+    }
+}
+
 TEST(TargetCurve, ThreeStarsBeatRandomAndGreedyPlayButNeverTheBestLine) {
-    const TargetCurve curve{.greedyFreeUntil = 0.1};
+    // A curve spelled out, so that the cases do not move with the shipped one.
+    const TargetCurve curve{.oneStarFirst = 0.95, .oneStarLast = 0.10, .threeStarFirst = 0.12,
+                            .threeStarMiddle = 0.005, .bestShareFirst = 0.80, .bestShareLast = 1.00,
+                            .bestFullAt = 1.0, .greedyFreeUntil = 0.1, .firstAt = 0, .lastAt = 1};
     struct Case {
         const char* name;
         StageMeasure measure;
@@ -282,10 +369,11 @@ TEST(TargetCurve, ThreeStarsBeatRandomAndGreedyPlayButNeverTheBestLine) {
         bool onCurve;
     };
     const std::vector<Case> cases{
-        {"the best line's share binds", {std::vector<int>(64, 50), 60, 200}, 0.5, {50, 50, 180}, true},
-        {"greedy binds past the first block", {std::vector<int>(64, 50), 190, 200}, 0.5, {50, 50, 195}, true},
-        {"greedy is free in the first block", {std::vector<int>(64, 50), 190, 200}, 0.05, {50, 50, 165}, true},
-        {"random play binds", {std::vector<int>(64, 170), 0, 180}, 0.5, {170, 170, 175}, true},
+        // Two stars on 5% of such stages: every random game reaches 50, so two stars ask 55.
+        {"the best line's share binds", {std::vector<int>(64, 50), 60, 200}, 0.5, {50, 55, 180}, true},
+        {"greedy binds past the first block", {std::vector<int>(64, 50), 190, 200}, 0.5, {50, 55, 195}, true},
+        {"greedy is free in the first block", {std::vector<int>(64, 50), 190, 200}, 0.05, {50, 55, 165}, true},
+        {"random play binds", {std::vector<int>(64, 170), 0, 180}, 0.5, {170, 175, 175}, true},
         {"a best line below random play", {std::vector<int>(64, 50), 10, 42}, 0.5, {40, 40, 40}, false},
         {"the one-star floor", {std::vector<int>(64, 2), 0, 100}, 0.0, {6, 6, 80}, true},
     };

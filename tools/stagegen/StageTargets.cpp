@@ -30,13 +30,25 @@ Targets targetsFor(const PlayFigures& play, double difficulty, int step, int flo
     return targets;
 }
 
+namespace {
+
+// Where `progress` lies between the anchors: 0 at the first block's middle, 1 at the last's.
+double between(const TargetCurve& curve, double progress) {
+    const double span = curve.lastAt - curve.firstAt;
+    return span > 0 ? (progress - curve.firstAt) / span : progress;
+}
+
+}  // namespace
+
 double TargetCurve::oneStarShare(double progress) const {
-    return oneStarFirst + (oneStarLast - oneStarFirst) * std::clamp(progress, 0.0, 1.0);
+    // Past the last block's middle the line runs on down, but never below three stars.
+    return std::clamp(lerp(oneStarFirst, oneStarLast, between(*this, progress)), threeStarShare(progress), 1.0);
 }
 
 double TargetCurve::threeStarShare(double progress) const {
-    const double half = std::clamp(progress * 2, 0.0, 1.0);
-    return threeStarFirst + (threeStarMiddle - threeStarFirst) * half;
+    // The fall ends at the middle of the set, counted on the same anchors.
+    const double toMiddle = std::clamp(2 * between(*this, progress), -1.0, 1.0);
+    return std::clamp(lerp(threeStarFirst, threeStarMiddle, toMiddle), 0.0, 1.0);
 }
 
 double TargetCurve::twoStarShare(double progress) const {
@@ -44,7 +56,17 @@ double TargetCurve::twoStarShare(double progress) const {
 }
 
 double TargetCurve::bestShare(double progress) const {
-    return bestShareFirst + (bestShareLast - bestShareFirst) * std::clamp(progress, 0.0, 1.0);
+    const double full = bestFullAt > 0 ? std::clamp(progress, 0.0, 1.0) / bestFullAt : 1.0;
+    return lerp(bestShareFirst, bestShareLast, std::min(1.0, full));
+}
+
+void TargetCurve::anchorOnBlocks(int count, int blockSize) {
+    if (count < 2 || blockSize < 1) return;
+    const int last = count - 1;
+    const int firstBlockEnd = std::min(blockSize, count) - 1;
+    const int lastBlockStart = last / blockSize * blockSize;
+    firstAt = 0.5 * firstBlockEnd / last;
+    lastAt = 0.5 * (lastBlockStart + last) / last;
 }
 
 namespace {
@@ -75,6 +97,31 @@ int randomReachAtLeast(std::vector<int> singleGames, double share, int games) {
     return singleGames[std::min(k, singleGames.size() - 1)];
 }
 
+int randomReachClosest(std::vector<int> singleGames, double share, int step, int games) {
+    if (singleGames.empty()) return 0;
+    std::sort(singleGames.begin(), singleGames.end());
+    const double n = static_cast<double>(singleGames.size());
+    // The chance that the best of `games` reaches a bar: 1 - (share of single games below it)^games.
+    const auto reach = [&](int bar) {
+        const auto below = std::lower_bound(singleGames.begin(), singleGames.end(), bar) - singleGames.begin();
+        return 1.0 - std::pow(static_cast<double>(below) / n, std::max(1, games));
+    };
+    // The chance changes only where a bar passes a game's value, so the bars just at or above
+    // each value (and one below them all) are every choice there is.
+    int chosen = roundDown(singleGames.front(), step);
+    double miss = std::abs(reach(chosen) - share);
+    for (auto value = singleGames.begin(); value != singleGames.end(); value = std::upper_bound(value, singleGames.end(), *value)) {
+        for (const int bar : {roundUp(*value, step), roundUp(*value + 1, step)}) {
+            const double off = std::abs(reach(bar) - share);
+            if (off < miss - 1e-12) {
+                chosen = bar;
+                miss = off;
+            }
+        }
+    }
+    return chosen;
+}
+
 CurveTargets curveTargetsFor(const StageMeasure& measure, const TargetCurve& curve, double progress, int step,
                              int floor) {
     const int best = roundDown(measure.best, step);
@@ -87,9 +134,9 @@ CurveTargets curveTargetsFor(const StageMeasure& measure, const TargetCurve& cur
     out.reachedCurve = std::max(randomThree, greedyThree) <= best;
     out.targets.three = std::min(best, wanted);
     out.targets.two = std::min(out.targets.three,
-                               std::max(floor, roundDown(randomReachAtLeast(measure.randomGames, curve.twoStarShare(progress)), step)));
+                               std::max(floor, randomReachClosest(measure.randomGames, curve.twoStarShare(progress), step)));
     out.targets.one = std::min(out.targets.two,
-                               std::max(floor, roundDown(randomReachAtLeast(measure.randomGames, curve.oneStarShare(progress)), step)));
+                               std::max(floor, randomReachClosest(measure.randomGames, curve.oneStarShare(progress), step)));
     return out;
 }
 

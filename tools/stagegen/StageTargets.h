@@ -28,18 +28,26 @@ Targets targetsFor(const PlayFigures& play, double difficulty, int step, int flo
 // of eight random games; the thresholds are placed on each stage's own measured play so that
 // the shares follow the curve smoothly, whatever the board.
 struct TargetCurve {
-    double oneStarFirst = 0.95;   // random play reaches one star on this share at the start ...
-    double oneStarLast = 0.10;    // ... falling in a straight line to this share at the end
-    double threeStarFirst = 0.12; // random play reaches three stars on this share at the start ...
+    double oneStarFirst = 0.95;     // random play reaches one star on this share of the first block ...
+    double oneStarLast = 0.10;      // ... falling in a straight line to this share of the last block
+    double threeStarFirst = 0.12;   // random play reaches three stars on this share of the first block ...
     double threeStarMiddle = 0.005; // ... falling to this share at the middle, and staying there
-    double bestShareFirst = 0.80; // three stars ask at least this share of the best line at the start ...
-    double bestShareLast = 1.00;  // ... rising to this share at the end
-    double greedyFreeUntil = 0;   // greedy play must fall short of three stars past this progress
+    double bestShareFirst = 0.80;   // three stars ask at least this share of the best line at the start ...
+    double bestShareLast = 1.00;    // ... rising to this share at `bestFullAt`, and staying there
+    double bestFullAt = 0.5;
+    double greedyFreeUntil = 0;     // greedy play must fall short of three stars past this progress
+    // Where the shares of the first and last block hold: the middles of those blocks, so that a
+    // block's mean meets the share named for it. The line runs on beyond them, within [0, 1].
+    double firstAt = 0;
+    double lastAt = 1;
 
     double oneStarShare(double progress) const;
     double threeStarShare(double progress) const;
     double twoStarShare(double progress) const;  // between the two, geometrically
     double bestShare(double progress) const;
+
+    // The middles of the first and the last block of `blockSize` stages in a set of `count`.
+    void anchorOnBlocks(int count, int blockSize);
 };
 
 // What was measured on one stage: many single random games, the greedy line and the stored
@@ -55,6 +63,11 @@ struct StageMeasure {
 // they reach with a probability of at least `share` (a bar they mostly clear).
 int randomReachAtMost(std::vector<int> singleGames, double share, int games = 8);
 int randomReachAtLeast(std::vector<int> singleGames, double share, int games = 8);
+
+// The multiple of `step` that the best of `games` random games reaches with the probability
+// closest to `share`: a bar that a block of stages clears on about that share, in the mean,
+// however the single values bunch up (bead counts) or fall between the steps (scores).
+int randomReachClosest(std::vector<int> singleGames, double share, int step, int games = 8);
 
 // Thresholds on the curve; three stars never above the best line. `reachedCurve` is false
 // when the best line is too low to keep random or greedy play below three stars.

@@ -7,9 +7,10 @@
 //   stagegen --report [--sample K] [--threads T] [--docs DIR] [--report-name NAME]
 //            measures the shipped sets against random, greedy and short solver play instead:
 //            the tables go to standard output and DIR/NAME.md, the plot to DIR/NAME.png.
-//   stagegen --retarget [--seed N] [--threads T] [--random-games G]
-//            places the stars of the stage files on the target curve (StageTargets.h) from
-//            measured play; boards, stored lines and the choice of clear messages stay.
+//   stagegen --retarget [--seed N] [--threads T] [--random-games G] [--resolve-effort-s E] [--resolve-effort-b E]
+//            solves every stage again at a fixed effort, keeps a line that beats the stored one,
+//            and places the stars of the stage files on the target curve (StageTargets.h) from
+//            measured play; boards and the choice of clear messages stay.
 #include "engine/AtomicFile.h"
 #include "rules/BoardRules.h"
 #include "rules/RolloutPolicy.h"
@@ -161,14 +162,18 @@ std::string secondsText(double seconds) {
 // the boards and the stored lines unchanged.
 struct RetargetPlan {
     int randomGames = 1024;  // single random games measured per stage
-    // Where the stored line is too low for the curve, the stage is solved again with this effort
-    // and the better line kept.
-    std::int64_t resolveEffort = 20'000'000;
+    // Every stage is solved again on one thread with this effort (positions, so that the run is
+    // the same on every machine) and a better line replaces the stored one. About one second a
+    // stage on one core: the whole of both sets in under an hour on two cores. 0: keep the lines.
+    std::int64_t resolveEffortScore = 2'000'000;
+    std::int64_t resolveEffortBeads = 16'000'000;
     TargetCurve curve;
 };
 
 struct RetargetCount {
     int stages = 0, changed = 0, offCurve = 0, resolved = 0, improved = 0;
+    std::int64_t before = 0, after = 0;  // sums of the stored lines' values
+    double seconds = 0;
 };
 
 // Runs work(k) for k in [0, count) on `threads` workers, one index at a time.
@@ -219,6 +224,9 @@ int runRetarget(const std::vector<SetPlan>& plans, std::uint64_t seed, const std
             const SolveGoal goal = byScore ? SolveGoal::Score : SolveGoal::Beads;
             TargetCurve curve = plan.curve;
             curve.greedyFreeUntil = (500.0 - 1) / std::max(1, set.count - 1);  // greedy may earn three stars in the first block
+            curve.anchorOnBlocks(set.count, 500);
+            const std::int64_t resolveEffort = byScore ? plan.resolveEffortScore : plan.resolveEffortBeads;
+            const auto setStart = std::chrono::steady_clock::now();
             std::vector<std::string> problems(stages.size());
             std::vector<bool> offCurve(stages.size(), false), resolved(stages.size(), false);
             std::vector<StageEntry> kept(stages.size());  // the stored lines, some of them improved
@@ -255,24 +263,24 @@ int runRetarget(const std::vector<SetPlan>& plans, std::uint64_t seed, const std
                 for (int game = 0; game < plan.randomGames; ++game)
                     measure.randomGames.push_back(
                         randomPlay(board, goal, stageSeed(seed ^ 0x7A26E7ull, set.set, stage.idx, game), 1, 0).best.value);
-                const double progress = progressOf(stage.idx, set.count);
-                CurveTargets placed = curveTargetsFor(measure, curve, progress, byScore ? 5 : 1, byScore ? 6 : 2);
-                if (!placed.reachedCurve && !cleared && plan.resolveEffort > 0) {
+                // A line that clears the board clears every bead: only a score can still rise.
+                if (resolveEffort > 0 && (byScore || !cleared)) {
                     resolved[k] = true;
                     SolveOptions options;
                     options.goal = goal;
                     options.seed = stageSeed(seed ^ 0x5E501Dull, set.set, stage.idx, 0);
                     options.threads = 1;
-                    options.effort = plan.resolveEffort;
+                    options.effort = resolveEffort;
                     const SolveResult better = solveBoard(board, options);
                     if (better.value > measure.best) {
                         measure.best = better.value;
                         line.bestValue = better.value;
                         line.solution = better.moves;
                         cleared = better.boardCleared;
-                        placed = curveTargetsFor(measure, curve, progress, byScore ? 5 : 1, byScore ? 6 : 2);
                     }
                 }
+                const CurveTargets placed =
+                    curveTargetsFor(measure, curve, progressOf(stage.idx, set.count), byScore ? 5 : 1, byScore ? 6 : 2);
                 // The generator's own check: the line as it will be stored reaches three stars.
                 const LineReplay check = replayLine(board, line.solution);
                 if (!check.legal || check.valueFor(goal) != line.bestValue || placed.targets.three > line.bestValue)
@@ -287,6 +295,7 @@ int runRetarget(const std::vector<SetPlan>& plans, std::uint64_t seed, const std
                 if (!problem.empty()) throw std::runtime_error(std::string(set.fileName) + ": " + problem);
             const std::vector<StageEntry> before = parseStageFile(engine::readWholeFile(assets + "/" + set.fileName));
             RetargetCount count;
+            count.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - setStart).count();
             for (std::size_t k = 0; k < stages.size(); ++k) {
                 ++count.stages;
                 count.changed += stages[k].saveValue != before[k].saveValue || stages[k].saveValue2 != before[k].saveValue2 ||
@@ -294,6 +303,8 @@ int runRetarget(const std::vector<SetPlan>& plans, std::uint64_t seed, const std
                 count.offCurve += offCurve[k];
                 count.resolved += resolved[k];
                 count.improved += kept[k].bestValue != lines.at(kept[k].idx).value;
+                count.before += lines.at(kept[k].idx).value;
+                count.after += kept[k].bestValue;
             }
             counts.push_back(count);
             outputs.emplace_back(assets + "/" + set.fileName, stageFileText(stages));
@@ -303,10 +314,14 @@ int runRetarget(const std::vector<SetPlan>& plans, std::uint64_t seed, const std
         }
         for (const auto& [path, text] : outputs) engine::writeFileAtomically(path, text);
         for (std::size_t s = 0; s < counts.size(); ++s)
-            std::printf("%s: targets changed on %d of %d stages; %d solved again, %d of them to a better line; on %d "
-                        "the stored line is still too low to keep random or greedy play under three stars\n",
-                        plans[s].fileName, counts[s].changed, counts[s].stages, counts[s].resolved,
-                        counts[s].improved, counts[s].offCurve);
+            std::printf("%s: %d of %d stages solved again, %d of them to a better line (stored lines %+.2f%% in "
+                        "all), in %.0f s on %d threads; targets changed on %d stages; on %d the stored line is "
+                        "still too low to keep random or greedy play under three stars\n",
+                        plans[s].fileName, counts[s].resolved, counts[s].stages, counts[s].improved,
+                        counts[s].before > 0 ? 100.0 * static_cast<double>(counts[s].after - counts[s].before) /
+                                                   static_cast<double>(counts[s].before)
+                                             : 0.0,
+                        counts[s].seconds, threads, counts[s].changed, counts[s].offCurve);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "stagegen: %s\n", error.what());
         return 1;
@@ -407,8 +422,10 @@ int main(int argc, char** argv) {
     app.add_flag("--retarget", retarget,
                  "Place the stars of the stage files in --assets on the target curve from measured play, "
                  "keeping the boards and the stored lines (the --seed they were made with)");
-    app.add_option("--resolve-effort", retargetPlan.resolveEffort,
-                   "Re-target: solver effort for the stages whose stored line is too low for the curve, 0: none");
+    app.add_option("--resolve-effort-s", retargetPlan.resolveEffortScore,
+                   "Re-target: solver effort (positions, one thread) for every S stage's new line, 0: keep the lines");
+    app.add_option("--resolve-effort-b", retargetPlan.resolveEffortBeads,
+                   "Re-target: solver effort (positions, one thread) for every B stage's new line, 0: keep the lines");
     app.add_option("--random-games", retargetPlan.randomGames, "Re-target: single random games measured per stage")
         ->check(CLI::PositiveNumber);
     CLI11_PARSE(app, argc, argv);
