@@ -8,10 +8,6 @@
 
 namespace server {
 
-namespace {
-constexpr std::chrono::seconds kRetryPause{1};
-}  // namespace
-
 void ReplyDeleter::operator()(redisReply* reply) const { freeReplyObject(reply); }
 
 struct RedisMux::Connection {
@@ -33,17 +29,12 @@ RedisMux::~RedisMux() {
 std::shared_ptr<RedisMux::Connection> RedisMux::connect() {
     if (current_) return current_;
     if (std::chrono::steady_clock::now() < retryAfter_) throw RedisUnavailable("Redis failed less than a second ago");
-    timeval timeout{};
-    timeout.tv_sec = endpoint_.timeout.count() / 1000;
-    timeout.tv_usec = (endpoint_.timeout.count() % 1000) * 1000;
-    redisContext* context = endpoint_.socket.empty()
-                                ? redisConnectWithTimeout(endpoint_.host.c_str(), endpoint_.port, timeout)
-                                : redisConnectUnixWithTimeout(endpoint_.socket.c_str(), timeout);
-    if (context == nullptr || context->err != 0) {
-        const std::string why = context != nullptr ? context->errstr : "out of memory";
-        if (context != nullptr) redisFree(context);
-        retryAfter_ = std::chrono::steady_clock::now() + kRetryPause;
-        throw RedisUnavailable("cannot connect to Redis: " + why);
+    redisContext* context = nullptr;
+    try {
+        context = connectRedis(endpoint_);
+    } catch (const RedisUnavailable&) {
+        retryAfter_ = std::chrono::steady_clock::now() + kRedisRetryPause;
+        throw;
     }
     // The reader blocks without a time limit; each call keeps its own.
     redisSetTimeout(context, timeval{});
@@ -69,7 +60,7 @@ void RedisMux::fail(Connection& connection, const std::string& why) {
     if (!connection.broken) {
         connection.broken = true;
         ::shutdown(connection.context->fd, SHUT_RDWR);
-        retryAfter_ = std::chrono::steady_clock::now() + kRetryPause;
+        retryAfter_ = std::chrono::steady_clock::now() + kRedisRetryPause;
     }
     for (const auto& waiter : connection.waiting) {
         waiter->error = why;

@@ -9,7 +9,6 @@
 namespace server {
 
 namespace {
-constexpr std::chrono::seconds kRetryPause{1};
 constexpr std::size_t kMaxIdleConnections = 64;
 std::string sha1Hex(const char* text) {
     unsigned char digest[EVP_MAX_MD_SIZE];
@@ -46,6 +45,22 @@ RedisPool::~RedisPool() {
     for (redisContext* context : idle_) redisFree(context);
 }
 
+redisContext* connectRedis(const RedisEndpoint& endpoint) {
+    timeval timeout{};
+    timeout.tv_sec = endpoint.timeout.count() / 1000;
+    timeout.tv_usec = (endpoint.timeout.count() % 1000) * 1000;
+    redisContext* context = endpoint.socket.empty()
+                                ? redisConnectWithTimeout(endpoint.host.c_str(), endpoint.port, timeout)
+                                : redisConnectUnixWithTimeout(endpoint.socket.c_str(), timeout);
+    if (context == nullptr || context->err != 0) {
+        const std::string why = context != nullptr ? context->errstr : "out of memory";
+        if (context != nullptr) redisFree(context);
+        throw RedisUnavailable("cannot connect to Redis: " + why);
+    }
+    redisSetTimeout(context, timeout);
+    return context;
+}
+
 redisContext* RedisPool::borrow(bool* fresh) {
     if (fresh != nullptr) *fresh = false;
     {
@@ -57,20 +72,14 @@ redisContext* RedisPool::borrow(bool* fresh) {
         }
         if (std::chrono::steady_clock::now() < retryAfter_) throw RedisUnavailable("Redis failed less than a second ago");
     }
-    timeval timeout{};
-    timeout.tv_sec = endpoint_.timeout.count() / 1000;
-    timeout.tv_usec = (endpoint_.timeout.count() % 1000) * 1000;
-    redisContext* context = endpoint_.socket.empty()
-                                ? redisConnectWithTimeout(endpoint_.host.c_str(), endpoint_.port, timeout)
-                                : redisConnectUnixWithTimeout(endpoint_.socket.c_str(), timeout);
-    if (context == nullptr || context->err != 0) {
-        const std::string why = context != nullptr ? context->errstr : "out of memory";
-        if (context != nullptr) redisFree(context);
+    redisContext* context = nullptr;
+    try {
+        context = connectRedis(endpoint_);
+    } catch (const RedisUnavailable&) {
         std::lock_guard lock(mutex_);
-        retryAfter_ = std::chrono::steady_clock::now() + kRetryPause;
-        throw RedisUnavailable("cannot connect to Redis: " + why);
+        retryAfter_ = std::chrono::steady_clock::now() + kRedisRetryPause;
+        throw;
     }
-    redisSetTimeout(context, timeout);
     if (fresh != nullptr) *fresh = true;
     return context;
 }
@@ -89,7 +98,7 @@ void RedisPool::discard(redisContext* context, const std::string& what) {
     redisFree(context);
     {
         std::lock_guard lock(mutex_);
-        retryAfter_ = std::chrono::steady_clock::now() + kRetryPause;
+        retryAfter_ = std::chrono::steady_clock::now() + kRedisRetryPause;
     }
     throw RedisUnavailable(what + why);
 }

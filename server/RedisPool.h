@@ -38,6 +38,13 @@ struct RedisEndpoint {
     std::chrono::milliseconds timeout{250};
 };
 
+// How long a failed Redis is left alone before a new connection is tried.
+inline constexpr std::chrono::seconds kRedisRetryPause{1};
+
+// A new connection to the endpoint, its reads and writes limited to the endpoint's timeout.
+// Throws RedisUnavailable with hiredis's reason.
+redisContext* connectRedis(const RedisEndpoint& endpoint);
+
 class RedisPool {
 public:
     explicit RedisPool(RedisEndpoint endpoint) : endpoint_(std::move(endpoint)) {}
