@@ -11,8 +11,6 @@
 namespace lumen::game {
 namespace {
 
-constexpr int kPolicyBits = 14;
-constexpr std::uint32_t kPolicySlots = 1u << kPolicyBits;
 constexpr double kLearningRate = 1.0;
 constexpr float kLogitLimit = 60.0f;  // keeps every weight a finite float
 
@@ -22,31 +20,6 @@ struct Policy {
     std::vector<float> logit = std::vector<float>(kPolicySlots, 0.0f);
     std::vector<float> weight = std::vector<float>(kPolicySlots, 1.0f);
 };
-
-// A move is known to the policy by its colour and the exact cells it removes, hashed into a
-// fixed table (rare collisions only blur two moves together): the same group is the same move
-// whatever led to it, as in the SameGame literature's coding.
-template <class Board>
-std::uint32_t moveCode(const typename Board::Move& move) {
-    std::uint64_t h = 0x9E3779B97F4A7C15ull * static_cast<std::uint64_t>(move.colour + 1);
-    for (std::uint64_t word : move.cells.word) {
-        h ^= word;
-        h *= 0xBF58476D1CE4E5B9ull;
-        h ^= h >> 29;
-    }
-    return static_cast<std::uint32_t>(h >> (64 - kPolicyBits));
-}
-
-// The moves a rollout chooses from: those not of the tabu colour while there are any (the
-// colour with the most beads at the start is kept to be joined late), else all.
-template <class Board>
-int allowedMoves(const Board& board, int tabu, typename Board::MoveList& moves) {
-    const int count = board.listMoves(moves);
-    int kept = 0;
-    for (int k = 0; k < count; ++k)
-        if (moves[k].colour != tabu) moves[kept++] = moves[k];
-    return kept > 0 ? kept : count;
-}
 
 template <class Board>
 class Adaptation {
@@ -102,30 +75,8 @@ private:
 
     SearchLine rollout(const Policy& policy) {
         SearchLine line;
-        Board board = start_;
-        int value = 0;
-        typename Board::MoveList moves;
-        std::array<float, Board::kCells / 2 + 1> weights;
-        for (;;) {
-            const int count = allowedMoves(board, tabu_, moves);
-            if (count == 0) break;
-            float total = 0;
-            for (int k = 0; k < count; ++k) total += weights[k] = policy.weight[moveCode<Board>(moves[k])];
-            float draw = static_cast<float>(random_.unit()) * total;
-            int pick = count - 1;
-            for (int k = 0; k < count; ++k) {
-                draw -= weights[k];
-                if (draw < 0) {
-                    pick = k;
-                    break;
-                }
-            }
-            value += objective_.moveValue(moves[pick].size);
-            line.moves.push_back(moves[pick].at);
-            board.play(moves[pick]);
-            budget_.spend(1);
-        }
-        line.value = value + objective_.endValue(board);
+        line.value = policyRollout(start_, tabu_, policy.weight.data(), objective_, random_, line);
+        budget_.spend(static_cast<std::int64_t>(line.moves.size()));
         return line;
     }
 
@@ -136,23 +87,19 @@ private:
         if (line.moves.empty()) return;
         changes_.clear();
         Board board = start_;
-        typename Board::MoveList moves;
-        std::array<float, Board::kCells / 2 + 1> weights;
-        std::array<std::uint32_t, Board::kCells / 2 + 1> codes;
+        RolloutMoves<Board> moves(board, policy.weight.data());
         for (const std::uint16_t at : line.moves) {
-            const int count = allowedMoves(board, tabu_, moves);
-            float total = 0;
-            int played = -1;
-            for (int k = 0; k < count; ++k) {
-                codes[k] = moveCode<Board>(moves[k]);
-                total += weights[k] = policy.weight[codes[k]];
-                if (moves[k].at == at) played = k;
-            }
+            const int played = moves.indexOf(at);
             if (played < 0) return;  // not a line of this board
-            for (int k = 0; k < count; ++k)
-                changes_.push_back({codes[k], static_cast<float>(-kLearningRate * weights[k] / total)});
-            changes_.push_back({codes[played], static_cast<float>(kLearningRate)});
-            board.play(moves[played]);
+            const AllowedMoves<Board> allowed(moves, tabu_);
+            float total = 0;
+            for (int k = 0; k < moves.count(); ++k)
+                if (allowed.allows(moves[k])) total += moves[k].weight;
+            for (int k = 0; k < moves.count(); ++k)
+                if (allowed.allows(moves[k]))
+                    changes_.push_back({moves[k].code, static_cast<float>(-kLearningRate * moves[k].weight / total)});
+            changes_.push_back({moves[played].code, static_cast<float>(kLearningRate)});
+            moves.play(board, played);
         }
         for (const Change& change : changes_)
             policy.logit[change.code] = std::clamp(policy.logit[change.code] + change.delta, -kLogitLimit, kLogitLimit);
