@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <mutex>
 #include <vector>
 
 namespace lumen::game {
@@ -24,22 +25,21 @@ struct Policy {
 template <class Board>
 class Adaptation {
 public:
-    // With `threads` > 1 each step of the searches at `sharedLevel` runs that many searches one
-    // level lower side by side, each from the same policy, and learns from the best of them.
+    // With a pool, the iterations of the searches at `batchLevel` run in batches of one per
+    // thread, side by side, each from the policy as it was at the start of its batch.
     Adaptation(const Board& start, const SolveObjective<Board>& objective, int iterations, std::uint64_t seed,
-               SearchBudget& budget, int threads = 1, int sharedLevel = 0)
-        : start_(start), tabu_(tabuColour(start)), objective_(objective), iterations_(iterations), threads_(threads),
-          sharedLevel_(sharedLevel), random_(seed), budget_(budget) {}
+               SearchBudget& budget, WorkerPool* pool = nullptr, int batchLevel = 0)
+        : start_(start), tabu_(tabuColour(start)), objective_(objective), iterations_(iterations), pool_(pool),
+          batchLevel_(batchLevel), random_(seed), budget_(budget) {}
 
     // A search of `level` adapting `policy`.
     SearchLine search(int level, Policy& policy) {
         if (level == 0) return rollout(policy);
+        if (pool_ != nullptr && pool_->threads() > 1 && level == batchLevel_) return batchedSearch(level, policy);
         SearchLine best;
         for (int i = 0; i < iterations_ && !budget_.exhausted(); ++i) {
             SearchLine line;
-            if (threads_ > 1 && level == sharedLevel_ && level > 1) {
-                line = parallelStep(level, policy, threads_, i);
-            } else if (level == 1) {
+            if (level == 1) {
                 line = rollout(policy);  // a rollout only reads the policy
             } else {
                 Policy copy = policy;
@@ -52,24 +52,70 @@ public:
     }
 
 private:
-    SearchLine parallelStep(int level, const Policy& policy, int threads, int step) {
+    // The same search with its iterations run a batch at a time: every thread runs one level
+    // lower from the policy as the batch found it, and the lines are then taken in thread order
+    // as if they had come one after the other, each followed by its adaptation towards the
+    // best so far. With the lowest levels batched, a batch is a few milliseconds and the
+    // policies are behind by fewer adaptations than a level makes in all.
+    SearchLine batchedSearch(int level, Policy& policy) {
+        if (!budget_.limitedByEffort()) return sharedSearch(level, policy);
+        const int threads = pool_->threads();
         std::vector<SearchLine> lines(static_cast<std::size_t>(threads));
-        std::vector<SearchBudget> shares(static_cast<std::size_t>(threads), budget_.share(threads));
-        const std::uint64_t base = random_.next();
-        parallelFor(threads, threads, [&](int begin, int end, int) {
-            for (int t = begin; t < end; ++t) {
-                Adaptation worker(start_, objective_, iterations_,
-                                  base + 0xD1B54A32D192ED03ull * static_cast<std::uint64_t>(t + 1) + static_cast<std::uint64_t>(step),
+        SearchLine best;
+        for (int i = 0; i < iterations_ && !budget_.exhausted();) {
+            const int batch = std::min(threads, iterations_ - i);
+            std::vector<SearchBudget> shares(static_cast<std::size_t>(batch), budget_.share(batch));
+            const std::uint64_t base = random_.next();
+            pool_->run(batch, [&](int t) {
+                Adaptation worker(start_, objective_, iterations_, base + 0xD1B54A32D192ED03ull * static_cast<std::uint64_t>(t + 1),
                                   shares[t]);
-                Policy copy = policy;
-                lines[t] = worker.search(level - 1, copy);
+                if (level == 1) {
+                    lines[t] = worker.rollout(policy);
+                } else {
+                    Policy copy = policy;
+                    lines[t] = worker.search(level - 1, copy);
+                }
+            });
+            for (int t = 0; t < batch; ++t) {
+                budget_.spend(shares[t].used());
+                if (lines[t].value >= best.value) best = std::move(lines[t]);
+                adapt(policy, best);
+            }
+            i += batch;
+        }
+        return best;
+    }
+
+    // Under a time limit alone, where the result depends on the machine's speed anyway, the
+    // threads do not wait for each other: each takes the policy as it stands when it starts an
+    // iteration and adapts it with its line as soon as it has one, so that a thread that the
+    // system holds back delays no other.
+    SearchLine sharedSearch(int level, Policy& policy) {
+        std::mutex mutex;
+        int started = 0;
+        SearchLine best;
+        const std::uint64_t base = random_.next();
+        pool_->run(pool_->threads(), [&](int t) {
+            SearchBudget share = budget_.share(1);
+            Adaptation worker(start_, objective_, iterations_, base + 0xD1B54A32D192ED03ull * static_cast<std::uint64_t>(t + 1),
+                              share);
+            Policy copy;
+            std::int64_t spent = 0;
+            for (;;) {
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    budget_.spend(share.used() - spent);
+                    spent = share.used();
+                    if (started == iterations_ || budget_.exhausted()) return;
+                    ++started;
+                    copy = policy;
+                }
+                SearchLine line = level == 1 ? worker.rollout(copy) : worker.search(level - 1, copy);
+                std::lock_guard<std::mutex> lock(mutex);
+                if (line.value >= best.value) best = std::move(line);
+                adapt(policy, best);
             }
         });
-        SearchLine best;
-        for (int t = 0; t < threads; ++t) {
-            budget_.spend(shares[t].used());
-            if (lines[t].betterThan(best)) best = std::move(lines[t]);
-        }
         return best;
     }
 
@@ -116,8 +162,8 @@ private:
     int tabu_;
     const SolveObjective<Board>& objective_;
     int iterations_;
-    int threads_;
-    int sharedLevel_;
+    WorkerPool* pool_;
+    int batchLevel_;
     SearchRandom random_;
     SearchBudget& budget_;
 };
@@ -128,13 +174,14 @@ template <class Board>
 SearchLine policyAdaptationSearch(const Board& start, const SolveObjective<Board>& objective, int level,
                                   int iterations, std::uint64_t seed, int threads, SearchBudget& budget) {
     SearchLine best;
+    level = std::max(1, level);
+    // Threads share the iterations of level 2 (each a level-1 search, a few milliseconds on a
+    // 15 x 15 board), so that every level above runs as it would on one faster thread.
+    WorkerPool pool(threads);
     for (int run = 0; !budget.exhausted(); ++run) {
-        // Threads share the steps of level 3 (each a level-2 search, a fraction of a second on a
-        // 15 x 15 board), so that they learn together several times a second.
-        level = std::max(1, level);
         Adaptation<Board> adaptation(start, objective, std::max(1, iterations),
-                                     seed + 0x632BE59BD9B4E019ull * static_cast<std::uint64_t>(run + 1), budget,
-                                     threads, std::min(level, 3));
+                                     seed + 0x632BE59BD9B4E019ull * static_cast<std::uint64_t>(run + 1), budget, &pool,
+                                     std::min(level, 2));
         Policy policy;
         SearchLine line = adaptation.search(level, policy);
         if (line.betterThan(best)) best = std::move(line);
