@@ -370,6 +370,7 @@ private:
 
     static Mask neighbours(const Mask& g) {
         Mask around;
+#pragma GCC unroll 8
         for (int k = 0; k < kWords; ++k) {
             const std::uint64_t w = g.word[k];
             std::uint64_t near = (w << 1) | (w >> 1);
@@ -395,6 +396,7 @@ private:
         for (;;) {
             Mask grown;
             std::uint64_t changed = 0;
+#pragma GCC unroll 8
             for (int k = 0; k < kWords; ++k) {
                 const std::uint64_t w = cells.word[k];
                 std::uint64_t reached = w | (w << 1) | (w >> 1);
