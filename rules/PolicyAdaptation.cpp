@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <mutex>
+#include <shared_mutex>
 #include <vector>
 
 namespace lumen::game {
@@ -91,7 +92,8 @@ private:
     // iteration and adapts it with its line as soon as it has one, so that a thread that the
     // system holds back delays no other.
     SearchLine sharedSearch(int level, Policy& policy) {
-        std::mutex mutex;
+        std::mutex counting;         // the iterations started and the budget
+        std::shared_mutex adapting;  // the policy and the best line: copied side by side, adapted alone
         int started = 0;
         SearchLine best;
         const std::uint64_t base = random_.next();
@@ -103,15 +105,18 @@ private:
             std::int64_t spent = 0;
             for (;;) {
                 {
-                    std::lock_guard<std::mutex> lock(mutex);
+                    std::lock_guard<std::mutex> lock(counting);
                     budget_.spend(share.used() - spent);
                     spent = share.used();
                     if (started == iterations_ || budget_.exhausted()) return;
                     ++started;
+                }
+                {
+                    std::shared_lock<std::shared_mutex> lock(adapting);
                     copy = policy;
                 }
                 SearchLine line = level == 1 ? worker.rollout(copy) : worker.search(level - 1, copy);
-                std::lock_guard<std::mutex> lock(mutex);
+                std::lock_guard<std::shared_mutex> lock(adapting);
                 if (line.value >= best.value) best = std::move(line);
                 adapt(policy, best);
             }
