@@ -98,7 +98,10 @@ private:
         SearchLine best;
         const std::uint64_t base = random_.next();
         pool_->run(pool_->threads(), [&](int t) {
-            SearchBudget share = budget_.share(1);
+            SearchBudget share = [&] {
+                std::lock_guard<std::mutex> lock(counting);
+                return budget_.share(1);
+            }();
             Adaptation worker(start_, objective_, iterations_, base + 0xD1B54A32D192ED03ull * static_cast<std::uint64_t>(t + 1),
                               share);
             Policy copy;
