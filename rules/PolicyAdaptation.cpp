@@ -1,7 +1,7 @@
 #include "rules/PolicyAdaptation.h"
 
-#include "rules/ParallelFor.h"
 #include "rules/RolloutPolicy.h"
+#include "rules/WorkerTeam.h"
 
 #include <algorithm>
 #include <array>
@@ -26,17 +26,17 @@ struct Policy {
 template <class Board>
 class Adaptation {
 public:
-    // With a pool, the iterations of the searches at `batchLevel` run in batches of one per
+    // With a team, the iterations of the searches at `batchLevel` run in batches of one per
     // thread, side by side, each from the policy as it was at the start of its batch.
     Adaptation(const Board& start, const SolveObjective<Board>& objective, int iterations, std::uint64_t seed,
-               SearchBudget& budget, WorkerPool* pool = nullptr, int batchLevel = 0)
-        : start_(start), tabu_(tabuColour(start)), objective_(objective), iterations_(iterations), pool_(pool),
+               SearchBudget& budget, WorkerTeam* team = nullptr, int batchLevel = 0)
+        : start_(start), tabu_(tabuColour(start)), objective_(objective), iterations_(iterations), team_(team),
           batchLevel_(batchLevel), random_(seed), budget_(budget) {}
 
     // A search of `level` adapting `policy`.
     SearchLine search(int level, Policy& policy) {
         if (level == 0) return rollout(policy);
-        if (pool_ != nullptr && pool_->threads() > 1 && level == batchLevel_) return batchedSearch(level, policy);
+        if (team_ != nullptr && team_->size() > 1 && level == batchLevel_) return batchedSearch(level, policy);
         SearchLine best;
         for (int i = 0; i < iterations_ && !budget_.exhausted(); ++i) {
             SearchLine line;
@@ -60,14 +60,14 @@ private:
     // policies are behind by fewer adaptations than a level makes in all.
     SearchLine batchedSearch(int level, Policy& policy) {
         if (!budget_.limitedByEffort()) return sharedSearch(level, policy);
-        const int threads = pool_->threads();
+        const int threads = team_->size();
         std::vector<SearchLine> lines(static_cast<std::size_t>(threads));
         SearchLine best;
         for (int i = 0; i < iterations_ && !budget_.exhausted();) {
             const int batch = std::min(threads, iterations_ - i);
             std::vector<SearchBudget> shares(static_cast<std::size_t>(batch), budget_.share(batch));
             const std::uint64_t base = random_.next();
-            pool_->run(batch, [&](int t) {
+            team_->forSlices(batch, batch, [&](int t, int, int) {
                 Adaptation worker(start_, objective_, iterations_, base + 0xD1B54A32D192ED03ull * static_cast<std::uint64_t>(t + 1),
                                   shares[t]);
                 if (level == 1) {
@@ -97,7 +97,7 @@ private:
         int started = 0;
         SearchLine best;
         const std::uint64_t base = random_.next();
-        pool_->run(pool_->threads(), [&](int t) {
+        team_->forSlices(team_->size(), team_->size(), [&](int t, int, int) {
             SearchBudget share = [&] {
                 std::lock_guard<std::mutex> lock(counting);
                 return budget_.share(1);
@@ -170,7 +170,7 @@ private:
     int tabu_;
     const SolveObjective<Board>& objective_;
     int iterations_;
-    WorkerPool* pool_;
+    WorkerTeam* team_;
     int batchLevel_;
     SearchRandom random_;
     SearchBudget& budget_;
@@ -185,10 +185,10 @@ SearchLine policyAdaptationSearch(const Board& start, const SolveObjective<Board
     level = std::max(1, level);
     // Threads share the iterations of level 2 (each a level-1 search, a few milliseconds on a
     // 15 x 15 board), so that every level above runs as it would on one faster thread.
-    WorkerPool pool(threads);
+    WorkerTeam team(threads);
     for (int run = 0; !budget.exhausted(); ++run) {
         Adaptation<Board> adaptation(start, objective, std::max(1, iterations),
-                                     seed + 0x632BE59BD9B4E019ull * static_cast<std::uint64_t>(run + 1), budget, &pool,
+                                     seed + 0x632BE59BD9B4E019ull * static_cast<std::uint64_t>(run + 1), budget, &team,
                                      std::min(level, 2));
         Policy policy;
         SearchLine line = adaptation.search(level, policy);

@@ -1,34 +1,16 @@
-// The threads of nested rollout policy adaptation: the worker pool that runs its batches, and
-// whole searches on a 15 x 15 classic board under a time limit (threads adapting one policy as
-// their lines come in) and under an effort limit (batches merged in thread order).
+// The threads of nested rollout policy adaptation: whole searches on a 15 x 15 classic board
+// under a time limit (threads adapting one policy as their lines come in) and under an effort
+// limit (batches merged in thread order).
 #include "rules/ClassicSet.h"
-#include "rules/ParallelFor.h"
 #include "rules/PolicyAdaptation.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <vector>
 
 using namespace lumen::game;
 
 namespace {
-
-// Rounds of fewer, as many and more tasks than threads, back to back: every task of every
-// round runs exactly once and the round is over when run returns.
-TEST(WorkerPool, RunsEveryTaskOfEveryRoundOnce) {
-    for (const int threads : {1, 2, 5}) {
-        WorkerPool pool(threads);
-        std::vector<std::atomic<int>> runs(16);
-        for (int round = 0; round < 300; ++round) {
-            const int count = round % 16 + 1;
-            for (auto& n : runs) n = 0;
-            pool.run(count, [&](int task) { ++runs[task]; });
-            for (int task = 0; task < 16; ++task)
-                ASSERT_EQ(runs[task].load(), task < count ? 1 : 0) << threads << " threads, round " << round;
-        }
-    }
-}
 
 // The line of a search replayed on the board: legal, played to the end, worth what the search
 // says.
