@@ -26,8 +26,8 @@ struct Policy {
 template <class Board>
 class Adaptation {
 public:
-    // With a team, the iterations of the searches at `batchLevel` run in batches of one per
-    // thread, side by side, each from the policy as it was at the start of its batch.
+    // With a team, the iterations of the searches at `batchLevel` run side by side on its
+    // threads (batchedSearch).
     Adaptation(const Board& start, const SolveObjective<Board>& objective, int iterations, std::uint64_t seed,
                SearchBudget& budget, WorkerTeam* team = nullptr, int batchLevel = 0)
         : start_(start), tabu_(tabuColour(start)), objective_(objective), iterations_(iterations), team_(team),
