@@ -5,6 +5,7 @@
 // replaced (rules/PlainBoardRules.h), so that the ratio is read off one run.
 #include "rules/BoardRules.h"
 #include "rules/PlainBoardRules.h"
+#include "rules/RolloutPolicy.h"
 
 #include <benchmark/benchmark.h>
 
@@ -132,6 +133,40 @@ void BM_RandomGroupPlayoutsBySampling(benchmark::State& state) {
     });
 }
 
+// The solver's own rollouts on the classic rule, each a whole game from a full board. The policy
+// rollout of nested rollout policy adaptation draws each move in proportion to its weight (all
+// equal here, as at the start of a search) from the move list kept up to date move by move; the
+// tabu rollout of nested Monte-Carlo search draws groups by sampling beads. Both leave the colour
+// with the most beads for last.
+template <class Board>
+void runSolverRollouts(benchmark::State& state, bool policy) {
+    const auto boards = randomBoards<Board>(256, 19);
+    const lumen::game::SolveObjective<Board> objective{lumen::game::SolveGoal::Classic};
+    const std::vector<float> weights(lumen::game::kPolicySlots, 1.0f);
+    lumen::game::SearchRandom random(23);
+    lumen::game::SearchBudget budget(0, 0);
+    lumen::game::SearchLine line;
+    line.moves.reserve(Board::kCells);
+    std::size_t next = 0;
+    std::int64_t playouts = 0, moves = 0;
+    for (auto _ : state) {
+        const Board& board = boards[next++ % boards.size()];
+        line.moves.clear();
+        const int tabu = lumen::game::tabuColour(board);
+        const int value = policy ? lumen::game::policyRollout(board, tabu, weights.data(), objective, random, line)
+                                 : lumen::game::tabuRollout(board, 0, objective, random, budget, line);
+        benchmark::DoNotOptimize(value);
+        moves += static_cast<std::int64_t>(line.moves.size());
+        ++playouts;
+    }
+    state.counters["playouts_per_s"] = benchmark::Counter(static_cast<double>(playouts), benchmark::Counter::kIsRate);
+    state.counters["moves_per_playout"] = static_cast<double>(moves) / static_cast<double>(playouts);
+}
+template <class Board>
+void BM_PolicyRollouts(benchmark::State& state) { runSolverRollouts<Board>(state, true); }
+template <class Board>
+void BM_TabuRollouts(benchmark::State& state) { runSolverRollouts<Board>(state, false); }
+
 template <class Board>
 void BM_ListMovesOnFullBoard(benchmark::State& state) {
     const auto boards = randomBoards<Board>(256, 13);
@@ -164,6 +199,12 @@ LUMEN_RULES_BENCH(BM_RandomMoves);
 LUMEN_RULES_BENCH(BM_RandomPlayouts);
 LUMEN_RULES_BENCH(BM_RandomBeadPlayouts);
 LUMEN_RULES_BENCH(BM_RandomGroupPlayoutsBySampling);
+BENCHMARK_TEMPLATE(BM_PolicyRollouts, Bits10);
+BENCHMARK_TEMPLATE(BM_PolicyRollouts, Bits15);
+BENCHMARK_TEMPLATE(BM_PolicyRollouts, Portable15);
+BENCHMARK_TEMPLATE(BM_TabuRollouts, Bits10);
+BENCHMARK_TEMPLATE(BM_TabuRollouts, Bits15);
+BENCHMARK_TEMPLATE(BM_TabuRollouts, Portable15);
 LUMEN_RULES_BENCH(BM_ListMovesOnFullBoard);
 LUMEN_RULES_BENCH(BM_HasMoveOnFullBoard);
 

@@ -167,7 +167,7 @@ public:
     // The cells holding a bead.
     Mask occupied() const {
         Mask all{};
-        for (int colour = 0; colour < kColourLimit; ++colour)
+        for (int colour = 0; colour < colourSlots_; ++colour)
             if (colourCounts_[colour] != 0) all = all | masks_[colour];
         return all;
     }
@@ -204,6 +204,37 @@ public:
         group.size = group.cells.count();
         return group.size;
     }
+    // The same for a cell known to hold `colour`, without looking its colour up.
+    int findGroupOfColour(Position at, int colour, Group& group) const {
+        group.colour = colour;
+        group.cells = flood(Mask::bit(at), masks_[colour]);
+        group.size = group.cells.count();
+        return group.size;
+    }
+    // Where removing `group` (found on this board) may change the groups: the cells whose
+    // content may change (in each column it touches, every cell from its lowest removed cell
+    // up; every cell from the first column it empties on; every cell when the board is not
+    // settled) and their neighbours. A group of the board after the removal that meets none of
+    // these cells was a group before it, of the same cells, and the other way round.
+    Mask removalReach(const Group& group) const {
+        if (!settled_) return Mask::from(0);
+        const Mask all = occupied();
+        Mask moved{};
+        for (int w = 0; w < kWords; ++w) {
+            for (std::uint64_t left = group.cells.word[w]; left != 0;) {
+                const int bit = std::countr_zero(left);
+                const int lane = bit / kStride;
+                left &= ~laneMask(lane);
+                if ((all.word[w] & laneMask(lane) & ~group.cells.word[w]) == 0) {
+                    // This column and all right of it move; the one left of it is their neighbour.
+                    const int first = w * 64 + lane * kStride;
+                    return moved | neighbours(moved) | Mask::from(first >= kStride ? first - kStride : 0);
+                }
+                moved.word[w] |= laneMask(lane) & (~0ull << bit);
+            }
+        }
+        return moved | neighbours(moved);
+    }
     int groupSize(int col, int row) const {
         Group group;
         return findGroup(col, row, group);
@@ -211,7 +242,7 @@ public:
 
     // Any two joined beads of one colour left?
     bool hasMove() const {
-        for (int colour = 0; colour < kColourLimit; ++colour) {
+        for (int colour = 0; colour < colourSlots_; ++colour) {
             if (colourCounts_[colour] < 2) continue;
             const Mask& m = masks_[colour];
             if (m.intersects(joinedCells(m))) return true;
@@ -222,7 +253,7 @@ public:
     // Every bead that belongs to a group of two or more (pressing any of them removes a group).
     Mask movableBeads() const {
         Mask movable{};
-        for (int colour = 0; colour < kColourLimit; ++colour) {
+        for (int colour = 0; colour < colourSlots_; ++colour) {
             if (colourCounts_[colour] < 2) continue;
             const Mask& m = masks_[colour];
             movable = movable | (m & neighbours(m));
@@ -240,7 +271,7 @@ public:
     // written.
     int listMoves(MoveList& moves) const {
         int count = 0;
-        for (int colour = 0; colour < kColourLimit; ++colour) {
+        for (int colour = 0; colour < colourSlots_; ++colour) {
             if (colourCounts_[colour] < 2) continue;
             const Mask& m = masks_[colour];
             Mask joined = m & joinedCells(m);
@@ -300,7 +331,7 @@ public:
     // 64-bit digest of the layout, for telling positions apart in searches.
     std::uint64_t hash() const {
         std::uint64_t h = 0x9E3779B97F4A7C15ull;
-        for (int colour = 0; colour < kColourLimit; ++colour) {
+        for (int colour = 0; colour < colourSlots_; ++colour) {
             if (colourCounts_[colour] == 0) continue;
             h = mix(h ^ static_cast<std::uint64_t>(colour + 1));
             for (std::uint64_t word : masks_[colour].word) h = mix(h ^ word);
@@ -326,7 +357,7 @@ private:
     }
 
     int colourOfBit(int bit) const {
-        for (int colour = 0; colour < kColourLimit; ++colour)
+        for (int colour = 0; colour < colourSlots_; ++colour)
             if (colourCounts_[colour] != 0 && masks_[colour].test(bit)) return colour;
         return kEmptyCell;
     }
@@ -338,16 +369,51 @@ private:
     static Mask joinedCells(const Mask& m) { return m.wordsDownOne() | m.template shiftDown<kStride>(); }
 
     static Mask neighbours(const Mask& g) {
-        return g.wordsUpOne() | g.wordsDownOne() | g.template shiftUp<kStride>() | g.template shiftDown<kStride>();
+        Mask around;
+#pragma GCC unroll 8
+        for (int k = 0; k < kWords; ++k) {
+            const std::uint64_t w = g.word[k];
+            std::uint64_t near = (w << 1) | (w >> 1);
+            if constexpr (kStride < 64) {
+                near |= (w << kStride) | (w >> kStride);
+                if (k > 0) near |= g.word[k - 1] >> (64 - kStride);
+                if (k + 1 < kWords) near |= g.word[k + 1] << (64 - kStride);
+            } else {
+                if (k > 0) near |= g.word[k - 1];
+                if (k + 1 < kWords) near |= g.word[k + 1];
+            }
+            around.word[k] = near;
+        }
+        return around;
     }
 
     // The part of `area` connected to `seed`. The spare bits above the columns and the bits
     // past the last column are never in `area`, so the shifts need no edge masks.
     static Mask flood(Mask seed, const Mask& area) {
+        // Word by word on plain words, so that the set stays in registers: a cell's neighbours
+        // across a word boundary are in the column next to it in the neighbouring word.
+        Mask cells = seed;
         for (;;) {
-            const Mask grown = (seed | neighbours(seed)) & area;
-            if (grown == seed) return seed;
-            seed = grown;
+            Mask grown;
+            std::uint64_t changed = 0;
+#pragma GCC unroll 8
+            for (int k = 0; k < kWords; ++k) {
+                const std::uint64_t w = cells.word[k];
+                std::uint64_t reached = w | (w << 1) | (w >> 1);
+                if constexpr (kStride < 64) {
+                    reached |= (w << kStride) | (w >> kStride);
+                    if (k > 0) reached |= cells.word[k - 1] >> (64 - kStride);
+                    if (k + 1 < kWords) reached |= cells.word[k + 1] << (64 - kStride);
+                } else {
+                    if (k > 0) reached |= cells.word[k - 1];
+                    if (k + 1 < kWords) reached |= cells.word[k + 1];
+                }
+                reached &= area.word[k];
+                changed |= reached ^ w;
+                grown.word[k] = reached;
+            }
+            if (changed == 0) return cells;
+            cells = grown;
         }
     }
 
@@ -355,6 +421,7 @@ private:
         for (Mask& m : masks_) m = Mask{};
         colourCounts_.fill(0);
         beads_ = 0;
+        colourSlots_ = 0;
         settled_ = true;
     }
 
@@ -365,9 +432,11 @@ private:
     // Rebuilds the counts and the settled flag from the planes.
     void recount() {
         beads_ = 0;
+        colourSlots_ = 0;
         for (int colour = 0; colour < kColourLimit; ++colour) {
             colourCounts_[colour] = static_cast<std::uint16_t>(masks_[colour].count());
             beads_ = static_cast<std::uint16_t>(beads_ + colourCounts_[colour]);
+            if (colourCounts_[colour] != 0) colourSlots_ = static_cast<std::uint8_t>(colour + 1);
         }
         settled_ = true;
         const Mask all = occupied();
@@ -386,7 +455,7 @@ private:
     // or just emptied); returns true when some column of the word is left without a bead.
     bool dropIntoHoles(int w, std::uint64_t holes) {
         std::uint64_t beads = 0;
-        for (const Mask& m : masks_) beads |= m.word[w];
+        for (int colour = 0; colour < colourSlots_; ++colour) beads |= masks_[colour].word[w];
         bool emptied = false;
         for (int lane = 0; lane < kLanes; ++lane)
             if ((holes & laneMask(lane)) != 0 && (beads & laneMask(lane)) == 0) emptied = true;
@@ -397,8 +466,8 @@ private:
                 const int height = std::popcount(beads & laneMask(lane));
                 packed |= ((1ull << height) - 1) << (lane * kStride);
             }
-            for (Mask& m : masks_) {
-                std::uint64_t& plane = m.word[w];
+            for (int colour = 0; colour < colourSlots_; ++colour) {
+                std::uint64_t& plane = masks_[colour].word[w];
                 if (plane != 0) plane = _pdep_u64(_pext_u64(plane, beads), packed);
             }
 #endif
@@ -410,8 +479,8 @@ private:
                 const std::uint64_t atOrAbove = laneMask(bit / kStride) & (~0ull << bit);
                 const std::uint64_t above = atOrAbove & ~(1ull << bit);
                 if ((beads & above) == 0) continue;
-                for (Mask& m : masks_) {
-                    std::uint64_t& plane = m.word[w];
+                for (int colour = 0; colour < colourSlots_; ++colour) {
+                    std::uint64_t& plane = masks_[colour].word[w];
                     if (plane & above) plane = (plane & ~atOrAbove) | ((plane & above) >> 1);
                 }
                 beads = (beads & ~atOrAbove) | ((beads & above) >> 1);
@@ -445,7 +514,7 @@ private:
         for (int col = usedColumnsOf(all) - 2; col >= 0; --col) {
             if (laneOf(all, col) != 0) continue;
             const Mask& below = kBelow.column[col];
-            for (int colour = 0; colour < kColourLimit; ++colour) {
+            for (int colour = 0; colour < colourSlots_; ++colour) {
                 if (colourCounts_[colour] == 0) continue;
                 Mask& m = masks_[colour];
                 m = (m & below) | m.template shiftDown<kStride>().without(below);
@@ -470,6 +539,9 @@ private:
     std::array<Mask, kColourLimit> masks_;
     std::array<std::uint16_t, kColourLimit> colourCounts_;
     std::uint16_t beads_ = 0;
+    // Colours at or past this index have no bead: set with the layout, and no colour comes back,
+    // so every loop over the planes stops here.
+    std::uint8_t colourSlots_ = 0;
     bool settled_ = true;
 };
 

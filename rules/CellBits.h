@@ -43,6 +43,13 @@ struct CellBits {
         return b;
     }
 
+    // Every bit from bit `first` up.
+    static constexpr CellBits from(int first) {
+        CellBits b{};
+        for (int k = first >> 6; k < Words; ++k) b.word[k] = k == first >> 6 ? ~0ull << (first & 63) : ~0ull;
+        return b;
+    }
+
     constexpr void set(int i) { word[i >> 6] |= 1ull << (i & 63); }
     constexpr bool test(int i) const { return (word[i >> 6] >> (i & 63)) & 1u; }
 

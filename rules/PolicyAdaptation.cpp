@@ -1,18 +1,18 @@
 #include "rules/PolicyAdaptation.h"
 
-#include "rules/ParallelFor.h"
 #include "rules/RolloutPolicy.h"
+#include "rules/WorkerTeam.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <mutex>
+#include <shared_mutex>
 #include <vector>
 
 namespace lumen::game {
 namespace {
 
-constexpr int kPolicyBits = 14;
-constexpr std::uint32_t kPolicySlots = 1u << kPolicyBits;
 constexpr double kLearningRate = 1.0;
 constexpr float kLogitLimit = 60.0f;  // keeps every weight a finite float
 
@@ -23,50 +23,24 @@ struct Policy {
     std::vector<float> weight = std::vector<float>(kPolicySlots, 1.0f);
 };
 
-// A move is known to the policy by its colour and the exact cells it removes, hashed into a
-// fixed table (rare collisions only blur two moves together): the same group is the same move
-// whatever led to it, as in the SameGame literature's coding.
-template <class Board>
-std::uint32_t moveCode(const typename Board::Move& move) {
-    std::uint64_t h = 0x9E3779B97F4A7C15ull * static_cast<std::uint64_t>(move.colour + 1);
-    for (std::uint64_t word : move.cells.word) {
-        h ^= word;
-        h *= 0xBF58476D1CE4E5B9ull;
-        h ^= h >> 29;
-    }
-    return static_cast<std::uint32_t>(h >> (64 - kPolicyBits));
-}
-
-// The moves a rollout chooses from: those not of the tabu colour while there are any (the
-// colour with the most beads at the start is kept to be joined late), else all.
-template <class Board>
-int allowedMoves(const Board& board, int tabu, typename Board::MoveList& moves) {
-    const int count = board.listMoves(moves);
-    int kept = 0;
-    for (int k = 0; k < count; ++k)
-        if (moves[k].colour != tabu) moves[kept++] = moves[k];
-    return kept > 0 ? kept : count;
-}
-
 template <class Board>
 class Adaptation {
 public:
-    // With `threads` > 1 each step of the searches at `sharedLevel` runs that many searches one
-    // level lower side by side, each from the same policy, and learns from the best of them.
+    // With a team, the iterations of the searches at `batchLevel` run side by side on its
+    // threads (batchedSearch).
     Adaptation(const Board& start, const SolveObjective<Board>& objective, int iterations, std::uint64_t seed,
-               SearchBudget& budget, int threads = 1, int sharedLevel = 0)
-        : start_(start), tabu_(tabuColour(start)), objective_(objective), iterations_(iterations), threads_(threads),
-          sharedLevel_(sharedLevel), random_(seed), budget_(budget) {}
+               SearchBudget& budget, WorkerTeam* team = nullptr, int batchLevel = 0)
+        : start_(start), tabu_(tabuColour(start)), objective_(objective), iterations_(iterations), team_(team),
+          batchLevel_(batchLevel), random_(seed), budget_(budget) {}
 
     // A search of `level` adapting `policy`.
     SearchLine search(int level, Policy& policy) {
         if (level == 0) return rollout(policy);
+        if (team_ != nullptr && team_->size() > 1 && level == batchLevel_) return batchedSearch(level, policy);
         SearchLine best;
         for (int i = 0; i < iterations_ && !budget_.exhausted(); ++i) {
             SearchLine line;
-            if (threads_ > 1 && level == sharedLevel_ && level > 1) {
-                line = parallelStep(level, policy, threads_, i);
-            } else if (level == 1) {
+            if (level == 1) {
                 line = rollout(policy);  // a rollout only reads the policy
             } else {
                 Policy copy = policy;
@@ -79,53 +53,84 @@ public:
     }
 
 private:
-    SearchLine parallelStep(int level, const Policy& policy, int threads, int step) {
+    // The same search with its iterations run a batch at a time: every thread runs one level
+    // lower from the policy as the batch found it, and the lines are then taken in thread order
+    // as if they had come one after the other, each followed by its adaptation towards the
+    // best so far. With the lowest levels batched, a batch is a few milliseconds and the
+    // policies are behind by fewer adaptations than a level makes in all.
+    SearchLine batchedSearch(int level, Policy& policy) {
+        if (!budget_.limitedByEffort()) return sharedSearch(level, policy);
+        const int threads = team_->size();
         std::vector<SearchLine> lines(static_cast<std::size_t>(threads));
-        std::vector<SearchBudget> shares(static_cast<std::size_t>(threads), budget_.share(threads));
-        const std::uint64_t base = random_.next();
-        parallelFor(threads, threads, [&](int begin, int end, int) {
-            for (int t = begin; t < end; ++t) {
-                Adaptation worker(start_, objective_, iterations_,
-                                  base + 0xD1B54A32D192ED03ull * static_cast<std::uint64_t>(t + 1) + static_cast<std::uint64_t>(step),
+        SearchLine best;
+        for (int i = 0; i < iterations_ && !budget_.exhausted();) {
+            const int batch = std::min(threads, iterations_ - i);
+            std::vector<SearchBudget> shares(static_cast<std::size_t>(batch), budget_.share(batch));
+            const std::uint64_t base = random_.next();
+            team_->forSlices(batch, batch, [&](int t, int, int) {
+                Adaptation worker(start_, objective_, iterations_, base + 0xD1B54A32D192ED03ull * static_cast<std::uint64_t>(t + 1),
                                   shares[t]);
-                Policy copy = policy;
-                lines[t] = worker.search(level - 1, copy);
+                if (level == 1) {
+                    lines[t] = worker.rollout(policy);
+                } else {
+                    Policy copy = policy;
+                    lines[t] = worker.search(level - 1, copy);
+                }
+            });
+            for (int t = 0; t < batch; ++t) {
+                budget_.spend(shares[t].used());
+                if (lines[t].value >= best.value) best = std::move(lines[t]);
+                adapt(policy, best);
+            }
+            i += batch;
+        }
+        return best;
+    }
+
+    // Under a time limit alone, where the result depends on the machine's speed anyway, the
+    // threads do not wait for each other: each takes the policy as it stands when it starts an
+    // iteration and adapts it with its line as soon as it has one, so that a thread that the
+    // system holds back delays no other.
+    SearchLine sharedSearch(int level, Policy& policy) {
+        std::mutex counting;         // the iterations started and the budget
+        std::shared_mutex adapting;  // the policy and the best line: copied side by side, adapted alone
+        int started = 0;
+        SearchLine best;
+        const std::uint64_t base = random_.next();
+        team_->forSlices(team_->size(), team_->size(), [&](int t, int, int) {
+            SearchBudget share = [&] {
+                std::lock_guard<std::mutex> lock(counting);
+                return budget_.share(1);
+            }();
+            Adaptation worker(start_, objective_, iterations_, base + 0xD1B54A32D192ED03ull * static_cast<std::uint64_t>(t + 1),
+                              share);
+            Policy copy;
+            std::int64_t spent = 0;
+            for (;;) {
+                {
+                    std::lock_guard<std::mutex> lock(counting);
+                    budget_.spend(share.used() - spent);
+                    spent = share.used();
+                    if (started == iterations_ || budget_.exhausted()) return;
+                    ++started;
+                }
+                {
+                    std::shared_lock<std::shared_mutex> lock(adapting);
+                    copy = policy;
+                }
+                SearchLine line = level == 1 ? worker.rollout(copy) : worker.search(level - 1, copy);
+                std::lock_guard<std::shared_mutex> lock(adapting);
+                if (line.value >= best.value) best = std::move(line);
+                adapt(policy, best);
             }
         });
-        SearchLine best;
-        for (int t = 0; t < threads; ++t) {
-            budget_.spend(shares[t].used());
-            if (lines[t].betterThan(best)) best = std::move(lines[t]);
-        }
         return best;
     }
 
     SearchLine rollout(const Policy& policy) {
         SearchLine line;
-        Board board = start_;
-        int value = 0;
-        typename Board::MoveList moves;
-        std::array<float, Board::kCells / 2 + 1> weights;
-        for (;;) {
-            const int count = allowedMoves(board, tabu_, moves);
-            if (count == 0) break;
-            float total = 0;
-            for (int k = 0; k < count; ++k) total += weights[k] = policy.weight[moveCode<Board>(moves[k])];
-            float draw = static_cast<float>(random_.unit()) * total;
-            int pick = count - 1;
-            for (int k = 0; k < count; ++k) {
-                draw -= weights[k];
-                if (draw < 0) {
-                    pick = k;
-                    break;
-                }
-            }
-            value += objective_.moveValue(moves[pick].size);
-            line.moves.push_back(moves[pick].at);
-            board.play(moves[pick]);
-            budget_.spend(1);
-        }
-        line.value = value + objective_.endValue(board);
+        line.value = policyRollout(start_, tabu_, policy.weight.data(), objective_, random_, line);
+        budget_.spend(static_cast<std::int64_t>(line.moves.size()));
         return line;
     }
 
@@ -136,23 +141,19 @@ private:
         if (line.moves.empty()) return;
         changes_.clear();
         Board board = start_;
-        typename Board::MoveList moves;
-        std::array<float, Board::kCells / 2 + 1> weights;
-        std::array<std::uint32_t, Board::kCells / 2 + 1> codes;
+        RolloutMoves<Board> moves(board, policy.weight.data());
         for (const std::uint16_t at : line.moves) {
-            const int count = allowedMoves(board, tabu_, moves);
-            float total = 0;
-            int played = -1;
-            for (int k = 0; k < count; ++k) {
-                codes[k] = moveCode<Board>(moves[k]);
-                total += weights[k] = policy.weight[codes[k]];
-                if (moves[k].at == at) played = k;
-            }
+            const int played = moves.indexOf(at);
             if (played < 0) return;  // not a line of this board
-            for (int k = 0; k < count; ++k)
-                changes_.push_back({codes[k], static_cast<float>(-kLearningRate * weights[k] / total)});
-            changes_.push_back({codes[played], static_cast<float>(kLearningRate)});
-            board.play(moves[played]);
+            const AllowedMoves<Board> allowed(moves, tabu_);
+            float total = 0;
+            for (int k = 0; k < moves.count(); ++k)
+                if (allowed.allows(moves[k])) total += moves[k].weight;
+            for (int k = 0; k < moves.count(); ++k)
+                if (allowed.allows(moves[k]))
+                    changes_.push_back({moves[k].code, static_cast<float>(-kLearningRate * moves[k].weight / total)});
+            changes_.push_back({moves[played].code, static_cast<float>(kLearningRate)});
+            moves.play(board, played);
         }
         for (const Change& change : changes_)
             policy.logit[change.code] = std::clamp(policy.logit[change.code] + change.delta, -kLogitLimit, kLogitLimit);
@@ -169,8 +170,8 @@ private:
     int tabu_;
     const SolveObjective<Board>& objective_;
     int iterations_;
-    int threads_;
-    int sharedLevel_;
+    WorkerTeam* team_;
+    int batchLevel_;
     SearchRandom random_;
     SearchBudget& budget_;
 };
@@ -181,13 +182,14 @@ template <class Board>
 SearchLine policyAdaptationSearch(const Board& start, const SolveObjective<Board>& objective, int level,
                                   int iterations, std::uint64_t seed, int threads, SearchBudget& budget) {
     SearchLine best;
+    level = std::max(1, level);
+    // Threads share the iterations of level 2 (each a level-1 search, a few milliseconds on a
+    // 15 x 15 board), so that every level above runs as it would on one faster thread.
+    WorkerTeam team(threads);
     for (int run = 0; !budget.exhausted(); ++run) {
-        // Threads share the steps of level 3 (each a level-2 search, a fraction of a second on a
-        // 15 x 15 board), so that they learn together several times a second.
-        level = std::max(1, level);
         Adaptation<Board> adaptation(start, objective, std::max(1, iterations),
-                                     seed + 0x632BE59BD9B4E019ull * static_cast<std::uint64_t>(run + 1), budget,
-                                     threads, std::min(level, 3));
+                                     seed + 0x632BE59BD9B4E019ull * static_cast<std::uint64_t>(run + 1), budget, &team,
+                                     std::min(level, 2));
         Policy policy;
         SearchLine line = adaptation.search(level, policy);
         if (line.betterThan(best)) best = std::move(line);

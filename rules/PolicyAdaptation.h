@@ -12,8 +12,8 @@ namespace lumen::game {
 
 // Runs level-`level` searches of `iterations` steps per level with seeds derived from `seed`
 // until the budget is spent; returns the best line. Rollouts leave out the colour with the most
-// beads while other moves exist. With `threads` > 1 each step of the top level runs that many
-// searches one level lower side by side from the shared policy and learns from the best.
+// beads while other moves exist. With `threads` > 1 the iterations of level 2 (level 1 for a
+// level-1 search) run a batch at a time, one per thread, each from the policy the batch began with.
 // Deterministic under an effort budget for a given thread count.
 template <class Board>
 SearchLine policyAdaptationSearch(const Board& start, const SolveObjective<Board>& objective, int level,

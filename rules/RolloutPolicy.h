@@ -6,6 +6,7 @@
 #include "rules/SearchLine.h"
 #include "rules/SolveObjective.h"
 
+#include <array>
 #include <cstdint>
 
 namespace lumen::game {
@@ -89,6 +90,132 @@ int tabuRollout(Board board, int value, const SolveObjective<Board>& objective, 
         value += objective.moveValue(group.size);
         board.remove(group);
         budget.spend(1);
+    }
+    return value + objective.endValue(board);
+}
+
+// A move as the policy knows it: its colour and the exact cells it removes, hashed into a
+// table of 2^kPolicyBits weights (rare collisions only blur two moves together). The same group
+// is the same move whatever led to it, as in the SameGame literature's coding.
+inline constexpr int kPolicyBits = 14;
+inline constexpr std::uint32_t kPolicySlots = 1u << kPolicyBits;
+
+template <class Mask>
+std::uint32_t policyCode(int colour, const Mask& cells) {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull * static_cast<std::uint64_t>(colour + 1);
+    for (std::uint64_t word : cells.word) {
+        h ^= word;
+        h *= 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 29;
+    }
+    return static_cast<std::uint32_t>(h >> (64 - kPolicyBits));
+}
+
+// The legal moves of a board as play goes on, each with its policy code and weight: after a
+// move only the groups within reach of the cells that moved are searched again, the others are
+// kept as they were. The order of the moves depends on the line played so far, not on timing.
+template <class Board>
+class RolloutMoves {
+public:
+    using Mask = typename Board::Mask;
+    struct Move {
+        Mask cells;
+        float weight;
+        std::uint32_t code;
+        std::uint16_t at;  // lowest cell: the move as a line names it
+        std::uint16_t size;
+        std::uint8_t colour;
+    };
+
+    // Every move of `board`, weighted by weights[code].
+    RolloutMoves(const Board& board, const float* weights) : weights_(weights) {
+        find(board, Mask::from(0));
+    }
+
+    int count() const { return count_; }
+    const Move& operator[](int k) const { return moves_[k]; }
+    // The move named by its lowest cell, -1 when there is none.
+    int indexOf(std::uint16_t at) const {
+        for (int k = 0; k < count_; ++k)
+            if (moves_[k].at == at) return k;
+        return -1;
+    }
+
+    // Plays move k on `board` (the board these moves are of) and brings the list up to date.
+    // Returns the beads removed.
+    int play(Board& board, int k) {
+        typename Board::Group group;
+        group.colour = moves_[k].colour;
+        group.size = moves_[k].size;
+        group.cells = moves_[k].cells;
+        const Mask reach = board.removalReach(group);
+        board.remove(group);
+        int kept = 0;
+        for (int j = 0; j < count_; ++j)
+            if (!moves_[j].cells.intersects(reach)) moves_[kept++] = moves_[j];
+        count_ = kept;
+        find(board, reach);
+        return group.size;
+    }
+
+private:
+    // Adds the groups of two beads or more that meet `area`.
+    void find(const Board& board, const Mask& area) {
+        typename Board::Group group;
+        for (int colour = 0; colour < kColourLimit; ++colour) {
+            for (Mask left = board.movableBeads(colour) & area; left.any(); left = left.without(group.cells)) {
+                const int at = left.lowest();
+                board.findGroupOfColour(static_cast<typename Board::Position>(at), colour, group);
+                Move& move = moves_[count_++];
+                move.cells = group.cells;
+                move.code = policyCode(colour, group.cells);
+                move.weight = weights_[move.code];
+                move.at = static_cast<std::uint16_t>(group.cells.lowest());
+                move.colour = static_cast<std::uint8_t>(colour);
+                move.size = static_cast<std::uint16_t>(group.size);
+            }
+        }
+    }
+
+    const float* weights_;
+    int count_ = 0;
+    std::array<Move, Board::kCells / 2 + 1> moves_;
+};
+
+// Which of the moves a rollout may choose: those not of the tabu colour while there are any.
+template <class Board>
+struct AllowedMoves {
+    int tabu;
+    bool othersLeft;
+    AllowedMoves(const RolloutMoves<Board>& moves, int tabuColour) : tabu(tabuColour), othersLeft(false) {
+        for (int k = 0; k < moves.count() && !othersLeft; ++k) othersLeft = moves[k].colour != tabu;
+    }
+    bool allows(const typename RolloutMoves<Board>::Move& move) const { return !othersLeft || move.colour != tabu; }
+};
+
+// Plays moves drawn with probabilities in proportion to weights[policyCode] among the allowed
+// ones (not of the tabu colour while there are any) until none is left. Appends the moves to
+// line.moves and returns the final value.
+template <class Board>
+int policyRollout(Board board, int tabu, const float* weights, const SolveObjective<Board>& objective,
+                  SearchRandom& random, SearchLine& line) {
+    RolloutMoves<Board> moves(board, weights);
+    int value = 0;
+    while (moves.count() > 0) {
+        const AllowedMoves<Board> allowed(moves, tabu);
+        float total = 0;
+        for (int k = 0; k < moves.count(); ++k)
+            if (allowed.allows(moves[k])) total += moves[k].weight;
+        float draw = static_cast<float>(random.unit()) * total;
+        int pick = -1;
+        for (int k = 0; k < moves.count(); ++k) {
+            if (!allowed.allows(moves[k])) continue;
+            pick = k;
+            draw -= moves[k].weight;
+            if (draw < 0) break;
+        }
+        line.moves.push_back(moves[pick].at);
+        value += objective.moveValue(moves.play(board, pick));
     }
     return value + objective.endValue(board);
 }

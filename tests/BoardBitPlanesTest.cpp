@@ -2,15 +2,19 @@
 // random moves in all (optimised builds), on the game's board, the classic 15 x 15 board and an odd small size, from
 // full boards and from stage-like layouts with holes, on the BMI2 path where the build has it and
 // on the portable path. After every move both sides must show the same layout, counts, moves and
-// end of play.
+// end of play; and the move list the policy rollouts keep up to date against the full list.
 #include "rules/BoardRules.h"
 #include "rules/PlainBoardRules.h"
+#include "rules/RolloutPolicy.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
+#include <tuple>
+#include <vector>
 
 using lumen::game::BasicBoardRules;
 using lumen::game::kBitGather;
@@ -139,6 +143,69 @@ TEST(BoardBitPlanes, OddSizesMatchThePlainRules) {
     EXPECT_EQ((playBoth<7, 4, kBitGather>(6, kMovesPerSmallCase)), kMovesPerSmallCase);
     EXPECT_EQ((playBoth<20, 31, false>(7, kMovesPerTallCase)), kMovesPerTallCase);
     EXPECT_EQ((playBoth<20, 31, kBitGather>(8, kMovesPerTallCase)), kMovesPerTallCase);
+}
+
+// The move list the policy rollouts keep up to date from move to move, against the plain rules'
+// full list after every move: the same groups (colour, lowest cell, size, every cell), each with
+// the policy code of its cells. Returns the moves made.
+template <int Cols, int Rows, bool Gather>
+long playRolloutMoves(unsigned seed, long moves) {
+    using Bits = BasicBoardRules<Cols, Rows, Gather>;
+    using Plain = PlainBoardRules<Cols, Rows>;
+    using Key = std::tuple<int, int, int, int>;  // colour, col, row, size
+    const std::vector<float> weights(lumen::game::kPolicySlots, 1.0f);
+    std::mt19937_64 random(seed);
+    long made = 0;
+    for (int game = 0; made < moves; ++game) {
+        const int colours = 2 + static_cast<int>(random() % 7);
+        const int holes = game % 2 == 0 ? 0 : static_cast<int>(random() % 40);
+        std::string digits(Bits::kCells, '9');
+        for (char& ch : digits)
+            if (static_cast<int>(random() % 100) >= holes) ch = static_cast<char>('0' + random() % colours);
+        Bits bits = *Bits::fromDigits(digits);
+        Plain plain = *Plain::fromDigits(digits);
+        lumen::game::RolloutMoves<Bits> kept(bits, weights.data());
+        for (int turn = 0; made < moves; ++turn) {
+            typename Plain::MoveList list;
+            const int count = plain.listMoves(list);
+            std::vector<Key> expected, actual;
+            for (int k = 0; k < count; ++k) expected.emplace_back(list[k].colour, list[k].col, list[k].row, list[k].size);
+            for (int k = 0; k < kept.count(); ++k) {
+                const auto at = static_cast<typename Bits::Position>(kept[k].at);
+                actual.emplace_back(kept[k].colour, Bits::colOf(at), Bits::rowOf(at), kept[k].size);
+                typename Bits::Group group;
+                bits.findGroupAt(at, group);
+                if (!(group.cells == kept[k].cells) || kept[k].code != lumen::game::policyCode(group.colour, group.cells)) {
+                    ADD_FAILURE() << "cells or code of a kept move, game " << game << " turn " << turn;
+                    return made;
+                }
+            }
+            std::sort(expected.begin(), expected.end());
+            std::sort(actual.begin(), actual.end());
+            if (expected != actual) {
+                ADD_FAILURE() << "moves differ, game " << game << " turn " << turn << ": " << bits.toDigits();
+                return made;
+            }
+            if (count == 0) break;
+            const int pick = static_cast<int>(random() % static_cast<unsigned>(count));
+            const auto at = static_cast<typename Bits::Position>(kept[pick].at);
+            const int removed = kept.play(bits, pick);
+            if (removed != plain.press(Bits::colOf(at), Bits::rowOf(at)) || !sameBoard(bits, plain)) {
+                ADD_FAILURE() << "after playing a kept move, game " << game << " turn " << turn;
+                return made;
+            }
+            ++made;
+        }
+    }
+    return made;
+}
+
+TEST(BoardBitPlanes, RolloutMoveListMatchesThePlainRules) {
+    EXPECT_EQ((playRolloutMoves<10, 10, kBitGather>(11, kMovesPerMainCase)), kMovesPerMainCase);
+    EXPECT_EQ((playRolloutMoves<15, 15, kBitGather>(12, kMovesPerMainCase)), kMovesPerMainCase);
+    EXPECT_EQ((playRolloutMoves<15, 15, false>(13, kMovesPerSmallCase)), kMovesPerSmallCase);
+    EXPECT_EQ((playRolloutMoves<7, 4, kBitGather>(14, kMovesPerSmallCase)), kMovesPerSmallCase);
+    EXPECT_EQ((playRolloutMoves<20, 31, false>(15, kMovesPerTallCase)), kMovesPerTallCase);
 }
 
 }  // namespace
