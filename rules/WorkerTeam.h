@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace lumen::game {
@@ -32,7 +34,8 @@ public:
     int size() const { return size_; }
 
     // Runs work(begin, end, slice) on `threads` contiguous slices of [0, count), the first on the
-    // calling thread, and returns when all are done.
+    // calling thread, and returns when all are done. A slice that throws (out of memory) is
+    // rethrown here once every slice has stopped using `work`.
     template <typename Work>
     void forSlices(int count, int threads, Work work) {
         const int slices = std::max(1, std::min({threads, count, size_}));
@@ -51,9 +54,17 @@ public:
             ++generation_;
         }
         wake_.notify_all();
-        runSlice(&work, count, slices, 0);
+        std::exception_ptr failure;
+        try {
+            runSlice(&work, count, slices, 0);
+        } catch (...) {
+            failure = std::current_exception();
+        }
         std::unique_lock<std::mutex> lock(mutex_);
         finished_.wait(lock, [this] { return pending_ == 0; });
+        if (!failure) failure = std::exchange(workerFailure_, nullptr);
+        workerFailure_ = nullptr;
+        if (failure) std::rethrow_exception(failure);
     }
 
 private:
@@ -76,8 +87,14 @@ private:
                 job = job_;
             }
             if (member >= job.slices) continue;  // not needed for this one
-            job.run(job.context, job.count, job.slices, member);
+            std::exception_ptr failure;
+            try {
+                job.run(job.context, job.count, job.slices, member);
+            } catch (...) {
+                failure = std::current_exception();
+            }
             std::lock_guard<std::mutex> lock(mutex_);
+            if (failure && !workerFailure_) workerFailure_ = failure;
             if (--pending_ == 0) finished_.notify_one();
         }
     }
@@ -89,6 +106,7 @@ private:
     Job job_;
     std::uint64_t generation_ = 0;
     int pending_ = 0;
+    std::exception_ptr workerFailure_;  // the first slice of the running job that threw
     bool stopping_ = false;
 };
 

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <mutex>
+#include <new>
+#include <thread>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -52,4 +56,26 @@ TEST(WorkerTeam, RunsEveryItemOfManyJobsOnce) {
         ASSERT_EQ(hits[job % hits.size()], job + 1);
     }
     for (const int count : hits) EXPECT_EQ(count, 2000);
+}
+
+// A slice that throws (the search ran out of memory) reaches the caller only once every other
+// slice has stopped using the work, whichever thread it ran on, and the team still serves the
+// next job.
+TEST(WorkerTeam, AThrowingSliceIsRethrownAfterTheOthersFinish) {
+    WorkerTeam team(4);
+    for (const int throwingSlice : {0, 2}) {
+        SCOPED_TRACE(throwingSlice);
+        std::atomic<int> finished{0};
+        EXPECT_THROW(team.forSlices(4, 4,
+                                    [&](int, int, int slice) {
+                                        if (slice == throwingSlice) throw std::bad_alloc();
+                                        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                                        finished.fetch_add(1);
+                                    }),
+                     std::bad_alloc);
+        EXPECT_EQ(finished.load(), 3);
+        std::atomic<int> ran{0};
+        team.forSlices(4, 4, [&](int, int, int) { ran.fetch_add(1); });
+        EXPECT_EQ(ran.load(), 4);
+    }
 }
