@@ -67,6 +67,16 @@ template <class Bits, class Plain>
     return ::testing::AssertionSuccess();
 }
 
+// A random layout of 2 to 8 colours; every other game has up to 40% holes.
+std::string randomLayout(std::mt19937_64& random, int cells, int game) {
+    const int colours = 2 + static_cast<int>(random() % 7);
+    const int holes = game % 2 == 0 ? 0 : static_cast<int>(random() % 40);
+    std::string digits(static_cast<std::size_t>(cells), '9');
+    for (char& ch : digits)
+        if (static_cast<int>(random() % 100) >= holes) ch = static_cast<char>('0' + random() % colours);
+    return digits;
+}
+
 // Plays random games on both until `moves` moves are made; returns the moves made. Every other
 // game starts from a layout with holes; presses are of any cell, so lone beads and empty cells
 // are pressed too. Half the moves are played from the move list, half by pressing a cell.
@@ -77,11 +87,7 @@ long playBoth(unsigned seed, long moves) {
     std::mt19937_64 random(seed);
     long made = 0;
     for (int game = 0; made < moves; ++game) {
-        const int colours = 2 + static_cast<int>(random() % 7);
-        const int holes = game % 2 == 0 ? 0 : static_cast<int>(random() % 40);
-        std::string digits(Bits::kCells, '9');
-        for (char& ch : digits)
-            if (static_cast<int>(random() % 100) >= holes) ch = static_cast<char>('0' + random() % colours);
+        const std::string digits = randomLayout(random, Bits::kCells, game);
         Bits bits = *Bits::fromDigits(digits);
         Plain plain = *Plain::fromDigits(digits);
         EXPECT_TRUE(sameBoard(bits, plain)) << "start of game " << game << " seed " << seed;
@@ -157,11 +163,7 @@ long playRolloutMoves(unsigned seed, long moves) {
     std::mt19937_64 random(seed);
     long made = 0;
     for (int game = 0; made < moves; ++game) {
-        const int colours = 2 + static_cast<int>(random() % 7);
-        const int holes = game % 2 == 0 ? 0 : static_cast<int>(random() % 40);
-        std::string digits(Bits::kCells, '9');
-        for (char& ch : digits)
-            if (static_cast<int>(random() % 100) >= holes) ch = static_cast<char>('0' + random() % colours);
+        const std::string digits = randomLayout(random, Bits::kCells, game);
         Bits bits = *Bits::fromDigits(digits);
         Plain plain = *Plain::fromDigits(digits);
         lumen::game::RolloutMoves<Bits> kept(bits, weights.data());
