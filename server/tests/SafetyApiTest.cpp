@@ -70,6 +70,24 @@ int getFrom(ServerHarness& harness, const std::string& path, const std::string& 
     return result ? result->status : 0;
 }
 
+// Two server processes on one Redis and one key prefix, so that they share their rate-limit
+// buckets: one client address, burst `burst`, refilled too slowly to matter in a test.
+struct TwoProcesses {
+    static void limit(server::ServerConfig& config, int burst) {
+        config.addressRatePerSecond = 0.01;
+        config.addressBurst = burst;
+    }
+    explicit TwoProcesses(int burst)
+        : first(sharedPostgres(), redis, [burst](server::ServerConfig& config) { limit(config, burst); }),
+          second(sharedPostgres(), redis, [&, burst](server::ServerConfig& config) {
+              limit(config, burst);
+              config.redisKeyPrefix = first.config().redisKeyPrefix;
+          }) {}
+    LocalRedis redis;
+    ServerHarness first;
+    ServerHarness second;
+};
+
 TEST(SafetyApi, RateLimitBucketsAreSharedByProcessesThroughRedisAndPerProcessWhileItIsDown) {
     struct Case {
         const char* what;
@@ -82,16 +100,10 @@ TEST(SafetyApi, RateLimitBucketsAreSharedByProcessesThroughRedisAndPerProcessWhi
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        LocalRedis redis;
-        auto limit = [](server::ServerConfig& config) {
-            config.addressRatePerSecond = 0.01;
-            config.addressBurst = 3;
-        };
-        ServerHarness first(sharedPostgres(), redis, limit);
-        ServerHarness second(sharedPostgres(), redis, [&](server::ServerConfig& config) {
-            limit(config);
-            config.redisKeyPrefix = first.config().redisKeyPrefix;
-        });
+        TwoProcesses processes(3);
+        LocalRedis& redis = processes.redis;
+        ServerHarness& first = processes.first;
+        ServerHarness& second = processes.second;
         if (!c.redisUp) redis.kill();
         int answered = 0;
         for (int i = 0; i < 10; ++i)
@@ -134,16 +146,9 @@ TEST(SafetyApi, ABucketLargeEnoughIsSpentAheadOfRedisByABoundedShareAndRedisCoun
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        LocalRedis redis;
-        auto limit = [](server::ServerConfig& config) {
-            config.addressRatePerSecond = 0.01;
-            config.addressBurst = 16;
-        };
-        ServerHarness first(sharedPostgres(), redis, limit);
-        ServerHarness second(sharedPostgres(), redis, [&](server::ServerConfig& config) {
-            limit(config);
-            config.redisKeyPrefix = first.config().redisKeyPrefix;
-        });
+        TwoProcesses processes(16);
+        ServerHarness& first = processes.first;
+        ServerHarness& second = processes.second;
         int answered = 0;
         for (int i = 0; i < 20; ++i)
             for (ServerHarness* harness : {&first, &second}) {
