@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "app/AccountPanel.h"
+#include "app/LeaderboardPanel.h"
 #include "app/ObjectMgr.h"
 #include "app/PopUPMgr.h"
 #include "engine/Scene.h"
@@ -54,12 +55,25 @@ void GameInfo::EscMode() {
     ESCFlag = false;
 }
 
+services::LeaderboardPanel* GameInfo::leaderboardPanel() const {
+    engine::SceneObject* panel = scene().find("LeaderboardPanel");
+    return panel != nullptr ? panel->getComponent<services::LeaderboardPanel>() : nullptr;
+}
+
 void GameInfo::escStep() {
     if (ClsData::G_PopUpFlag2) return;  // a cloud operation is in progress
     PopUPMgr* popups = PopUPMgr::instance;
     if (popups != nullptr && popups->BackKey()) return;
     if (AccountPanel* account = AccountPanel::instance; account != nullptr && account->isShowing()) {
         account->Close();
+        return;
+    }
+    if (services::LeaderboardPanel* boards = leaderboardPanel(); boards != nullptr && boards->isShowing()) {
+        // A board's page goes back to the list of boards, the list closes the screen.
+        if (boards->showingPage())
+            boards->backToBoards();
+        else
+            boards->close();
         return;
     }
     if (ClsData::G_PopUpFlag1) {

@@ -10,6 +10,9 @@
 namespace engine {
 class Label;
 }
+namespace services {
+class LeaderboardPanel;
+}
 
 class GameInfo : public engine::Component {
 public:
@@ -49,4 +52,5 @@ public:
 
 private:
     void escStep();
+    services::LeaderboardPanel* leaderboardPanel() const;  // the leaderboard screen, once built
 };

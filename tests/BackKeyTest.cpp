@@ -216,3 +216,17 @@ TEST_F(BackKey, FlagLeftByAnAnswerButtonIsClearedByOneSilentStep) {
 }
 
 }  // namespace
+
+// The leaderboard screen sits over the menu: the back key closes it and leaves the menu where it
+// was, so that the next press counts down as on the menu.
+TEST_F(BackKey, ClosesTheLeaderboardScreenAndKeepsTheMenu) {
+    toMenu();
+    click("LoadLeaderBoard");
+    run(0.5);
+    ASSERT_TRUE(state()["leaderboardShown"].get<bool>());
+    back();
+    EXPECT_FALSE(state()["leaderboardShown"].get<bool>());
+    EXPECT_EQ(level(), 100);
+    back();
+    EXPECT_EQ(level(), 10);
+}
