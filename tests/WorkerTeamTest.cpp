@@ -9,6 +9,7 @@
 #include <new>
 #include <thread>
 #include <set>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -59,23 +60,26 @@ TEST(WorkerTeam, RunsEveryItemOfManyJobsOnce) {
 }
 
 // A slice that throws (the search ran out of memory) reaches the caller only once every other
-// slice has stopped using the work, whichever thread it ran on, and the team still serves the
-// next job.
+// slice has stopped using the work, whichever thread it ran on, with the team or with spawned
+// threads, and the team still serves the next job.
 TEST(WorkerTeam, AThrowingSliceIsRethrownAfterTheOthersFinish) {
     WorkerTeam team(4);
-    for (const int throwingSlice : {0, 2}) {
-        SCOPED_TRACE(throwingSlice);
-        std::atomic<int> finished{0};
-        EXPECT_THROW(team.forSlices(4, 4,
-                                    [&](int, int, int slice) {
-                                        if (slice == throwingSlice) throw std::bad_alloc();
-                                        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                                        finished.fetch_add(1);
-                                    }),
-                     std::bad_alloc);
-        EXPECT_EQ(finished.load(), 3);
-        std::atomic<int> ran{0};
-        team.forSlices(4, 4, [&](int, int, int) { ran.fetch_add(1); });
-        EXPECT_EQ(ran.load(), 4);
-    }
+    for (const bool byTeam : {true, false})
+        for (const int throwingSlice : {0, 2}) {
+            SCOPED_TRACE(std::string(byTeam ? "team" : "parallelFor") + ", slice " + std::to_string(throwingSlice));
+            std::atomic<int> finished{0};
+            auto work = [&](int, int, int slice) {
+                if (slice == throwingSlice) throw std::bad_alloc();
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                finished.fetch_add(1);
+            };
+            if (byTeam)
+                EXPECT_THROW(team.forSlices(4, 4, work), std::bad_alloc);
+            else
+                EXPECT_THROW(parallelFor(4, 4, work), std::bad_alloc);
+            EXPECT_EQ(finished.load(), 3);
+        }
+    std::atomic<int> ran{0};
+    team.forSlices(4, 4, [&](int, int, int) { ran.fetch_add(1); });
+    EXPECT_EQ(ran.load(), 4);
 }
