@@ -81,6 +81,17 @@ protected:
         return error.value_or("(no answer)");
     }
 
+    // The revision the server holds of the first save slot (0: never written), -1 with no answer.
+    long long serverRevisionOfFirstSlot() {
+        std::optional<services::SavedGameMetadata> opened;
+        online_->client->openWithAutomaticConflictResolution(
+            "upl8wse9ds3sfsd2.icfg", services::DataSource::ReadNetworkOnly,
+            services::ConflictResolutionStrategy::UseLongestPlaytime,
+            [&](services::SavedGameRequestStatus, const services::SavedGameMetadata& game) { opened = game; });
+        EXPECT_TRUE(runUntil([&] { return opened.has_value(); }));
+        return opened ? static_cast<long long>(opened->revision) : -1;
+    }
+
     void writeProgress() {
         engine::writeFileAtomically(dataFile(endlessfile::kFileName),
                                     AesEncryptor::Encrypt(endlessfile::formatBest(12345)) + "\n");
@@ -171,13 +182,7 @@ TEST_F(OnlineGame, ACloudSaveComesBackOnAFreshInstallationSignedInByNameAndPassw
     installation("b", "Ben");  // another player: the name is taken, and none of Ann's slots show
     EXPECT_EQ(accountCall(&ServerGameServices::giveCredentials, "ann", "another password"),
               "That name is taken. Choose another.");
-    std::optional<services::SavedGameMetadata> opened;
-    online_->client->openWithAutomaticConflictResolution(
-        "upl8wse9ds3sfsd2.icfg", services::DataSource::ReadNetworkOnly,
-        services::ConflictResolutionStrategy::UseLongestPlaytime,
-        [&](services::SavedGameRequestStatus, const services::SavedGameMetadata& game) { opened = game; });
-    ASSERT_TRUE(runUntil([&] { return opened.has_value(); }));
-    EXPECT_EQ(opened->revision, 0);
+    EXPECT_EQ(serverRevisionOfFirstSlot(), 0);
 
     installation("c", "Ann on a new machine");
     EXPECT_EQ(accountCall(&ServerGameServices::signInWithPassword, "ann", "wrong password"), "Wrong name or password.");
@@ -289,13 +294,7 @@ TEST_F(OnlineGame, FaultSwitchesFailTheServerCallsTheyName) {
     }
     EXPECT_EQ(dataFiles(), before);
     // Nothing of either save reached the server.
-    std::optional<services::SavedGameMetadata> opened;
-    online_->client->openWithAutomaticConflictResolution(
-        "upl8wse9ds3sfsd2.icfg", services::DataSource::ReadNetworkOnly,
-        services::ConflictResolutionStrategy::UseLongestPlaytime,
-        [&](services::SavedGameRequestStatus, const services::SavedGameMetadata& game) { opened = game; });
-    ASSERT_TRUE(runUntil([&] { return opened.has_value(); }));
-    EXPECT_EQ(opened->revision, 0);
+    EXPECT_EQ(serverRevisionOfFirstSlot(), 0);
 
     ::setenv(ServiceFaults::kEnvironmentVariable, "signin", 1);
     installation("a", "Ann", false);
