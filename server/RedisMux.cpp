@@ -36,8 +36,11 @@ std::shared_ptr<RedisMux::Connection> RedisMux::connect() {
         retryAfter_ = std::chrono::steady_clock::now() + kRedisRetryPause;
         throw;
     }
-    // The reader blocks without a time limit; each call keeps its own.
+    // The reader blocks without a time limit; each call keeps its own. A write is held to the
+    // endpoint's timeout, so that a Redis that stopped reading cannot hold every caller.
     redisSetTimeout(context, timeval{});
+    const timeval sendLimit = timeoutOf(endpoint_);
+    ::setsockopt(context->fd, SOL_SOCKET, SO_SNDTIMEO, &sendLimit, sizeof sendLimit);
     auto connection = std::make_shared<Connection>();
     connection->context = context;
     current_ = connection;

@@ -45,10 +45,15 @@ RedisPool::~RedisPool() {
     for (redisContext* context : idle_) redisFree(context);
 }
 
-redisContext* connectRedis(const RedisEndpoint& endpoint) {
+timeval timeoutOf(const RedisEndpoint& endpoint) {
     timeval timeout{};
     timeout.tv_sec = endpoint.timeout.count() / 1000;
     timeout.tv_usec = (endpoint.timeout.count() % 1000) * 1000;
+    return timeout;
+}
+
+redisContext* connectRedis(const RedisEndpoint& endpoint) {
+    const timeval timeout = timeoutOf(endpoint);
     redisContext* context = endpoint.socket.empty()
                                 ? redisConnectWithTimeout(endpoint.host.c_str(), endpoint.port, timeout)
                                 : redisConnectUnixWithTimeout(endpoint.socket.c_str(), timeout);

@@ -3,6 +3,8 @@
 // one exchange and given back when it went well, or discarded when Redis failed (its state is then
 // unknown). After a failure no new connection is tried for a second, so a Redis that is down costs a
 // request no connect time-out.
+#include <sys/time.h>
+
 #include <chrono>
 #include <mutex>
 #include <stdexcept>
@@ -40,6 +42,9 @@ struct RedisEndpoint {
 
 // How long a failed Redis is left alone before a new connection is tried.
 inline constexpr std::chrono::seconds kRedisRetryPause{1};
+
+// The endpoint's timeout as the socket calls take it.
+timeval timeoutOf(const RedisEndpoint& endpoint);
 
 // A new connection to the endpoint, its reads and writes limited to the endpoint's timeout.
 // Throws RedisUnavailable with hiredis's reason.

@@ -160,6 +160,14 @@ void LocalRedis::kill() {
     waitUntilGone();
 }
 
+void LocalRedis::freeze() {
+    if (pid_ > 0) ::kill(pid_, SIGSTOP);
+}
+
+void LocalRedis::thaw() {
+    if (pid_ > 0) ::kill(pid_, SIGCONT);
+}
+
 void LocalRedis::stop() {
     if (pid_ <= 0) return;
     ::kill(pid_, SIGTERM);

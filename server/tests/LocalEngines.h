@@ -47,6 +47,8 @@ public:
     void start();
     void kill();  // SIGKILL, as a crash would
     void stop();  // SIGTERM
+    void freeze();  // SIGSTOP: alive, but reads and answers nothing
+    void thaw();    // SIGCONT
     bool running() const { return pid_ > 0; }
 
 private:
