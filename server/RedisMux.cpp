@@ -10,55 +10,39 @@ namespace server {
 
 void ReplyDeleter::operator()(redisReply* reply) const { freeReplyObject(reply); }
 
+// Freed by whoever lets go of it last: the mux, or a caller still reading from it.
 struct RedisMux::Connection {
     redisContext* context = nullptr;
     std::deque<std::shared_ptr<Waiter>> waiting;  // in the order their commands were written
+    bool reading = false;                         // a caller is reading the socket
     bool broken = false;
+    ~Connection() {
+        if (context != nullptr) redisFree(context);
+    }
 };
 
 RedisMux::~RedisMux() {
-    decltype(readers_) readers;
-    {
-        std::lock_guard lock(mutex_);
-        if (current_) fail(*current_, "the server is stopping");
-        readers.swap(readers_);
-    }
-    for (auto& reader : readers) reader.second.join();
+    std::lock_guard lock(mutex_);
+    if (current_) fail(*current_, "the server is stopping");
 }
 
 std::shared_ptr<RedisMux::Connection> RedisMux::connect() {
     if (current_) return current_;
     if (std::chrono::steady_clock::now() < retryAfter_) throw RedisUnavailable("Redis failed less than a second ago");
-    redisContext* context = nullptr;
+    auto connection = std::make_shared<Connection>();
     try {
-        context = connectRedis(endpoint_);
+        // Reads and writes are held to the endpoint's timeout: a Redis that stopped answering, or
+        // stopped reading, fails the calls instead of holding them.
+        connection->context = connectRedis(endpoint_);
     } catch (const RedisUnavailable&) {
         retryAfter_ = std::chrono::steady_clock::now() + kRedisRetryPause;
         throw;
     }
-    // The reader blocks without a time limit; each call keeps its own. A write is held to the
-    // endpoint's timeout, so that a Redis that stopped reading cannot hold every caller.
-    redisSetTimeout(context, timeval{});
-    const timeval sendLimit = timeoutOf(endpoint_);
-    ::setsockopt(context->fd, SOL_SOCKET, SO_SNDTIMEO, &sendLimit, sizeof sendLimit);
-    auto connection = std::make_shared<Connection>();
-    connection->context = context;
     current_ = connection;
-    // The readers of closed connections have returned, or are about to.
-    for (auto reader = readers_.begin(); reader != readers_.end();) {
-        if (reader->first->context != nullptr) {
-            ++reader;
-            continue;
-        }
-        reader->second.join();
-        reader = readers_.erase(reader);
-    }
-    readers_.emplace_back(connection, std::thread([this, connection] { readReplies(connection); }));
     return connection;
 }
 
-// Closes the connection for reading and writing: its reader wakes, fails what still waits and
-// frees it.
+// Shuts the socket (a caller blocked reading it wakes) and fails every call still waiting.
 void RedisMux::fail(Connection& connection, const std::string& why) {
     if (!connection.broken) {
         connection.broken = true;
@@ -72,6 +56,44 @@ void RedisMux::fail(Connection& connection, const std::string& why) {
     }
     connection.waiting.clear();
     if (current_.get() == &connection) current_.reset();
+}
+
+void RedisMux::write(Connection& connection, const std::string& bytes) {
+    for (std::size_t written = 0; written < bytes.size();) {
+        const ssize_t n = ::write(connection.context->fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            fail(connection, "Redis connection failed: cannot write");
+            throw RedisUnavailable("Redis connection failed: cannot write");
+        }
+        written += static_cast<std::size_t>(n);
+    }
+}
+
+// Reads one reply without the lock and gives it to the first waiting call. Only one caller reads
+// at a time; when it stops, the first of the others is woken to take over.
+void RedisMux::readOneReply(Connection& connection, std::unique_lock<std::mutex>& lock) {
+    connection.reading = true;
+    lock.unlock();
+    void* raw = nullptr;
+    const bool read = redisGetReply(connection.context, &raw) == REDIS_OK && raw != nullptr;
+    RedisReplyPtr reply(static_cast<redisReply*>(raw));
+    lock.lock();
+    connection.reading = false;
+    if (!read || connection.broken || connection.waiting.empty()) {
+        // A failed read, a closed connection, or a reply nobody asked for: the stream is lost.
+        if (!connection.broken)
+            fail(connection, std::string("Redis connection failed: ") +
+                                 (connection.context->errstr[0] != '\0' ? connection.context->errstr : "no reply"));
+        return;
+    }
+    const std::shared_ptr<Waiter> waiter = connection.waiting.front();
+    waiter->replies.push_back(std::move(reply));
+    if (waiter->replies.size() == waiter->expected) {
+        waiter->done = true;
+        connection.waiting.pop_front();
+        waiter->answered.notify_one();
+    }
 }
 
 std::vector<RedisReplyPtr> RedisMux::call(const std::vector<std::vector<std::string>>& commands) {
@@ -94,47 +116,21 @@ std::vector<RedisReplyPtr> RedisMux::call(const std::vector<std::vector<std::str
     waiter->expected = commands.size();
     std::unique_lock lock(mutex_);
     const std::shared_ptr<Connection> connection = connect();
-    for (std::size_t written = 0; written < bytes.size();) {
-        const ssize_t n = ::write(connection->context->fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            fail(*connection, "Redis connection failed: cannot write");
-            throw RedisUnavailable("Redis connection failed: cannot write");
-        }
-        written += static_cast<std::size_t>(n);
-    }
+    write(*connection, bytes);
     connection->waiting.push_back(waiter);
-    if (!waiter->answered.wait_for(lock, endpoint_.timeout, [&] { return waiter->done; })) {
-        fail(*connection, "Redis did not answer in time");
-        throw RedisUnavailable("Redis did not answer in time");
+    const auto deadline = std::chrono::steady_clock::now() + endpoint_.timeout;
+    while (!waiter->done) {
+        if (!connection->reading) {
+            readOneReply(*connection, lock);
+            continue;
+        }
+        if (!waiter->answered.wait_until(lock, deadline, [&] { return waiter->done || !connection->reading; }))
+            fail(*connection, "Redis did not answer in time");
     }
+    // The next waiting call reads from here on.
+    if (!connection->reading && !connection->waiting.empty()) connection->waiting.front()->answered.notify_one();
     if (!waiter->error.empty()) throw RedisUnavailable(waiter->error);
     return std::move(waiter->replies);
-}
-
-void RedisMux::readReplies(std::shared_ptr<Connection> connection) {
-    for (;;) {
-        void* raw = nullptr;
-        const bool read = redisGetReply(connection->context, &raw) == REDIS_OK && raw != nullptr;
-        RedisReplyPtr reply(static_cast<redisReply*>(raw));
-        std::lock_guard lock(mutex_);
-        if (!read || connection->broken || connection->waiting.empty()) {
-            // A failed read, a closed connection, or a reply nobody asked for: the stream is lost.
-            const std::string why = std::string("Redis connection failed: ") +
-                                    (connection->context->errstr[0] != '\0' ? connection->context->errstr : "no reply");
-            fail(*connection, why);
-            redisFree(connection->context);
-            connection->context = nullptr;
-            return;
-        }
-        const std::shared_ptr<Waiter>& waiter = connection->waiting.front();
-        waiter->replies.push_back(std::move(reply));
-        if (waiter->replies.size() == waiter->expected) {
-            waiter->done = true;
-            waiter->answered.notify_one();
-            connection->waiting.pop_front();
-        }
-    }
 }
 
 }  // namespace server
