@@ -234,7 +234,8 @@ int main(int argc, char** argv) {
             std::printf("%-12s %6d  stored %6d  %.1f s  %lld positions\n", job.name.c_str(), job.value, job.storedValue,
                         job.seconds, static_cast<long long>(job.effort));
         } else {
-            std::printf("%-12s %6d  %.1f s\n", job.name.c_str(), job.value, job.seconds);
+            std::printf("%-12s %6d  %.1f s  %lld positions\n", job.name.c_str(), job.value, job.seconds,
+                        static_cast<long long>(job.effort));
         }
     }
     std::printf("set %s, %zu boards, %.1f s per board, %d thread(s) per board: total %lld\n", settings.set.c_str(),

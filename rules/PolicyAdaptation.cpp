@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <list>
 #include <mutex>
-#include <shared_mutex>
 #include <vector>
 
 namespace lumen::game {
@@ -36,7 +36,10 @@ public:
     // A search of `level` adapting `policy`.
     SearchLine search(int level, Policy& policy) {
         if (level == 0) return rollout(policy);
-        if (team_ != nullptr && team_->size() > 1 && level == batchLevel_) return batchedSearch(level, policy);
+        if (team_ != nullptr && team_->size() > 1) {
+            if (level == batchLevel_ + 1 && !budget_.limitedByEffort()) return pipelinedSearch(level, policy);
+            if (level == batchLevel_) return batchedSearch(level, policy);
+        }
         SearchLine best;
         for (int i = 0; i < iterations_ && !budget_.exhausted(); ++i) {
             SearchLine line;
@@ -53,53 +56,71 @@ public:
     }
 
 private:
-    // The same search with its iterations run a batch at a time: every thread runs one level
-    // lower from the policy as the batch found it, and the lines are then taken in thread order
-    // as if they had come one after the other, each followed by its adaptation towards the
-    // best so far. With the lowest levels batched, a batch is a few milliseconds and the
-    // policies are behind by fewer adaptations than a level makes in all.
+    // The same search with its iterations run a batch at a time, every thread one level lower.
+    // Each iteration starts from the policy adapted once per iteration before it, towards the
+    // best line known when its batch began (as one thread would have it, had no line of the
+    // batch been better); the lines are then taken in thread order. So only the discovery of
+    // a better line waits for the batch, not the learning towards the line already known.
     SearchLine batchedSearch(int level, Policy& policy) {
         if (!budget_.limitedByEffort()) return sharedSearch(level, policy);
         const int threads = team_->size();
         std::vector<SearchLine> lines(static_cast<std::size_t>(threads));
+        std::vector<Policy> starts(static_cast<std::size_t>(threads));
         SearchLine best;
         for (int i = 0; i < iterations_ && !budget_.exhausted();) {
             const int batch = std::min(threads, iterations_ - i);
+            for (int t = 0; t < batch; ++t) {
+                if (i + t > 0) adapt(policy, best);
+                starts[t] = policy;
+            }
             std::vector<SearchBudget> shares(static_cast<std::size_t>(batch), budget_.share(batch));
             const std::uint64_t base = random_.next();
             team_->forSlices(batch, batch, [&](int t, int, int) {
                 Adaptation worker(start_, objective_, iterations_, base + 0xD1B54A32D192ED03ull * static_cast<std::uint64_t>(t + 1),
                                   shares[t]);
-                if (level == 1) {
-                    lines[t] = worker.rollout(policy);
-                } else {
-                    Policy copy = policy;
-                    lines[t] = worker.search(level - 1, copy);
-                }
+                lines[t] = worker.search(level - 1, starts[t]);
             });
             for (int t = 0; t < batch; ++t) {
                 budget_.spend(shares[t].used());
                 if (lines[t].value >= best.value) best = std::move(lines[t]);
-                adapt(policy, best);
             }
             i += batch;
         }
         return best;
     }
 
-    // Under a time limit alone, where the result depends on the machine's speed anyway, the
-    // threads do not wait for each other: each takes the policy as it stands when it starts an
-    // iteration and adapts it with its line as soon as it has one, so that a thread that the
-    // system holds back delays no other.
-    SearchLine sharedSearch(int level, Policy& policy) {
-        std::mutex counting;         // the iterations started and the budget
-        std::shared_mutex adapting;  // the policy and the best line: copied side by side, adapted alone
-        int started = 0;
+    // One search of the shared level, its iterations taken by whichever thread is free: its
+    // policy, the best line so far and how many iterations have started, ended and been
+    // learnt from.
+    struct OpenSearch {
+        explicit OpenSearch(const Policy& from) : policy(from) {}
+        Policy policy;
         SearchLine best;
+        int started = 0;
+        int ended = 0;
+        int adapted = 0;
+    };
+
+    // Takes the next iteration of `search` (under the caller's lock): the policy adapted towards
+    // the best line known once for every iteration started before this one, as one thread would
+    // have it. Adapting when an iteration starts rather than when one ends keeps the threads
+    // from running on a policy that is behind by one adaptation per busy thread.
+    void startIteration(OpenSearch& search, Policy& copy) {
+        for (; search.adapted < search.started && !search.best.moves.empty(); ++search.adapted) adapt(search.policy, search.best);
+        ++search.started;
+        copy = search.policy;
+    }
+
+    // Under a time limit alone, where the result depends on the machine's speed anyway, the
+    // threads do not wait for each other: each takes the next iteration of the shared search
+    // as soon as it is free, and its line counts as soon as it has one.
+    SearchLine sharedSearch(int level, Policy& policy) {
+        std::mutex mutex;  // the open search and the budget
+        OpenSearch open(policy);
         const std::uint64_t base = random_.next();
         team_->forSlices(team_->size(), team_->size(), [&](int t, int, int) {
             SearchBudget share = [&] {
-                std::lock_guard<std::mutex> lock(counting);
+                std::lock_guard<std::mutex> lock(mutex);
                 return budget_.share(1);
             }();
             Adaptation worker(start_, objective_, iterations_, base + 0xD1B54A32D192ED03ull * static_cast<std::uint64_t>(t + 1),
@@ -108,22 +129,72 @@ private:
             std::int64_t spent = 0;
             for (;;) {
                 {
-                    std::lock_guard<std::mutex> lock(counting);
+                    std::lock_guard<std::mutex> lock(mutex);
                     budget_.spend(share.used() - spent);
                     spent = share.used();
-                    if (started == iterations_ || budget_.exhausted()) return;
-                    ++started;
+                    if (open.started == iterations_ || budget_.exhausted()) return;
+                    startIteration(open, copy);
                 }
-                {
-                    std::shared_lock<std::shared_mutex> lock(adapting);
-                    copy = policy;
-                }
-                SearchLine line = level == 1 ? worker.rollout(copy) : worker.search(level - 1, copy);
-                std::lock_guard<std::shared_mutex> lock(adapting);
-                if (line.value >= best.value) best = std::move(line);
-                adapt(policy, best);
+                SearchLine line = worker.search(level - 1, copy);
+                std::lock_guard<std::mutex> lock(mutex);
+                if (line.value >= open.best.value) open.best = std::move(line);
+                ++open.ended;
             }
         });
+        policy = std::move(open.policy);
+        return std::move(open.best);
+    }
+
+    // The level above the shared one under a time limit: its iterations (searches of the shared
+    // level) open one after another, and a thread that finds every iteration of the open
+    // searches started begins the next search rather than wait for the last lines of this
+    // one. The new search takes this level's policy without the adaptation the search still
+    // running will bring, one in a hundred; the threads never stand idle at the end of a search.
+    SearchLine pipelinedSearch(int level, Policy& policy) {
+        std::mutex mutex;  // everything below, and the budget
+        using OpenList = std::list<OpenSearch>;
+        OpenList open;
+        int opened = 0;
+        SearchLine best;
+        const std::uint64_t base = random_.next();
+        auto close = [&](typename OpenList::iterator search) {
+            if (search->best.value >= best.value) best = std::move(search->best);
+            adapt(policy, best);
+            open.erase(search);
+        };
+        team_->forSlices(team_->size(), team_->size(), [&](int t, int, int) {
+            SearchBudget share = [&] {
+                std::lock_guard<std::mutex> lock(mutex);
+                return budget_.share(1);
+            }();
+            Adaptation worker(start_, objective_, iterations_, base + 0xD1B54A32D192ED03ull * static_cast<std::uint64_t>(t + 1),
+                              share);
+            Policy copy;
+            std::int64_t spent = 0;
+            for (;;) {
+                typename OpenList::iterator taken;
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    budget_.spend(share.used() - spent);
+                    spent = share.used();
+                    if (budget_.exhausted()) return;
+                    taken = std::find_if(open.begin(), open.end(), [&](const OpenSearch& s) { return s.started < iterations_; });
+                    if (taken == open.end()) {
+                        if (opened == iterations_) return;
+                        ++opened;
+                        taken = open.emplace(open.end(), policy);
+                    }
+                    startIteration(*taken, copy);
+                }
+                SearchLine line = worker.search(level - 2, copy);
+                std::lock_guard<std::mutex> lock(mutex);
+                if (line.value >= taken->best.value) taken->best = std::move(line);
+                if (++taken->ended == iterations_) close(taken);
+            }
+        });
+        // Searches the time limit cut short still count with their best lines, as they would
+        // with one thread.
+        while (!open.empty()) close(open.begin());
         return best;
     }
 
