@@ -56,6 +56,18 @@ public:
     }
 
 private:
+    // What adapting towards a line touches, found once per line: at every step the codes of
+    // the allowed moves in the order the rules list them, and the code played. A level adapts
+    // towards the same best line over and over; only the weights change from one time to the
+    // next, so the board is replayed only when the line does.
+    struct LineSteps {
+        std::vector<std::uint16_t> line;   // the moves these steps are of
+        bool legal = false;                // every move of the line is a move of its board
+        std::vector<std::uint32_t> codes;  // the allowed codes of every step, one step after another
+        std::vector<std::uint32_t> ends;   // where each step's codes end in `codes`
+        std::vector<std::uint32_t> played;
+    };
+
     // The same search with its iterations run a batch at a time, every thread one level lower.
     // Each iteration starts from the policy adapted once per iteration before it, towards the
     // best line known when its batch began (as one thread would have it, had no line of the
@@ -99,6 +111,7 @@ private:
         int started = 0;
         int ended = 0;
         int adapted = 0;
+        LineSteps steps;  // of `best`
     };
 
     // Takes the next iteration of `search` (under the caller's lock): the policy adapted towards
@@ -106,7 +119,8 @@ private:
     // have it. Adapting when an iteration starts rather than when one ends keeps the threads
     // from running on a policy that is behind by one adaptation per busy thread.
     void startIteration(OpenSearch& search, Policy& copy) {
-        for (; search.adapted < search.started && !search.best.moves.empty(); ++search.adapted) adapt(search.policy, search.best);
+        for (; search.adapted < search.started && !search.best.moves.empty(); ++search.adapted)
+            adapt(search.policy, search.best, search.steps);
         ++search.started;
         copy = search.policy;
     }
@@ -205,26 +219,53 @@ private:
         return line;
     }
 
-    // Moves the policy towards the line: the weight of each move played rises, every move that
-    // was allowed at that step falls by its probability. Probabilities come from the policy as
-    // it was before this adaptation, so the changes are collected first and applied at the end.
-    void adapt(Policy& policy, const SearchLine& line) {
-        if (line.moves.empty()) return;
-        changes_.clear();
+    void findSteps(const SearchLine& line, LineSteps& steps) const {
+        steps.line = line.moves;
+        steps.legal = false;
+        steps.codes.clear();
+        steps.ends.clear();
+        steps.played.clear();
         Board board = start_;
-        RolloutMoves<Board> moves(board, policy.weight.data());
+        RolloutMoves<Board> moves(board, nullWeights());
         for (const std::uint16_t at : line.moves) {
             const int played = moves.indexOf(at);
             if (played < 0) return;  // not a line of this board
             const AllowedMoves<Board> allowed(moves, tabu_);
-            float total = 0;
             for (int k = 0; k < moves.count(); ++k)
-                if (allowed.allows(moves[k])) total += moves[k].weight;
-            for (int k = 0; k < moves.count(); ++k)
-                if (allowed.allows(moves[k]))
-                    changes_.push_back({moves[k].code, static_cast<float>(-kLearningRate * moves[k].weight / total)});
-            changes_.push_back({moves[played].code, static_cast<float>(kLearningRate)});
+                if (allowed.allows(moves[k])) steps.codes.push_back(moves[k].code);
+            steps.ends.push_back(static_cast<std::uint32_t>(steps.codes.size()));
+            steps.played.push_back(moves[played].code);
             moves.play(board, played);
+        }
+        steps.legal = true;
+    }
+
+    // The weights the rules' move list reads when only its codes are wanted.
+    static const float* nullWeights() {
+        static const std::vector<float> weights(kPolicySlots, 1.0f);
+        return weights.data();
+    }
+
+    // Moves the policy towards the line: the weight of each move played rises, every move that
+    // was allowed at that step falls by its probability. Probabilities come from the policy as
+    // it was before this adaptation, so the changes are collected first and applied at the end.
+    void adapt(Policy& policy, const SearchLine& line) { adapt(policy, line, steps_); }
+    void adapt(Policy& policy, const SearchLine& line, LineSteps& steps) {
+        if (line.moves.empty()) return;
+        if (steps.line != line.moves) findSteps(line, steps);
+        if (!steps.legal) return;
+        changes_.clear();
+        std::uint32_t begin = 0;
+        for (std::size_t step = 0; step < steps.ends.size(); ++step) {
+            const std::uint32_t end = steps.ends[step];
+            float total = 0;
+            for (std::uint32_t k = begin; k < end; ++k) total += policy.weight[steps.codes[k]];
+            for (std::uint32_t k = begin; k < end; ++k) {
+                const std::uint32_t code = steps.codes[k];
+                changes_.push_back({code, static_cast<float>(-kLearningRate * policy.weight[code] / total)});
+            }
+            changes_.push_back({steps.played[step], static_cast<float>(kLearningRate)});
+            begin = end;
         }
         for (const Change& change : changes_)
             policy.logit[change.code] = std::clamp(policy.logit[change.code] + change.delta, -kLogitLimit, kLogitLimit);
@@ -236,6 +277,7 @@ private:
         float delta;
     };
     std::vector<Change> changes_;
+    LineSteps steps_;
 
     const Board& start_;
     int tabu_;
