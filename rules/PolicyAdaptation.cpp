@@ -68,11 +68,18 @@ private:
         std::vector<std::uint32_t> played;
     };
 
-    // The same search with its iterations run a batch at a time, every thread one level lower.
-    // Each iteration starts from the policy adapted once per iteration before it, towards the
-    // best line known when its batch began (as one thread would have it, had no line of the
-    // batch been better); the lines are then taken in thread order. So only the discovery of
-    // a better line waits for the batch, not the learning towards the line already known.
+    // A thread that starts an iteration while others are still running theirs takes the
+    // policy as those iterations found it and adapts its own copy once for each of them,
+    // towards the best line known: the policy one thread would have started from, had none of
+    // those lines been better. The shared policy learns from each line when it comes in, so
+    // a better line found meanwhile steers every later iteration as it would on one thread.
+    void anticipate(Policy& copy, const SearchLine& known, int running) {
+        for (int k = 0; k < running; ++k) adapt(copy, known);
+    }
+
+    // The same search with its iterations run a batch at a time, every thread one level lower,
+    // each anticipating the iterations of the batch before its own; the lines are then taken
+    // in thread order as if they had come one after the other.
     SearchLine batchedSearch(int level, Policy& policy) {
         if (!budget_.limitedByEffort()) return sharedSearch(level, policy);
         const int threads = team_->size();
@@ -81,20 +88,19 @@ private:
         SearchLine best;
         for (int i = 0; i < iterations_ && !budget_.exhausted();) {
             const int batch = std::min(threads, iterations_ - i);
-            for (int t = 0; t < batch; ++t) {
-                if (i + t > 0) adapt(policy, best);
-                starts[t] = policy;
-            }
             std::vector<SearchBudget> shares(static_cast<std::size_t>(batch), budget_.share(batch));
             const std::uint64_t base = random_.next();
             team_->forSlices(batch, batch, [&](int t, int, int) {
                 Adaptation worker(start_, objective_, iterations_, base + 0xD1B54A32D192ED03ull * static_cast<std::uint64_t>(t + 1),
                                   shares[t]);
+                starts[t] = policy;
+                worker.anticipate(starts[t], best, t);
                 lines[t] = worker.search(level - 1, starts[t]);
             });
             for (int t = 0; t < batch; ++t) {
                 budget_.spend(shares[t].used());
                 if (lines[t].value >= best.value) best = std::move(lines[t]);
+                adapt(policy, best);
             }
             i += batch;
         }
@@ -102,27 +108,42 @@ private:
     }
 
     // One search of the shared level, its iterations taken by whichever thread is free: its
-    // policy, the best line so far and how many iterations have started, ended and been
-    // learnt from.
+    // policy, the best line so far and how many iterations have started and ended.
     struct OpenSearch {
         explicit OpenSearch(const Policy& from) : policy(from) {}
         Policy policy;
         SearchLine best;
         int started = 0;
         int ended = 0;
-        int adapted = 0;
         LineSteps steps;  // of `best`
     };
 
-    // Takes the next iteration of `search` (under the caller's lock): the policy adapted towards
-    // the best line known once for every iteration started before this one, as one thread would
-    // have it. Adapting when an iteration starts rather than when one ends keeps the threads
-    // from running on a policy that is behind by one adaptation per busy thread.
-    void startIteration(OpenSearch& search, Policy& copy) {
-        for (; search.adapted < search.started && !search.best.moves.empty(); ++search.adapted)
-            adapt(search.policy, search.best, search.steps);
+    // What a thread needs to run an iteration of an open search: the search's policy, its best
+    // line and how many of its iterations are running (taken under the search's lock).
+    struct Iteration {
+        Policy policy;
+        SearchLine known;
+        int running = 0;
+    };
+
+    static void startIteration(OpenSearch& search, Iteration& iteration) {
+        iteration.policy = search.policy;
+        iteration.known = search.best;
+        iteration.running = search.started - search.ended;
         ++search.started;
-        copy = search.policy;
+    }
+
+    // The line of an iteration of `search` (under its lock), learnt from as one thread would.
+    void endIteration(OpenSearch& search, SearchLine&& line) {
+        if (line.value >= search.best.value) search.best = std::move(line);
+        adapt(search.policy, search.best, search.steps);
+        ++search.ended;
+    }
+
+    // A search of `level` run by `worker` from an iteration just started.
+    static SearchLine runIteration(Adaptation& worker, int level, Iteration& iteration) {
+        worker.anticipate(iteration.policy, iteration.known, iteration.running);
+        return worker.search(level, iteration.policy);
     }
 
     // Under a time limit alone, where the result depends on the machine's speed anyway, the
@@ -139,7 +160,7 @@ private:
             }();
             Adaptation worker(start_, objective_, iterations_, base + 0xD1B54A32D192ED03ull * static_cast<std::uint64_t>(t + 1),
                               share);
-            Policy copy;
+            Iteration iteration;
             std::int64_t spent = 0;
             for (;;) {
                 {
@@ -147,12 +168,11 @@ private:
                     budget_.spend(share.used() - spent);
                     spent = share.used();
                     if (open.started == iterations_ || budget_.exhausted()) return;
-                    startIteration(open, copy);
+                    startIteration(open, iteration);
                 }
-                SearchLine line = worker.search(level - 1, copy);
+                SearchLine line = runIteration(worker, level - 1, iteration);
                 std::lock_guard<std::mutex> lock(mutex);
-                if (line.value >= open.best.value) open.best = std::move(line);
-                ++open.ended;
+                endIteration(open, std::move(line));
             }
         });
         policy = std::move(open.policy);
@@ -183,7 +203,7 @@ private:
             }();
             Adaptation worker(start_, objective_, iterations_, base + 0xD1B54A32D192ED03ull * static_cast<std::uint64_t>(t + 1),
                               share);
-            Policy copy;
+            Iteration iteration;
             std::int64_t spent = 0;
             for (;;) {
                 typename OpenList::iterator taken;
@@ -198,12 +218,12 @@ private:
                         ++opened;
                         taken = open.emplace(open.end(), policy);
                     }
-                    startIteration(*taken, copy);
+                    startIteration(*taken, iteration);
                 }
-                SearchLine line = worker.search(level - 2, copy);
+                SearchLine line = runIteration(worker, level - 2, iteration);
                 std::lock_guard<std::mutex> lock(mutex);
-                if (line.value >= taken->best.value) taken->best = std::move(line);
-                if (++taken->ended == iterations_) close(taken);
+                endIteration(*taken, std::move(line));
+                if (taken->ended == iterations_) close(taken);
             }
         });
         // Searches the time limit cut short still count with their best lines, as they would
