@@ -27,7 +27,7 @@ template <class Board>
 class Adaptation {
 public:
     // With a team, the iterations of the searches at `batchLevel` run side by side on its
-    // threads (batchedSearch).
+    // threads (batchedSearch; under a time limit the level above runs pipelinedSearch).
     Adaptation(const Board& start, const SolveObjective<Board>& objective, int iterations, std::uint64_t seed,
                SearchBudget& budget, WorkerTeam* team = nullptr, int batchLevel = 0)
         : start_(start), tabu_(tabuColour(start)), objective_(objective), iterations_(iterations), team_(team),

@@ -7,7 +7,7 @@
 //   NestedMonteCarlo - nested Monte-Carlo search over tabu-colour rollouts, one independent
 //                      search per thread;
 //   PolicyAdaptation - nested rollout policy adaptation over tabu-colour rollouts; threads
-//                      share the policy, learning from the best of their searches at each step;
+//                      share the iterations of level 2 and the policy they adapt;
 //   Auto             - the method that measured best for the goal (bench/bench_solver.cpp):
 //                      Beam for the stage score, NestedMonteCarlo for beads cleared, and
 //                      PolicyAdaptation for the classic rule (level 3 for budgets under about
