@@ -234,11 +234,15 @@ int main(int argc, char** argv) {
             std::printf("%-12s %6d  stored %6d  %.1f s  %lld positions\n", job.name.c_str(), job.value, job.storedValue,
                         job.seconds, static_cast<long long>(job.effort));
         } else {
-            std::printf("%-12s %6d  %.1f s\n", job.name.c_str(), job.value, job.seconds);
+            std::printf("%-12s %6d  %.1f s  %lld positions\n", job.name.c_str(), job.value, job.seconds,
+                        static_cast<long long>(job.effort));
         }
     }
-    std::printf("set %s, %zu boards, %.1f s per board, %d thread(s) per board: total %lld\n", settings.set.c_str(),
-                jobs.size(), settings.seconds, solverThreads(settings.threads), total);
+    char budget[64];
+    if (settings.effort > 0) std::snprintf(budget, sizeof budget, "%lld positions", static_cast<long long>(settings.effort));
+    else std::snprintf(budget, sizeof budget, "%g s", settings.seconds);
+    std::printf("set %s, %zu boards, %s per board, %d thread(s) per board: total %lld\n", settings.set.c_str(),
+                jobs.size(), budget, solverThreads(settings.threads), total);
     if (!classic)
         std::printf("stored lines total %lld; the solver beats the stored line on %d, equals it on %d\n", stored, beaten,
                     level);

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <list>
 #include <mutex>
-#include <shared_mutex>
 #include <vector>
 
 namespace lumen::game {
@@ -27,7 +27,7 @@ template <class Board>
 class Adaptation {
 public:
     // With a team, the iterations of the searches at `batchLevel` run side by side on its
-    // threads (batchedSearch).
+    // threads (batchedSearch; under a time limit the level above runs pipelinedSearch).
     Adaptation(const Board& start, const SolveObjective<Board>& objective, int iterations, std::uint64_t seed,
                SearchBudget& budget, WorkerTeam* team = nullptr, int batchLevel = 0)
         : start_(start), tabu_(tabuColour(start)), objective_(objective), iterations_(iterations), team_(team),
@@ -36,7 +36,10 @@ public:
     // A search of `level` adapting `policy`.
     SearchLine search(int level, Policy& policy) {
         if (level == 0) return rollout(policy);
-        if (team_ != nullptr && team_->size() > 1 && level == batchLevel_) return batchedSearch(level, policy);
+        if (team_ != nullptr && team_->size() > 1) {
+            if (level == batchLevel_ + 1 && !budget_.limitedByEffort()) return pipelinedSearch(level, policy);
+            if (level == batchLevel_) return batchedSearch(level, policy);
+        }
         SearchLine best;
         for (int i = 0; i < iterations_ && !budget_.exhausted(); ++i) {
             SearchLine line;
@@ -53,15 +56,35 @@ public:
     }
 
 private:
-    // The same search with its iterations run a batch at a time: every thread runs one level
-    // lower from the policy as the batch found it, and the lines are then taken in thread order
-    // as if they had come one after the other, each followed by its adaptation towards the
-    // best so far. With the lowest levels batched, a batch is a few milliseconds and the
-    // policies are behind by fewer adaptations than a level makes in all.
+    // What adapting towards a line touches, found once per line: at every step the codes of
+    // the allowed moves in the order the rules list them, and the code played. A level adapts
+    // towards the same best line over and over; only the weights change from one time to the
+    // next, so the board is replayed only when the line does.
+    struct LineSteps {
+        std::vector<std::uint16_t> line;   // the moves these steps are of
+        bool legal = false;                // every move of the line is a move of its board
+        std::vector<std::uint32_t> codes;  // the allowed codes of every step, one step after another
+        std::vector<std::uint32_t> ends;   // where each step's codes end in `codes`
+        std::vector<std::uint32_t> played;
+    };
+
+    // A thread that starts an iteration while others are still running theirs takes the
+    // policy as those iterations found it and adapts its own copy once for each of them,
+    // towards the best line known: the policy one thread would have started from, had none of
+    // those lines been better. The shared policy learns from each line when it comes in, so
+    // a better line found meanwhile steers every later iteration as it would on one thread.
+    void anticipate(Policy& copy, const SearchLine& known, int running) {
+        for (int k = 0; k < running; ++k) adapt(copy, known);
+    }
+
+    // The same search with its iterations run a batch at a time, every thread one level lower,
+    // each anticipating the iterations of the batch before its own; the lines are then taken
+    // in thread order as if they had come one after the other.
     SearchLine batchedSearch(int level, Policy& policy) {
         if (!budget_.limitedByEffort()) return sharedSearch(level, policy);
         const int threads = team_->size();
         std::vector<SearchLine> lines(static_cast<std::size_t>(threads));
+        std::vector<Policy> starts(static_cast<std::size_t>(threads));
         SearchLine best;
         for (int i = 0; i < iterations_ && !budget_.exhausted();) {
             const int batch = std::min(threads, iterations_ - i);
@@ -70,12 +93,9 @@ private:
             team_->forSlices(batch, batch, [&](int t, int, int) {
                 Adaptation worker(start_, objective_, iterations_, base + 0xD1B54A32D192ED03ull * static_cast<std::uint64_t>(t + 1),
                                   shares[t]);
-                if (level == 1) {
-                    lines[t] = worker.rollout(policy);
-                } else {
-                    Policy copy = policy;
-                    lines[t] = worker.search(level - 1, copy);
-                }
+                starts[t] = policy;
+                worker.anticipate(starts[t], best, t);
+                lines[t] = worker.search(level - 1, starts[t]);
             });
             for (int t = 0; t < batch; ++t) {
                 budget_.spend(shares[t].used());
@@ -87,43 +107,128 @@ private:
         return best;
     }
 
-    // Under a time limit alone, where the result depends on the machine's speed anyway, the
-    // threads do not wait for each other: each takes the policy as it stands when it starts an
-    // iteration and adapts it with its line as soon as it has one, so that a thread that the
-    // system holds back delays no other.
-    SearchLine sharedSearch(int level, Policy& policy) {
-        std::mutex counting;         // the iterations started and the budget
-        std::shared_mutex adapting;  // the policy and the best line: copied side by side, adapted alone
-        int started = 0;
+    // One search of the shared level, its iterations taken by whichever thread is free: its
+    // policy, the best line so far and how many iterations have started and ended.
+    struct OpenSearch {
+        explicit OpenSearch(const Policy& from) : policy(from) {}
+        Policy policy;
         SearchLine best;
+        int started = 0;
+        int ended = 0;
+        LineSteps steps;  // of `best`
+    };
+
+    // What a thread needs to run an iteration of an open search: the search's policy, its best
+    // line and how many of its iterations are running (taken under the search's lock).
+    struct Iteration {
+        Policy policy;
+        SearchLine known;
+        int running = 0;
+    };
+
+    static void startIteration(OpenSearch& search, Iteration& iteration) {
+        iteration.policy = search.policy;
+        iteration.known = search.best;
+        iteration.running = search.started - search.ended;
+        ++search.started;
+    }
+
+    // The line of an iteration of `search` (under its lock), learnt from as one thread would.
+    void endIteration(OpenSearch& search, SearchLine&& line) {
+        if (line.value >= search.best.value) search.best = std::move(line);
+        adapt(search.policy, search.best, search.steps);
+        ++search.ended;
+    }
+
+    // A search of `level` run by `worker` from an iteration just started.
+    static SearchLine runIteration(Adaptation& worker, int level, Iteration& iteration) {
+        worker.anticipate(iteration.policy, iteration.known, iteration.running);
+        return worker.search(level, iteration.policy);
+    }
+
+    // Under a time limit alone, where the result depends on the machine's speed anyway, the
+    // threads do not wait for each other: each takes the next iteration of the shared search
+    // as soon as it is free, and its line counts as soon as it has one.
+    SearchLine sharedSearch(int level, Policy& policy) {
+        std::mutex mutex;  // the open search and the budget
+        OpenSearch open(policy);
         const std::uint64_t base = random_.next();
         team_->forSlices(team_->size(), team_->size(), [&](int t, int, int) {
             SearchBudget share = [&] {
-                std::lock_guard<std::mutex> lock(counting);
+                std::lock_guard<std::mutex> lock(mutex);
                 return budget_.share(1);
             }();
             Adaptation worker(start_, objective_, iterations_, base + 0xD1B54A32D192ED03ull * static_cast<std::uint64_t>(t + 1),
                               share);
-            Policy copy;
+            Iteration iteration;
             std::int64_t spent = 0;
             for (;;) {
                 {
-                    std::lock_guard<std::mutex> lock(counting);
+                    std::lock_guard<std::mutex> lock(mutex);
                     budget_.spend(share.used() - spent);
                     spent = share.used();
-                    if (started == iterations_ || budget_.exhausted()) return;
-                    ++started;
+                    if (open.started == iterations_ || budget_.exhausted()) return;
+                    startIteration(open, iteration);
                 }
-                {
-                    std::shared_lock<std::shared_mutex> lock(adapting);
-                    copy = policy;
-                }
-                SearchLine line = level == 1 ? worker.rollout(copy) : worker.search(level - 1, copy);
-                std::lock_guard<std::shared_mutex> lock(adapting);
-                if (line.value >= best.value) best = std::move(line);
-                adapt(policy, best);
+                SearchLine line = runIteration(worker, level - 1, iteration);
+                std::lock_guard<std::mutex> lock(mutex);
+                endIteration(open, std::move(line));
             }
         });
+        policy = std::move(open.policy);
+        return std::move(open.best);
+    }
+
+    // The level above the shared one under a time limit: its iterations (searches of the shared
+    // level) open one after another, and a thread that finds every iteration of the open
+    // searches started begins the next search rather than wait for the last lines of this
+    // one. The new search takes this level's policy without the adaptation the search still
+    // running will bring, one in a hundred; the threads never stand idle at the end of a search.
+    SearchLine pipelinedSearch(int level, Policy& policy) {
+        std::mutex mutex;  // everything below, and the budget
+        using OpenList = std::list<OpenSearch>;
+        OpenList open;
+        int opened = 0;
+        SearchLine best;
+        const std::uint64_t base = random_.next();
+        auto close = [&](typename OpenList::iterator search) {
+            if (search->best.value >= best.value) best = std::move(search->best);
+            adapt(policy, best);
+            open.erase(search);
+        };
+        team_->forSlices(team_->size(), team_->size(), [&](int t, int, int) {
+            SearchBudget share = [&] {
+                std::lock_guard<std::mutex> lock(mutex);
+                return budget_.share(1);
+            }();
+            Adaptation worker(start_, objective_, iterations_, base + 0xD1B54A32D192ED03ull * static_cast<std::uint64_t>(t + 1),
+                              share);
+            Iteration iteration;
+            std::int64_t spent = 0;
+            for (;;) {
+                typename OpenList::iterator taken;
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    budget_.spend(share.used() - spent);
+                    spent = share.used();
+                    if (budget_.exhausted()) return;
+                    taken = std::find_if(open.begin(), open.end(), [&](const OpenSearch& s) { return s.started < iterations_; });
+                    if (taken == open.end()) {
+                        if (opened == iterations_) return;
+                        ++opened;
+                        taken = open.emplace(open.end(), policy);
+                    }
+                    startIteration(*taken, iteration);
+                }
+                SearchLine line = runIteration(worker, level - 2, iteration);
+                std::lock_guard<std::mutex> lock(mutex);
+                endIteration(*taken, std::move(line));
+                if (taken->ended == iterations_) close(taken);
+            }
+        });
+        // Searches the time limit cut short still count with their best lines, as they would
+        // with one thread.
+        while (!open.empty()) close(open.begin());
         return best;
     }
 
@@ -134,26 +239,53 @@ private:
         return line;
     }
 
-    // Moves the policy towards the line: the weight of each move played rises, every move that
-    // was allowed at that step falls by its probability. Probabilities come from the policy as
-    // it was before this adaptation, so the changes are collected first and applied at the end.
-    void adapt(Policy& policy, const SearchLine& line) {
-        if (line.moves.empty()) return;
-        changes_.clear();
+    void findSteps(const SearchLine& line, LineSteps& steps) const {
+        steps.line = line.moves;
+        steps.legal = false;
+        steps.codes.clear();
+        steps.ends.clear();
+        steps.played.clear();
         Board board = start_;
-        RolloutMoves<Board> moves(board, policy.weight.data());
+        RolloutMoves<Board> moves(board, nullWeights());
         for (const std::uint16_t at : line.moves) {
             const int played = moves.indexOf(at);
             if (played < 0) return;  // not a line of this board
             const AllowedMoves<Board> allowed(moves, tabu_);
-            float total = 0;
             for (int k = 0; k < moves.count(); ++k)
-                if (allowed.allows(moves[k])) total += moves[k].weight;
-            for (int k = 0; k < moves.count(); ++k)
-                if (allowed.allows(moves[k]))
-                    changes_.push_back({moves[k].code, static_cast<float>(-kLearningRate * moves[k].weight / total)});
-            changes_.push_back({moves[played].code, static_cast<float>(kLearningRate)});
+                if (allowed.allows(moves[k])) steps.codes.push_back(moves[k].code);
+            steps.ends.push_back(static_cast<std::uint32_t>(steps.codes.size()));
+            steps.played.push_back(moves[played].code);
             moves.play(board, played);
+        }
+        steps.legal = true;
+    }
+
+    // The weights the rules' move list reads when only its codes are wanted.
+    static const float* nullWeights() {
+        static const std::vector<float> weights(kPolicySlots, 1.0f);
+        return weights.data();
+    }
+
+    // Moves the policy towards the line: the weight of each move played rises, every move that
+    // was allowed at that step falls by its probability. Probabilities come from the policy as
+    // it was before this adaptation, so the changes are collected first and applied at the end.
+    void adapt(Policy& policy, const SearchLine& line) { adapt(policy, line, steps_); }
+    void adapt(Policy& policy, const SearchLine& line, LineSteps& steps) {
+        if (line.moves.empty()) return;
+        if (steps.line != line.moves) findSteps(line, steps);
+        if (!steps.legal) return;
+        changes_.clear();
+        std::uint32_t begin = 0;
+        for (std::size_t step = 0; step < steps.ends.size(); ++step) {
+            const std::uint32_t end = steps.ends[step];
+            float total = 0;
+            for (std::uint32_t k = begin; k < end; ++k) total += policy.weight[steps.codes[k]];
+            for (std::uint32_t k = begin; k < end; ++k) {
+                const std::uint32_t code = steps.codes[k];
+                changes_.push_back({code, static_cast<float>(-kLearningRate * policy.weight[code] / total)});
+            }
+            changes_.push_back({steps.played[step], static_cast<float>(kLearningRate)});
+            begin = end;
         }
         for (const Change& change : changes_)
             policy.logit[change.code] = std::clamp(policy.logit[change.code] + change.delta, -kLogitLimit, kLogitLimit);
@@ -165,6 +297,7 @@ private:
         float delta;
     };
     std::vector<Change> changes_;
+    LineSteps steps_;
 
     const Board& start_;
     int tabu_;

@@ -31,9 +31,11 @@ SearchLine rootParallel(int threads, std::uint64_t seed, SearchBudget& budget, S
 }
 
 // NRPA level for the classic rule, as measured on the seeded classic set (bench/bench_solver.cpp):
-// level 3 up to a few seconds (or positions) per board, level 4 beyond.
-int classicLevel(const SearchBudget& budget) {
-    const bool longTime = budget.limitedByTime() && budget.secondsLeft() >= 4;
+// level 3 up to a few seconds (or positions) per board, level 4 beyond. The threads share the
+// iterations of one search, so what counts is the processor time of all of them: T threads for
+// t seconds search as far as one thread for T x t.
+int classicLevel(const SearchBudget& budget, int threads) {
+    const bool longTime = budget.limitedByTime() && budget.secondsLeft() * std::max(1, threads) >= 4;
     const bool muchEffort = budget.limitedByEffort() && budget.remaining() >= 4'000'000;
     return longTime || (!budget.limitedByTime() && muchEffort) ? 4 : 3;
 }
@@ -49,7 +51,7 @@ SearchLine runMethod(const Board& start, const SolveObjective<Board>& objective,
             case SolveGoal::Beads: method = SolveMethod::NestedMonteCarlo; break;
             case SolveGoal::Classic:
                 method = SolveMethod::PolicyAdaptation;
-                level = classicLevel(budget);
+                level = classicLevel(budget, threads);
                 break;
         }
     }

@@ -7,11 +7,12 @@
 //   NestedMonteCarlo - nested Monte-Carlo search over tabu-colour rollouts, one independent
 //                      search per thread;
 //   PolicyAdaptation - nested rollout policy adaptation over tabu-colour rollouts; threads
-//                      share the policy, learning from the best of their searches at each step;
+//                      share the iterations of level 2 and the policy they adapt;
 //   Auto             - the method that measured best for the goal (bench/bench_solver.cpp):
 //                      Beam for the stage score, NestedMonteCarlo for beads cleared, and
 //                      PolicyAdaptation for the classic rule (level 3 for budgets under about
-//                      4 s or 4 million positions, level 4 above).
+//                      4 s of all threads' time, threads x seconds, or 4 million positions,
+//                      level 4 above).
 //
 // Under an effort budget alone the result depends only on the board, the options, the seed
 // and the thread count, never on timing. A time limit makes it depend on the machine.

@@ -29,13 +29,23 @@ namespace {
     return ::testing::AssertionSuccess();
 }
 
+// Under a time limit the threads share the iterations of level 2 (level 2 alone), or run them
+// for searches of level 3 that open one after another (levels 3 and 4). The shortest limits end
+// every search early, the level-2 searches still open among them: their lines must count.
 TEST(PolicyAdaptationThreads, TimedSearchOnSharedPolicyGivesAWholeLine) {
     const ClassicBoard board = classicBoardSet(5, 1)[0];
     const SolveObjective<ClassicBoard> objective{SolveGoal::Classic};
-    SearchBudget budget(0, 0.3);
-    const SearchLine line = policyAdaptationSearch(board, objective, 3, 100, 9, 4, budget);
-    EXPECT_TRUE(replaysToItsValue(board, line));
-    EXPECT_GT(budget.used(), 0);
+    struct Case {
+        int level;
+        int threads;
+        double seconds;
+    };
+    for (const Case& c : {Case{2, 4, 0.1}, Case{3, 4, 0.3}, Case{3, 6, 0.03}, Case{4, 3, 0.2}}) {
+        SearchBudget budget(0, c.seconds);
+        const SearchLine line = policyAdaptationSearch(board, objective, c.level, 100, 9, c.threads, budget);
+        EXPECT_TRUE(replaysToItsValue(board, line)) << "level " << c.level << ", " << c.seconds << " s";
+        EXPECT_GT(budget.used(), 0);
+    }
 }
 
 TEST(PolicyAdaptationThreads, EffortSearchInBatchesIsTheSameEveryTime) {
