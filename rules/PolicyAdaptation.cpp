@@ -140,6 +140,10 @@ private:
         ++search.ended;
     }
 
+    // One thread's part in a shared search: its share of the budget and an adaptation of its own
+    // (its own random numbers) to run iterations with.
+    struct ThreadPart;
+
     // A search of `level` run by `worker` from an iteration just started.
     static SearchLine runIteration(Adaptation& worker, int level, Iteration& iteration) {
         worker.anticipate(iteration.policy, iteration.known, iteration.running);
@@ -154,23 +158,16 @@ private:
         OpenSearch open(policy);
         const std::uint64_t base = random_.next();
         team_->forSlices(team_->size(), team_->size(), [&](int t, int, int) {
-            SearchBudget share = [&] {
-                std::lock_guard<std::mutex> lock(mutex);
-                return budget_.share(1);
-            }();
-            Adaptation worker(start_, objective_, iterations_, base + 0xD1B54A32D192ED03ull * static_cast<std::uint64_t>(t + 1),
-                              share);
+            ThreadPart part(*this, mutex, base, t);
             Iteration iteration;
-            std::int64_t spent = 0;
             for (;;) {
                 {
                     std::lock_guard<std::mutex> lock(mutex);
-                    budget_.spend(share.used() - spent);
-                    spent = share.used();
+                    part.settle();
                     if (open.started == iterations_ || budget_.exhausted()) return;
                     startIteration(open, iteration);
                 }
-                SearchLine line = runIteration(worker, level - 1, iteration);
+                SearchLine line = runIteration(part.worker, level - 1, iteration);
                 std::lock_guard<std::mutex> lock(mutex);
                 endIteration(open, std::move(line));
             }
@@ -197,20 +194,13 @@ private:
             open.erase(search);
         };
         team_->forSlices(team_->size(), team_->size(), [&](int t, int, int) {
-            SearchBudget share = [&] {
-                std::lock_guard<std::mutex> lock(mutex);
-                return budget_.share(1);
-            }();
-            Adaptation worker(start_, objective_, iterations_, base + 0xD1B54A32D192ED03ull * static_cast<std::uint64_t>(t + 1),
-                              share);
+            ThreadPart part(*this, mutex, base, t);
             Iteration iteration;
-            std::int64_t spent = 0;
             for (;;) {
                 typename OpenList::iterator taken;
                 {
                     std::lock_guard<std::mutex> lock(mutex);
-                    budget_.spend(share.used() - spent);
-                    spent = share.used();
+                    part.settle();
                     if (budget_.exhausted()) return;
                     taken = std::find_if(open.begin(), open.end(), [&](const OpenSearch& s) { return s.started < iterations_; });
                     if (taken == open.end()) {
@@ -220,7 +210,7 @@ private:
                     }
                     startIteration(*taken, iteration);
                 }
-                SearchLine line = runIteration(worker, level - 2, iteration);
+                SearchLine line = runIteration(part.worker, level - 2, iteration);
                 std::lock_guard<std::mutex> lock(mutex);
                 endIteration(*taken, std::move(line));
                 if (taken->ended == iterations_) close(taken);
@@ -307,6 +297,30 @@ private:
     int batchLevel_;
     SearchRandom random_;
     SearchBudget& budget_;
+};
+
+template <class Board>
+struct Adaptation<Board>::ThreadPart {
+    ThreadPart(Adaptation& search, std::mutex& mutex, std::uint64_t base, int t)
+        : owner(search), share(shareOf(search, mutex)),
+          worker(search.start_, search.objective_, search.iterations_,
+                 base + 0xD1B54A32D192ED03ull * static_cast<std::uint64_t>(t + 1), share) {}
+
+    // Counts what the thread spent since the last time in the whole budget (under the lock).
+    void settle() {
+        owner.budget_.spend(share.used() - spent);
+        spent = share.used();
+    }
+
+    static SearchBudget shareOf(Adaptation& owner, std::mutex& mutex) {
+        std::lock_guard<std::mutex> lock(mutex);
+        return owner.budget_.share(1);
+    }
+
+    Adaptation& owner;
+    SearchBudget share;
+    Adaptation worker;
+    std::int64_t spent = 0;
 };
 
 }  // namespace
