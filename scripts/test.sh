@@ -51,7 +51,7 @@ cmake -S "$root" -B "$root/build/release-check" -G Ninja -DCMAKE_BUILD_TYPE=Rele
   -DLUMEN_WERROR=ON >/dev/null
 cmake --build "$root/build/release-check" -j "$jobs" --target lumen lumen-server solve stagegen monkey savecheck
 
-echo "== fuzzers (bounded runs)"
+echo "== fuzzers (bounded runs: LUMEN_FUZZ_SECONDS each, 20 by default, to keep a run on two cores near 25 minutes)"
 for src in "$root"/fuzz/*.cpp; do
   [ -e "$src" ] || continue
   name="$(basename "$src" .cpp)"
@@ -60,7 +60,7 @@ for src in "$root"/fuzz/*.cpp; do
   seeds="$root/fuzz/corpus/${name#fuzz_}"
   if [ -d "$seeds" ]; then cp -r "$seeds"/. "$corpus"/; fi
   echo "-- $name"
-  "$root/build/asan/$name" -max_total_time="${LUMEN_FUZZ_SECONDS:-30}" -timeout=10 -rss_limit_mb=2048 \
+  "$root/build/asan/$name" -max_total_time="${LUMEN_FUZZ_SECONDS:-20}" -timeout=10 -rss_limit_mb=2048 \
     "$corpus" 2>&1 | tail -n 2
 done
 echo "== monkey (random taps, back presses and waits under ASan+UBSan, invariants every frame)"
