@@ -379,9 +379,14 @@ TEST_F(SdlWindowUnderXvfb, MouseClicksReachAStageAndScoreAGroup) {
     // A window wider than the screen's shape: the canvas sits between bars, and clicks must be
     // mapped through them.
     resizeWindow(800, 900);
-    game_->send("wait 0.5\n");
-
-    EXPECT_EQ(where("GameStartClick").first, 400);  // the canvas centre, midway between the bars
+    // The new size reaches the game through the X server, later on a loaded machine: frames
+    // run until the canvas sits at the window's centre, midway between the bars.
+    int centre = -1;
+    for (int tries = 0; tries < 50 && centre != 400; ++tries) {
+        game_->send("wait 0.1\n");
+        centre = where("GameStartClick").first;
+    }
+    EXPECT_EQ(centre, 400);
     click("GameStartClick");
     EXPECT_EQ(state()["G_MenuLevel"], 100);
     click("GamePlay1Click");
