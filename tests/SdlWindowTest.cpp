@@ -378,11 +378,14 @@ TEST_F(SdlWindowUnderXvfb, MouseClicksReachAStageAndScoreAGroup) {
     ASSERT_FALSE(windowId.empty()) << "no window named Lumen on " << display;
     // A window wider than the screen's shape: the canvas sits between bars, and clicks must be
     // mapped through them.
-    resizeWindow(800, 900);
-    // The new size reaches the game through the X server, later on a loaded machine: frames
-    // run until the canvas sits at the window's centre, midway between the bars.
+    // On a loaded machine the window is found by name before SDL has finished setting it up,
+    // and a resize sent then can be lost to the game. So it is sent again, by way of another
+    // size (a resize to the size the window already has would tell the game nothing), until
+    // the canvas sits at the new window's centre, midway between the bars.
     int centre = -1;
     for (int tries = 0; tries < 50 && centre != 400; ++tries) {
+        if (tries > 0) resizeWindow(640, 900);
+        resizeWindow(800, 900);
         game_->send("wait 0.1\n");
         centre = where("GameStartClick").first;
     }
