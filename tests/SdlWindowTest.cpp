@@ -14,12 +14,15 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/sdl/WindowPlace.h"
 
 extern char** environ;
 
@@ -334,9 +337,10 @@ protected:
         game_->send("wait 0.6\n");
     }
 
-    void resizeWindow(int width, int height) {
-        runToEnd({*xdotoolPath_, "windowsize", windowId, std::to_string(width), std::to_string(height)},
-                 environmentWith({{"DISPLAY", display}}));
+    // The place the game keeps of its last window, written before the game starts.
+    void placeWindow(const engine::sdl::WindowPlace& place) {
+        fs::create_directories(dataDir_ / "data");
+        std::ofstream(dataDir_ / "data" / engine::sdl::WindowPlace::kFileName) << place.text();
     }
 
     std::string display;
@@ -372,24 +376,15 @@ std::string pieceName(int col, int row) {
 TEST_F(SdlWindowUnderXvfb, MouseClicksReachAStageAndScoreAGroup) {
     if (!fs::exists(fs::path(LUMEN_SOURCE_DIR) / "assets" / "BeadListData_S.xml"))
         GTEST_SKIP() << "the stage definitions are not in assets/";
+    // A window wider than the screen's shape, from the place the game keeps of its last window:
+    // the canvas sits between bars, and clicks must be mapped through them. (A resize sent by
+    // xdotool once the window shows was now and then lost to the game on a loaded machine.)
+    placeWindow({0, 0, 800, 900});
     startGame();
     game_->send("wait 0.1\n");  // the logo gives way to the start screen at once (--skip-logo)
     windowId = window();
     ASSERT_FALSE(windowId.empty()) << "no window named Lumen on " << display;
-    // A window wider than the screen's shape: the canvas sits between bars, and clicks must be
-    // mapped through them.
-    // On a loaded machine the window is found by name before SDL has finished setting it up,
-    // and a resize sent then can be lost to the game. So it is sent again, by way of another
-    // size (a resize to the size the window already has would tell the game nothing), until
-    // the canvas sits at the new window's centre, midway between the bars.
-    int centre = -1;
-    for (int tries = 0; tries < 50 && centre != 400; ++tries) {
-        if (tries > 0) resizeWindow(640, 900);
-        resizeWindow(800, 900);
-        game_->send("wait 0.1\n");
-        centre = where("GameStartClick").first;
-    }
-    EXPECT_EQ(centre, 400);
+    EXPECT_EQ(where("GameStartClick").first, 400);  // the canvas centre, midway between the bars
     click("GameStartClick");
     EXPECT_EQ(state()["G_MenuLevel"], 100);
     click("GamePlay1Click");
