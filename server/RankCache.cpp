@@ -329,6 +329,12 @@ bool RankCache::rebuild(const std::string& board, const PageReader& nextPage) {
     const Reply locked =
         lease.command({"SET", lockKey(board), "1", "NX", "EX", std::to_string(kRebuildLockSeconds)});
     if (locked->type == REDIS_REPLY_NIL) return false;
+    // The lock is free once a rebuild ends: a reader that found the set missing before another
+    // process filled it must not empty the set again now.
+    if (integerOf(lease.command({"EXISTS", readyKey(board)}).get()) == 1) {
+        lease.command({"DEL", lockKey(board)});
+        return true;
+    }
     // Emptied first: every post that commits after this point adds itself, so the pages read
     // below and those posts together leave the best score of every player.
     lease.command({"DEL", boardKey(board), readyKey(board)});

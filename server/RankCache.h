@@ -68,7 +68,8 @@ public:
 
     // Refills the board's set: empties it, then adds the pages that nextPage gives (each after
     // the last account id of the previous page; an empty page ends) and sets the ready marker.
-    // Returns false without doing anything when another process is rebuilding it.
+    // Returns false without doing anything when another process is rebuilding it, and true
+    // without refilling it when the set is already ready.
     using PageReader = std::function<std::vector<RankedMember>(std::int64_t afterAccountId)>;
     bool rebuild(const std::string& board, const PageReader& nextPage);
 
