@@ -87,7 +87,14 @@ class RankCache::Lease {
 public:
     explicit Lease(RankCache& cache) : cache_(cache), context_(cache.connect()) {}
     ~Lease() {
-        if (context_ != nullptr) cache_.pool_.giveBack(context_);
+        if (context_ == nullptr) return;
+        // Left with replies unread (a refused command ended the exchange early), the connection
+        // would answer its next user with them: it is closed instead.
+        if (pending_ > 0) {
+            redisFree(context_);
+        } else {
+            cache_.pool_.giveBack(context_);
+        }
     }
     Lease(const Lease&) = delete;
     Lease& operator=(const Lease&) = delete;
@@ -105,8 +112,16 @@ public:
         }
         if (redisAppendCommandArgv(context_, static_cast<int>(argv.size()), argv.data(), lengths.data()) != REDIS_OK)
             fail();
+        ++pending_;
     }
     Reply next() { return refuseErrors(nextRaw()); }
+    // Every reply of the commands, sent at once, error replies included.
+    std::vector<Reply> exchange(const std::vector<std::vector<std::string>>& commands) {
+        for (const auto& command : commands) append(command);
+        std::vector<Reply> replies;
+        for (std::size_t i = 0; i < commands.size(); ++i) replies.push_back(nextRaw());
+        return replies;
+    }
     // The script's answer: by its hash, and by its text when Redis does not hold it yet.
     Reply script(const RedisScript& script, const std::vector<std::string>& keysAndArgs, std::size_t keys) {
         append(script.call(true, keysAndArgs, keys));
@@ -119,6 +134,7 @@ private:
     Reply nextRaw() {
         void* raw = nullptr;
         if (redisGetReply(context_, &raw) != REDIS_OK || raw == nullptr) fail();
+        --pending_;
         return Reply(static_cast<redisReply*>(raw));
     }
     static Reply refuseErrors(Reply reply) {
@@ -134,10 +150,11 @@ private:
 
     RankCache& cache_;
     redisContext* context_;
+    std::size_t pending_ = 0;  // commands sent whose replies are not read yet
 };
 
 RankCache::RankCache(RedisEndpoint endpoint, std::string keyPrefix, std::vector<std::string> boardIds)
-    : pool_(endpoint), mux_(endpoint), prefix_(std::move(keyPrefix)), boards_(std::move(boardIds)) {}
+    : pool_(std::move(endpoint)), prefix_(std::move(keyPrefix)), boards_(std::move(boardIds)) {}
 
 RankCache::~RankCache() = default;
 
@@ -181,13 +198,13 @@ void RankCache::dropStaleMarkers() {
     logWarning("Redis is back after a failed write: the leaderboard sets will be rebuilt from PostgreSQL");
 }
 
-// The commands as one MULTI/EXEC transaction on the shared connection; EXEC's answer.
-Reply RankCache::sharedTransaction(const std::vector<std::vector<std::string>>& commands) {
+Reply RankCache::transaction(const std::vector<std::vector<std::string>>& commands) {
     dropStaleMarkers();
     std::vector<std::vector<std::string>> all = {{"MULTI"}};
     all.insert(all.end(), commands.begin(), commands.end());
     all.push_back({"EXEC"});
-    std::vector<Reply> replies = mux_.call(all);
+    Lease lease(*this);
+    std::vector<Reply> replies = lease.exchange(all);
     for (const Reply& reply : replies)
         if (reply->type == REDIS_REPLY_ERROR)
             throw RedisUnavailable(std::string("Redis refused a command: ") + std::string(reply->str, reply->len));
@@ -200,17 +217,10 @@ Reply RankCache::sharedTransaction(const std::vector<std::vector<std::string>>& 
     return exec;
 }
 
-// The script's answer on the shared connection: by its hash, and by its text when Redis does not
-// hold it yet.
-Reply RankCache::sharedScript(const RedisScript& script, const std::vector<std::string>& keysAndArgs,
-                              std::size_t keys) {
+Reply RankCache::script(const RedisScript& script, const std::vector<std::string>& keysAndArgs, std::size_t keys) {
     dropStaleMarkers();
-    std::vector<Reply> replies = mux_.call({script.call(true, keysAndArgs, keys)});
-    if (isNoScript(replies.front().get())) replies = mux_.call({script.call(false, keysAndArgs, keys)});
-    Reply reply = std::move(replies.front());
-    if (reply->type == REDIS_REPLY_ERROR)
-        throw RedisUnavailable(std::string("Redis refused a command: ") + std::string(reply->str, reply->len));
-    return reply;
+    Lease lease(*this);
+    return lease.script(script, keysAndArgs, keys);
 }
 
 bool RankCache::ready(const std::string& board) {
@@ -226,7 +236,7 @@ std::int64_t RankCache::countAboveAfterPost(const std::string& board, std::int64
         if (add) commands.push_back({"ZADD", boardKey(board), "GT", std::to_string(score), member(accountId)});
         commands.push_back({"EXISTS", readyKey(board)});
         commands.push_back({"ZCOUNT", boardKey(board), "(" + std::to_string(score), "+inf"});
-        const Reply reply = sharedTransaction(commands);
+        const Reply reply = transaction(commands);
         const std::size_t ready = add ? 1 : 0;
         if (integerOf(reply->element[ready]) == 0) throw BoardNotReady("the set of board " + board + " is not filled");
         return integerOf(reply->element[ready + 1]);
@@ -251,7 +261,7 @@ template <typename Read>
 auto RankCache::readyRead(const std::string& board, const std::vector<std::string>& command, Read&& read) {
     std::vector<std::string> withKey = {command.front(), boardKey(board)};
     withKey.insert(withKey.end(), command.begin() + 1, command.end());
-    const Reply reply = sharedTransaction({{"EXISTS", readyKey(board)}, withKey});
+    const Reply reply = transaction({{"EXISTS", readyKey(board)}, withKey});
     if (integerOf(reply->element[0]) == 0) throw BoardNotReady("the set of board " + board + " is not filled");
     return read(reply->element[1]);
 }
@@ -289,7 +299,7 @@ RankedPage RankCache::page(const std::string& board, std::int64_t offset, std::i
     page.firstPlace = offset;
     if (offset == 0) {
         // Nobody is above the first member of the board: no count, and no script.
-        const Reply reply = sharedTransaction({{"EXISTS", readyKey(board)},
+        const Reply reply = transaction({{"EXISTS", readyKey(board)},
                                                {"ZREVRANGE", boardKey(board), "0",
                                                 std::to_string(std::max<std::int64_t>(limit, 1) - 1), "WITHSCORES"},
                                                {"ZCARD", boardKey(board)}});
@@ -311,7 +321,7 @@ RankedPage RankCache::page(const std::string& board, std::int64_t offset, std::i
 }
 
 std::optional<RankedPage> RankCache::around(const std::string& board, std::int64_t accountId, std::int64_t radius) {
-    const Reply reply = sharedScript(kAround, {boardKey(board), readyKey(board), member(accountId), std::to_string(radius)}, 2);
+    const Reply reply = script(kAround, {boardKey(board), readyKey(board), member(accountId), std::to_string(radius)}, 2);
     if (reply->type == REDIS_REPLY_NIL) throw BoardNotReady("the set of board " + board + " is not filled");
     if (reply->type == REDIS_REPLY_ARRAY && reply->elements == 0) return std::nullopt;
     if (reply->type != REDIS_REPLY_ARRAY || reply->elements != 4)

@@ -16,7 +16,6 @@
 #include <utility>
 #include <vector>
 
-#include "server/RedisMux.h"
 #include "server/RedisPool.h"
 
 
@@ -80,9 +79,9 @@ private:
     redisContext* connect();
     void dropMarkersIfStale(redisContext* context);
     void dropStaleMarkers();
-    // The hot reads and the post's add-and-count go over one connection shared by every thread.
-    RedisReplyPtr sharedTransaction(const std::vector<std::vector<std::string>>& commands);
-    RedisReplyPtr sharedScript(const RedisScript& script, const std::vector<std::string>& keysAndArgs, std::size_t keys);
+    // The commands as one MULTI/EXEC transaction; EXEC's answer.
+    RedisReplyPtr transaction(const std::vector<std::vector<std::string>>& commands);
+    RedisReplyPtr script(const RedisScript& script, const std::vector<std::string>& keysAndArgs, std::size_t keys);
     // The answer of `command board-key args…`, run only while the board is ready.
     template <typename Read>
     auto readyRead(const std::string& board, const std::vector<std::string>& command, Read&& read);
@@ -90,7 +89,6 @@ private:
                    std::int64_t& added);
 
     RedisPool pool_;
-    RedisMux mux_;
     std::string prefix_;
     std::vector<std::string> boards_;
     std::atomic<bool> stale_{false};

@@ -36,6 +36,8 @@ std::vector<std::string> RedisScript::call(bool byHash, const std::vector<std::s
     return args;
 }
 
+void ReplyDeleter::operator()(redisReply* reply) const { freeReplyObject(reply); }
+
 bool isNoScript(const redisReply* reply) {
     return reply != nullptr && reply->type == REDIS_REPLY_ERROR && reply->len >= 8 &&
            std::strncmp(reply->str, "NOSCRIPT", 8) == 0;

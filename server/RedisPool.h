@@ -6,6 +6,7 @@
 #include <sys/time.h>
 
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -29,6 +30,11 @@ struct RedisScript {
     // The call's arguments after the script: the key count, the keys, then ARGV.
     std::vector<std::string> call(bool byHash, const std::vector<std::string>& keysAndArgs, std::size_t keys) const;
 };
+
+struct ReplyDeleter {
+    void operator()(redisReply* reply) const;
+};
+using RedisReplyPtr = std::unique_ptr<redisReply, ReplyDeleter>;
 
 // True for Redis's answer to EVALSHA of a script it does not hold.
 bool isNoScript(const redisReply* reply);
