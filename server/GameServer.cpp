@@ -10,6 +10,7 @@
 
 #include "server/Accounts.h"
 #include "server/Api.h"
+#include "server/ConnectionThreads.h"
 #include "server/Database.h"
 #include "server/JsonBody.h"
 #include "server/Leaderboards.h"
@@ -77,12 +78,13 @@ GameServer::GameServer(ServerConfig config) : config_(std::move(config)) {
                              " cannot be loaded");
         http_ = std::move(secure);
     }
-    const int threads = config_.threads;
-    http_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
+    const auto kept = static_cast<std::size_t>(config_.threads);
+    const auto most = static_cast<std::size_t>(config_.maxThreads);
+    http_->new_task_queue = [kept, most] { return new ConnectionThreads(kept, most); };
     http_->set_payload_max_length(api_->largestBody());
     http_->set_keep_alive_timeout(5);
-    // A keep-alive connection holds one pool thread, so the bound is what lets other connections
-    // in; at cpp-httplib's default of 5 a busy client reconnects every 5 requests.
+    // A keep-alive connection holds its thread; at cpp-httplib's default of 5 requests a
+    // connection, a busy client would reconnect every 5 requests.
     http_->set_keep_alive_max_count(1000);
     http_->set_read_timeout(10);
     http_->set_write_timeout(10);

@@ -115,6 +115,7 @@ ServerConfig ServerConfig::parse(const std::string& text, const std::string& sou
     reader.read("http.address", config.address);
     reader.read("http.port", config.port);
     reader.read("http.threads", config.threads);
+    reader.read("http.max_threads", config.maxThreads);
     reader.read("http.reuse_port", config.reusePort);
     reader.read("http.insecure_plain_http", config.insecurePlainHttp);
     readAddresses(root, reader, "http.trusted_proxies", config.trustedProxies);
@@ -142,6 +143,7 @@ ServerConfig ServerConfig::parse(const std::string& text, const std::string& sou
     readBoards(root, reader, config.boards);
     if (config.port > 65535) reader.fail("http.port", "must be at most 65535");
     if (config.threads < 1) reader.fail("http.threads", "must be 1 or more");
+    if (config.maxThreads < 1) reader.fail("http.max_threads", "must be 1 or more");
     if (config.postgresPoolSize < 1) reader.fail("postgres.pool_size", "must be 1 or more");
     if (config.argon2.memoryKiB < 8 || config.argon2.iterations < 1)
         reader.fail("passwords", "needs argon2_memory_kib of 8 or more and argon2_iterations of 1 or more");

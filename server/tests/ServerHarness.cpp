@@ -136,7 +136,7 @@ std::string quoted(const std::string& text) { return nlohmann::json(text).dump()
 std::string tomlOf(const server::ServerConfig& config) {
     std::ostringstream out;
     out << "[http]\naddress = " << quoted(config.address) << "\nport = " << config.port
-        << "\nthreads = " << config.threads << "\ninsecure_plain_http = " << (config.insecurePlainHttp ? "true" : "false")
+        << "\nthreads = " << config.threads << "\nmax_threads = " << config.maxThreads << "\ninsecure_plain_http = " << (config.insecurePlainHttp ? "true" : "false")
         << "\n[postgres]\nconnection = " << quoted(config.postgresConnection) << "\npool_size = " << config.postgresPoolSize
         << "\n[redis]\nsocket = " << quoted(config.redisSocket) << "\nkey_prefix = " << quoted(config.redisKeyPrefix)
         << "\n[limits]\naddress_rate = 0\ntoken_rate = 0\nsignin_rate = 0\n[passwords]\nargon2_memory_kib = "

@@ -1,0 +1,108 @@
+// Keep-alive connections and the threads that serve them: clients that keep their connection open
+// between requests (as the game does) must not keep a new client waiting, and the thread ceiling
+// holds connections beyond it until one closes.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ServerHarness.h"
+
+namespace {
+
+// One keep-alive HTTP/1.1 connection, read and written by hand so the test decides when it closes.
+class KeepAliveConnection {
+public:
+    explicit KeepAliveConnection(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        timeval timeout{3, 0};  // an answer held back by a busy server fails the read, not the run
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~KeepAliveConnection() { ::close(fd_); }
+    KeepAliveConnection(const KeepAliveConnection&) = delete;
+    KeepAliveConnection& operator=(const KeepAliveConnection&) = delete;
+
+    bool send() {
+        const std::string request = "GET /v1/db/unknown.json HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        return connected_ && ::send(fd_, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size());
+    }
+    bool answerWaiting(int milliseconds) const {
+        pollfd waiting{fd_, POLLIN, 0};
+        return ::poll(&waiting, 1, milliseconds) == 1;
+    }
+    // The status of the next whole answer, or 0 when none came (closed, or nothing within 3 s).
+    int answer() {
+        for (;;) {
+            const std::size_t headerEnd = received_.find("\r\n\r\n");
+            if (headerEnd != std::string::npos) {
+                const std::size_t length = contentLength(received_.substr(0, headerEnd));
+                if (received_.size() >= headerEnd + 4 + length) {
+                    const int status = std::stoi(received_.substr(9, 3));
+                    received_.erase(0, headerEnd + 4 + length);
+                    return status;
+                }
+            }
+            char buffer[4096];
+            const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+            if (n <= 0) return 0;
+            received_.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    int request() { return send() ? answer() : 0; }
+
+private:
+    static std::size_t contentLength(const std::string& headers) {
+        const std::string name = "Content-Length: ";
+        const std::size_t at = headers.find(name);
+        return at == std::string::npos ? 0 : std::stoul(headers.substr(at + name.size()));
+    }
+
+    int fd_;
+    bool connected_ = false;
+    std::string received_;
+};
+
+TEST(Connections, ClientsKeepingTheirConnectionsOpenDoNotKeepANewClientWaiting) {
+    servertest::ServerHarness harness([](server::ServerConfig& config) { config.threads = 2; });
+    std::vector<std::unique_ptr<KeepAliveConnection>> idle;
+    for (int client = 0; client < 6; ++client) {
+        idle.push_back(std::make_unique<KeepAliveConnection>(harness.server().port()));
+        EXPECT_EQ(idle.back()->request(), 200) << "client " << client;
+    }
+    KeepAliveConnection newcomer(harness.server().port());
+    EXPECT_EQ(newcomer.request(), 200);
+    for (std::size_t client = 0; client < idle.size(); ++client)
+        EXPECT_EQ(idle[client]->request(), 200) << "client " << client << ": its connection was not kept";
+}
+
+TEST(Connections, BeyondTheThreadCeilingAConnectionWaitsUntilAnotherCloses) {
+    servertest::ServerHarness harness([](server::ServerConfig& config) {
+        config.threads = 1;
+        config.maxThreads = 2;
+    });
+    auto first = std::make_unique<KeepAliveConnection>(harness.server().port());
+    KeepAliveConnection second(harness.server().port());
+    ASSERT_EQ(first->request(), 200);
+    ASSERT_EQ(second.request(), 200);
+
+    KeepAliveConnection third(harness.server().port());
+    ASSERT_TRUE(third.send());
+    EXPECT_FALSE(third.answerWaiting(300)) << "a third thread served it";
+    first.reset();
+    EXPECT_EQ(third.answer(), 200);
+    EXPECT_EQ(second.request(), 200);
+}
+
+}  // namespace
