@@ -300,9 +300,9 @@ RankedPage RankCache::page(const std::string& board, std::int64_t offset, std::i
     if (offset == 0) {
         // Nobody is above the first member of the board: no count, and no script.
         const Reply reply = transaction({{"EXISTS", readyKey(board)},
-                                               {"ZREVRANGE", boardKey(board), "0",
-                                                std::to_string(std::max<std::int64_t>(limit, 1) - 1), "WITHSCORES"},
-                                               {"ZCARD", boardKey(board)}});
+                                         {"ZREVRANGE", boardKey(board), "0",
+                                          std::to_string(std::max<std::int64_t>(limit, 1) - 1), "WITHSCORES"},
+                                         {"ZCARD", boardKey(board)}});
         if (integerOf(reply->element[0]) == 0) throw BoardNotReady("the set of board " + board + " is not filled");
         page.playerCount = integerOf(reply->element[2]);
         if (limit > 0) page.members = membersOf(reply->element[1]);
