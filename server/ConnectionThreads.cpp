@@ -1,7 +1,11 @@
 #include "server/ConnectionThreads.h"
 
 #include <algorithm>
+#include <string>
+#include <system_error>
 #include <utility>
+
+#include "server/Log.h"
 
 namespace server {
 
@@ -15,13 +19,21 @@ void ConnectionThreads::enqueue(std::function<void()> job) {
         std::lock_guard lock(mutex_);
         joinFinished();
         jobs_.push_back(std::move(job));
-        if (idle_ < jobs_.size() && threads_.size() < most_) {
-            // The thread takes its own place in the list: it moves itself out when it ends.
-            const Threads::iterator self = threads_.emplace(threads_.end());
-            *self = std::thread([this, self] { work(self); });
-        }
+        if (idle_ < jobs_.size() && threads_.size() < most_) startThread();
     }
     jobReady_.notify_one();
+}
+
+void ConnectionThreads::startThread() {
+    // The thread takes its own place in the list: it moves itself out when it ends.
+    const Threads::iterator self = threads_.emplace(threads_.end());
+    try {
+        *self = std::thread([this, self] { work(self); });
+    } catch (const std::system_error& e) {
+        // Out of threads for now: the connection waits for a running one, or the next start.
+        threads_.erase(self);
+        logWarning(std::string("cannot start a thread for a connection: ") + e.what());
+    }
 }
 
 void ConnectionThreads::work(Threads::iterator self) {

@@ -36,6 +36,7 @@ public:
 
 private:
     using Threads = std::list<std::thread>;
+    void startThread();  // with mutex_ held
     void work(Threads::iterator self);
     void joinFinished();  // with mutex_ held
 
