@@ -72,9 +72,4 @@ void ConnectionThreads::shutdown() {
     joinFinished();
 }
 
-std::size_t ConnectionThreads::threadCount() const {
-    std::lock_guard lock(mutex_);
-    return threads_.size();
-}
-
 }  // namespace server

@@ -32,8 +32,6 @@ public:
     // Lets every job queued or running finish, then ends the threads.
     void shutdown() override;
 
-    std::size_t threadCount() const;
-
 private:
     using Threads = std::list<std::thread>;
     void startThread();  // with mutex_ held
@@ -42,7 +40,7 @@ private:
 
     const std::size_t kept_;
     const std::size_t most_;
-    mutable std::mutex mutex_;
+    std::mutex mutex_;
     std::condition_variable jobReady_;
     std::condition_variable threadEnded_;
     std::deque<std::function<void()>> jobs_;
