@@ -9,13 +9,14 @@
 #   3. a rank look-up at 1,000,000 records: Redis ZCOUNT against the SQL count(*) it replaces.
 # Everything it starts is stopped by pid and the folder removed at the end. Environment:
 #   LUMEN_BUILD_DIR (build/dev)  the build holding lumen-server
-#   LUMEN_BENCH_CONNECTIONS (32) the concurrency of wrk and pgbench
+#   LUMEN_BENCH_CONNECTIONS (32) the concurrency of wrk and pgbench; a list ("32 64 128") measures
+#                                each in turn, on the same engines and servers
 #   LUMEN_BENCH_KEEP_LOG         a file to copy the servers' log to (a line per request, with its time)
 #   LUMEN_BENCH_REDIS_STATS      a file to copy Redis's INFO commandstats of the wrk run to
 set -eu
 
 duration=${1:-20}
-connections=${LUMEN_BENCH_CONNECTIONS:-32}
+concurrencies=${LUMEN_BENCH_CONNECTIONS:-32}
 processes=4
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -25,6 +26,12 @@ pgbin=/usr/lib/postgresql/15/bin
 cores=$(nproc)
 
 case $duration in ''|*[!0-9]*) echo "usage: $0 [SECONDS]" >&2; exit 2 ;; esac
+connections=0  # the largest of the list, which the servers and PostgreSQL are sized for
+for c in $concurrencies; do
+  case $c in ''|*[!0-9]*|0) echo "$0: LUMEN_BENCH_CONNECTIONS must be whole numbers above 0" >&2; exit 2 ;; esac
+  [ "$c" -gt "$connections" ] && connections=$c
+done
+[ "$connections" -gt 0 ] || { echo "$0: LUMEN_BENCH_CONNECTIONS is empty" >&2; exit 2; }
 for tool in wrk pgbench redis-server redis-cli redis-benchmark "$pgbin/initdb"; do
   command -v "$tool" > /dev/null || { echo "$0: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
 done
@@ -33,6 +40,9 @@ if [ ! -x "$server" ]; then
   exit 1
 fi
 
+pool=$(( (connections + processes - 1) / processes ))
+# The servers' pools stay open while pgbench runs its own clients.
+max_connections=$(( processes * pool + connections + 20 ))
 folder=$(mktemp -d /tmp/lumen-server-bench-XXXXXX)
 chmod 755 "$folder"
 server_pids=""
@@ -58,7 +68,7 @@ mkdir -p "$folder/pg"
 say "PostgreSQL and Redis in $folder"
 as_postgres "$pgbin/initdb" -D "$folder/pg/data" -A trust -U lumen -E UTF8 --locale=C --no-sync > "$folder/pg/initdb.log" 2>&1
 as_postgres "$pgbin/pg_ctl" -D "$folder/pg/data" -w -t 30 -l "$folder/pg/postgres.log" \
-  -o "-c listen_addresses= -k $folder/pg -c fsync=off -c full_page_writes=off -c max_connections=200" start > /dev/null
+  -o "-c listen_addresses= -k $folder/pg -c fsync=off -c full_page_writes=off -c max_connections=$max_connections" start > /dev/null
 psql="psql -X -q -h $folder/pg -U lumen"
 $psql -d postgres -c "CREATE DATABASE lumen" -c "CREATE DATABASE rank"
 redis-server --port 0 --unixsocket "$folder/redis.sock" --unixsocketperm 700 --save "" --appendonly no \
@@ -68,7 +78,6 @@ for _ in $(seq 100); do redis-cli -s "$folder/redis.sock" PING > /dev/null 2>&1 
 
 # ---- the configuration of the four processes
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-pool=$(( (connections + processes - 1) / processes ))
 threads=$connections  # reuse_port may hand any process most of the connections: one thread each
 cat > "$folder/lumen-server.toml" <<TOML
 [http]
@@ -115,52 +124,98 @@ for n in $(seq $processes); do
   grep -q "listening on port" "$folder/server-$n.out" || { echo "lumen-server $n did not start:" >&2; cat "$folder/server.log" >&2; exit 1; }
 done
 
-# ---- 1. the server under the mix
+# ---- helpers for the measured runs
 value() { sed -n "s/^$1 //p" "$2"; }
-say "warming up (the boards' Redis sets are filled from PostgreSQL on first read)"
-wrk -t "$connections" -c "$connections" -d 5s -s "$here/mix.lua" "http://127.0.0.1:$port" -- "$connections" reads > "$folder/warm.txt"
 # CPU seconds (user + system) of the given processes so far
 cpu_seconds() {
   for pid in "$@"; do cat "/proc/$pid/stat" 2> /dev/null; done |
     awk -v hz="$(getconf CLK_TCK)" '{ sub(/^.*\) /, ""); t += $12 + $13 } END { printf "%.2f", t / hz }'
 }
-postgres_pids() { pgrep -P "$(head -1 "$folder/pg/data/postmaster.pid")" | tr '\n' ' '; }
-redis-cli -s "$folder/redis.sock" CONFIG RESETSTAT > /dev/null
-pg_pids=$(postgres_pids)
-cpu_before="$(cpu_seconds $server_pids) $(cpu_seconds "$redis_pid") $(cpu_seconds $pg_pids)"
-say "wrk: $connections connections for $duration s against $processes lumen-server processes"
-wrk -t "$connections" -c "$connections" -d "${duration}s" --timeout 5s -s "$here/mix.lua" "http://127.0.0.1:$port" \
-  -- "$connections" > "$folder/wrk.txt"
-server_rps=$(value wrk_rps "$folder/wrk.txt")
-cpu_after="$(cpu_seconds $server_pids) $(cpu_seconds "$redis_pid") $(cpu_seconds $pg_pids)"
-redis-cli -s "$folder/redis.sock" INFO commandstats | tr -d '\r' > "$folder/redis-stats.txt"
-[ -n "${LUMEN_BENCH_REDIS_STATS:-}" ] && cp "$folder/redis-stats.txt" "$LUMEN_BENCH_REDIS_STATS"
-# Microseconds of CPU per answered request: the servers, Redis, the PostgreSQL backends.
-requests=$(value wrk_requests "$folder/wrk.txt")
-cpu_per_request=$(echo "$cpu_before $cpu_after" | awk -v n="$requests" \
-  '{ printf "servers %.0f us, Redis %.0f us, PostgreSQL %.0f us", ($4 - $1) * 1e6 / n, ($5 - $2) * 1e6 / n, ($6 - $3) * 1e6 / n }')
-redis_calls=$(awk -F'[=,:]' -v n="$requests" '/^cmdstat_/ { calls += $3 } END { printf "%.2f", calls / n }' "$folder/redis-stats.txt")
-
-# ---- 2. PostgreSQL alone, the same statements at the same concurrency
-say "pgbench: $connections clients for $duration s"
-# pgbench's backends end with it: their CPU is in the postmaster's count of its reaped children.
+# CPU seconds of the children that the process has waited for: for this script, the load
+# generators it ran (wrk, pgbench); for the postmaster, the backends that have ended.
 reaped_seconds() {
-  awk -v hz="$(getconf CLK_TCK)" '{ sub(/^.*\) /, ""); printf "%.2f", ($14 + $15) / hz }' "/proc/$(head -1 "$folder/pg/data/postmaster.pid")/stat"
+  awk -v hz="$(getconf CLK_TCK)" '{ sub(/^.*\) /, ""); printf "%.2f", ($14 + $15) / hz }' "/proc/$1/stat"
 }
-pg_cpu_before=$(reaped_seconds)
-pgbench_threads=$(( connections < cores ? connections : cores ))
-(cd "$folder" && pgbench -n -M extended -h "$folder/pg" -U lumen -c "$connections" -j "$pgbench_threads" -T "$duration" \
-  -l --log-prefix=mix -f "$here/mix_board_top.pgbench@35" -f "$here/mix_board_around.pgbench@35" \
-  -f "$here/mix_score_post.pgbench@20" -f "$here/mix_slot_write.pgbench@10" lumen > "$folder/pgbench.txt" 2>&1) ||
-  { head -20 "$folder/pgbench.txt" >&2; exit 1; }
-pgbench_tps=$(sed -n 's/^tps = \([0-9.]*\) .*/\1/p' "$folder/pgbench.txt" | tail -1)
-pgbench_tx=$(sed -n 's/^number of transactions actually processed: \([0-9]*\).*/\1/p' "$folder/pgbench.txt")
-sleep 0.5
-pgbench_cpu=$(echo "$pg_cpu_before $(reaped_seconds)" | awk -v n="$pgbench_tx" '{ printf "%.0f", ($2 - $1) * 1e6 / n }')
+postmaster_pid() { head -1 "$folder/pg/data/postmaster.pid"; }
+postgres_pids() { pgrep -P "$(postmaster_pid)" | tr '\n' ' '; }
+# Clock ticks of all cores so far: "idle busy" (idle counts the wait for I/O too).
+core_ticks() { awk '/^cpu / { busy = 0; for (i = 2; i <= NF; ++i) if (i != 5 && i != 6) busy += $i; print $5 + $6, busy }' /proc/stat; }
+idle_share() { echo "$1 $2" | awk '{ printf "%.0f%%", ($3 - $1) * 100 / ($3 - $1 + $4 - $2) }'; }
 # Latency in microseconds is the third column of pgbench's per-transaction log.
 percentile() { sort -n | awk -v p="$1" '{ v[NR] = $1 } END { i = int(NR * p / 100 + 0.999); if (i < 1) i = 1; printf "%.3f", v[i] / 1000 }'; }
-pgbench_p50=$(cat "$folder"/mix.* | awk '{ print $3 }' | percentile 50)
-pgbench_p99=$(cat "$folder"/mix.* | awk '{ print $3 }' | percentile 99)
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+# pass VALUE OP LIMIT: "met" or "MISSED"
+pass() { awk -v a="$1" -v b="$3" -v op="$2" 'BEGIN { ok = op == ">=" ? a + 0 >= b + 0 : a + 0 < b + 0; print ok ? "met" : "MISSED" }'; }
+
+say "warming up (the boards' Redis sets are filled from PostgreSQL on first read)"
+wrk -t "$connections" -c "$connections" -d 5s -s "$here/mix.lua" "http://127.0.0.1:$port" -- "$connections" reads > "$folder/warm.txt"
+
+# ---- 1 and 2 at each concurrency: the server under the mix, then PostgreSQL alone
+# measure N: appends the figures of both runs at N connections to $folder/report.txt and
+# "N ratio p99" to $folder/goals.txt.
+measure() {
+  n=$1
+  # The load script's accounts start at their seeded slot version, whatever an earlier run wrote.
+  $psql -d lumen -c "UPDATE slots SET version = 1 WHERE version <> 1" > /dev/null
+  redis-cli -s "$folder/redis.sock" CONFIG RESETSTAT > /dev/null
+  pg_pids=$(postgres_pids)
+  cpu_before="$(cpu_seconds $server_pids) $(cpu_seconds "$redis_pid") $(cpu_seconds $pg_pids) $(reaped_seconds $$)"
+  ticks_before=$(core_ticks)
+  say "wrk: $n connections for $duration s against $processes lumen-server processes"
+  wrk -t "$n" -c "$n" -d "${duration}s" --timeout 5s -s "$here/mix.lua" "http://127.0.0.1:$port" -- "$n" > "$folder/wrk.txt"
+  server_idle=$(idle_share "$ticks_before" "$(core_ticks)")
+  pg_pids=$(postgres_pids)  # with any backend opened during the run
+  cpu_after="$(cpu_seconds $server_pids) $(cpu_seconds "$redis_pid") $(cpu_seconds $pg_pids) $(reaped_seconds $$)"
+  redis-cli -s "$folder/redis.sock" INFO commandstats | tr -d '\r' > "$folder/redis-stats-$n.txt"
+  [ -n "${LUMEN_BENCH_REDIS_STATS:-}" ] && cp "$folder/redis-stats-$n.txt" "$LUMEN_BENCH_REDIS_STATS"
+  failures=$(value wrk_failures "$folder/wrk.txt")
+  [ "${failures:-1}" = 0 ] || { echo "the server answered $failures requests with an error:" >&2; grep -v ' 200 \| 409 ' "$folder/server.log" | tail -5 >&2; exit 1; }
+  # Microseconds of CPU per answered request: the servers, Redis, PostgreSQL, wrk, and all of them.
+  requests=$(value wrk_requests "$folder/wrk.txt")
+  cpu_per_request=$(echo "$cpu_before $cpu_after" | awk -v n="$requests" \
+    '{ printf "servers %.0f us, Redis %.0f us, PostgreSQL %.0f us, wrk %.0f us", ($5 - $1) * 1e6 / n, ($6 - $2) * 1e6 / n, ($7 - $3) * 1e6 / n, ($8 - $4) * 1e6 / n }')
+  server_cpu_all=$(echo "$cpu_before $cpu_after" | awk -v n="$requests" '{ printf "%.0f", ($5 + $6 + $7 + $8 - $1 - $2 - $3 - $4) * 1e6 / n }')
+  redis_calls=$(awk -F'[=,:]' -v n="$requests" '/^cmdstat_/ { calls += $3 } END { printf "%.2f", calls / n }' "$folder/redis-stats-$n.txt")
+
+  say "pgbench: $n clients for $duration s"
+  # pgbench's backends end with it: their CPU is in the postmaster's count of its reaped
+  # children, to which the background processes' (the same ones as in the wrk run) are added.
+  pg_cpu_before="$(reaped_seconds "$(postmaster_pid)") $(cpu_seconds $pg_pids) $(reaped_seconds $$)"
+  ticks_before=$(core_ticks)
+  rm -f "$folder"/mix.*
+  pgbench_threads=$(( n < cores ? n : cores ))
+  (cd "$folder" && pgbench -n -M extended -h "$folder/pg" -U lumen -c "$n" -j "$pgbench_threads" -T "$duration" \
+    -l --log-prefix=mix -f "$here/mix_board_top.pgbench@35" -f "$here/mix_board_around.pgbench@35" \
+    -f "$here/mix_score_post.pgbench@20" -f "$here/mix_slot_write.pgbench@10" lumen > "$folder/pgbench.txt" 2>&1) ||
+    { head -20 "$folder/pgbench.txt" >&2; exit 1; }
+  pgbench_idle=$(idle_share "$ticks_before" "$(core_ticks)")
+  pgbench_tps=$(sed -n 's/^tps = \([0-9.]*\) .*/\1/p' "$folder/pgbench.txt" | tail -1)
+  pgbench_tx=$(sed -n 's/^number of transactions actually processed: \([0-9]*\).*/\1/p' "$folder/pgbench.txt")
+  sleep 0.5
+  pg_cpu_after="$(reaped_seconds "$(postmaster_pid)") $(cpu_seconds $pg_pids) $(reaped_seconds $$)"
+  pgbench_cpu=$(echo "$pg_cpu_before $pg_cpu_after" | awk -v n="$pgbench_tx" \
+    '{ printf "PostgreSQL %.0f us, pgbench %.0f us", ($4 + $5 - $1 - $2) * 1e6 / n, ($6 - $3) * 1e6 / n }')
+  pgbench_cpu_all=$(echo "$pg_cpu_before $pg_cpu_after" | awk -v n="$pgbench_tx" '{ printf "%.0f", ($4 + $5 + $6 - $1 - $2 - $3) * 1e6 / n }')
+  pgbench_p50=$(cat "$folder"/mix.* | awk '{ print $3 }' | percentile 50)
+  pgbench_p99=$(cat "$folder"/mix.* | awk '{ print $3 }' | percentile 99)
+
+  server_rps=$(value wrk_rps "$folder/wrk.txt")
+  server_p99=$(value wrk_p99_ms "$folder/wrk.txt")
+  cat >> "$folder/report.txt" <<RUN
+  $n connections (load average $(cut -d' ' -f1-3 /proc/loadavg) at the end)
+  server (wrk)        $(printf '%10.0f' "$server_rps") req/s   p50 $(value wrk_p50_ms "$folder/wrk.txt") ms   p99 $server_p99 ms
+                      CPU per request: $cpu_per_request; all $server_cpu_all us; cores idle $server_idle
+                      Redis commands per request $redis_calls
+                      answers: $(value wrk_reads "$folder/wrk.txt") reads, $(value wrk_posts "$folder/wrk.txt") posts, $(value wrk_writes "$folder/wrk.txt") slot writes ($(value wrk_conflicts "$folder/wrk.txt") of them 409), 0 failures, $(value wrk_socket_errors "$folder/wrk.txt") socket errors
+  PostgreSQL (pgbench) $(printf '%10.0f' "$pgbench_tps") tx/s    p50 $pgbench_p50 ms   p99 $pgbench_p99 ms
+                      CPU per transaction: $pgbench_cpu; all $pgbench_cpu_all us; cores idle $pgbench_idle
+  with every core busy, the ratio could reach at most $(ratio "$pgbench_cpu_all" "$server_cpu_all") (pgbench's CPU per transaction over the server run's per request)
+RUN
+  echo "$n $(ratio "$server_rps" "$pgbench_tps") $server_p99" >> "$folder/goals.txt"
+}
+: > "$folder/report.txt"
+: > "$folder/goals.txt"
+for c in $concurrencies; do measure "$c"; done
 
 # ---- 3. the rank of a score among 1,000,000: Redis against SQL, one client each
 say "rank look-up at 1,000,000 records"
@@ -177,26 +232,15 @@ sql_p50=$(cat "$folder"/rank.* | awk '{ print $3 }' | percentile 50)
 sql_p99=$(cat "$folder"/rank.* | awk '{ print $3 }' | percentile 99)
 
 # ---- the figures
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-# pass VALUE OP LIMIT: "met" or "MISSED"
-pass() { awk -v a="$1" -v b="$3" -v op="$2" 'BEGIN { ok = op == ">=" ? a + 0 >= b + 0 : a + 0 < b + 0; print ok ? "met" : "MISSED" }'; }
-throughput_ratio=$(ratio "$server_rps" "$pgbench_tps")
 rank_ratio=$(ratio "$sql_p99" "$redis_p99")
-server_p99=$(value wrk_p99_ms "$folder/wrk.txt")
-cat <<REPORT
-
-lumen-server load test: $cores cores (load average $(cut -d' ' -f1-3 /proc/loadavg) at the end), $processes processes, $connections connections, $duration s per run
-  mix (70% board reads, 20% score posts, 10% slot writes), 100,000 accounts, 1,000,000 scores
-  server (wrk)        $(printf '%10.0f' "$server_rps") req/s   p50 $(value wrk_p50_ms "$folder/wrk.txt") ms   p99 $server_p99 ms
-                      CPU per request: $cpu_per_request; Redis commands per request $redis_calls
-                      answers: $(value wrk_reads "$folder/wrk.txt") reads, $(value wrk_posts "$folder/wrk.txt") posts, $(value wrk_writes "$folder/wrk.txt") slot writes ($(value wrk_conflicts "$folder/wrk.txt") of them 409), $(value wrk_failures "$folder/wrk.txt") failures, $(value wrk_socket_errors "$folder/wrk.txt") socket errors
-  PostgreSQL (pgbench) $(printf '%10.0f' "$pgbench_tps") tx/s    p50 $pgbench_p50 ms   p99 $pgbench_p99 ms
-                      CPU per transaction: PostgreSQL $pgbench_cpu us
-  rank at 1,000,000    Redis ZCOUNT p50 $redis_p50 ms p99 $redis_p99 ms;  SQL count(*) p50 $sql_p50 ms p99 $sql_p99 ms
-goals
-  server throughput / pgbench  $throughput_ratio  (>= 0.50: $(pass "$throughput_ratio" ">=" 0.5))
-  server p99                   $server_p99 ms  (< 25 ms: $(pass "$server_p99" "<" 25))
-  SQL p99 / Redis p99          $rank_ratio  (>= 20: $(pass "$rank_ratio" ">=" 20))
-REPORT
-failures=$(value wrk_failures "$folder/wrk.txt")
-[ "${failures:-1}" = 0 ] || { echo "the server answered $failures requests with an error:" >&2; grep -v ' 200 \| 409 ' "$folder/server.log" | tail -5 >&2; exit 1; }
+echo
+echo "lumen-server load test: $cores cores, $processes processes, $duration s per run"
+echo "  mix (70% board reads, 20% score posts, 10% slot writes), 100,000 accounts, 1,000,000 scores"
+cat "$folder/report.txt"
+echo "  rank at 1,000,000    Redis ZCOUNT p50 $redis_p50 ms p99 $redis_p99 ms;  SQL count(*) p50 $sql_p50 ms p99 $sql_p99 ms"
+echo "goals"
+while read -r n throughput_ratio server_p99; do
+  echo "  $n connections: server throughput / pgbench  $throughput_ratio  (>= 0.50: $(pass "$throughput_ratio" ">=" 0.5))"
+  echo "  $n connections: server p99                   $server_p99 ms  (< 25 ms: $(pass "$server_p99" "<" 25))"
+done < "$folder/goals.txt"
+echo "  SQL p99 / Redis p99          $rank_ratio  (>= 20: $(pass "$rank_ratio" ">=" 20))"
