@@ -11,6 +11,9 @@
 #   LUMEN_BUILD_DIR (build/dev)  the build holding lumen-server
 #   LUMEN_BENCH_CONNECTIONS (32) the concurrency of wrk and pgbench; a list ("32 64 128") measures
 #                                each in turn, on the same engines and servers
+#   LUMEN_BENCH_REDIS_CORE (1 with 4 cores or more) 1: in the wrk runs Redis has core 0 to itself
+#                                and everything else the other cores, as when Redis has a machine
+#                                of its own; pgbench and its PostgreSQL always have every core
 #   LUMEN_BENCH_KEEP_LOG         a file to copy the servers' log to (a line per request, with its time)
 #   LUMEN_BENCH_REDIS_STATS      a file to copy Redis's INFO commandstats of the wrk run to
 set -eu
@@ -24,6 +27,8 @@ build=${LUMEN_BUILD_DIR:-$root/build/dev}
 server="$build/lumen-server"
 pgbin=/usr/lib/postgresql/15/bin
 cores=$(nproc)
+own_redis_core=${LUMEN_BENCH_REDIS_CORE:-$([ "$cores" -ge 4 ] && echo 1 || echo 0)}
+others=1-$((cores - 1))  # the cores of everything but Redis in the wrk runs, with own_redis_core=1
 
 case $duration in ''|*[!0-9]*) echo "usage: $0 [SECONDS]" >&2; exit 2 ;; esac
 connections=0  # the largest of the list, which the servers and PostgreSQL are sized for
@@ -70,10 +75,19 @@ as_postgres "$pgbin/initdb" -D "$folder/pg/data" -A trust -U lumen -E UTF8 --loc
 as_postgres "$pgbin/pg_ctl" -D "$folder/pg/data" -w -t 30 -l "$folder/pg/postgres.log" \
   -o "-c listen_addresses= -k $folder/pg -c fsync=off -c full_page_writes=off -c max_connections=$max_connections" start > /dev/null
 psql="psql -X -q -h $folder/pg -U lumen"
+postmaster_pid() { head -1 "$folder/pg/data/postmaster.pid"; }
+# The cores of the backends that PostgreSQL starts from now on: "others" or "all".
+new_backends_on() {
+  [ "$own_redis_core" = 1 ] || return 0
+  if [ "$1" = others ]; then taskset -pc "$others" "$(postmaster_pid)"; else taskset -pc "0-$((cores - 1))" "$(postmaster_pid)"; fi > /dev/null
+}
+# Runs a command of the wrk runs (servers, wrk) on the cores that are not Redis's.
+on_others() { if [ "$own_redis_core" = 1 ]; then taskset -c "$others" "$@"; else "$@"; fi; }
 $psql -d postgres -c "CREATE DATABASE lumen" -c "CREATE DATABASE rank"
 redis-server --port 0 --unixsocket "$folder/redis.sock" --unixsocketperm 700 --save "" --appendonly no \
   --dir "$folder" --logfile "$folder/redis.log" &
 redis_pid=$!
+[ "$own_redis_core" = 1 ] && taskset -pc 0 "$redis_pid" > /dev/null
 for _ in $(seq 100); do redis-cli -s "$folder/redis.sock" PING > /dev/null 2>&1 && break; sleep 0.05; done
 
 # ---- the configuration of the four processes
@@ -115,8 +129,14 @@ $psql -d lumen -f "$here/seed.sql" > /dev/null
 $psql -d rank -f "$here/rank_seed.sql" > /dev/null
 say "seeded in $(( $(date +%s) - start )) s"
 
+new_backends_on others  # the servers' pools
 for n in $(seq $processes); do
-  "$server" --config "$folder/lumen-server.toml" serve > "$folder/server-$n.out" &
+  # taskset runs the server in its own process, so that $! is the server's pid
+  if [ "$own_redis_core" = 1 ]; then
+    taskset -c "$others" "$server" --config "$folder/lumen-server.toml" serve > "$folder/server-$n.out" &
+  else
+    "$server" --config "$folder/lumen-server.toml" serve > "$folder/server-$n.out" &
+  fi
   server_pids="$server_pids $!"
 done
 for n in $(seq $processes); do
@@ -136,7 +156,6 @@ cpu_seconds() {
 reaped_seconds() {
   awk -v hz="$(getconf CLK_TCK)" '{ sub(/^.*\) /, ""); printf "%.2f", ($14 + $15) / hz }' "/proc/$1/stat"
 }
-postmaster_pid() { head -1 "$folder/pg/data/postmaster.pid"; }
 postgres_pids() { pgrep -P "$(postmaster_pid)" | tr '\n' ' '; }
 # Clock ticks of all cores so far: "idle busy" (idle counts the wait for I/O too).
 core_ticks() { awk '/^cpu / { busy = 0; for (i = 2; i <= NF; ++i) if (i != 5 && i != 6) busy += $i; print $5 + $6, busy }' /proc/stat; }
@@ -148,7 +167,7 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 pass() { awk -v a="$1" -v b="$3" -v op="$2" 'BEGIN { ok = op == ">=" ? a + 0 >= b + 0 : a + 0 < b + 0; print ok ? "met" : "MISSED" }'; }
 
 say "warming up (the boards' Redis sets are filled from PostgreSQL on first read)"
-wrk -t "$connections" -c "$connections" -d 5s -s "$here/mix.lua" "http://127.0.0.1:$port" -- "$connections" reads > "$folder/warm.txt"
+on_others wrk -t "$connections" -c "$connections" -d 5s -s "$here/mix.lua" "http://127.0.0.1:$port" -- "$connections" reads > "$folder/warm.txt"
 
 # ---- 1 and 2 at each concurrency: the server under the mix, then PostgreSQL alone
 # measure N: appends the figures of both runs at N connections to $folder/report.txt and
@@ -160,9 +179,10 @@ measure() {
   redis-cli -s "$folder/redis.sock" CONFIG RESETSTAT > /dev/null
   pg_pids=$(postgres_pids)
   cpu_before="$(cpu_seconds $server_pids) $(cpu_seconds "$redis_pid") $(cpu_seconds $pg_pids) $(reaped_seconds $$)"
+  new_backends_on others
   ticks_before=$(core_ticks)
   say "wrk: $n connections for $duration s against $processes lumen-server processes"
-  wrk -t "$n" -c "$n" -d "${duration}s" --timeout 5s -s "$here/mix.lua" "http://127.0.0.1:$port" -- "$n" > "$folder/wrk.txt"
+  on_others wrk -t "$n" -c "$n" -d "${duration}s" --timeout 5s -s "$here/mix.lua" "http://127.0.0.1:$port" -- "$n" > "$folder/wrk.txt"
   server_idle=$(idle_share "$ticks_before" "$(core_ticks)")
   pg_pids=$(postgres_pids)  # with any backend opened during the run
   cpu_after="$(cpu_seconds $server_pids) $(cpu_seconds "$redis_pid") $(cpu_seconds $pg_pids) $(reaped_seconds $$)"
@@ -178,6 +198,7 @@ measure() {
   redis_calls=$(awk -F'[=,:]' -v n="$requests" '/^cmdstat_/ { calls += $3 } END { printf "%.2f", calls / n }' "$folder/redis-stats-$n.txt")
 
   say "pgbench: $n clients for $duration s"
+  new_backends_on all
   # pgbench's backends end with it: their CPU is in the postmaster's count of its reaped
   # children, to which the background processes' (the same ones as in the wrk run) are added.
   pg_cpu_before="$(reaped_seconds "$(postmaster_pid)") $(cpu_seconds $pg_pids) $(reaped_seconds $$)"
@@ -235,6 +256,7 @@ sql_p99=$(cat "$folder"/rank.* | awk '{ print $3 }' | percentile 99)
 rank_ratio=$(ratio "$sql_p99" "$redis_p99")
 echo
 echo "lumen-server load test: $cores cores, $processes processes, $duration s per run"
+[ "$own_redis_core" = 1 ] && echo "  in the wrk runs Redis on core 0 alone, everything else on cores $others; pgbench on all $cores"
 echo "  mix (70% board reads, 20% score posts, 10% slot writes), 100,000 accounts, 1,000,000 scores"
 cat "$folder/report.txt"
 echo "  rank at 1,000,000    Redis ZCOUNT p50 $redis_p50 ms p99 $redis_p99 ms;  SQL count(*) p50 $sql_p50 ms p99 $sql_p99 ms"
