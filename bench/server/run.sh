@@ -11,7 +11,7 @@
 #   LUMEN_BUILD_DIR (build/dev)  the build holding lumen-server
 #   LUMEN_BENCH_CONNECTIONS (32) the concurrency of wrk and pgbench; a list ("32 64 128") measures
 #                                each in turn, on the same engines and servers
-#   LUMEN_BENCH_REDIS_CORE (1 with 4 cores or more) 1: in the wrk runs Redis has core 0 to itself
+#   LUMEN_BENCH_REDIS_CORE (1 with 4 cores or more) 1: in the wrk runs Redis has a core to itself
 #                                and everything else the other cores, as when Redis has a machine
 #                                of its own; pgbench and its PostgreSQL always have every core
 #   LUMEN_BENCH_KEEP_LOG         a file to copy the servers' log to (a line per request, with its time)
@@ -27,8 +27,12 @@ build=${LUMEN_BUILD_DIR:-$root/build/dev}
 server="$build/lumen-server"
 pgbin=/usr/lib/postgresql/15/bin
 cores=$(nproc)
+# The cores this script may run on (all of them, unless it was started under taskset), one by one.
+allowed_cores=$(sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' /proc/self/status |
+  awk -F, '{ for (r = 1; r <= NF; ++r) { m = split($r, ends, "-"); for (c = ends[1]; c <= ends[m]; ++c) out = out (out == "" ? "" : ",") c } print out }')
 own_redis_core=${LUMEN_BENCH_REDIS_CORE:-$([ "$cores" -ge 4 ] && echo 1 || echo 0)}
-others=1-$((cores - 1))  # the cores of everything but Redis in the wrk runs, with own_redis_core=1
+redis_core=${allowed_cores%%,*}  # with own_redis_core=1, Redis's core in the wrk runs
+others=${allowed_cores#*,}       # and everyone else's
 
 case $duration in ''|*[!0-9]*) echo "usage: $0 [SECONDS]" >&2; exit 2 ;; esac
 connections=0  # the largest of the list, which the servers and PostgreSQL are sized for
@@ -79,7 +83,7 @@ postmaster_pid() { head -1 "$folder/pg/data/postmaster.pid"; }
 # The cores of the backends that PostgreSQL starts from now on: "others" or "all".
 new_backends_on() {
   [ "$own_redis_core" = 1 ] || return 0
-  if [ "$1" = others ]; then taskset -pc "$others" "$(postmaster_pid)"; else taskset -pc "0-$((cores - 1))" "$(postmaster_pid)"; fi > /dev/null
+  if [ "$1" = others ]; then taskset -pc "$others" "$(postmaster_pid)"; else taskset -pc "$allowed_cores" "$(postmaster_pid)"; fi > /dev/null
 }
 # Runs a command of the wrk runs (servers, wrk) on the cores that are not Redis's.
 on_others() { if [ "$own_redis_core" = 1 ]; then taskset -c "$others" "$@"; else "$@"; fi; }
@@ -87,7 +91,7 @@ $psql -d postgres -c "CREATE DATABASE lumen" -c "CREATE DATABASE rank"
 redis-server --port 0 --unixsocket "$folder/redis.sock" --unixsocketperm 700 --save "" --appendonly no \
   --dir "$folder" --logfile "$folder/redis.log" &
 redis_pid=$!
-[ "$own_redis_core" = 1 ] && taskset -pc 0 "$redis_pid" > /dev/null
+[ "$own_redis_core" = 1 ] && taskset -pc "$redis_core" "$redis_pid" > /dev/null
 for _ in $(seq 100); do redis-cli -s "$folder/redis.sock" PING > /dev/null 2>&1 && break; sleep 0.05; done
 
 # ---- the configuration of the four processes
@@ -157,8 +161,14 @@ reaped_seconds() {
   awk -v hz="$(getconf CLK_TCK)" '{ sub(/^.*\) /, ""); printf "%.2f", ($14 + $15) / hz }' "/proc/$1/stat"
 }
 postgres_pids() { pgrep -P "$(postmaster_pid)" | tr '\n' ' '; }
-# Clock ticks of all cores so far: "idle busy" (idle counts the wait for I/O too).
-core_ticks() { awk '/^cpu / { busy = 0; for (i = 2; i <= NF; ++i) if (i != 5 && i != 6) busy += $i; print $5 + $6, busy }' /proc/stat; }
+# Clock ticks so far of the cores this script may run on: "idle busy", where idle counts the
+# wait for I/O too.
+core_ticks() {
+  awk -v allowed="$allowed_cores" '
+    BEGIN { n = split(allowed, list, ","); for (i = 1; i <= n; ++i) use["cpu" list[i]] = 1 }
+    $1 in use { for (i = 2; i <= NF; ++i) if (i == 5 || i == 6) idle += $i; else busy += $i }
+    END { print idle + 0, busy + 0 }' /proc/stat
+}
 idle_share() { echo "$1 $2" | awk '{ printf "%.0f%%", ($3 - $1) * 100 / ($3 - $1 + $4 - $2) }'; }
 # Latency in microseconds is the third column of pgbench's per-transaction log.
 percentile() { sort -n | awk -v p="$1" '{ v[NR] = $1 } END { i = int(NR * p / 100 + 0.999); if (i < 1) i = 1; printf "%.3f", v[i] / 1000 }'; }
@@ -256,7 +266,7 @@ sql_p99=$(cat "$folder"/rank.* | awk '{ print $3 }' | percentile 99)
 rank_ratio=$(ratio "$sql_p99" "$redis_p99")
 echo
 echo "lumen-server load test: $cores cores, $processes processes, $duration s per run"
-[ "$own_redis_core" = 1 ] && echo "  in the wrk runs Redis on core 0 alone, everything else on cores $others; pgbench on all $cores"
+[ "$own_redis_core" = 1 ] && echo "  in the wrk runs Redis on core $redis_core alone, everything else on cores $others; pgbench on all $cores"
 echo "  mix (70% board reads, 20% score posts, 10% slot writes), 100,000 accounts, 1,000,000 scores"
 cat "$folder/report.txt"
 echo "  rank at 1,000,000    Redis ZCOUNT p50 $redis_p50 ms p99 $redis_p99 ms;  SQL count(*) p50 $sql_p50 ms p99 $sql_p99 ms"
