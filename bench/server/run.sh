@@ -35,6 +35,11 @@ redis_core=${allowed_cores%%,*}  # with own_redis_core=1, Redis's core in the wr
 others=${allowed_cores#*,}       # and everyone else's
 
 case $duration in ''|*[!0-9]*) echo "usage: $0 [SECONDS]" >&2; exit 2 ;; esac
+case $own_redis_core in
+  0) ;;
+  1) [ "$cores" -ge 2 ] || { echo "$0: LUMEN_BENCH_REDIS_CORE=1 needs 2 cores or more" >&2; exit 2; } ;;
+  *) echo "$0: LUMEN_BENCH_REDIS_CORE must be 0 or 1" >&2; exit 2 ;;
+esac
 connections=0  # the largest of the list, which the servers and PostgreSQL are sized for
 for c in $concurrencies; do
   case $c in ''|*[!0-9]*|0) echo "$0: LUMEN_BENCH_CONNECTIONS must be whole numbers above 0" >&2; exit 2 ;; esac
