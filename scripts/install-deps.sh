@@ -9,7 +9,7 @@ packages=(
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool xauth graphviz gnuplot-nox
   desktop-file-utils appstream strace man-db groff-base dpkg-dev file
-  libpqxx-dev libhiredis-dev libargon2-dev libjemalloc2 postgresql-15 redis-server wrk
+  libboost-dev libpqxx-dev libpq-dev libhiredis-dev libargon2-dev libjemalloc2 postgresql-15 redis-server wrk
 )
 
 missing=()

@@ -137,12 +137,22 @@ void Accounts::setCredentials(std::int64_t accountId, const std::string& loginNa
     });
 }
 
+const PgQuery Accounts::kAccountOfToken{
+    "account_of_token", "SELECT account_id FROM sessions WHERE token_hash = $1 AND expires_at > now()", 1, 1U};
+
+awaitable<std::optional<std::int64_t>> Accounts::accountOfTokenOnLoop(PgPipeline& postgres, std::string token) {
+    // Built before the co_await: g++ 12 cannot keep an initializer list's array across one.
+    std::vector<PgStatement> statements;
+    statements.push_back({&kAccountOfToken, {sha256(token)}});
+    const std::vector<PgRows> rows = co_await postgres.run(std::move(statements));
+    if (rows[0].empty()) co_return std::nullopt;
+    co_return rows[0].integer(0, 0);
+}
+
 std::optional<std::int64_t> Accounts::accountOfToken(const std::string& token) {
     return pool_.with([&](pqxx::connection& connection) -> std::optional<std::int64_t> {
         pqxx::nontransaction work(connection);
-        const auto row = work.exec_params(
-            "SELECT account_id FROM sessions WHERE token_hash = $1 AND expires_at > now()",
-            pqxx::binarystring(sha256(token)));
+        const auto row = work.exec_params(kAccountOfToken.sql, pqxx::binarystring(sha256(token)));
         if (row.empty()) return std::nullopt;
         return row[0][0].as<std::int64_t>();
     });

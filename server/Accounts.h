@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "server/AsioSupport.h"
+#include "server/PgPipeline.h"
 #include "server/ServerConfig.h"
 
 namespace server {
@@ -46,6 +48,8 @@ public:
 
     // The account of a live session, nullopt for an unknown or expired token.
     std::optional<std::int64_t> accountOfToken(const std::string& token);
+    awaitable<std::optional<std::int64_t>> accountOfTokenOnLoop(PgPipeline& postgres, std::string token);
+    static const PgQuery kAccountOfToken;  // prepared by the loops' pipelines
     void signOut(const std::string& token);
     AccountInfo info(std::int64_t accountId);
     // Removes the account and everything it holds (devices, sessions, slots, scores).

@@ -1,6 +1,5 @@
 #include "server/Api.h"
 
-#include <httplib.h>
 #include <pqxx/pqxx>
 
 #include <algorithm>
@@ -57,9 +56,10 @@ nlohmann::json pageJson(const BoardPage& page) {
 }
 
 // A whole-number query parameter within [min, max], or fallback when absent.
-int queryNumber(const httplib::Request& request, const char* name, int fallback, int min, int max) {
-    if (!request.has_param(name)) return fallback;
-    const std::string text = request.get_param_value(name);
+int queryNumber(const HttpRequest& request, const char* name, int fallback, int min, int max) {
+    const auto given = request.parameter(name);
+    if (!given) return fallback;
+    const std::string& text = *given;
     if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos)
         throw BadRequest(std::string("'") + name + "' must be a whole number");
     const int value = std::stoi(text);
@@ -68,8 +68,8 @@ int queryNumber(const httplib::Request& request, const char* name, int fallback,
     return value;
 }
 
-std::string bearerToken(const httplib::Request& request) {
-    const std::string header = request.get_header_value("Authorization");
+std::string bearerToken(const HttpRequest& request) {
+    const std::string header = request.header("Authorization").value_or("");
     const std::string prefix = "Bearer ";
     if (header.rfind(prefix, 0) != 0) return {};
     std::string token = header.substr(prefix.size());
@@ -105,6 +105,20 @@ Api::Api(const ServerConfig& config, ApiServices services)
     addRoutes();
 }
 
+Api::~Api() = default;
+
+void Api::attach(HttpFront& front) {
+    std::vector<const PgQuery*> queries = {&Accounts::kAccountOfToken};
+    for (const PgQuery* query : Leaderboards::loopQueries()) queries.push_back(query);
+    for (const PgQuery* query : SlotStore::loopQueries()) queries.push_back(query);
+    const RedisEndpoint redis{config_.redisSocket, config_.redisHost, config_.redisPort,
+                              std::chrono::milliseconds(config_.redisTimeoutMs)};
+    for (std::size_t i = 0; i < front.loopCount(); ++i)
+        engines_.push_back(std::make_unique<LoopEngines>(front.loop(i), services_.blocking, config_.postgresConnection,
+                                                         queries, redis));
+    front.onDrained = [this](std::size_t loop) { engines_[loop]->close(); };
+}
+
 bool Api::PathPattern::match(const std::string& path, std::string& capture) const {
     if (maxLength == 0) return path == prefix;
     if (path.size() < prefix.size() + 1 + suffix.size() || path.compare(0, prefix.size(), prefix) != 0 ||
@@ -124,13 +138,16 @@ bool Api::PathPattern::match(const std::string& path, std::string& capture) cons
 
 void Api::add(std::string method, PathPattern path, std::string label, std::size_t maxBody, Access access,
               std::function<Reply(Call&)> handler) {
-    routes_.push_back({std::move(method), std::move(path), std::move(label), maxBody, access, std::move(handler)});
+    routes_.push_back({std::move(method), std::move(path), std::move(label), maxBody, access, std::move(handler), {}});
 }
 
 void Api::addRoutes() {
     const std::string board = "/v1/boards/";
     const PathPattern slot{"/v1/slots/", kMaxSlotName};
     auto bind = [this](Reply (Api::*member)(Call&)) { return [this, member](Call& call) { return (this->*member)(call); }; };
+    auto onLoop = [this](awaitable<Reply> (Api::*member)(Call&, LoopEngines&)) {
+        return [this, member](Call& call, LoopEngines& engines) { return (this->*member)(call, engines); };
+    };
     add("POST", {"/v1/auth/device"}, "/v1/auth/device", kSmallBody, Access::SignIn, bind(&Api::signInDevice));
     add("POST", {"/v1/auth/password"}, "/v1/auth/password", kSmallBody, Access::SignIn, bind(&Api::signInPassword));
     add("POST", {"/v1/auth/signout"}, "/v1/auth/signout", kSmallBody, Access::Session, bind(&Api::signOut));
@@ -141,97 +158,162 @@ void Api::addRoutes() {
     add("GET", {"/v1/slots"}, "/v1/slots", 0, Access::Session, bind(&Api::listSlots));
     add("PUT", {"/v1/slots"}, "/v1/slots", kSlotSetBody, Access::Session, bind(&Api::writeSlotSet));
     add("GET", slot, "/v1/slots/:name", 0, Access::Session, bind(&Api::readSlot));
-    add("PUT", slot, "/v1/slots/:name", kSlotBody, Access::Session, bind(&Api::writeSlot));
-    add("POST", {board, kMaxBoardId, true, "/scores"}, "/v1/boards/:board/scores", kSmallBody, Access::Session,
-        bind(&Api::postScore));
-    add("GET", {board, kMaxBoardId, true, "/top"}, "/v1/boards/:board/top", 0, Access::Public, bind(&Api::topScores));
-    add("GET", {board, kMaxBoardId, true, "/around-me"}, "/v1/boards/:board/around-me", 0, Access::Session,
-        bind(&Api::aroundMe));
+    add("PUT", slot, "/v1/slots/:name", kSlotBody, Access::Session, {});
+    routes_.back().onLoop = onLoop(&Api::writeSlotOnLoop);
+    add("POST", {board, kMaxBoardId, true, "/scores"}, "/v1/boards/:board/scores", kSmallBody, Access::Session, {});
+    routes_.back().onLoop = onLoop(&Api::postScoreOnLoop);
+    add("GET", {board, kMaxBoardId, true, "/top"}, "/v1/boards/:board/top", 0, Access::Public, {});
+    routes_.back().onLoop = onLoop(&Api::topScoresOnLoop);
+    add("GET", {board, kMaxBoardId, true, "/around-me"}, "/v1/boards/:board/around-me", 0, Access::Session, {});
+    routes_.back().onLoop = onLoop(&Api::aroundMeOnLoop);
     add("GET", {board, kMaxBoardId, true, "/me"}, "/v1/boards/:board/me", 0, Access::Session, bind(&Api::myRank));
     add("GET", {"/v1/db/", kMaxRealtimeKey, false, ".json"}, "/v1/db/:key.json", 0, Access::Public,
         bind(&Api::realtimeValue));
     add("GET", {"/healthz"}, "/healthz", 0, Access::Public, bind(&Api::health));
 }
 
-const Api::Route* Api::find(const httplib::Request& request, std::string& capture) const {
+const Api::Route* Api::find(const HttpRequest& request, std::string& capture) const {
     for (const Route& route : routes_)
         if (route.method == request.method && route.path.match(request.path, capture)) return &route;
     return nullptr;
 }
 
-// Routes are matched here, without regular expressions. A GET carries no body, so it is answered
-// before cpp-httplib's own routing; the others are answered once it has read their body.
-void Api::install(httplib::Server& http) {
-    http.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
-        std::string capture;
-        const Route* route = find(request, capture);
-        if (refuseBeforeBody(route, request, response)) return httplib::Server::HandlerResponse::Handled;
-        if (route == nullptr || route->method != "GET") return httplib::Server::HandlerResponse::Unhandled;
-        serve(*route, std::move(capture), request, response);
-        return httplib::Server::HandlerResponse::Handled;
-    });
-    auto withBody = [this](const httplib::Request& request, httplib::Response& response) {
-        std::string capture;
-        if (const Route* route = find(request, capture)) serve(*route, std::move(capture), request, response);
-    };
-    http.Post(".*", withBody);
-    http.Put(".*", withBody);
-    http.Delete(".*", withBody);
-    http.Get("/metrics", [this](const httplib::Request&, httplib::Response& response) {
-        response.set_content(services_.metrics.prometheusText(), "text/plain; version=0.0.4");
-    });
-}
-
-// Refuses, before its body is read, a request whose declared body is above its route's cap, or
-// whose body has no declared length.
-bool Api::refuseBeforeBody(const Route* matched, const httplib::Request& request, httplib::Response& response) const {
-    const bool hasLength = request.has_header("Content-Length");
-    const bool chunked = request.get_header_value("Transfer-Encoding").find("chunked") != std::string::npos;
+// Refuses, before its body is read, a request to no route, one whose declared body is above its
+// route's cap, or whose body has no declared length.
+std::optional<HttpAnswer> Api::refuseBeforeBody(const HttpRequest& head) {
     auto refuse = [&](int status, const std::string& message) {
-        response.status = status;
-        response.set_header("Connection", "close");
-        response.set_content(nlohmann::json({{"error", message}}).dump(), "application/json");
         services_.metrics.recordRequest("(refused before the body)", status, 0);
-        return true;
+        HttpAnswer answer;
+        answer.status = status;
+        answer.body = nlohmann::json({{"error", message}}).dump();
+        answer.close = true;
+        return answer;
     };
-    if (!matched) return request.method == "GET" ? false : refuse(404, "no such route");  // GET: /metrics
-    const std::size_t cap = matched->maxBody;
-    if (chunked) return refuse(411, "a body must be sent with a Content-Length");
-    if (!hasLength) return false;
-    const std::string length = request.get_header_value("Content-Length");
-    if (length.empty() || length.size() > 12 || length.find_first_not_of("0123456789") != std::string::npos)
+    if (head.method == "GET" && head.path == "/metrics") return std::nullopt;
+    std::string capture;
+    const Route* matched = find(head, capture);
+    if (!matched) return refuse(404, "no such route");
+    if (head.header("Transfer-Encoding").value_or("").find("chunked") != std::string::npos)
+        return refuse(411, "a body must be sent with a Content-Length");
+    const auto length = head.header("Content-Length");
+    if (!length) return std::nullopt;
+    if (length->empty() || length->size() > 12 || length->find_first_not_of("0123456789") != std::string::npos)
         return refuse(400, "bad Content-Length");
-    if (std::stoull(length) > cap)
-        return refuse(413, "the body is larger than the " + std::to_string(cap) + " bytes this route takes");
-    return false;
+    if (std::stoull(*length) > matched->maxBody)
+        return refuse(413, "the body is larger than the " + std::to_string(matched->maxBody) + " bytes this route takes");
+    return std::nullopt;
 }
 
-void Api::serve(const Route& route, std::string capture, const httplib::Request& request, httplib::Response& response) {
+awaitable<HttpAnswer> Api::handle(HttpRequest& request, std::size_t loop) {
+    HttpAnswer answer;
+    if (request.method == "GET" && request.path == "/metrics") {
+        answer.body = services_.metrics.prometheusText();
+        answer.contentType = "text/plain; version=0.0.4";
+        co_return answer;
+    }
+    std::string capture;
+    const Route* route = find(request, capture);
+    if (!route) {  // refused before its body: only a race with a changed route table gets here
+        answer.status = 404;
+        answer.body = nlohmann::json({{"error", "no such route"}}).dump();
+        co_return answer;
+    }
     const auto start = std::chrono::steady_clock::now();
-    const Reply reply = dispatch(route, std::move(capture), request, response);
-    response.status = reply.status;
-    response.set_content(reply.body.dump(), "application/json");
+    Reply reply;  // (g++ 12 mishandles a co_await in either arm of ?:)
+    if (route->onLoop) {
+        reply = co_await dispatchOnLoop(*route, std::move(capture), request, answer.headers, *engines_[loop]);
+    } else {
+        auto blocking = [&] { return dispatch(*route, std::move(capture), request, answer.headers); };
+        reply = co_await offload(services_.blocking, blocking);
+    }
+    answer.status = reply.status;
+    answer.body = reply.body.dump();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    services_.metrics.recordRequest(route.label, reply.status, seconds);
+    services_.metrics.recordRequest(route->label, reply.status, seconds);
     // The path names a board or a slot at most; tokens travel in a header and secrets in bodies.
     logInfo(request.method + " " + request.path + " " + std::to_string(reply.status) + " " +
             std::to_string(static_cast<long long>(seconds * 1e6)) + "us from " + clientAddress(request));
+    co_return answer;
 }
 
-Api::Reply Api::dispatch(const Route& route, std::string capture, const httplib::Request& request,
-                         httplib::Response& response) {
-    auto error = [](int status, const std::string& message, nlohmann::json extra = nlohmann::json::object()) {
-        extra["error"] = message;
-        return Reply{status, std::move(extra)};
-    };
-    Call call{request, std::move(capture), std::nullopt, bearerToken(request), nlohmann::json::object()};
-    const std::string address = clientAddress(request);
+std::vector<SharedRateLimits::Spend> Api::spendsOf(const Route& route, const Call& call) {
+    const std::string address = clientAddress(call.request);
     std::vector<SharedRateLimits::Spend> spends = {{byAddress_, "address", address}};
     if (route.access == Access::SignIn) spends.push_back({signIns_, "signin", address, true});  // never ahead of Redis
     if (!call.token.empty()) spends.push_back({byToken_, "token", sha256(call.token)});
+    return spends;
+}
+
+Api::Reply Api::refused(const SharedRateLimits::Refusal& refusal, Headers& headers) {
+    services_.metrics.countRateLimited();
+    headers.clear();
+    headers.emplace_back("Retry-After", std::to_string(refusal.retryAfterSeconds));
+    return {429, {{"error", "too many requests: slow down"}}};
+}
+
+Api::Reply Api::failure(std::exception_ptr error, const Route& route, const HttpRequest& request, Headers& headers) {
+    auto answer = [](int status, const std::string& message, nlohmann::json extra = nlohmann::json::object()) {
+        extra["error"] = message;
+        return Reply{status, std::move(extra)};
+    };
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiError& e) {
+        return answer(e.status, e.what(), e.extra);
+    } catch (const DatabaseUnavailable& e) {
+        logWarning(std::string("answering 503: ") + e.what());
+        headers.emplace_back("Retry-After", "1");
+        return answer(503, "the service is unavailable: try again shortly");
+    } catch (const pqxx::data_exception&) {
+        return answer(400, "the request holds text the database refuses (not UTF-8?)");
+    } catch (const PgStatementError& e) {
+        if (e.sqlstate.rfind("22", 0) == 0) return answer(400, "the request holds text the database refuses (not UTF-8?)");
+        if (e.lockTimedOut()) {
+            headers.emplace_back("Retry-After", "1");
+            return answer(503, "the record is busy: try again shortly");
+        }
+        logError(request.method + " " + route.label + " failed: " + e.what());
+        return answer(500, "internal error");
+    } catch (const std::exception& e) {
+        logError(request.method + " " + route.label + " failed: " + e.what());
+        return answer(500, "internal error");
+    }
+}
+
+// On the loop: the rate limits when they need no word from Redis, the session look-up and the
+// route through the loop's pipelines. A verdict that only Redis can give is waited for on the
+// blocking threads.
+awaitable<Api::Reply> Api::dispatchOnLoop(const Route& route, std::string capture, const HttpRequest& request,
+                                          Headers& headers, LoopEngines& engines) {
+    Call call{request, std::move(capture), std::nullopt, bearerToken(request), nlohmann::json::object()};
+    const std::vector<SharedRateLimits::Spend> spends = spendsOf(route, call);
+    auto verdict = limits_.decideAtOnce(spends);
+    if (!verdict) {
+        auto spendOnRedis = [&] { return limits_.spend(spends); };
+        verdict = co_await offload(services_.blocking, spendOnRedis);
+    }
+    if (*verdict) co_return refused(**verdict, headers);
+    std::exception_ptr error;
+    try {
+        if (route.access == Access::Session) {
+            if (call.token.empty()) throw ApiError(401, "sign in first: no session token");
+            call.accountId = co_await services_.accounts.accountOfTokenOnLoop(engines.postgres, call.token);
+            if (!call.accountId) throw ApiError(401, "the session has expired or is unknown: sign in again");
+        }
+        if (route.maxBody > 0 && !request.body.empty()) call.body = parseBody(request.body);
+        Reply reply = co_await route.onLoop(call, engines);
+        co_return reply;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    co_return failure(error, route, request, headers);
+}
+
+Api::Reply Api::dispatch(const Route& route, std::string capture, const HttpRequest& request, Headers& headers) {
+    Call call{request, std::move(capture), std::nullopt, bearerToken(request), nlohmann::json::object()};
     // The session look-up and a public read only read, so they run while Redis spends from the
     // buckets; what they found is answered only once the request is allowed.
-    SharedRateLimits::Pending pending = limits_.send(std::move(spends));
+    SharedRateLimits::Pending pending = limits_.send(spendsOf(route, call));
     std::exception_ptr sessionFailure;
     if (route.access == Access::Session) {
         try {
@@ -245,39 +327,26 @@ Api::Reply Api::dispatch(const Route& route, std::string capture, const httplib:
             if (sessionFailure) std::rethrow_exception(sessionFailure);
             if (route.maxBody > 0 && !request.body.empty()) call.body = parseBody(request.body);
             return route.handler(call);
-        } catch (const ApiError& e) {
-            return error(e.status, e.what(), e.extra);
-        } catch (const DatabaseUnavailable& e) {
-            logWarning(std::string("answering 503: ") + e.what());
-            response.set_header("Retry-After", "1");
-            return error(503, "the service is unavailable: try again shortly");
-        } catch (const pqxx::data_exception&) {
-            return error(400, "the request holds text the database refuses (not UTF-8?)");
-        } catch (const std::exception& e) {
-            logError(request.method + " " + route.label + " failed: " + e.what());
-            return error(500, "internal error");
+        } catch (...) {
+            return failure(std::current_exception(), route, request, headers);
         }
     };
     std::optional<Reply> read;
     if (route.method == "GET" && route.access == Access::Public) read = run();
-    if (const auto refusal = limits_.verdict(pending)) {
-        services_.metrics.countRateLimited();
-        response.headers.erase("Retry-After");
-        response.set_header("Retry-After", std::to_string(refusal->retryAfterSeconds));
-        return error(429, "too many requests: slow down");
-    }
+    if (const auto refusal = limits_.verdict(pending)) return refused(*refusal, headers);
     return read ? std::move(*read) : run();
 }
 
 // The peer's address; behind a trusted proxy, the nearest address in X-Forwarded-For that is not
 // itself a trusted proxy (the ones further left are whatever the client chose to send).
-std::string Api::clientAddress(const httplib::Request& request) const {
+std::string Api::clientAddress(const HttpRequest& request) const {
     const auto& trusted = config_.trustedProxies;
     auto isTrusted = [&](const std::string& address) {
         return std::find(trusted.begin(), trusted.end(), address) != trusted.end();
     };
-    if (!isTrusted(request.remote_addr) || !request.has_header("X-Forwarded-For")) return request.remote_addr;
-    const std::string header = request.get_header_value("X-Forwarded-For");
+    const auto forwarded = request.header("X-Forwarded-For");
+    if (!isTrusted(request.remoteAddress) || !forwarded) return request.remoteAddress;
+    const std::string& header = *forwarded;
     std::size_t end = header.size();
     while (end > 0) {
         const std::size_t comma = header.rfind(',', end - 1);
@@ -285,12 +354,12 @@ std::string Api::clientAddress(const httplib::Request& request) const {
         std::string hop = header.substr(begin, end - begin);
         hop.erase(0, hop.find_first_not_of(" \t"));
         hop.erase(hop.find_last_not_of(" \t") + 1);
-        if (!validIpAddress(hop)) return request.remote_addr;  // a header the proxies did not write
+        if (!validIpAddress(hop)) return request.remoteAddress;  // a header the proxies did not write
         if (!isTrusted(hop)) return hop;
         if (comma == std::string::npos) break;
         end = comma;
     }
-    return request.remote_addr;
+    return request.remoteAddress;
 }
 
 std::int64_t Api::requireAccount(Call& call) {
@@ -372,11 +441,12 @@ nlohmann::json conflictJson(const SlotCommit& commit) {
 
 }  // namespace
 
-Api::Reply Api::writeSlot(Call& call) {
-    const SlotCommit commit =
-        services_.slots.commit(*call.accountId, {slotWriteOf(call.body, call.capture)});
-    if (!commit.committed) return {409, conflictJson(commit)};
-    return {200, slotJson(commit.written.front(), false)};
+awaitable<Api::Reply> Api::writeSlotOnLoop(Call& call, LoopEngines& engines) {
+    std::vector<SlotWrite> writes;  // built before the co_await (g++ 12)
+    writes.push_back(slotWriteOf(call.body, call.capture));
+    const SlotCommit commit = co_await services_.slots.commitOnLoop(engines, *call.accountId, std::move(writes));
+    if (!commit.committed) co_return Reply{409, conflictJson(commit)};
+    co_return Reply{200, slotJson(commit.written.front(), false)};
 }
 
 Api::Reply Api::writeSlotSet(Call& call) {
@@ -398,23 +468,23 @@ Api::Reply Api::writeSlotSet(Call& call) {
     return {200, {{"slots", written}}};
 }
 
-Api::Reply Api::postScore(Call& call) {
-    const std::string board = call.capture;
+awaitable<Api::Reply> Api::postScoreOnLoop(Call& call, LoopEngines& engines) {
     const std::int64_t score = integerField(call.body, "score", 0, std::numeric_limits<std::int64_t>::max());
-    const PostedScore posted = services_.boards.post(board, *call.accountId, score);
-    return {200, {{"improved", posted.improved}, {"best", posted.best}, {"rank", posted.rank}}};
+    const PostedScore posted = co_await services_.boards.postOnLoop(engines, call.capture, *call.accountId, score);
+    co_return Reply{200, {{"improved", posted.improved}, {"best", posted.best}, {"rank", posted.rank}}};
 }
 
-Api::Reply Api::topScores(Call& call) {
+awaitable<Api::Reply> Api::topScoresOnLoop(Call& call, LoopEngines& engines) {
     const int limit = queryNumber(call.request, "limit", 10, 1, Leaderboards::kMaxPage);
-    return {200, pageJson(services_.boards.top(call.capture, limit))};
+    const BoardPage page = co_await services_.boards.topOnLoop(engines, call.capture, limit);
+    co_return Reply{200, pageJson(page)};
 }
 
-Api::Reply Api::aroundMe(Call& call) {
+awaitable<Api::Reply> Api::aroundMeOnLoop(Call& call, LoopEngines& engines) {
     const int radius = queryNumber(call.request, "radius", 5, 0, Leaderboards::kMaxRadius);
-    const auto page = services_.boards.around(call.capture, *call.accountId, radius);
-    if (!page) return {404, {{"error", "no score on this board yet"}}};
-    return {200, pageJson(*page)};
+    const auto page = co_await services_.boards.aroundOnLoop(engines, call.capture, *call.accountId, radius);
+    if (!page) co_return Reply{404, {{"error", "no score on this board yet"}}};
+    co_return Reply{200, pageJson(*page)};
 }
 
 Api::Reply Api::myRank(Call& call) {

@@ -4,23 +4,24 @@
 // attempts (429, the buckets shared by every process through Redis), the client's address (from
 // X-Forwarded-For only behind a trusted proxy), the session check, the mapping of failures to statuses (a PostgreSQL outage is
 // 503), a metrics record and one log line per request that names no secret.
+//
+// The routes that most requests take (board reads, score posts, slot rewrites) run on the
+// connection's event loop through that loop's pipelines; the others, and whatever the loop cannot
+// settle, run on the blocking threads.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "server/HttpFront.h"
+#include "server/LoopEngines.h"
 #include "server/RateLimiter.h"
 #include "server/SharedRateLimits.h"
 #include "server/ServerConfig.h"
-
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-}  // namespace httplib
 
 namespace server {
 
@@ -38,22 +39,29 @@ struct ApiServices {
     Accounts& accounts;
     SlotStore& slots;
     Leaderboards& boards;
+    asio::thread_pool& blocking;
     nlohmann::json realtimeDocument;  // an object; its keys are served by GET /v1/db/KEY.json
 };
 
-class Api {
+class Api : public HttpHandler {
 public:
     static constexpr std::size_t kSmallBody = 4 * 1024;
     static constexpr std::size_t kSlotBody = 400 * 1024;        // one slot: 256 KiB as Base64 and fields
     static constexpr std::size_t kSlotSetBody = 1600 * 1024;    // four of them
 
     Api(const ServerConfig& config, ApiServices services);
-    void install(httplib::Server& http);
-    std::size_t largestBody() const { return kSlotSetBody; }
+    ~Api() override;
+
+    // Gives each of the front's loops its pipelines, closed when the loop drains.
+    void attach(HttpFront& front);
+
+    std::optional<HttpAnswer> refuseBeforeBody(const HttpRequest& head) override;
+    awaitable<HttpAnswer> handle(HttpRequest& request, std::size_t loop) override;
+    std::size_t largestBody() const override { return kSlotSetBody; }
 
 private:
     struct Call {
-        const httplib::Request& request;
+        const HttpRequest& request;
         std::string capture;  // the variable part of the path: a board, a slot, a key
         std::optional<std::int64_t> accountId;
         std::string token;
@@ -63,6 +71,7 @@ private:
         int status = 200;
         nlohmann::json body;
     };
+    using Headers = std::vector<std::pair<std::string, std::string>>;
     enum class Access { Public, SignIn, Session };
     // A path: a fixed text, or prefix + 1 to maxLength of [A-Za-z0-9_-] (and '.' when dots) + suffix.
     struct PathPattern {
@@ -81,19 +90,27 @@ private:
         std::string label;  // for metrics and logs: the pattern's readable form
         std::size_t maxBody = 0;
         Access access = Access::Public;
-        std::function<Reply(Call&)> handler;
+        std::function<Reply(Call&)> handler;                         // on the blocking threads
+        std::function<awaitable<Reply>(Call&, LoopEngines&)> onLoop;  // when set, on the loop instead
     };
 
     void addRoutes();
     void add(std::string method, PathPattern path, std::string label, std::size_t maxBody, Access access,
              std::function<Reply(Call&)> handler);
-    const Route* find(const httplib::Request& request, std::string& capture) const;
-    bool refuseBeforeBody(const Route* matched, const httplib::Request& request, httplib::Response& response) const;
-    void serve(const Route& route, std::string capture, const httplib::Request& request, httplib::Response& response);
-    Reply dispatch(const Route& route, std::string capture, const httplib::Request& request,
-                   httplib::Response& response);
+    const Route* find(const HttpRequest& request, std::string& capture) const;
+    awaitable<Reply> dispatchOnLoop(const Route& route, std::string capture, const HttpRequest& request,
+                                    Headers& headers, LoopEngines& engines);
+    Reply dispatch(const Route& route, std::string capture, const HttpRequest& request, Headers& headers);
+    std::vector<SharedRateLimits::Spend> spendsOf(const Route& route, const Call& call);
+    Reply refused(const SharedRateLimits::Refusal& refusal, Headers& headers);
+    Reply failure(std::exception_ptr error, const Route& route, const HttpRequest& request, Headers& headers);
     std::int64_t requireAccount(Call& call);
-    std::string clientAddress(const httplib::Request& request) const;
+    std::string clientAddress(const HttpRequest& request) const;
+
+    awaitable<Reply> postScoreOnLoop(Call& call, LoopEngines& engines);
+    awaitable<Reply> topScoresOnLoop(Call& call, LoopEngines& engines);
+    awaitable<Reply> aroundMeOnLoop(Call& call, LoopEngines& engines);
+    awaitable<Reply> writeSlotOnLoop(Call& call, LoopEngines& engines);
 
     Reply signInDevice(Call& call);
     Reply signInPassword(Call& call);
@@ -103,11 +120,7 @@ private:
     Reply deleteAccount(Call& call);
     Reply listSlots(Call& call);
     Reply readSlot(Call& call);
-    Reply writeSlot(Call& call);
     Reply writeSlotSet(Call& call);
-    Reply postScore(Call& call);
-    Reply topScores(Call& call);
-    Reply aroundMe(Call& call);
     Reply myRank(Call& call);
     Reply realtimeValue(Call& call);
     Reply health(Call& call);
@@ -119,6 +132,7 @@ private:
     RateLimiter signIns_;
     SharedRateLimits limits_;
     std::vector<Route> routes_;
+    std::vector<std::unique_ptr<LoopEngines>> engines_;  // one per loop of the front
 };
 
 }  // namespace server

@@ -7,17 +7,15 @@
 #include <string>
 #include <thread>
 
+#include "server/AsioSupport.h"
 #include "server/ServerConfig.h"
-
-namespace httplib {
-class Server;
-}
 
 namespace server {
 
 class Accounts;
 class Api;
 class ConnectionPool;
+class HttpFront;
 class Leaderboards;
 class Metrics;
 class RankCache;
@@ -38,7 +36,7 @@ public:
     int port() const { return port_; }
     bool tls() const { return !config_.insecurePlainHttp; }
 
-    void start();  // serves on a thread of its own
+    void start();  // serves on threads of its own
     void stop();   // safe from any thread, more than once
     void wait();   // until the listener has ended and the requests in flight have finished
 
@@ -52,9 +50,10 @@ private:
     std::unique_ptr<Accounts> accounts_;
     std::unique_ptr<SlotStore> slots_;
     std::unique_ptr<Leaderboards> boards_;
+    std::unique_ptr<asio::thread_pool> blocking_;  // hashing, transactions, fallbacks: what blocks
     std::unique_ptr<Api> api_;
-    std::unique_ptr<httplib::Server> http_;
-    std::thread listener_;
+    std::unique_ptr<HttpFront> http_;
+    bool started_ = false;
     int port_ = 0;
 };
 

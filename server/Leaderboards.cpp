@@ -7,6 +7,7 @@
 
 #include "server/ApiError.h"
 #include "server/Database.h"
+#include "server/LoopEngines.h"
 #include "server/Log.h"
 #include "server/Metrics.h"
 #include "server/RankCache.h"
@@ -24,6 +25,19 @@ std::string arrayLiteral(const std::vector<std::int64_t>& ids) {
 }
 
 }  // namespace
+
+const PgQuery Leaderboards::kNames{"board_names", "SELECT id, display_name FROM accounts WHERE id = ANY($1::bigint[])", 1};
+// A post keeps the best score: the upsert returns it only when it beat the held one (or was the
+// first), and the read after it, in the same transaction, gives the best either way.
+const PgQuery Leaderboards::kUpsertScore{
+    "score_upsert",
+    "INSERT INTO scores (board, account_id, score) VALUES ($1, $2, $3)"
+    " ON CONFLICT (board, account_id) DO UPDATE SET score = EXCLUDED.score, posted_at = now()"
+    " WHERE scores.score < EXCLUDED.score RETURNING score",
+    3};
+const PgQuery Leaderboards::kScoreOf{"score_of", "SELECT score FROM scores WHERE board = $1 AND account_id = $2", 2};
+
+std::vector<const PgQuery*> Leaderboards::loopQueries() { return {&kNames, &kUpsertScore, &kScoreOf}; }
 
 // The rank queries a page is built from, answered by Redis or by PostgreSQL.
 struct Leaderboards::Source {
@@ -169,7 +183,7 @@ auto Leaderboards::ranked(const std::string& board, Query&& query) {
             try {
                 RedisSource source(cache_);
                 auto answer = query(source);
-                if (redisFailing_.exchange(false)) logInfo("leaderboards answer from Redis again");
+                noteRedisAnswered();
                 return answer;
             } catch (const BoardNotReady&) {
                 if (attempt > 0 || !rebuild(board)) break;
@@ -209,31 +223,44 @@ BoardPage Leaderboards::entriesOf(const RankedPage& ranked) {
     return page;
 }
 
-PostedScore Leaderboards::post(const std::string& boardId, std::int64_t accountId, std::int64_t score) {
+void Leaderboards::checkScore(const std::string& boardId, std::int64_t score) const {
     const BoardDefinition& definition = board(boardId);
     if (score < 0 || score > definition.maxScore)
         throw ApiError(422, "the score is outside 0 to " + std::to_string(definition.maxScore) + " for this board");
-    PostedScore posted;
-    posted.best = pool_.with([&](pqxx::connection& connection) {
-        pqxx::work work(connection);
-        const auto improved = work.exec_params(
-            "INSERT INTO scores (board, account_id, score) VALUES ($1, $2, $3)"
-            " ON CONFLICT (board, account_id) DO UPDATE SET score = EXCLUDED.score, posted_at = now()"
-            " WHERE scores.score < EXCLUDED.score RETURNING score",
-            boardId, accountId, score);
-        posted.improved = !improved.empty();
-        const auto best = posted.improved ? improved[0][0].as<std::int64_t>()
-                                          : work.exec_params1("SELECT score FROM scores WHERE board = $1 AND account_id = $2",
-                                                              boardId, accountId)[0]
-                                                .as<std::int64_t>();
-        work.commit();
-        return best;
-    });
+}
+
+std::int64_t Leaderboards::rankAfterPost(const std::string& boardId, std::int64_t accountId, std::int64_t best,
+                                         bool improved) {
     // An improved score goes into the board's set in the same round trip as its rank is read.
-    posted.rank = ranked(boardId, [&](Source& source) {
-        return source.countAboveAfterPost(boardId, accountId, posted.best, posted.improved) + 1;
+    return ranked(boardId, [&](Source& source) {
+        return source.countAboveAfterPost(boardId, accountId, best, improved) + 1;
     });
-    return posted;
+}
+
+awaitable<PostedScore> Leaderboards::postOnLoop(LoopEngines& engines, std::string boardId, std::int64_t accountId,
+                                                std::int64_t score) {
+    checkScore(boardId, score);
+    std::vector<PgStatement> statements;  // built before the co_await (see Accounts::accountOfTokenOnLoop)
+    statements.push_back({&kUpsertScore, {boardId, std::to_string(accountId), std::to_string(score)}});
+    statements.push_back({&kScoreOf, {boardId, std::to_string(accountId)}});
+    const std::vector<PgRows> rows = co_await engines.postgres.run(std::move(statements));
+    PostedScore posted;
+    posted.improved = !rows[0].empty();
+    if (rows[1].empty()) throw std::runtime_error("a posted score is not in the table");
+    posted.best = rows[1].integer(0, 0);
+    std::optional<std::int64_t> above;
+    try {
+        above = co_await cache_.countAboveAfterPostOnLoop(engines.redis, boardId, accountId, posted.best, posted.improved);
+    } catch (const RedisUnavailable&) {
+    }
+    if (above) {
+        noteRedisAnswered();
+        posted.rank = *above + 1;
+    } else {
+        auto blocking = [&] { return rankAfterPost(boardId, accountId, posted.best, posted.improved); };
+        posted.rank = co_await offload(engines.blocking, blocking);
+    }
+    co_return posted;
 }
 
 void Leaderboards::addNames(BoardPage& page) {
@@ -243,8 +270,7 @@ void Leaderboards::addNames(BoardPage& page) {
     const std::map<std::int64_t, std::string> names = pool_.with([&](pqxx::connection& connection) {
         pqxx::nontransaction work(connection);
         std::map<std::int64_t, std::string> found;
-        for (const auto& row : work.exec_params("SELECT id, display_name FROM accounts WHERE id = ANY($1::bigint[])",
-                                                arrayLiteral(ids)))
+        for (const auto& row : work.exec_params(kNames.sql, arrayLiteral(ids)))
             found[row[0].as<std::int64_t>()] = row[1].as<std::string>();
         return found;
     });
@@ -252,6 +278,63 @@ void Leaderboards::addNames(BoardPage& page) {
         const auto it = names.find(entry.accountId);
         if (it != names.end()) entry.displayName = it->second;
     }
+}
+
+awaitable<void> Leaderboards::addNamesOnLoop(PgPipeline& postgres, BoardPage& page) {
+    std::vector<std::int64_t> ids;
+    for (const BoardEntry& entry : page.entries) ids.push_back(entry.accountId);
+    if (ids.empty()) co_return;
+    std::vector<PgStatement> statements;  // built before the co_await (see Accounts::accountOfTokenOnLoop)
+    statements.push_back({&kNames, {arrayLiteral(ids)}});
+    const std::vector<PgRows> rows = co_await postgres.run(std::move(statements));
+    std::map<std::int64_t, std::string> names;
+    for (int row = 0; row < rows[0].size(); ++row) names[rows[0].integer(row, 0)] = rows[0].text(row, 1);
+    for (BoardEntry& entry : page.entries) {
+        const auto it = names.find(entry.accountId);
+        if (it != names.end()) entry.displayName = it->second;
+    }
+}
+
+void Leaderboards::noteRedisAnswered() {
+    if (redisFailing_.exchange(false)) logInfo("leaderboards answer from Redis again");
+}
+
+awaitable<BoardPage> Leaderboards::topOnLoop(LoopEngines& engines, std::string boardId, int limit) {
+    board(boardId);
+    std::optional<RankedPage> ranked;
+    try {
+        ranked = co_await cache_.topOnLoop(engines.redis, boardId, limit);
+    } catch (const RedisUnavailable&) {
+    }
+    if (!ranked) {
+        auto blocking = [&] { return top(boardId, limit); };
+        BoardPage page = co_await offload(engines.blocking, blocking);
+        co_return page;
+    }
+    noteRedisAnswered();
+    BoardPage page = entriesOf(*ranked);
+    co_await addNamesOnLoop(engines.postgres, page);
+    co_return page;
+}
+
+awaitable<std::optional<BoardPage>> Leaderboards::aroundOnLoop(LoopEngines& engines, std::string boardId,
+                                                               std::int64_t accountId, int radius) {
+    board(boardId);
+    std::optional<std::optional<RankedPage>> ranked;
+    try {
+        ranked = co_await cache_.aroundOnLoop(engines.redis, boardId, accountId, radius);
+    } catch (const RedisUnavailable&) {
+    }
+    if (!ranked) {
+        auto blocking = [&] { return around(boardId, accountId, radius); };
+        std::optional<BoardPage> page = co_await offload(engines.blocking, blocking);
+        co_return page;
+    }
+    noteRedisAnswered();
+    if (!*ranked) co_return std::nullopt;
+    BoardPage page = entriesOf(**ranked);
+    co_await addNamesOnLoop(engines.postgres, page);
+    co_return page;
 }
 
 BoardPage Leaderboards::top(const std::string& boardId, int limit) {

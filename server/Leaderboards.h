@@ -11,12 +11,15 @@
 
 #include <pqxx/connection>
 
+#include "server/AsioSupport.h"
+#include "server/PgPipeline.h"
 #include "server/ServerConfig.h"
 
 
 namespace server {
 
 class ConnectionPool;
+struct LoopEngines;
 class Metrics;
 class RankCache;
 struct RankedPage;
@@ -56,12 +59,27 @@ public:
     const BoardDefinition& board(const std::string& id) const;
     const std::vector<BoardDefinition>& boards() const { return boards_; }
 
-    // Throws ApiError 422 for a score above the board's bound.
-    PostedScore post(const std::string& board, std::int64_t accountId, std::int64_t score);
+    // A post, on a loop: kept when it beats the player's best. Throws ApiError 422 for a score
+    // above the board's bound.
+    awaitable<PostedScore> postOnLoop(LoopEngines& engines, std::string board, std::int64_t accountId,
+                                      std::int64_t score);
+    // The reads on a loop: through its Redis pipeline, or the blocking forms below when it cannot answer.
+    awaitable<BoardPage> topOnLoop(LoopEngines& engines, std::string board, int limit);
+    awaitable<std::optional<BoardPage>> aroundOnLoop(LoopEngines& engines, std::string board, std::int64_t accountId,
+                                                     int radius);
+
     BoardPage top(const std::string& board, int limit);
     // The player's entry with up to radius entries on each side; nullopt without a score.
     std::optional<BoardPage> around(const std::string& board, std::int64_t accountId, int radius);
     std::optional<PlayerRank> rankOf(const std::string& board, std::int64_t accountId);
+    // The rank of a player's best score after a post (added to the board's set when improved).
+    std::int64_t rankAfterPost(const std::string& board, std::int64_t accountId, std::int64_t best, bool improved);
+
+    // The statements a loop's PostgreSQL pipeline prepares for the above.
+    static std::vector<const PgQuery*> loopQueries();
+    static const PgQuery kNames;
+    static const PgQuery kUpsertScore;
+    static const PgQuery kScoreOf;
 
     // The rank queries as SQL alone, the way they run when Redis is down.
     static std::int64_t sqlCountAbove(pqxx::connection& connection, const std::string& board, std::int64_t score);
@@ -76,7 +94,10 @@ private:
     BoardPage pageFrom(Source& source, const std::string& board, std::int64_t offset, std::int64_t limit);
     static BoardPage entriesOf(const RankedPage& ranked);
     void noteRedisFailure(const std::exception& error);
+    void noteRedisAnswered();
+    void checkScore(const std::string& board, std::int64_t score) const;
     void addNames(BoardPage& page);
+    awaitable<void> addNamesOnLoop(PgPipeline& postgres, BoardPage& page);
 
     ConnectionPool& pool_;
     RankCache& cache_;

@@ -198,23 +198,48 @@ void RankCache::dropStaleMarkers() {
     logWarning("Redis is back after a failed write: the leaderboard sets will be rebuilt from PostgreSQL");
 }
 
-Reply RankCache::transaction(const std::vector<std::vector<std::string>>& commands) {
-    dropStaleMarkers();
+namespace {
+
+std::vector<std::vector<std::string>> inTransaction(const std::vector<std::vector<std::string>>& commands) {
     std::vector<std::vector<std::string>> all = {{"MULTI"}};
     all.insert(all.end(), commands.begin(), commands.end());
     all.push_back({"EXEC"});
-    Lease lease(*this);
-    std::vector<Reply> replies = lease.exchange(all);
+    return all;
+}
+
+// EXEC's answer to a transaction of `commands` commands, every reply checked.
+Reply execOf(std::vector<Reply> replies, std::size_t commands) {
     for (const Reply& reply : replies)
         if (reply->type == REDIS_REPLY_ERROR)
             throw RedisUnavailable(std::string("Redis refused a command: ") + std::string(reply->str, reply->len));
+    if (replies.empty()) throw RedisUnavailable("Redis answered a transaction with nothing");
     Reply exec = std::move(replies.back());
-    if (exec->type != REDIS_REPLY_ARRAY || exec->elements != commands.size())
+    if (exec->type != REDIS_REPLY_ARRAY || exec->elements != commands)
         throw RedisUnavailable("Redis answered a transaction with an unexpected reply");
     for (std::size_t i = 0; i < exec->elements; ++i)
         if (exec->element[i]->type == REDIS_REPLY_ERROR)
             throw RedisUnavailable(std::string("Redis refused a command: ") + exec->element[i]->str);
     return exec;
+}
+
+}  // namespace
+
+Reply RankCache::transaction(const std::vector<std::vector<std::string>>& commands) {
+    dropStaleMarkers();
+    Lease lease(*this);
+    return execOf(lease.exchange(inTransaction(commands)), commands.size());
+}
+
+awaitable<std::optional<Reply>> RankCache::transactionOnLoop(RedisPipeline& redis,
+                                                             const std::vector<std::vector<std::string>>& commands) {
+    if (stale_) co_return std::nullopt;  // the blocking way drops the stale markers first
+    try {
+        std::vector<Reply> replies = co_await redis.exchange(inTransaction(commands));
+        Reply exec = execOf(std::move(replies), commands.size());
+        co_return exec;
+    } catch (const RedisUnavailable&) {
+    }
+    co_return std::nullopt;
 }
 
 Reply RankCache::script(const RedisScript& script, const std::vector<std::string>& keysAndArgs, std::size_t keys) {
@@ -228,22 +253,42 @@ bool RankCache::ready(const std::string& board) {
     return integerOf(lease.command({"EXISTS", readyKey(board)}).get()) == 1;
 }
 
+std::vector<std::vector<std::string>> RankCache::postCommands(const std::string& board, std::int64_t accountId,
+                                                              std::int64_t score, bool add) const {
+    // The score is added even when the set is not ready: a rebuild under way keeps it.
+    std::vector<std::vector<std::string>> commands;
+    if (add) commands.push_back({"ZADD", boardKey(board), "GT", std::to_string(score), member(accountId)});
+    commands.push_back({"EXISTS", readyKey(board)});
+    commands.push_back({"ZCOUNT", boardKey(board), "(" + std::to_string(score), "+inf"});
+    return commands;
+}
+
+std::int64_t RankCache::countAfterPostOf(const redisReply* exec, const std::string& board, bool add) {
+    const std::size_t ready = add ? 1 : 0;
+    if (integerOf(exec->element[ready]) == 0) throw BoardNotReady("the set of board " + board + " is not filled");
+    return integerOf(exec->element[ready + 1]);
+}
+
 std::int64_t RankCache::countAboveAfterPost(const std::string& board, std::int64_t accountId, std::int64_t score,
                                             bool add) {
     try {
-        // The score is added even when the set is not ready: a rebuild under way keeps it.
-        std::vector<std::vector<std::string>> commands;
-        if (add) commands.push_back({"ZADD", boardKey(board), "GT", std::to_string(score), member(accountId)});
-        commands.push_back({"EXISTS", readyKey(board)});
-        commands.push_back({"ZCOUNT", boardKey(board), "(" + std::to_string(score), "+inf"});
-        const Reply reply = transaction(commands);
-        const std::size_t ready = add ? 1 : 0;
-        if (integerOf(reply->element[ready]) == 0) throw BoardNotReady("the set of board " + board + " is not filled");
-        return integerOf(reply->element[ready + 1]);
+        return countAfterPostOf(transaction(postCommands(board, accountId, score, add)).get(), board, add);
     } catch (const RedisUnavailable&) {
         if (add) stale_ = true;  // the score may be missing from the set
         throw;
     }
+}
+
+awaitable<std::optional<std::int64_t>> RankCache::countAboveAfterPostOnLoop(RedisPipeline& redis,
+                                                                           const std::string& board,
+                                                                           std::int64_t accountId,
+                                                                           std::int64_t score, bool add) {
+    const auto commands = postCommands(board, accountId, score, add);
+    const auto exec = co_await transactionOnLoop(redis, commands);
+    // Unanswered, the blocking way sends the same commands again (ZADD GT repeats harmlessly).
+    if (!exec) co_return std::nullopt;
+    if (integerOf((*exec)->element[add ? 1 : 0]) == 0) co_return std::nullopt;  // to be rebuilt
+    co_return countAfterPostOf(exec->get(), board, add);
 }
 
 void RankCache::remove(std::int64_t accountId) {
@@ -294,20 +339,33 @@ std::vector<RankedMember> RankCache::range(const std::string& board, std::int64_
                      membersOf);
 }
 
+// Nobody is above the first member of the board: no count, and no script.
+std::vector<std::vector<std::string>> RankCache::topCommands(const std::string& board, std::int64_t limit) const {
+    return {{"EXISTS", readyKey(board)},
+            {"ZREVRANGE", boardKey(board), "0", std::to_string(std::max<std::int64_t>(limit, 1) - 1), "WITHSCORES"},
+            {"ZCARD", boardKey(board)}};
+}
+
+RankedPage RankCache::topPageOf(const redisReply* exec, const std::string& board, std::int64_t limit) {
+    if (integerOf(exec->element[0]) == 0) throw BoardNotReady("the set of board " + board + " is not filled");
+    RankedPage page;
+    page.playerCount = integerOf(exec->element[2]);
+    if (limit > 0) page.members = membersOf(exec->element[1]);
+    return page;
+}
+
+awaitable<std::optional<RankedPage>> RankCache::topOnLoop(RedisPipeline& redis, const std::string& board,
+                                                         std::int64_t limit) {
+    const auto commands = topCommands(board, limit);
+    const auto exec = co_await transactionOnLoop(redis, commands);
+    if (!exec || integerOf((*exec)->element[0]) == 0) co_return std::nullopt;
+    co_return topPageOf(exec->get(), board, limit);
+}
+
 RankedPage RankCache::page(const std::string& board, std::int64_t offset, std::int64_t limit) {
     RankedPage page;
     page.firstPlace = offset;
-    if (offset == 0) {
-        // Nobody is above the first member of the board: no count, and no script.
-        const Reply reply = transaction({{"EXISTS", readyKey(board)},
-                                         {"ZREVRANGE", boardKey(board), "0",
-                                          std::to_string(std::max<std::int64_t>(limit, 1) - 1), "WITHSCORES"},
-                                         {"ZCARD", boardKey(board)}});
-        if (integerOf(reply->element[0]) == 0) throw BoardNotReady("the set of board " + board + " is not filled");
-        page.playerCount = integerOf(reply->element[2]);
-        if (limit > 0) page.members = membersOf(reply->element[1]);
-        return page;
-    }
+    if (offset == 0) return topPageOf(transaction(topCommands(board, limit)).get(), board, limit);
     Lease lease(*this);
     const Reply reply = lease.script(kPage, {boardKey(board), readyKey(board), std::to_string(offset),
                                             std::to_string(offset + std::max<std::int64_t>(limit, 1) - 1)}, 2);
@@ -320,8 +378,12 @@ RankedPage RankCache::page(const std::string& board, std::int64_t offset, std::i
     return page;
 }
 
-std::optional<RankedPage> RankCache::around(const std::string& board, std::int64_t accountId, std::int64_t radius) {
-    const Reply reply = script(kAround, {boardKey(board), readyKey(board), member(accountId), std::to_string(radius)}, 2);
+std::vector<std::string> RankCache::aroundArguments(const std::string& board, std::int64_t accountId,
+                                                   std::int64_t radius) const {
+    return {boardKey(board), readyKey(board), member(accountId), std::to_string(radius)};
+}
+
+std::optional<RankedPage> RankCache::aroundPageOf(const redisReply* reply, const std::string& board) {
     if (reply->type == REDIS_REPLY_NIL) throw BoardNotReady("the set of board " + board + " is not filled");
     if (reply->type == REDIS_REPLY_ARRAY && reply->elements == 0) return std::nullopt;
     if (reply->type != REDIS_REPLY_ARRAY || reply->elements != 4)
@@ -332,6 +394,29 @@ std::optional<RankedPage> RankCache::around(const std::string& board, std::int64
     page.members = membersOf(reply->element[2]);
     page.firstPlace = integerOf(reply->element[3]);
     return page;
+}
+
+std::optional<RankedPage> RankCache::around(const std::string& board, std::int64_t accountId, std::int64_t radius) {
+    return aroundPageOf(script(kAround, aroundArguments(board, accountId, radius), 2).get(), board);
+}
+
+awaitable<std::optional<std::optional<RankedPage>>> RankCache::aroundOnLoop(RedisPipeline& redis,
+                                                                            const std::string& board,
+                                                                            std::int64_t accountId,
+                                                                            std::int64_t radius) {
+    if (stale_) co_return std::nullopt;
+    std::vector<Reply> replies;
+    try {
+        std::vector<std::vector<std::string>> commands;  // built before the co_await (g++ 12)
+        commands.push_back(kAround.call(true, aroundArguments(board, accountId, radius), 2));
+        replies = co_await redis.exchange(std::move(commands));
+    } catch (const RedisUnavailable&) {
+        co_return std::nullopt;
+    }
+    // A Redis without the script yet, an error, or a set to rebuild: the blocking way sees to it.
+    const redisReply* reply = replies.front().get();
+    if (reply->type == REDIS_REPLY_ERROR || reply->type == REDIS_REPLY_NIL) co_return std::nullopt;
+    co_return aroundPageOf(reply, board);
 }
 
 bool RankCache::rebuild(const std::string& board, const PageReader& nextPage) {

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "server/AsioSupport.h"
+#include "server/RedisPipeline.h"
 #include "server/RedisPool.h"
 
 
@@ -74,6 +76,16 @@ public:
 
     bool healthy();
 
+    // The same reads and the post on a loop's Redis pipeline, for the requests of an event loop.
+    // nullopt when this way cannot answer (Redis failed, the set is to be rebuilt or its markers
+    // to be dropped, the script to be loaded): the blocking form above then answers, or falls back.
+    awaitable<std::optional<RankedPage>> topOnLoop(RedisPipeline& redis, const std::string& board, std::int64_t limit);
+    awaitable<std::optional<std::optional<RankedPage>>> aroundOnLoop(RedisPipeline& redis, const std::string& board,
+                                                                     std::int64_t accountId, std::int64_t radius);
+    awaitable<std::optional<std::int64_t>> countAboveAfterPostOnLoop(RedisPipeline& redis, const std::string& board,
+                                                                     std::int64_t accountId, std::int64_t score,
+                                                                     bool add);
+
 private:
     class Lease;
     redisContext* connect();
@@ -81,6 +93,16 @@ private:
     void dropStaleMarkers();
     // The commands as one MULTI/EXEC transaction; EXEC's answer.
     RedisReplyPtr transaction(const std::vector<std::vector<std::string>>& commands);
+    awaitable<std::optional<RedisReplyPtr>> transactionOnLoop(RedisPipeline& redis,
+                                                              const std::vector<std::vector<std::string>>& commands);
+    std::vector<std::vector<std::string>> postCommands(const std::string& board, std::int64_t accountId,
+                                                       std::int64_t score, bool add) const;
+    static std::int64_t countAfterPostOf(const redisReply* exec, const std::string& board, bool add);
+    std::vector<std::vector<std::string>> topCommands(const std::string& board, std::int64_t limit) const;
+    static RankedPage topPageOf(const redisReply* exec, const std::string& board, std::int64_t limit);
+    std::vector<std::string> aroundArguments(const std::string& board, std::int64_t accountId,
+                                             std::int64_t radius) const;
+    static std::optional<RankedPage> aroundPageOf(const redisReply* reply, const std::string& board);
     RedisReplyPtr script(const RedisScript& script, const std::vector<std::string>& keysAndArgs, std::size_t keys);
     // The answer of `command board-key args…`, run only while the board is ready.
     template <typename Read>

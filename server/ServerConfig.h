@@ -25,8 +25,8 @@ struct ServerConfig {
     // [http]
     std::string address = "0.0.0.0";
     int port = 8443;
-    int threads = 16;       // kept for the next connections
-    int maxThreads = 1024;  // a thread per open connection, up to this many (at least threads)
+    int threads = 4;      // event loops: each serves any number of connections
+    int maxThreads = 32;  // for the work that blocks (password hashes, slot sets, fallbacks)
     bool reusePort = false;           // several processes may listen on the same port
     bool insecurePlainHttp = false;   // plain HTTP, allowed only on a loopback address
     // The addresses of the proxies in front of the server: only a request from one of them has

@@ -106,6 +106,11 @@ SharedRateLimits::Pending::~Pending() {
     if (context_ != nullptr) redisFree(context_);  // a reply still in flight: the connection is not reusable
 }
 
+void SharedRateLimits::countLimited(Pending& pending) {
+    for (std::size_t i = 0; i < pending.spends_.size(); ++i)
+        if (pending.spends_[i].local.ratePerSecond() > 0) pending.counted_.push_back(i);
+}
+
 std::optional<SharedRateLimits::Refusal> SharedRateLimits::spend(const std::vector<Spend>& spends) {
     Pending pending = send(spends);
     return verdict(pending);
@@ -113,8 +118,7 @@ std::optional<SharedRateLimits::Refusal> SharedRateLimits::spend(const std::vect
 
 SharedRateLimits::Pending SharedRateLimits::send(std::vector<Spend> spends) {
     Pending pending(*this, std::move(spends));
-    for (std::size_t i = 0; i < pending.spends_.size(); ++i)
-        if (pending.spends_[i].local.ratePerSecond() > 0) pending.counted_.push_back(i);
+    countLimited(pending);
     if (shared_ && !pending.counted_.empty() && !spendAhead(pending)) {
         try {
             sendToRedis(pending);
@@ -123,6 +127,16 @@ SharedRateLimits::Pending SharedRateLimits::send(std::vector<Spend> spends) {
         }
     }
     return pending;
+}
+
+std::optional<std::optional<SharedRateLimits::Refusal>> SharedRateLimits::decideAtOnce(
+    const std::vector<Spend>& spends) {
+    Pending pending(*this, spends);
+    countLimited(pending);
+    if (pending.counted_.empty()) return std::optional<Refusal>();
+    if (!shared_) return spendLocally(pending.spends_);
+    if (spendAhead(pending)) return *pending.decided_;
+    return std::nullopt;
 }
 
 std::optional<SharedRateLimits::Refusal> SharedRateLimits::verdict(Pending& pending) {

@@ -78,6 +78,9 @@ public:
     // Redis failed either way).
     Pending send(std::vector<Spend> spends);
     std::optional<Refusal> verdict(Pending& pending);
+    // The verdict when it needs no word from Redis (every bucket may run ahead, or nothing is
+    // shared), spent as spend() would; nullopt, with nothing spent, when only Redis can decide.
+    std::optional<std::optional<Refusal>> decideAtOnce(const std::vector<Spend>& spends);
 
 private:
     // What this process knows of one shared bucket.
@@ -89,6 +92,7 @@ private:
         std::chrono::steady_clock::time_point exactUntil{};  // low in Redis: spend exactly till then
     };
 
+    static void countLimited(Pending& pending);
     bool spendAhead(Pending& pending);
     void sendToRedis(Pending& pending);
     std::optional<Refusal> readFromRedis(Pending& pending);

@@ -6,13 +6,14 @@
 
 #include "server/ApiError.h"
 #include "server/Database.h"
+#include "server/LoopEngines.h"
 
 namespace server {
 
 namespace {
 
-constexpr const char* kSlotColumns =
-    "name, version, data, description, played_ms, (extract(epoch FROM modified_at) * 1000)::bigint";
+#define LUMEN_SLOT_COLUMNS "name, version, data, description, played_ms, (extract(epoch FROM modified_at) * 1000)::bigint"
+
 
 SlotRecord recordOf(const pqxx::row& row, bool withData) {
     SlotRecord record;
@@ -25,6 +26,26 @@ SlotRecord recordOf(const pqxx::row& row, bool withData) {
     record.description = row[3].as<std::string>();
     record.playedMs = row[4].as<std::int64_t>();
     record.modifiedMs = row[5].as<std::int64_t>();
+    return record;
+}
+
+// One commit at a time per account: the slot count checked after the writes cannot race another commit.
+const PgQuery kLockAccount{"slot_lock_account", "SELECT 1 FROM accounts WHERE id = $1 FOR UPDATE", 1};
+const PgQuery kUpdateSlot{"slot_update",
+                          "UPDATE slots SET version = version + 1, data = $4, description = $5, played_ms = $6,"
+                          " modified_at = now() WHERE account_id = $1 AND name = $2 AND version = $3"
+                          " RETURNING " LUMEN_SLOT_COLUMNS,
+                          6, 1U << 3};
+const PgQuery kCountSlots{"slot_count", "SELECT count(*) FROM slots WHERE account_id = $1", 1};
+
+// A row of LUMEN_SLOT_COLUMNS as returned to a pipeline, without the data.
+SlotRecord recordOf(const PgRows& rows, int row) {
+    SlotRecord record;
+    record.name = rows.text(row, 0);
+    record.version = rows.integer(row, 1);
+    record.description = rows.text(row, 3);
+    record.playedMs = rows.integer(row, 4);
+    record.modifiedMs = rows.integer(row, 5);
     return record;
 }
 
@@ -42,7 +63,7 @@ bool SlotStore::validName(const std::string& name) {
 std::vector<SlotRecord> SlotStore::list(std::int64_t accountId) {
     return pool_.with([&](pqxx::connection& connection) {
         pqxx::nontransaction work(connection);
-        const auto rows = work.exec_params(std::string("SELECT ") + kSlotColumns +
+        const auto rows = work.exec_params(std::string("SELECT " LUMEN_SLOT_COLUMNS) +
                                                " FROM slots WHERE account_id = $1 ORDER BY name",
                                            accountId);
         std::vector<SlotRecord> records;
@@ -55,7 +76,7 @@ std::optional<SlotRecord> SlotStore::read(std::int64_t accountId, const std::str
     return pool_.with([&](pqxx::connection& connection) -> std::optional<SlotRecord> {
         pqxx::nontransaction work(connection);
         const auto rows = work.exec_params(
-            std::string("SELECT ") + kSlotColumns + " FROM slots WHERE account_id = $1 AND name = $2", accountId, name);
+            std::string("SELECT " LUMEN_SLOT_COLUMNS) + " FROM slots WHERE account_id = $1 AND name = $2", accountId, name);
         if (rows.empty()) return std::nullopt;
         return recordOf(rows[0], true);
     });
@@ -66,7 +87,7 @@ SlotCommit SlotStore::commit(std::int64_t accountId, const std::vector<SlotWrite
         SlotCommit attempt;
         pqxx::work work(connection);
         // One commit at a time per account: the slot count below cannot race another commit.
-        if (work.exec_params("SELECT 1 FROM accounts WHERE id = $1 FOR UPDATE", accountId).empty())
+        if (work.exec_params(kLockAccount.sql, accountId).empty())
             throw ApiError(401, "the account no longer exists");
         std::vector<std::string> conflicted;
         for (const SlotWrite& write : writes) {
@@ -75,15 +96,10 @@ SlotCommit SlotStore::commit(std::int64_t accountId, const std::vector<SlotWrite
                     ? work.exec_params(std::string("INSERT INTO slots (account_id, name, version, data, description,"
                                                    " played_ms) VALUES ($1, $2, 1, $3, $4, $5)"
                                                    " ON CONFLICT (account_id, name) DO NOTHING RETURNING ") +
-                                           kSlotColumns,
+                                           LUMEN_SLOT_COLUMNS,
                                        accountId, write.name, bytesParam(write.data), write.description,
                                        write.playedMs)
-                    : work.exec_params(std::string("UPDATE slots SET version = version + 1, data = $4,"
-                                                   " description = $5, played_ms = $6, modified_at = now()"
-                                                   " WHERE account_id = $1 AND name = $2 AND version = $3"
-                                                   " RETURNING ") +
-                                           kSlotColumns,
-                                       accountId, write.name, write.baseVersion, bytesParam(write.data),
+                    : work.exec_params(kUpdateSlot.sql, accountId, write.name, write.baseVersion, bytesParam(write.data),
                                        write.description, write.playedMs);
             if (rows.empty()) {
                 conflicted.push_back(write.name);
@@ -95,7 +111,7 @@ SlotCommit SlotStore::commit(std::int64_t accountId, const std::vector<SlotWrite
             work.abort();
             return SlotCommit{false, {}, {}};
         }
-        const auto count = work.exec_params1("SELECT count(*) FROM slots WHERE account_id = $1", accountId);
+        const auto count = work.exec_params1(kCountSlots.sql, accountId);
         if (count[0].as<int>() > kMaxSlots)
             throw ApiError(422, "an account holds at most " + std::to_string(kMaxSlots) + " slots");
         work.commit();
@@ -116,6 +132,34 @@ SlotCommit SlotStore::commit(std::int64_t accountId, const std::vector<SlotWrite
     }
     if (result.conflicts.empty()) throw ApiError(409, "the slots changed during the write: read them and retry");
     return result;
+}
+
+std::vector<const PgQuery*> SlotStore::loopQueries() { return {&kLockAccount, &kUpdateSlot, &kCountSlots}; }
+
+awaitable<SlotCommit> SlotStore::commitOnLoop(LoopEngines& engines, std::int64_t accountId,
+                                              std::vector<SlotWrite> writes) {
+    if (writes.size() == 1 && writes.front().baseVersion > 0) {
+        const SlotWrite& write = writes.front();
+        const std::string id = std::to_string(accountId);
+        // A rewrite cannot add a slot, so its count needs no check before the commit.
+        std::vector<PgStatement> statements;  // built before the co_await (see Accounts::accountOfTokenOnLoop)
+        statements.push_back({&kLockAccount, {id}});
+        statements.push_back({&kUpdateSlot,
+                              {id, write.name, std::to_string(write.baseVersion),
+                               std::string(write.data.begin(), write.data.end()), write.description,
+                               std::to_string(write.playedMs)}});
+        statements.push_back({&kCountSlots, {id}});
+        std::optional<std::vector<PgRows>> rows;
+        try {
+            rows = co_await engines.postgres.run(std::move(statements));
+        } catch (const PgStatementError& e) {
+            if (!e.lockTimedOut()) throw;  // a slot held for long (a set being written): wait for it below
+        }
+        if (rows && !(*rows)[0].empty() && !(*rows)[1].empty()) co_return SlotCommit{true, {recordOf((*rows)[1], 0)}, {}};
+    }
+    auto blocking = [&] { return commit(accountId, writes); };
+    SlotCommit commit = co_await offload(engines.blocking, blocking);
+    co_return commit;
 }
 
 }  // namespace server

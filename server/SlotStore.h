@@ -7,9 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "server/AsioSupport.h"
+#include "server/PgPipeline.h"
+
 namespace server {
 
 class ConnectionPool;
+struct LoopEngines;
 
 struct SlotRecord {
     std::string name;
@@ -46,6 +50,12 @@ public:
     std::optional<SlotRecord> read(std::int64_t accountId, const std::string& name);
     // All writes or none. Throws ApiError 422 when the account would hold more than kMaxSlots.
     SlotCommit commit(std::int64_t accountId, const std::vector<SlotWrite>& writes);
+    // The same on a loop: a single rewrite of a slot in one pipelined transaction; what that
+    // cannot settle (a new slot, a conflict, an account gone) by commit() on the blocking threads.
+    awaitable<SlotCommit> commitOnLoop(LoopEngines& engines, std::int64_t accountId, std::vector<SlotWrite> writes);
+
+    // The statements a loop's PostgreSQL pipeline prepares for the above.
+    static std::vector<const PgQuery*> loopQueries();
 
     static bool validName(const std::string& name);  // 1 to 100 of A-Z a-z 0-9 . _ -
 

@@ -1,6 +1,6 @@
-// Keep-alive connections and the threads that serve them: clients that keep their connection open
-// between requests (as the game does) must not keep a new client waiting, and the thread ceiling
-// holds connections beyond it until one closes.
+// Keep-alive connections and the event loops that serve them: clients that keep their connection
+// open between requests (as the game does) must not keep a new client waiting, however few the
+// loops, and a request that waits on the database must not hold up the others on its loop.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -10,9 +10,12 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <pqxx/pqxx>
 
 #include "ServerHarness.h"
 
@@ -87,22 +90,42 @@ TEST(Connections, ClientsKeepingTheirConnectionsOpenDoNotKeepANewClientWaiting) 
         EXPECT_EQ(idle[client]->request(), 200) << "client " << client << ": its connection was not kept";
 }
 
-TEST(Connections, BeyondTheThreadCeilingAConnectionWaitsUntilAnotherCloses) {
-    servertest::ServerHarness harness([](server::ServerConfig& config) {
-        config.threads = 1;
-        config.maxThreads = 2;
-    });
-    auto first = std::make_unique<KeepAliveConnection>(harness.server().port());
-    KeepAliveConnection second(harness.server().port());
-    ASSERT_EQ(first->request(), 200);
-    ASSERT_EQ(second.request(), 200);
+TEST(Connections, OneLoopServesManyOpenConnectionsInTurn) {
+    servertest::ServerHarness harness([](server::ServerConfig& config) { config.threads = 1; });
+    std::vector<std::unique_ptr<KeepAliveConnection>> clients;
+    for (int client = 0; client < 200; ++client) {
+        clients.push_back(std::make_unique<KeepAliveConnection>(harness.server().port()));
+        ASSERT_TRUE(clients.back()->send()) << "client " << client;
+    }
+    for (std::size_t client = 0; client < clients.size(); ++client)
+        EXPECT_EQ(clients[client]->answer(), 200) << "client " << client;
+    for (std::size_t client = 0; client < clients.size(); client += 7)
+        EXPECT_EQ(clients[client]->request(), 200) << "client " << client << ": its connection was not kept";
+}
 
-    KeepAliveConnection third(harness.server().port());
-    ASSERT_TRUE(third.send());
-    EXPECT_FALSE(third.answerWaiting(300)) << "a third thread served it";
-    first.reset();
-    EXPECT_EQ(third.answer(), 200);
-    EXPECT_EQ(second.request(), 200);
+TEST(Connections, ARequestWaitingForALockedRowDoesNotHoldUpTheOthersOnItsLoop) {
+    servertest::ServerHarness harness([](server::ServerConfig& config) { config.threads = 1; });
+    const std::string token = harness.newPlayer("Waiter")["token"];
+    ASSERT_EQ(harness.call("PUT", "/v1/slots/s", {{"base_version", 0}, {"data", ""}}, token).status, 200);
+
+    pqxx::connection holder(harness.config().postgresConnection);
+    pqxx::work hold(holder);
+    hold.exec("SELECT 1 FROM slots WHERE name = 's' FOR UPDATE");
+    auto waiting = std::async(std::launch::async, [&] {
+        return harness.call("PUT", "/v1/slots/s", {{"base_version", 1}, {"data", "AAEC"}}, token);
+    });
+    // Read and written on the loop, while the rewrite waits for the row.
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(harness.call("GET", "/v1/boards/lumen.leaderboard.endless_best/top").status, 200) << i;
+        EXPECT_EQ(harness.call("POST", "/v1/boards/lumen.leaderboard.endless_best/scores", {{"score", 10 + i}}, token).status,
+                  200)
+            << i;
+    }
+    EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout) << "the row was not waited for";
+    hold.abort();
+    const auto written = waiting.get();
+    EXPECT_EQ(written.status, 200) << written.text;
+    EXPECT_EQ(written.body["version"], 2);
 }
 
 }  // namespace

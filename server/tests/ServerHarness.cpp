@@ -72,7 +72,7 @@ server::ServerConfig testConfig(LocalPostgres& postgres, LocalRedis& redis, cons
     config.address = "127.0.0.1";
     config.port = 0;
     config.insecurePlainHttp = true;
-    config.threads = 8;
+    config.threads = 2;
     config.postgresConnection = postgres.connection(database);
     config.postgresPoolSize = 8;
     config.redisSocket = redis.socket();

@@ -1,0 +1,71 @@
+#pragma once
+// One Redis connection shared by every request of one event-loop thread: each request's commands
+// go out at once behind those of the requests before it, and the replies, which Redis gives in
+// order, are handed back to each. The thread never waits on Redis; a request waits at most the
+// endpoint's timeout, after which the connection counts as failed.
+//
+// A failure (refused connection, lost connection, timeout) fails every exchange in flight with
+// RedisUnavailable; no new connection is tried for a second, so a Redis that is down costs a
+// request nothing but the fallback.
+#include <chrono>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <boost/asio/posix/stream_descriptor.hpp>
+#include <boost/asio/steady_timer.hpp>
+
+#include "server/AsioSupport.h"
+#include "server/RedisPool.h"
+
+namespace server {
+
+class RedisPipeline {
+public:
+    RedisPipeline(asio::io_context& loop, asio::thread_pool& blocking, RedisEndpoint endpoint);
+    ~RedisPipeline();
+    RedisPipeline(const RedisPipeline&) = delete;
+    RedisPipeline& operator=(const RedisPipeline&) = delete;
+
+    // Every reply of the commands, error replies included. Throws RedisUnavailable. Runs on the
+    // loop's thread only.
+    awaitable<std::vector<RedisReplyPtr>> exchange(std::vector<std::vector<std::string>> commands);
+
+    // Closes the connection (the exchanges in flight fail); the loop may then end.
+    void close();
+
+private:
+    struct Exchange {
+        std::size_t expected = 0;
+        std::vector<RedisReplyPtr> replies;
+        std::chrono::steady_clock::time_point deadline;
+        std::function<void(std::exception_ptr, std::vector<RedisReplyPtr>)> done;
+    };
+
+    awaitable<void> connect();
+    awaitable<void> readReplies(std::shared_ptr<bool> alive);
+    awaitable<void> waitWritable(std::shared_ptr<bool> alive);
+    void flush();
+    void armWatchdog();
+    void fail(const std::string& why);
+
+    asio::io_context& loop_;
+    asio::thread_pool& blocking_;
+    RedisEndpoint endpoint_;
+    redisContext* context_ = nullptr;
+    std::unique_ptr<asio::posix::stream_descriptor> socket_;
+    std::shared_ptr<bool> alive_;
+    asio::steady_timer watchdog_;
+    bool watching_ = false;
+    bool connecting_ = false;
+    bool writing_ = false;
+    std::vector<std::function<void()>> waitingForConnection_;
+    std::chrono::steady_clock::time_point retryAfter_{};
+    std::string lastFailure_ = "Redis is not connected";
+    std::deque<std::shared_ptr<Exchange>> exchanges_;  // sent, in the order of their replies
+};
+
+}  // namespace server
