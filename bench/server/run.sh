@@ -14,6 +14,8 @@
 #   LUMEN_BENCH_REDIS_CORE (1 with 4 cores or more) 1: in the wrk runs Redis has a core to itself
 #                                and everything else the other cores, as when Redis has a machine
 #                                of its own; pgbench and its PostgreSQL always have every core
+#   LUMEN_BENCH_LOOPS (cores / 8, at least 1) each process's event loops, each holding one
+#                                PostgreSQL and one Redis connection
 #   LUMEN_BENCH_KEEP_LOG         a file to copy the servers' log to (a line per request, with its time)
 #   LUMEN_BENCH_REDIS_STATS      a file to copy Redis's INFO commandstats of the wrk run to
 set -eu
@@ -54,9 +56,11 @@ if [ ! -x "$server" ]; then
   exit 1
 fi
 
-pool=$(( (connections + processes - 1) / processes ))
-# The servers' pools stay open while pgbench runs its own clients.
-max_connections=$(( processes * pool + connections + 20 ))
+loops=${LUMEN_BENCH_LOOPS:-$(( cores >= 16 ? cores / 8 : 1 ))}
+case $loops in ''|*[!0-9]*|0) echo "$0: LUMEN_BENCH_LOOPS must be a whole number above 0" >&2; exit 2 ;; esac
+pool=4  # the blocking threads' connections: sign-ins and the seeding's sessions only
+# The servers' connections stay open while pgbench runs its own clients.
+max_connections=$(( processes * (pool + loops) + connections + 20 ))
 folder=$(mktemp -d /tmp/lumen-server-bench-XXXXXX)
 chmod 755 "$folder"
 server_pids=""
@@ -101,12 +105,11 @@ for _ in $(seq 100); do redis-cli -s "$folder/redis.sock" PING > /dev/null 2>&1 
 
 # ---- the configuration of the four processes
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-threads=$connections  # reuse_port may hand any process most of the connections: one thread each
 cat > "$folder/lumen-server.toml" <<TOML
 [http]
 address = "127.0.0.1"
 port = $port
-threads = $threads
+threads = $loops
 reuse_port = true
 insecure_plain_http = true
 [postgres]
@@ -220,7 +223,7 @@ measure() {
   ticks_before=$(core_ticks)
   rm -f "$folder"/mix.*
   pgbench_threads=$(( n < cores ? n : cores ))
-  (cd "$folder" && pgbench -n -M extended -h "$folder/pg" -U lumen -c "$n" -j "$pgbench_threads" -T "$duration" \
+  (cd "$folder" && pgbench -n -M prepared -h "$folder/pg" -U lumen -c "$n" -j "$pgbench_threads" -T "$duration" \
     -l --log-prefix=mix -f "$here/mix_board_top.pgbench@35" -f "$here/mix_board_around.pgbench@35" \
     -f "$here/mix_score_post.pgbench@20" -f "$here/mix_slot_write.pgbench@10" lumen > "$folder/pgbench.txt" 2>&1) ||
     { head -20 "$folder/pgbench.txt" >&2; exit 1; }

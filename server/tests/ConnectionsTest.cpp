@@ -114,10 +114,11 @@ TEST(Connections, ARequestWaitingForALockedRowDoesNotHoldUpTheOthersOnItsLoop) {
     auto waiting = std::async(std::launch::async, [&] {
         return harness.call("PUT", "/v1/slots/s", {{"base_version", 1}, {"data", "AAEC"}}, token);
     });
-    // Read and written on the loop, while the rewrite waits for the row.
+    // Another player's reads and writes on the same loop, while the rewrite waits for the row.
+    const std::string other = harness.newPlayer("Other")["token"];
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(harness.call("GET", "/v1/boards/lumen.leaderboard.endless_best/top").status, 200) << i;
-        EXPECT_EQ(harness.call("POST", "/v1/boards/lumen.leaderboard.endless_best/scores", {{"score", 10 + i}}, token).status,
+        EXPECT_EQ(harness.call("POST", "/v1/boards/lumen.leaderboard.endless_best/scores", {{"score", 10 + i}}, other).status,
                   200)
             << i;
     }
