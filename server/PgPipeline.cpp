@@ -1,7 +1,5 @@
 #include "server/PgPipeline.h"
 
-#include <boost/asio/redirect_error.hpp>
-
 #include <charconv>
 #include <stdexcept>
 
@@ -73,7 +71,7 @@ std::int64_t PgRows::integer(int row, int column) const {
 
 PgPipeline::PgPipeline(asio::io_context& loop, asio::thread_pool& blocking, std::string connectionString,
                        std::vector<const PgQuery*> queries)
-    : loop_(loop), blocking_(blocking), connectionString_(std::move(connectionString)), queries_(std::move(queries)) {}
+    : blocking_(blocking), connectionString_(std::move(connectionString)), queries_(std::move(queries)), socket_(loop) {}
 
 PgPipeline::~PgPipeline() { close(); }
 
@@ -83,33 +81,15 @@ void PgPipeline::close() {
 
 awaitable<void> PgPipeline::connect() {
     if (connection_) co_return;
-    if (connecting_) {
-        auto wait = [this](std::function<void(std::exception_ptr, bool)> resume) {
-            waitingForConnection_.push_back([resume] { resume(nullptr, true); });
-        };
-        co_await suspendUntil<bool>(wait);
-        if (!connection_) throw DatabaseUnavailable(lastFailure_);
-        co_return;
-    }
-    connecting_ = true;
-    std::exception_ptr failure;
-    PGconn* opened = nullptr;
-    try {
-        auto open = [this] { return openConnection(connectionString_, queries_); };
-        opened = co_await offload(blocking_, open);
-    } catch (const std::exception& e) {
-        failure = std::current_exception();
-        lastFailure_ = e.what();
-    }
-    connecting_ = false;
-    if (opened) {
-        connection_ = opened;
-        socket_ = std::make_unique<asio::posix::stream_descriptor>(loop_, PQsocket(connection_));
-        alive_ = std::make_shared<bool>(true);
-        startReading();
-    }
-    for (const std::function<void()>& wake : std::exchange(waitingForConnection_, {})) wake();
-    if (failure) std::rethrow_exception(failure);
+    auto open = [this] { return openConnection(connectionString_, queries_); };
+    auto adopted = [this](PGconn* opened) { adopt(opened); };
+    co_await gate_.pass(blocking_, open, adopted);
+    if (!connection_) throw DatabaseUnavailable(gate_.lastFailure());
+}
+
+void PgPipeline::adopt(PGconn* connection) {
+    connection_ = connection;
+    socket_.watch(PQsocket(connection_), [this] { readResults(); }, [this](const std::string& why) { fail(why); });
 }
 
 awaitable<std::vector<PgRows>> PgPipeline::run(std::vector<PgStatement> statements) {
@@ -141,19 +121,9 @@ awaitable<std::vector<PgRows>> PgPipeline::run(std::vector<PgStatement> statemen
     co_return rows;
 }
 
-void PgPipeline::startReading() { asio::co_spawn(loop_, readResults(alive_), asio::detached); }
-
-awaitable<void> PgPipeline::readResults(std::shared_ptr<bool> alive) {
-    for (;;) {
-        boost::system::error_code error;
-        co_await socket_->async_wait(asio::posix::stream_descriptor::wait_read,
-                                     asio::redirect_error(asio::use_awaitable, error));
-        if (!*alive) co_return;
-        if (error) co_return fail(error.message());
-        if (PQconsumeInput(connection_) != 1) co_return fail(errorText(connection_));
-        takeResults();
-        if (!*alive) co_return;
-    }
+void PgPipeline::readResults() {
+    if (PQconsumeInput(connection_) != 1) return fail(errorText(connection_));
+    takeResults();
 }
 
 // Hands out every result that has arrived: a statement's rows (or its error), then NULL, and the
@@ -196,43 +166,20 @@ void PgPipeline::takeResults() {
 }
 
 void PgPipeline::flush() {
-    if (!connection_ || writing_) return;
-    const int left = PQflush(connection_);
-    if (left < 0) return fail(errorText(connection_));
-    if (left == 1) {
-        writing_ = true;
-        asio::co_spawn(loop_, waitWritable(alive_), asio::detached);
-    }
-}
-
-awaitable<void> PgPipeline::waitWritable(std::shared_ptr<bool> alive) {
-    for (;;) {
-        boost::system::error_code error;
-        co_await socket_->async_wait(asio::posix::stream_descriptor::wait_write,
-                                     asio::redirect_error(asio::use_awaitable, error));
-        if (!*alive) co_return;
-        if (error) co_return fail(error.message());
-        const int left = PQflush(connection_);
-        if (left < 0) co_return fail(errorText(connection_));
-        if (left == 0) {
-            writing_ = false;
-            co_return;
-        }
-    }
+    socket_.flushWith([this] {
+        const int left = connection_ ? PQflush(connection_) : 0;
+        if (left < 0) fail(errorText(connection_));
+        return left == 1;
+    });
 }
 
 void PgPipeline::fail(const std::string& why) {
     lastFailure_ = "PostgreSQL connection lost: " + why;
     if (connection_) {
-        *alive_ = false;
-        boost::system::error_code ignored;
-        socket_->cancel(ignored);
-        socket_->release();  // libpq closes its socket itself
-        socket_.reset();
+        socket_.release();  // libpq closes its socket itself
         PQfinish(connection_);
         connection_ = nullptr;
     }
-    writing_ = false;
     for (const std::shared_ptr<Batch>& batch : std::exchange(batches_, {})) {
         batch->error = std::make_exception_ptr(DatabaseUnavailable(lastFailure_));
         finish(batch);

@@ -20,9 +20,8 @@
 #include <string>
 #include <vector>
 
-#include <boost/asio/posix/stream_descriptor.hpp>
-
 #include "server/AsioSupport.h"
+#include "server/WatchedSocket.h"
 
 namespace server {
 
@@ -97,25 +96,20 @@ private:
     using Batches = std::deque<std::shared_ptr<Batch>>;
 
     awaitable<void> connect();
-    void startReading();
-    awaitable<void> readResults(std::shared_ptr<bool> alive);
+    void adopt(PGconn* connection);
+    void readResults();
     void takeResults();
     void flush();
-    awaitable<void> waitWritable(std::shared_ptr<bool> alive);
     void fail(const std::string& why);
     static void finish(const std::shared_ptr<Batch>& batch);
 
-    asio::io_context& loop_;
     asio::thread_pool& blocking_;
     std::string connectionString_;
     std::vector<const PgQuery*> queries_;
     PGconn* connection_ = nullptr;
-    std::unique_ptr<asio::posix::stream_descriptor> socket_;
-    std::shared_ptr<bool> alive_;  // false once the connection above is gone: its waits end
-    bool connecting_ = false;
-    bool writing_ = false;
-    std::vector<std::function<void()>> waitingForConnection_;
-    std::string lastFailure_;
+    WatchedSocket socket_;
+    ConnectGate gate_;
+    std::string lastFailure_ = "PostgreSQL is not connected";
     Batches batches_;  // sent, in the order their results come
 };
 

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include <boost/asio/posix/stream_descriptor.hpp>
 #include <boost/asio/steady_timer.hpp>
 
 #include "server/AsioSupport.h"
 #include "server/RedisPool.h"
+#include "server/WatchedSocket.h"
 
 namespace server {
 
@@ -46,23 +46,19 @@ private:
     };
 
     awaitable<void> connect();
-    awaitable<void> readReplies(std::shared_ptr<bool> alive);
-    awaitable<void> waitWritable(std::shared_ptr<bool> alive);
+    void adopt(redisContext* context);
+    void readReplies();
     void flush();
     void armWatchdog();
     void fail(const std::string& why);
 
-    asio::io_context& loop_;
     asio::thread_pool& blocking_;
     RedisEndpoint endpoint_;
     redisContext* context_ = nullptr;
-    std::unique_ptr<asio::posix::stream_descriptor> socket_;
-    std::shared_ptr<bool> alive_;
+    WatchedSocket socket_;
+    ConnectGate gate_;
     asio::steady_timer watchdog_;
     bool watching_ = false;
-    bool connecting_ = false;
-    bool writing_ = false;
-    std::vector<std::function<void()>> waitingForConnection_;
     std::chrono::steady_clock::time_point retryAfter_{};
     std::string lastFailure_ = "Redis is not connected";
     std::deque<std::shared_ptr<Exchange>> exchanges_;  // sent, in the order of their replies

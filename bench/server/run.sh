@@ -14,7 +14,7 @@
 #   LUMEN_BENCH_REDIS_CORE (1 with 4 cores or more) 1: in the wrk runs Redis has a core to itself
 #                                and everything else the other cores, as when Redis has a machine
 #                                of its own; pgbench and its PostgreSQL always have every core
-#   LUMEN_BENCH_LOOPS (cores / 8, at least 1) each process's event loops, each holding one
+#   LUMEN_BENCH_LOOPS (2 with 8 cores or more, else 1) each process's event loops, each holding one
 #                                PostgreSQL and one Redis connection
 #   LUMEN_BENCH_KEEP_LOG         a file to copy the servers' log to (a line per request, with its time)
 #   LUMEN_BENCH_REDIS_STATS      a file to copy Redis's INFO commandstats of the wrk run to
@@ -56,7 +56,7 @@ if [ ! -x "$server" ]; then
   exit 1
 fi
 
-loops=${LUMEN_BENCH_LOOPS:-$(( cores >= 16 ? cores / 8 : 1 ))}
+loops=${LUMEN_BENCH_LOOPS:-$(( cores >= 8 ? 2 : 1 ))}
 case $loops in ''|*[!0-9]*|0) echo "$0: LUMEN_BENCH_LOOPS must be a whole number above 0" >&2; exit 2 ;; esac
 pool=4  # the blocking threads' connections: sign-ins and the seeding's sessions only
 # The servers' connections stay open while pgbench runs its own clients.
