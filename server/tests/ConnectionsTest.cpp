@@ -37,8 +37,7 @@ public:
     KeepAliveConnection(const KeepAliveConnection&) = delete;
     KeepAliveConnection& operator=(const KeepAliveConnection&) = delete;
 
-    bool send() {
-        const std::string request = "GET /v1/db/unknown.json HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    bool send(const std::string& request = "GET /v1/db/unknown.json HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n") {
         return connected_ && ::send(fd_, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size());
     }
     bool answerWaiting(int milliseconds) const {
@@ -88,6 +87,33 @@ TEST(Connections, ClientsKeepingTheirConnectionsOpenDoNotKeepANewClientWaiting) 
     EXPECT_EQ(newcomer.request(), 200);
     for (std::size_t client = 0; client < idle.size(); ++client)
         EXPECT_EQ(idle[client]->request(), 200) << "client " << client << ": its connection was not kept";
+}
+
+TEST(Connections, MalformedRequestsAreAnsweredAndTheServerServesOn) {
+    servertest::ServerHarness harness([](server::ServerConfig& config) { config.threads = 1; });
+    const std::string slot = "PUT /v1/slots/s HTTP/1.1\r\nHost: h\r\nAuthorization: Bearer " + std::string(64, 'a');
+    struct Case {
+        const char* name;
+        std::string request;
+        int status;
+    };
+    const Case cases[] = {
+        {"not HTTP", "HELLO THERE\r\n\r\n", 400},
+        {"a bad escape in the path", "GET /v1/db/%zz.json HTTP/1.1\r\nHost: h\r\n\r\n", 400},
+        {"a head above 16 KiB", "GET /healthz HTTP/1.1\r\nHost: h\r\nX-Pad: " + std::string(20000, 'p') + "\r\n\r\n", 431},
+        {"a length that is not a number", slot + "\r\nContent-Length: 12x\r\n\r\n", 400},
+        {"a chunked body", slot + "\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n", 411},
+        {"a body above the route's cap", slot + "\r\nContent-Length: 99999999\r\n\r\n", 413},
+        {"no such route", "POST /v1/nowhere HTTP/1.1\r\nHost: h\r\nContent-Length: 2\r\n\r\n{}", 404},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeepAliveConnection connection(harness.server().port());
+        ASSERT_TRUE(connection.send(c.request));
+        EXPECT_EQ(connection.answer(), c.status);
+    }
+    KeepAliveConnection after(harness.server().port());
+    EXPECT_EQ(after.request(), 200);
 }
 
 TEST(Connections, OneLoopServesManyOpenConnectionsInTurn) {
