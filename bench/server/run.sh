@@ -16,6 +16,9 @@
 #                                of its own; pgbench and its PostgreSQL always have every core
 #   LUMEN_BENCH_LOOPS (2 with 8 cores or more, else 1) each process's event loops, each holding one
 #                                PostgreSQL and one Redis connection
+#   LUMEN_BENCH_ONE_AT_A_TIME    1: pgbench sends the statements one at a time with the extended
+#                                protocol (the scripts without their pipelines), the baseline of
+#                                the thread-per-connection server
 #   LUMEN_BENCH_KEEP_LOG         a file to copy the servers' log to (a line per request, with its time)
 #   LUMEN_BENCH_REDIS_STATS      a file to copy Redis's INFO commandstats of the wrk run to
 set -eu
@@ -58,6 +61,8 @@ fi
 
 loops=${LUMEN_BENCH_LOOPS:-$(( cores >= 8 ? 2 : 1 ))}
 case $loops in ''|*[!0-9]*|0) echo "$0: LUMEN_BENCH_LOOPS must be a whole number above 0" >&2; exit 2 ;; esac
+one_at_a_time=${LUMEN_BENCH_ONE_AT_A_TIME:-0}
+case $one_at_a_time in 0|1) ;; *) echo "$0: LUMEN_BENCH_ONE_AT_A_TIME must be 0 or 1" >&2; exit 2 ;; esac
 pool=4  # the blocking threads' connections: sign-ins and the seeding's sessions only
 # The servers' connections stay open while pgbench runs its own clients.
 max_connections=$(( processes * (pool + loops) + connections + 20 ))
@@ -223,9 +228,15 @@ measure() {
   ticks_before=$(core_ticks)
   rm -f "$folder"/mix.*
   pgbench_threads=$(( n < cores ? n : cores ))
-  (cd "$folder" && pgbench -n -M prepared -h "$folder/pg" -U lumen -c "$n" -j "$pgbench_threads" -T "$duration" \
-    -l --log-prefix=mix -f "$here/mix_board_top.pgbench@35" -f "$here/mix_board_around.pgbench@35" \
-    -f "$here/mix_score_post.pgbench@20" -f "$here/mix_slot_write.pgbench@10" lumen > "$folder/pgbench.txt" 2>&1) ||
+  scripts=$here protocol=prepared
+  if [ "$one_at_a_time" = 1 ]; then
+    scripts=$folder/one-at-a-time protocol=extended
+    mkdir -p "$scripts"
+    for script in "$here"/mix_*.pgbench; do grep -v 'pipeline$' "$script" > "$scripts/${script##*/}"; done
+  fi
+  (cd "$folder" && pgbench -n -M "$protocol" -h "$folder/pg" -U lumen -c "$n" -j "$pgbench_threads" -T "$duration" \
+    -l --log-prefix=mix -f "$scripts/mix_board_top.pgbench@35" -f "$scripts/mix_board_around.pgbench@35" \
+    -f "$scripts/mix_score_post.pgbench@20" -f "$scripts/mix_slot_write.pgbench@10" lumen > "$folder/pgbench.txt" 2>&1) ||
     { head -20 "$folder/pgbench.txt" >&2; exit 1; }
   pgbench_idle=$(idle_share "$ticks_before" "$(core_ticks)")
   pgbench_tps=$(sed -n 's/^tps = \([0-9.]*\) .*/\1/p' "$folder/pgbench.txt" | tail -1)
@@ -276,6 +287,11 @@ echo
 echo "lumen-server load test: $cores cores, $processes processes, $duration s per run"
 [ "$own_redis_core" = 1 ] && echo "  in the wrk runs Redis on core $redis_core alone, everything else on cores $others; pgbench on all $cores"
 echo "  mix (70% board reads, 20% score posts, 10% slot writes), 100,000 accounts, 1,000,000 scores"
+if [ "$one_at_a_time" = 1 ]; then
+  echo "  pgbench sends the statements one at a time (extended protocol)"
+else
+  echo "  pgbench sends the statements prepared, each request's in one pipeline, as the server does"
+fi
 cat "$folder/report.txt"
 echo "  rank at 1,000,000    Redis ZCOUNT p50 $redis_p50 ms p99 $redis_p99 ms;  SQL count(*) p50 $sql_p50 ms p99 $sql_p99 ms"
 echo "goals"
