@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -317,6 +318,20 @@ protected:
         return reply.value_or(nlohmann::json::object());
     }
 
+    // The state once it is as wanted, or after 5 s of frames without: on a loaded machine a
+    // click can reach the game after the frames that followed it.
+    nlohmann::json stateWhen(const std::function<bool(const nlohmann::json&)>& wanted) {
+        nlohmann::json s = state();
+        for (int i = 0; i < 25 && !wanted(s); ++i) {
+            game_->send("wait 0.2\n");
+            s = state();
+        }
+        return s;
+    }
+    nlohmann::json stateWith(const std::string& key, int wanted) {
+        return stateWhen([&](const nlohmann::json& s) { return s.value(key, -1) == wanted; });
+    }
+
     // The game's window id, once it shows; empty if the game ends first or never shows one.
     std::string window() {
         const auto deadline = Clock::now() + kReplyTimeout;
@@ -386,11 +401,11 @@ TEST_F(SdlWindowUnderXvfb, MouseClicksReachAStageAndScoreAGroup) {
     ASSERT_FALSE(windowId.empty()) << "no window named Lumen on " << display;
     EXPECT_EQ(where("GameStartClick").first, 400);  // the canvas centre, midway between the bars
     click("GameStartClick");
-    EXPECT_EQ(state()["G_MenuLevel"], 100);
+    EXPECT_EQ(stateWith("G_MenuLevel", 100)["G_MenuLevel"], 100);
     click("GamePlay1Click");
-    EXPECT_EQ(state()["G_MenuLevel"], 200);
+    EXPECT_EQ(stateWith("G_MenuLevel", 200)["G_MenuLevel"], 200);
     click("List000000");
-    nlohmann::json s = state();
+    nlohmann::json s = stateWith("G_MenuLevel", 210);
     ASSERT_EQ(s["G_MenuLevel"], 210) << "the first stage did not start";
     ASSERT_EQ(s["G_CurrStage"], 0);
     const std::string scoreBefore = s.value("LblScore", "");
@@ -398,7 +413,7 @@ TEST_F(SdlWindowUnderXvfb, MouseClicksReachAStageAndScoreAGroup) {
     const auto cell = groupCell(s.value("board", ""));
     ASSERT_TRUE(cell.has_value()) << "the stage has no group to clear";
     click(pieceName(cell->first, cell->second));
-    s = state();
+    s = stateWhen([](const nlohmann::json& now) { return now.value("G_CurrScore", 0) > 0; });
     EXPECT_GT(s["G_CurrScore"].get<int>(), 0);
     EXPECT_NE(s.value("LblScore", ""), scoreBefore);
     EXPECT_NE(s.value("LblScore", ""), "");
