@@ -213,7 +213,7 @@ awaitable<HttpAnswer> Api::handle(HttpRequest& request, std::size_t loop) {
     }
     std::string capture;
     const Route* route = find(request, capture);
-    if (!route) {  // refused before its body: only a race with a changed route table gets here
+    if (!route) {  // the front refuses it before its body (refuseBeforeBody); answered alike here
         answer.status = 404;
         answer.body = nlohmann::json({{"error", "no such route"}}).dump();
         co_return answer;

@@ -5,7 +5,6 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <thread>
 
 #include "server/AsioSupport.h"
 #include "server/ServerConfig.h"
