@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +25,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/sdl/WindowPlace.h"
+
+#include <X11/Xlib.h>  // last: its macros (None, Bool, Status) would clash with the headers above
 
 extern char** environ;
 
@@ -368,6 +371,43 @@ private:
     std::unique_ptr<Child> display_;
 };
 
+// The top-level windows a display maps and destroys, as its X server reports them.
+class TopLevelWindowWatch {
+public:
+    explicit TopLevelWindowWatch(const std::string& display) : connection_(XOpenDisplay(display.c_str())) {
+        if (connection_ == nullptr) return;
+        XSelectInput(connection_, DefaultRootWindow(connection_), SubstructureNotifyMask);
+        XSync(connection_, False);
+    }
+    ~TopLevelWindowWatch() {
+        if (connection_ != nullptr) XCloseDisplay(connection_);
+    }
+    TopLevelWindowWatch(const TopLevelWindowWatch&) = delete;
+    TopLevelWindowWatch& operator=(const TopLevelWindowWatch&) = delete;
+
+    bool watching() const { return connection_ != nullptr; }
+
+    // Reads what the server has reported so far.
+    void catchUp() {
+        XSync(connection_, False);
+        while (XPending(connection_) > 0) {
+            XEvent event;
+            XNextEvent(connection_, &event);
+            if (event.type == MapNotify) mapped_.push_back(event.xmap.window);
+            if (event.type == DestroyNotify &&
+                std::find(mapped_.begin(), mapped_.end(), event.xdestroywindow.window) != mapped_.end())
+                ++destroyedAfterShowing_;
+        }
+    }
+    size_t timesMapped() const { return mapped_.size(); }
+    int destroyedAfterShowing() const { return destroyedAfterShowing_; }
+
+private:
+    Display* connection_;
+    std::vector<Window> mapped_;
+    int destroyedAfterShowing_ = 0;
+};
+
 // The first cell, in column order, whose bead has a neighbour of its colour.
 std::optional<std::pair<int, int>> groupCell(const std::string& board) {
     if (board.size() != 100) return std::nullopt;
@@ -397,11 +437,12 @@ TEST_F(SdlWindowUnderXvfb, MouseClicksReachAStageAndScoreAGroup) {
     placeWindow({0, 0, 800, 900});
     startGame();
     game_->send("wait 0.1\n");  // the logo gives way to the start screen at once (--skip-logo)
+    ASSERT_EQ(state()["PanStart"], true);  // answered once the window has its renderer
     windowId = window();
     ASSERT_FALSE(windowId.empty()) << "no window named Lumen on " << display;
     EXPECT_EQ(where("GameStartClick").first, 400);  // the canvas centre, midway between the bars
     click("GameStartClick");
-    EXPECT_EQ(stateWith("G_MenuLevel", 100)["G_MenuLevel"], 100);
+    EXPECT_EQ(stateWhen([](const nlohmann::json& now) { return now.value("PanMenu", false); })["PanMenu"], true);
     click("GamePlay1Click");
     EXPECT_EQ(stateWith("G_MenuLevel", 200)["G_MenuLevel"], 200);
     click("List000000");
@@ -421,6 +462,21 @@ TEST_F(SdlWindowUnderXvfb, MouseClicksReachAStageAndScoreAGroup) {
     game_->send("quit\n");
     ASSERT_TRUE(game_->waitFor(std::chrono::seconds(30))) << "the game did not end";
     EXPECT_EQ(game_->exitCode(), 0);
+}
+
+// Without a GPU each renderer the game tries first re-creates its window; the player must see one
+// window appear, not one that flashes up and is replaced (whose id a click could still be sent to).
+TEST_F(SdlWindowUnderXvfb, TheWindowIsShownOnceWhenItCanBeDrawnInto) {
+    TopLevelWindowWatch watch(display);
+    ASSERT_TRUE(watch.watching()) << "cannot watch " << display;
+    startGame();
+    game_->send("wait 0.1\n");
+    ASSERT_TRUE(state().contains("PanStart"));
+    watch.catchUp();
+    EXPECT_EQ(watch.timesMapped(), 1u);
+    EXPECT_EQ(watch.destroyedAfterShowing(), 0);
+    game_->send("quit\n");
+    ASSERT_TRUE(game_->waitFor(std::chrono::seconds(30)));
 }
 
 TEST_F(SdlWindowUnderXvfb, TheSystemsQuitRequestEndsTheGameCleanly) {

@@ -164,8 +164,10 @@ bool SdlApp::openWindow(const WindowSettings& settings) {
         x = place->x, y = place->y;
         width = std::max(place->width, kMinWindowWidth), height = std::max(place->height, kMinWindowHeight);
     }
+    // Hidden until it has its renderer: trying a GPU renderer that is not there re-creates the
+    // window, and a shown window would flash up and vanish once for each attempt.
     window_ = SDL_CreateWindow(settings.title.c_str(), x, y, width, height,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (window_ == nullptr) {
         std::cerr << noDisplayAdvice(std::string("the window could not be made (") + SDL_GetError() + ")",
                                      settings.programPath);
@@ -190,6 +192,7 @@ bool SdlApp::openWindow(const WindowSettings& settings) {
         std::cerr << "lumen: cannot draw into the window: " << SDL_GetError() << '\n';
         return false;
     }
+    SDL_ShowWindow(window_);
     // The software renderer draws straight into the window's own surface, which keeps its pixels
     // between frames: only the changed rectangles are drawn and sent to the display. A GPU's
     // buffers are swapped, so there a changed frame is drawn whole.
