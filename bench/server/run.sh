@@ -18,7 +18,7 @@
 #                                PostgreSQL and one Redis connection
 #   LUMEN_BENCH_ONE_AT_A_TIME    1: pgbench sends the statements one at a time with the extended
 #                                protocol (the scripts without their pipelines), the baseline of
-#                                the thread-per-connection server
+#                                the thread-per-connection server; prepared: one at a time, prepared
 #   LUMEN_BENCH_KEEP_LOG         a file to copy the servers' log to (a line per request, with its time)
 #   LUMEN_BENCH_REDIS_STATS      a file to copy Redis's INFO commandstats of the wrk run to
 set -eu
@@ -62,7 +62,7 @@ fi
 loops=${LUMEN_BENCH_LOOPS:-$(( cores >= 8 ? 2 : 1 ))}
 case $loops in ''|*[!0-9]*|0) echo "$0: LUMEN_BENCH_LOOPS must be a whole number above 0" >&2; exit 2 ;; esac
 one_at_a_time=${LUMEN_BENCH_ONE_AT_A_TIME:-0}
-case $one_at_a_time in 0|1) ;; *) echo "$0: LUMEN_BENCH_ONE_AT_A_TIME must be 0 or 1" >&2; exit 2 ;; esac
+case $one_at_a_time in 0|1|prepared) ;; *) echo "$0: LUMEN_BENCH_ONE_AT_A_TIME must be 0, 1 or prepared" >&2; exit 2 ;; esac
 pool=4  # the blocking threads' connections: sign-ins and the seeding's sessions only
 # The servers' connections stay open while pgbench runs its own clients.
 max_connections=$(( processes * (pool + loops) + connections + 20 ))
@@ -229,8 +229,9 @@ measure() {
   rm -f "$folder"/mix.*
   pgbench_threads=$(( n < cores ? n : cores ))
   scripts=$here protocol=prepared
-  if [ "$one_at_a_time" = 1 ]; then
+  if [ "$one_at_a_time" != 0 ]; then
     scripts=$folder/one-at-a-time protocol=extended
+    [ "$one_at_a_time" = prepared ] && protocol=prepared
     mkdir -p "$scripts"
     for script in "$here"/mix_*.pgbench; do grep -v 'pipeline$' "$script" > "$scripts/${script##*/}"; done
   fi
@@ -287,8 +288,8 @@ echo
 echo "lumen-server load test: $cores cores, $processes processes, $duration s per run"
 [ "$own_redis_core" = 1 ] && echo "  in the wrk runs Redis on core $redis_core alone, everything else on cores $others; pgbench on all $cores"
 echo "  mix (70% board reads, 20% score posts, 10% slot writes), 100,000 accounts, 1,000,000 scores"
-if [ "$one_at_a_time" = 1 ]; then
-  echo "  pgbench sends the statements one at a time (extended protocol)"
+if [ "$one_at_a_time" != 0 ]; then
+  echo "  pgbench sends the statements one at a time ($([ "$one_at_a_time" = prepared ] && echo prepared || echo extended protocol))"
 else
   echo "  pgbench sends the statements prepared, each request's in one pipeline, as the server does"
 fi
