@@ -75,4 +75,6 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-dejavu-core)
 include(CPack)
 
-include(${CMAKE_SOURCE_DIR}/tests/install/InstallTests.cmake)
+if(LUMEN_TESTS)
+  include(${CMAKE_SOURCE_DIR}/tests/install/InstallTests.cmake)
+endif()

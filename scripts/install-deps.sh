@@ -1,16 +1,28 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Lumen needs to build, run and test. Does nothing when all are there.
+# Installs the Debian packages Lumen needs. Does nothing when all are there.
+#   install-deps.sh play   what building and playing the game needs (play.sh)
+#   install-deps.sh        that, and what the tests, the sanitizer build, the server and the benchmarks
+#                          need (test.sh)
 set -euo pipefail
 
-packages=(
-  build-essential cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
+play_packages=(
+  build-essential cmake ninja-build g++ pkg-config
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libcairo2-dev libfontconfig-dev fonts-dejavu-core fonts-noto-cjk gettext
   libxml2-dev libssl-dev openssl libsqlite3-dev libtomlplusplus-dev libcli11-dev nlohmann-json3-dev
-  libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libcpp-httplib-dev
+)
+test_packages=(
+  clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool xauth graphviz gnuplot-nox
   desktop-file-utils appstream strace man-db groff-base dpkg-dev file
   libboost-dev libpqxx-dev libpq-dev libhiredis-dev libargon2-dev libjemalloc2 postgresql-15 redis-server wrk
 )
+
+case "${1:-test}" in
+  play) packages=("${play_packages[@]}") ;;
+  test) packages=("${play_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: $0 [play|test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
