@@ -197,7 +197,7 @@ void LocalGameServices::openWithAutomaticConflictResolution(const std::string& f
             // Versions are ranked by played time; the most recent write breaks ties either way.
             (void)strategy;
             game = metadataOf(store().openSlot(filename), true);
-            openSlots_[filename] = game.revision;
+            openSlots_.remember(game);
             ++stats_.slotsOpened;
         } catch (const std::exception& e) {
             debug(std::string("open failed: ") + e.what());
@@ -208,22 +208,13 @@ void LocalGameServices::openWithAutomaticConflictResolution(const std::string& f
     queue_.deliverLater([done = std::move(done), status, game] { done(status, game); });
 }
 
-SavedGameRequestStatus LocalGameServices::commitStatus(const SavedGameMetadata& game, std::size_t bytes) const {
-    if (!player_) return SavedGameRequestStatus::AuthenticationError;
-    const auto open = openSlots_.find(game.filename);
-    if (!game.isOpen || open == openSlots_.end() || open->second != game.revision ||
-        bytes > LocalAccountStore::kMaxSlotBytes)
-        return SavedGameRequestStatus::BadInputError;
-    return SavedGameRequestStatus::Success;
-}
-
 void LocalGameServices::commitUpdates(std::vector<SlotCommit> commits, CommitAllCallback done) {
     SavedGameRequestStatus status = commits.empty() ? SavedGameRequestStatus::BadInputError
                                                     : SavedGameRequestStatus::Success;
     std::vector<SlotWrite> writes;
     for (const SlotCommit& commit : commits) {
         if (status != SavedGameRequestStatus::Success) break;
-        status = commitStatus(commit.game, commit.data.size());
+        status = openSlots_.commitStatus(player_.has_value(), commit.game, commit.data.size());
         // Each slot of the commit counts as one call of the service, so a fault can hit any of them.
         if (status == SavedGameRequestStatus::Success && ServiceFaults::consume(ServiceFault::Commit))
             status = SavedGameRequestStatus::InternalError;
@@ -235,7 +226,7 @@ void LocalGameServices::commitUpdates(std::vector<SlotCommit> commits, CommitAll
     if (status == SavedGameRequestStatus::Success) {
         try {
             for (const StoredSlot& slot : store().commitSlots(writes)) written.push_back(metadataOf(slot, false));
-            for (const SlotCommit& commit : commits) openSlots_.erase(commit.game.filename);  // a commit closes the slot
+            for (const SlotCommit& commit : commits) openSlots_.close(commit.game.filename);  // a commit closes the slot
             stats_.slotsCommitted += static_cast<int>(commits.size());
         } catch (const std::exception& e) {
             debug(std::string("commit failed: ") + e.what());
@@ -251,15 +242,12 @@ void LocalGameServices::commitUpdates(std::vector<SlotCommit> commits, CommitAll
 }
 
 void LocalGameServices::readBinaryData(const SavedGameMetadata& game, ReadCallback done) {
-    SavedGameRequestStatus status = SavedGameRequestStatus::Success;
-    std::vector<std::uint8_t> data;
-    const auto open = openSlots_.find(game.filename);
-    if (!player_) {
-        status = SavedGameRequestStatus::AuthenticationError;
-    } else if (!game.isOpen || open == openSlots_.end() || open->second != game.revision) {
-        status = SavedGameRequestStatus::BadInputError;
-    } else if (ServiceFaults::consume(ServiceFault::Read)) {
+    SavedGameRequestStatus status = openSlots_.readStatus(player_.has_value(), game);
+    if (status == SavedGameRequestStatus::Success && ServiceFaults::consume(ServiceFault::Read))
         status = SavedGameRequestStatus::InternalError;
+    std::vector<std::uint8_t> data;
+    if (status != SavedGameRequestStatus::Success) {
+        // refused, or a read fault: no data
     } else if (game.revision != 0) {  // a slot never written reads as no data
         try {
             const auto slot = store().readSlot(game.revision);

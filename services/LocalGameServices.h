@@ -9,6 +9,7 @@
 
 #include "services/GameServicesClient.h"
 #include "services/LocalAccountStore.h"
+#include "services/OpenedSlots.h"
 
 namespace services {
 
@@ -76,8 +77,6 @@ public:
 
 private:
     void debug(const std::string& line) const;
-    // Success when game is a slot this player opened and data may be stored in it.
-    SavedGameRequestStatus commitStatus(const SavedGameMetadata& game, std::size_t bytes) const;
     std::vector<LeaderboardEntry> defaultPage(const std::string& boardId);
     std::vector<LeaderboardSummary> summaries();
 
@@ -90,7 +89,7 @@ private:
     bool active_ = false;
     std::unique_ptr<LocalAccountStore> store_;
     std::optional<StoredProfile> player_;
-    std::map<std::string, std::int64_t> openSlots_;  // slot name -> revision it was opened at
+    OpenedSlots openSlots_;
     LeaderboardScreen* screen_ = nullptr;
     LocalGameServicesStats stats_;
 };

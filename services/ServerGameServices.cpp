@@ -1,16 +1,9 @@
 #include "services/ServerGameServices.h"
 
-#include <httplib.h>
-
+// The calls of the server back end on the main thread: each hands its requests to the worker
+// (ServerWorker) and lands the decoded reply (ServerReplies) in a later frame.
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
-#include <deque>
 #include <limits>
-#include <mutex>
-#include <thread>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/AtomicFile.h"
 #include "engine/Platform.h"
@@ -18,414 +11,15 @@
 #include "persist/Base64.h"
 #include "services/CompletionQueue.h"
 #include "services/DeviceIdentity.h"
-#include "services/HttpGuards.h"
 #include "services/LocalAccountStore.h"
+#include "services/ServerReplies.h"
+#include "services/ServerWorker.h"
 #include "services/ServiceFaults.h"
 #include "services/ServiceTexts.h"
 
 namespace services {
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
 using json = nlohmann::json;
-
-constexpr std::size_t kMaxDisplayNameBytes = 64;
-
-// One answer of the server. status 0: no answer (down, cut off at the deadline, unreadable reply).
-struct Reply {
-    int status = 0;
-    json body;
-    std::string error;
-    bool ok() const { return status >= 200 && status < 300; }
-};
-
-struct SignIn {
-    bool ok = false;
-    std::string error;
-    std::string accountId, displayName, loginName;
-};
-
-std::optional<std::int64_t> integerOf(const json& object, const char* key, std::int64_t min = 0,
-                                      std::int64_t max = std::numeric_limits<std::int64_t>::max()) {
-    if (!object.is_object()) return std::nullopt;
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_number_integer()) return std::nullopt;
-    const std::int64_t value = it->get<std::int64_t>();
-    if (value < min || value > max) return std::nullopt;
-    return value;
-}
-
-std::optional<std::string> textOf(const json& object, const char* key, std::size_t maxBytes) {
-    if (!object.is_object()) return std::nullopt;
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_string()) return std::nullopt;
-    std::string text = it->get<std::string>();
-    if (text.size() > maxBytes) return std::nullopt;
-    return text;
-}
-
-std::optional<LeaderboardEntry> entryOf(const json& item) {
-    const auto rank = integerOf(item, "rank", 1, std::numeric_limits<int>::max());
-    const auto account = integerOf(item, "account_id", 1);
-    const auto name = textOf(item, "display_name", kMaxDisplayNameBytes);
-    const auto score = integerOf(item, "score");
-    if (!rank || !account || !name || !score) return std::nullopt;
-    return LeaderboardEntry{std::to_string(*account), *name, *score, formatGroupedScore(*score), static_cast<int>(*rank)};
-}
-
-// A page of the board API ("player_count", "entries"); nullopt when any of it is malformed.
-std::optional<std::pair<int, std::vector<LeaderboardEntry>>> pageOf(const json& body) {
-    const auto count = integerOf(body, "player_count", 0, std::numeric_limits<int>::max());
-    const auto entries = body.is_object() ? body.find("entries") : body.end();
-    if (!count || entries == body.end() || !entries->is_array()) return std::nullopt;
-    std::vector<LeaderboardEntry> list;
-    for (const json& item : *entries) {
-        auto entry = entryOf(item);
-        if (!entry) return std::nullopt;
-        list.push_back(std::move(*entry));
-    }
-    return std::make_pair(static_cast<int>(*count), std::move(list));
-}
-
-// A slot of the slot API, without its data.
-std::optional<SavedGameMetadata> slotOf(const json& item) {
-    SavedGameMetadata game;
-    const auto name = textOf(item, "name", 100);
-    const auto version = integerOf(item, "version", 1);
-    const auto played = integerOf(item, "played_ms");
-    const auto modified = integerOf(item, "modified_ms");
-    const auto description = textOf(item, "description", 1024);
-    if (!name || !version || !played || !modified || !description) return std::nullopt;
-    game.filename = *name;
-    game.revision = *version;
-    game.totalTimePlayed = std::chrono::milliseconds(*played);
-    game.lastModifiedMs = *modified;
-    game.description = *description;
-    return game;
-}
-
-std::optional<std::vector<std::uint8_t>> base64Decode(const std::string& text) {
-    try {
-        return decodeBase64(text);
-    } catch (const std::invalid_argument&) {
-        return std::nullopt;
-    }
-}
-
-SavedGameRequestStatus statusOf(const Reply& reply) {
-    if (reply.status == 0) return SavedGameRequestStatus::TimeoutError;
-    if (reply.status == 401) return SavedGameRequestStatus::AuthenticationError;
-    return SavedGameRequestStatus::InternalError;
-}
-
-// The account screen's messages for what the server refused.
-std::string accountMessage(const Reply& reply) {
-    switch (reply.status) {
-        case 0: return N_("The server does not answer. Try again later.");
-        case 400: return N_("A name is 3 to 32 of a-z, 0-9, '.', '_' and '-'; a password 8 to 128 characters.");
-        case 401: return N_("Wrong name or password.");
-        case 409: return N_("That name is taken. Choose another.");
-        case 429: return N_("Too many tries. Wait a moment.");
-        default: return N_("The server cannot do this now. Try again later.");
-    }
-}
-
-std::string withoutTrailingSlash(std::string url) {
-    while (!url.empty() && url.back() == '/') url.pop_back();
-    return url;
-}
-
-}  // namespace
-
-// ---- The worker: every request, on one thread, in order
-
-class ServerGameServices::Worker {
-public:
-    Worker(ServerSettings settings, std::string identityPath, std::string displayName)
-        : settings_(std::move(settings)), identityPath_(std::move(identityPath)), displayName_(std::move(displayName)) {
-        const std::string url = withoutTrailingSlash(settings_.url);
-        const std::string scheme = url.rfind("https://", 0) == 0 ? "https://" : "http://";
-        const std::string rest = url.substr(std::min(url.size(), scheme.size()));
-        const auto slash = rest.find('/');
-        origin_ = scheme + rest.substr(0, slash);
-        base_ = slash == std::string::npos ? std::string() : rest.substr(slash);
-        thread_ = std::thread([this] { loop(); });
-    }
-    ~Worker() {
-        {
-            std::lock_guard lock(mutex_);
-            closing_ = true;
-            jobs_.clear();
-        }
-        changed_.notify_all();
-        thread_.join();
-    }
-    Worker(const Worker&) = delete;
-    Worker& operator=(const Worker&) = delete;
-
-    void enqueue(std::function<void(Worker&)> job) {
-        {
-            std::lock_guard lock(mutex_);
-            if (closing_) return;
-            jobs_.push_back(std::move(job));
-        }
-        changed_.notify_all();
-    }
-
-    ServerGameServicesStats stats() const {
-        std::lock_guard lock(mutex_);
-        return stats_;
-    }
-    void countConflictRetry() {
-        std::lock_guard lock(mutex_);
-        ++stats_.conflictRetries;
-    }
-
-    // ---- Worker thread only
-
-    // A request without the session.
-    Reply request(const std::string& method, const std::string& path, const json* body) {
-        return send(method, path, body, std::string());
-    }
-
-    // A request of the signed-in account. A device session the server no longer knows (expired)
-    // is renewed once, silently; a session of a password sign-in is not (the player signs in again).
-    Reply session(const std::string& method, const std::string& path, const json* body = nullptr) {
-        if (token_.empty()) return Reply{401, json::object(), "not signed in"};
-        Reply reply = send(method, path, body, token_);
-        if (reply.status == 401 && deviceSession_) {
-            token_.clear();
-            if (signInDevice().ok) reply = send(method, path, body, token_);
-        }
-        if (reply.status == 401) {
-            token_.clear();
-            forgetStoredSession();  // a password session the server dropped: the next start signs in afresh
-        }
-        return reply;
-    }
-
-    // The start-up sign-in: the password session kept from an earlier run while the server still
-    // knows it, else the device's own account. A server that does not answer keeps the stored session.
-    SignIn signInStored() {
-        std::string stored;
-        try {
-            stored = DeviceIdentity::loadOrCreate(identityPath_).sessionToken;
-        } catch (const std::exception& e) {
-            SignIn result;
-            result.error = e.what();
-            return result;
-        }
-        if (stored.empty()) return signInDevice();
-        const Reply info = send("GET", "/v1/account", nullptr, stored);
-        if (info.status == 401) {
-            forgetStoredSession();
-            return signInDevice();
-        }
-        SignIn result;
-        const auto account = integerOf(info.body, "account_id", 1);
-        const auto name = textOf(info.body, "display_name", kMaxDisplayNameBytes);
-        if (!info.ok() || !account || !name) {
-            result.error = info.ok() ? "the account reply is malformed" : "sign-in refused: " + info.error;
-            return result;
-        }
-        token_ = stored;
-        deviceSession_ = false;
-        result.ok = true;
-        result.accountId = std::to_string(*account);
-        result.displayName = *name;
-        result.loginName = textOf(info.body, "name", 64).value_or("");
-        return result;
-    }
-
-    SignIn signInDevice() {
-        SignIn result;
-        DeviceIdentity identity;
-        try {
-            identity = DeviceIdentity::loadOrCreate(identityPath_);
-        } catch (const std::exception& e) {
-            result.error = e.what();
-            return result;
-        }
-        json body = {{"device_id", identity.deviceId}, {"device_secret", identity.secret}};
-        if (!displayName_.empty()) body["display_name"] = displayName_;
-        return adoptSession(request("POST", "/v1/auth/device", &body), true);
-    }
-
-    SignIn signInPassword(const std::string& name, const std::string& password) {
-        const json body = {{"name", name}, {"password", password}};
-        const Reply reply = request("POST", "/v1/auth/password", &body);
-        if (!reply.ok()) {
-            SignIn result;
-            result.error = accountMessage(reply);
-            return result;
-        }
-        SignIn result = adoptSession(reply, false);
-        if (result.ok) {
-            try {
-                DeviceIdentity::storeSession(identityPath_, token_);
-            } catch (const std::exception& e) {
-                // Signed in all the same; only the next start will not find this account.
-                engine::consoleLog(std::string("[game server] the session could not be kept: ") + e.what());
-            }
-        }
-        return result;
-    }
-
-    void signOut() {
-        if (!token_.empty()) send("POST", "/v1/auth/signout", nullptr, token_);
-        token_.clear();
-        deviceSession_ = false;
-        forgetStoredSession();
-    }
-
-    bool signedIn() const { return !token_.empty(); }
-
-private:
-    void forgetStoredSession() {
-        if (identityPath_.empty() || !engine::fileExists(identityPath_)) return;
-        try {
-            DeviceIdentity::storeSession(identityPath_, "");
-        } catch (const std::exception& e) {
-            engine::consoleLog(std::string("[game server] the kept session could not be dropped: ") + e.what());
-        }
-    }
-
-    SignIn adoptSession(const Reply& reply, bool device) {
-        SignIn result;
-        const auto token = textOf(reply.body, "token", 64);
-        const auto account = integerOf(reply.body, "account_id", 1);
-        const auto name = textOf(reply.body, "display_name", kMaxDisplayNameBytes);
-        if (!reply.ok() || !token || token->size() != 64 || !account || !name) {
-            result.error = reply.ok() ? "the sign-in reply is malformed" : "sign-in refused: " + reply.error;
-            return result;
-        }
-        token_ = *token;
-        deviceSession_ = device;
-        result.ok = true;
-        result.accountId = std::to_string(*account);
-        result.displayName = *name;
-        const Reply info = send("GET", "/v1/account", nullptr, token_);
-        if (info.ok()) result.loginName = textOf(info.body, "name", 64).value_or("");
-        return result;
-    }
-
-    Reply send(const std::string& method, const std::string& path, const json* body, const std::string& token) {
-        Reply reply = exchange(method, path, body, token);
-        std::lock_guard lock(mutex_);
-        ++stats_.requests;
-        if (!reply.ok()) ++stats_.failures;
-        return reply;
-    }
-
-    httplib::Client& client() {
-        if (!client_) {
-            client_ = std::make_unique<httplib::Client>(origin_);
-            setClientTimeouts(*client_, settings_.timeout);
-            client_->set_keep_alive(true);
-            if (!settings_.caFile.empty()) client_->set_ca_cert_path(settings_.caFile.c_str());
-            client_->enable_server_certificate_verification(true);
-        }
-        return *client_;
-    }
-
-    Reply exchange(const std::string& method, const std::string& path, const json* body, const std::string& token) {
-        Reply reply;
-        try {
-            httplib::Request request;
-            request.method = method;
-            request.path = base_ + path;
-            if (!token.empty()) request.headers.emplace("Authorization", "Bearer " + token);
-            if (body != nullptr) {
-                request.body = body->dump();
-                request.headers.emplace("Content-Type", "application/json");
-            }
-            std::string text;
-            bool tooLarge = false;
-            request.content_receiver = [&](const char* data, size_t length, uint64_t, uint64_t) {
-                if (text.size() + length > kMaxReplyBytes) {
-                    tooLarge = true;
-                    return false;
-                }
-                text.append(data, length);
-                return true;
-            };
-            RequestWatch::Cut cut = RequestWatch::Cut::None;
-            httplib::Client& http = client();
-            const httplib::Result result = [&] {
-                const BrokenPipeHeld heldBack;
-                const RequestWatch watch(http, Clock::now() + settings_.timeout, &closing_);
-                httplib::Result got = http.send(request);
-                cut = watch.cut();
-                return got;
-            }();
-            if (cut != RequestWatch::Cut::None) {
-                client_.reset();  // a cut-off leaves the connection in no state to reuse
-                reply.error = cut == RequestWatch::Cut::Deadline
-                                  ? "no whole reply within " + std::to_string(settings_.timeout.count()) + " ms"
-                                  : "cancelled";
-                return reply;
-            }
-            if (tooLarge) {
-                client_.reset();
-                reply.error = "the reply is larger than " + std::to_string(kMaxReplyBytes) + " bytes";
-                return reply;
-            }
-            if (!result) {
-                client_.reset();
-                reply.error = httplib::to_string(result.error());
-                return reply;
-            }
-            std::string problem;
-            bool refused = false;
-            auto parsed = text.empty() ? std::optional<json>(json::object())
-                                       : parseUntrustedJson(text, "the reply", kMaxNestingDepth, problem, refused);
-            if (!parsed) {
-                reply.error = problem;
-                return reply;
-            }
-            reply.status = result->status;
-            reply.body = std::move(*parsed);
-            if (!reply.ok())
-                reply.error = "status " + std::to_string(reply.status) + " " + textOf(reply.body, "error", 200).value_or("");
-        } catch (const std::exception& e) {
-            client_.reset();
-            reply = Reply{};
-            reply.error = e.what();
-        }
-        return reply;
-    }
-
-    void loop() {
-        for (;;) {
-            std::function<void(Worker&)> job;
-            {
-                std::unique_lock lock(mutex_);
-                changed_.wait(lock, [this] { return closing_ || !jobs_.empty(); });
-                if (closing_) return;
-                job = std::move(jobs_.front());
-                jobs_.pop_front();
-            }
-            job(*this);
-        }
-    }
-
-    const ServerSettings settings_;
-    const std::string identityPath_;
-    const std::string displayName_;
-    std::string origin_;  // scheme://host[:port]
-    std::string base_;    // the path the API lives under, "" at the root
-    std::unique_ptr<httplib::Client> client_;
-    std::string token_;
-    bool deviceSession_ = false;
-
-    mutable std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<std::function<void(Worker&)>> jobs_;
-    std::atomic<bool> closing_{false};
-    ServerGameServicesStats stats_;
-    std::thread thread_;
-};
 
 // ---- The client on the main thread
 
@@ -709,21 +303,12 @@ void ServerGameServices::openWithAutomaticConflictResolution(const std::string& 
                 opened.status = SavedGameRequestStatus::AuthenticationError;  // signed out meanwhile
             if (opened.status == SavedGameRequestStatus::Success) {
                 opened.game.isOpen = true;
-                openSlots_[opened.game.filename] = OpenSlot{opened.game.revision, std::move(opened.data)};
+                openSlots_.remember(opened.game, std::move(opened.data));
             }
             debug("open " + opened.game.filename + ": " + statusName(opened.status) +
                   (opened.error.empty() ? "" : " (" + opened.error + ")"));
             done(opened.status, opened.game);
         });
-}
-
-SavedGameRequestStatus ServerGameServices::commitStatus(const SavedGameMetadata& game, std::size_t bytes) const {
-    if (!player_) return SavedGameRequestStatus::AuthenticationError;
-    const auto open = openSlots_.find(game.filename);
-    if (!game.isOpen || open == openSlots_.end() || open->second.revision != game.revision ||
-        bytes > LocalAccountStore::kMaxSlotBytes)
-        return SavedGameRequestStatus::BadInputError;
-    return SavedGameRequestStatus::Success;
 }
 
 void ServerGameServices::commitUpdates(std::vector<SlotCommit> commits, CommitAllCallback done) {
@@ -732,7 +317,7 @@ void ServerGameServices::commitUpdates(std::vector<SlotCommit> commits, CommitAl
     std::vector<std::string> names;
     for (const SlotCommit& commit : commits) {
         if (status != SavedGameRequestStatus::Success) break;
-        status = commitStatus(commit.game, commit.data.size());
+        status = openSlots_.commitStatus(player_.has_value(), commit.game, commit.data.size());
         // Each slot of the commit counts as one call of the service, so a fault can hit any of them.
         if (status == SavedGameRequestStatus::Success && ServiceFaults::consume(ServiceFault::Commit))
             status = SavedGameRequestStatus::InternalError;
@@ -811,7 +396,7 @@ void ServerGameServices::commitUpdates(std::vector<SlotCommit> commits, CommitAl
         },
         [this, names, done = std::move(done)](Committed& committed) {
             if (committed.status == SavedGameRequestStatus::Success)
-                for (const std::string& name : names) openSlots_.erase(name);  // a commit closes the slot
+                for (const std::string& name : names) openSlots_.close(name);  // a commit closes the slot
             std::string list;
             for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
             debug("commit " + list + ": " + statusName(committed.status) +
@@ -821,18 +406,12 @@ void ServerGameServices::commitUpdates(std::vector<SlotCommit> commits, CommitAl
 }
 
 void ServerGameServices::readBinaryData(const SavedGameMetadata& game, ReadCallback done) {
-    SavedGameRequestStatus status = SavedGameRequestStatus::Success;
-    std::vector<std::uint8_t> data;
-    const auto open = openSlots_.find(game.filename);
-    if (!player_) {
-        status = SavedGameRequestStatus::AuthenticationError;
-    } else if (!game.isOpen || open == openSlots_.end() || open->second.revision != game.revision) {
-        status = SavedGameRequestStatus::BadInputError;
-    } else if (ServiceFaults::consume(ServiceFault::Read)) {
+    SavedGameRequestStatus status = openSlots_.readStatus(player_.has_value(), game);
+    if (status == SavedGameRequestStatus::Success && ServiceFaults::consume(ServiceFault::Read))
         status = SavedGameRequestStatus::InternalError;
-    } else {
-        data = open->second.data;  // the open brought the slot's data with it
-    }
+    // The open brought the slot's data with it.
+    std::vector<std::uint8_t> data = status == SavedGameRequestStatus::Success ? openSlots_.dataOf(game.filename)
+                                                                               : std::vector<std::uint8_t>{};
     debug("read " + game.filename + " (" + std::to_string(data.size()) + " bytes): " + statusName(status));
     queue_.deliverLater([done = std::move(done), status, data = std::move(data)] { done(status, data); });
 }

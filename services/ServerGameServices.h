@@ -20,6 +20,7 @@
 
 #include "services/GameServicesClient.h"
 #include "services/LocalGameServices.h"
+#include "services/OpenedSlots.h"
 
 namespace services {
 
@@ -100,15 +101,10 @@ private:
         std::string displayName;
         std::string loginName;
     };
-    struct OpenSlot {
-        std::int64_t revision = 0;
-        std::vector<std::uint8_t> data;
-    };
     // Runs work on the worker; land runs on the main thread in a later frame with its result.
     template <class Result>
     void run(std::function<Result(Worker&)> work, std::function<void(Result&)> land);
     void debug(const std::string& line) const;
-    SavedGameRequestStatus commitStatus(const SavedGameMetadata& game, std::size_t bytes) const;
 
     CompletionQueue& queue_;
     ServerSettings settings_;
@@ -118,7 +114,7 @@ private:
     bool initialized_ = false;
     bool active_ = false;
     std::optional<Player> player_;
-    std::map<std::string, OpenSlot> openSlots_;
+    OpenedSlots openSlots_;
     LeaderboardScreen* screen_ = nullptr;
     std::shared_ptr<bool> alive_;  // false once this client is gone: its completions are dropped
     std::shared_ptr<Worker> worker_;

@@ -1,0 +1,47 @@
+#pragma once
+// The replies of lumen-server as the game reads them: every field is untrusted and checked for
+// its type and bounds; a reply with any field out of place reads as nothing.
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "services/GameServicesClient.h"
+
+namespace services {
+
+constexpr std::size_t kMaxDisplayNameBytes = 64;
+
+// One answer of the server. status 0: no answer (down, cut off at the deadline, unreadable reply).
+struct Reply {
+    int status = 0;
+    nlohmann::json body;
+    std::string error;
+    bool ok() const { return status >= 200 && status < 300; }
+};
+
+struct SignIn {
+    bool ok = false;
+    std::string error;
+    std::string accountId, displayName, loginName;
+};
+
+std::optional<std::int64_t> integerOf(const nlohmann::json& object, const char* key, std::int64_t min = 0,
+                                      std::int64_t max = std::numeric_limits<std::int64_t>::max());
+std::optional<std::string> textOf(const nlohmann::json& object, const char* key, std::size_t maxBytes);
+std::optional<LeaderboardEntry> entryOf(const nlohmann::json& item);
+// A page of the board API ("player_count", "entries"); nullopt when any of it is malformed.
+std::optional<std::pair<int, std::vector<LeaderboardEntry>>> pageOf(const nlohmann::json& body);
+// A slot of the slot API, without its data.
+std::optional<SavedGameMetadata> slotOf(const nlohmann::json& item);
+std::optional<std::vector<std::uint8_t>> base64Decode(const std::string& text);
+SavedGameRequestStatus statusOf(const Reply& reply);
+// The account screen's messages for what the server refused.
+std::string accountMessage(const Reply& reply);
+std::string withoutTrailingSlash(std::string url);
+
+}  // namespace services
