@@ -159,6 +159,7 @@ void buildAccountPanel(SceneParts& parts, engine::SceneObject& canvas) {
     engine::SceneObject& server = ui::node(window, "AccountServer");
     panel->ServerPart = &server;
     panel->FieldName = &field(server, "AccountName", N_("Name"), N_("3 to 32 of a-z, 0-9, . _ -"), 170, false);
+    panel->FieldName->defaultFocus = true;
     panel->FieldPassword = &field(server, "AccountPassword", N_("Password"), N_("8 to 128 characters"), 50, true);
     panel->BtnGive = &ui::textButton(server, "AccountGiveCredentials", "ButtonPrimary",
                                      N_("Give this account a name and password"), {0, -160}, {580, 84},

@@ -105,6 +105,7 @@ nlohmann::json appState(engine::Scene& scene) {
     if (const SoundMgr* sound = SoundMgr::instance; sound != nullptr && sound->musicSource != nullptr)
         s["musicPlaying"] = sound->musicSource->isPlaying();
     addFocus(s, scene);
+    s["fullScreen"] = scene.platform().fullScreen();
     return s;
 }
 

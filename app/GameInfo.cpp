@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "app/AccountPanel.h"
+#include "app/LanguageList.h"
 #include "app/LeaderboardPanel.h"
 #include "app/ObjectMgr.h"
 #include "app/PopUPMgr.h"
@@ -64,6 +65,10 @@ void GameInfo::escStep() {
     if (ClsData::G_PopUpFlag2) return;  // a cloud operation is in progress
     PopUPMgr* popups = PopUPMgr::instance;
     if (popups != nullptr && popups->BackKey()) return;
+    if (LanguageList* languages = scene().root().getComponentInChildren<LanguageList>(); languages != nullptr && languages->isOpen()) {
+        languages->Close();
+        return;
+    }
     if (AccountPanel* account = AccountPanel::instance; account != nullptr && account->isShowing()) {
         account->Close();
         return;

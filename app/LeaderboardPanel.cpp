@@ -95,6 +95,7 @@ void buildLeaderboardPanel(engine::SceneObject& obj) {
     auto* button = close.addComponent<engine::Button>();
     button->size = {280, 96};
     button->onClick = [panel] { panel->close(); };
+    button->defaultFocus = true;
     addLabel(close, "LeaderboardCloseText", 34, 0, 0, engine::TextAlign::Center, true).text = N_("Close");
     panel->Window = &window;
 }

@@ -38,7 +38,8 @@ engine::SceneObject& slidingPanel(engine::SceneObject& main, const char* name) {
 void buildModeButtons(SceneParts& parts, engine::SceneObject& menu) {
     ui::wideButton(menu, "GamePlay1Click", "ButtonPrimary", "StarOK", N_("Score Stages"),
                    N_("4,800 stages: reach the target score"), {0, at(150)}, {600, 108},
-                   command(parts.click, &ClickMgr::GamePlay1Click));
+                   command(parts.click, &ClickMgr::GamePlay1Click))
+        .defaultFocus = true;
     ui::wideButton(menu, "GamePlay2Click", "ButtonSecondary", "SprScoreImg2", N_("Bubble Stages"),
                    N_("2,000 stages: clear enough beads"), {0, at(22)}, {600, 108},
                    command(parts.click, &ClickMgr::GamePlay2Click));

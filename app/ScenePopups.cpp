@@ -6,12 +6,14 @@
 #include "app/CelebrationEffect.h"
 #include "app/ClickMgr.h"
 #include "app/DevPanel.h"
+#include "app/LanguageList.h"
 #include "app/ObjectMgr.h"
 #include "app/PlayEndResult.h"
 #include "app/PopUPMgr.h"
 #include "app/SceneBuilder.h"
 #include "app/SceneParts.h"
 #include "app/SkinSelectLook.h"
+#include "app/SoundMgr.h"
 #include "engine/SceneObject.h"
 #include "engine/Translation.h"
 #include "engine/Widgets.h"
@@ -53,7 +55,9 @@ engine::SceneObject& questionPopup(engine::SceneObject& parent, const char* name
     const float width = answers.size() > 1 ? 236.0f : 280.0f;
     float x = answers.size() > 1 ? -130.0f : 0.0f;
     for (const Answer& a : answers) {
-        ui::textButton(popup, a.name, a.background, a.caption, {x, -92}, {width, 88}, a.onClick);
+        engine::Button& b = ui::textButton(popup, a.name, a.background, a.caption, {x, -92}, {width, 88}, a.onClick);
+        // The keys land on the first answer, which is the one that changes nothing where there is a choice.
+        b.defaultFocus = &a == &answers.front();
         x += 260;
     }
     if (close != nullptr)
@@ -111,6 +115,9 @@ void buildPlayEnd(SceneParts& parts, engine::SceneObject& root) {
         endButton("SprPlayEndList", "IconList", N_("List"), "ButtonSecondary", PopUPMgr::kListX, &ClickMgr::GoToListClick);
     popups.SprPlayEndNext = endButton("GoToNextStageClick", "IconNext", N_("Next"), "ButtonPrimary", PopUPMgr::kNextX,
                                       &ClickMgr::GoToNextStageClick);
+    // The keys land on Next where it is offered (the later default wins), else on Retry.
+    for (engine::SceneObject* b : {popups.SprPlayEndRestart, popups.SprPlayEndNext})
+        b->getComponent<engine::Button>()->defaultFocus = true;
     // Closing the card leaves the finished board in view.
     ui::iconButton(end, "PopupDisabled", "ButtonDanger", "IconClose", {282, 300}, {56, 56},
                    command(click, &ClickMgr::PopupDisabled));
@@ -211,6 +218,34 @@ void buildAppPopups(SceneParts& parts, engine::SceneObject& root) {
         {{"SprPlayEscClose", N_("Resume"), "ButtonPrimary", command(click, &ClickMgr::PopupDisabled)}});
 }
 
+// The language choice's list: a card of one button per language, over a dim layer that closes it.
+void buildLanguageList(SceneParts& parts, engine::SceneObject& root) {
+    engine::SceneObject& holder = ui::node(root, "LanguageList");
+    auto* list = holder.addComponent<LanguageList>();
+    engine::Dropdown* choice = parts.sound.dropLang;
+    list->Choice = choice;
+    engine::SceneObject& window = ui::node(holder, "PanLangSelect");
+    window.setActive(false);
+    list->Window = &window;
+    const int count = choice != nullptr ? static_cast<int>(choice->options.size()) : 0;
+    constexpr float kStep = 100;
+    const float cardHeight = 150 + kStep * static_cast<float>(count);
+    ui::blocker(window, "LangSelectDim", "Dim", {0, 0}, kScreen).object().addComponent<LanguageListDim>()->List = list;
+    ui::sprite(window, "Card", "PopupBg", {0, 0}, {480, cardHeight});
+    ui::sprite(window, "Icon", "IconMenu", {-170, cardHeight / 2 - 56}, {44, 44});
+    ui::label(window, "Title", "Language", {20, cardHeight / 2 - 56}, {300, 50}, {36, true, kGold});
+    float y = cardHeight / 2 - 140;
+    for (int i = 0; i < count; ++i, y -= kStep) {
+        engine::Button& entry = ui::textButton(window, "LangOption" + std::to_string(i), "ButtonSecondary", "",
+                                               {0, y}, {380, 84}, [list, i] { list->Choose(i); });
+        // Each language under its own name, the same in every language.
+        auto* caption = entry.object().getComponent<engine::Label>();
+        caption->text = choice->options[static_cast<size_t>(i)];
+        caption->translated = false;
+        list->Entries.push_back(entry.object().getComponent<engine::Sprite>());
+    }
+}
+
 }  // namespace
 
 void buildPopups(SceneParts& parts, engine::SceneObject& canvas) {
@@ -219,6 +254,7 @@ void buildPopups(SceneParts& parts, engine::SceneObject& canvas) {
     buildSkinSelect(parts, root);
     buildCloudPopups(parts, root);
     buildAppPopups(parts, root);
+    buildLanguageList(parts, root);
 }
 
 void buildDeveloperPanels(SceneParts& parts, engine::SceneObject& canvas) {

@@ -87,6 +87,10 @@ bool isPressKey(const KeyStroke& key) {
 
 bool isBackKey(const KeyStroke& key) { return key.name == "Escape" || key.name == "Backspace"; }
 
+bool isFullScreenKey(const KeyStroke& key) {
+    return key.name == "F11" || (key.alt && (key.name == "Return" || key.name == "Keypad Enter"));
+}
+
 std::optional<PadButton> parsePadButton(const std::string& text) {
     const std::string name = lower(text);
     if (name == "a") return PadButton::A;

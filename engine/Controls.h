@@ -28,6 +28,7 @@ enum class NavDirection { Left, Right, Up, Down };
 std::optional<NavDirection> arrowDirection(const KeyStroke& key);
 bool isPressKey(const KeyStroke& key);  // Return, keypad Enter or Space, without Alt
 bool isBackKey(const KeyStroke& key);   // Escape or Backspace
+bool isFullScreenKey(const KeyStroke& key);  // F11, or Alt with Return or keypad Enter
 
 enum class PadButton { A, B, DpadUp, DpadDown, DpadLeft, DpadRight };
 // "a", "b", "dpup", "dpdown", "dpleft", "dpright" (any case).

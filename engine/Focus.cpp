@@ -49,8 +49,13 @@ std::vector<Widget*> FocusNavigator::candidates() const {
     return found;
 }
 
-Widget* FocusNavigator::current() const {
-    return target_ != nullptr && canTakeFocus(*target_) ? target_ : nullptr;
+Widget* FocusNavigator::landing() const {
+    if (target_ != nullptr && canTakeFocus(*target_)) return target_;
+    Widget* byDefault = nullptr;  // the last in tree order: a pop-up's over its screen's
+    const std::vector<Widget*> all = candidates();
+    for (Widget* w : all)
+        if (w->defaultFocus) byDefault = w;
+    return byDefault != nullptr ? byDefault : nearestTo(last_);
 }
 
 Widget* FocusNavigator::nearestTo(Vec2 point) const {
@@ -64,12 +69,24 @@ Widget* FocusNavigator::nearestTo(Vec2 point) const {
     return best;
 }
 
+// The focus rests on the widget; a text field it rests on takes the typing, and one it leaves
+// gives it up, so Backspace is the back key again.
+void FocusNavigator::settle(Widget* widget) {
+    target_ = widget;
+    shown_ = true;
+    if (widget == nullptr) return;
+    last_ = widget->canvasCentre();
+    if (auto* field = dynamic_cast<TextField*>(widget))
+        field->focus();
+    else if (TextField::focusedField() != nullptr)
+        TextField::clearFocus();
+}
+
 bool FocusNavigator::move(NavDirection direction) {
-    Widget* from = current();
-    if (from == nullptr) {
-        target_ = nearestTo(last_);
-        if (target_ != nullptr) last_ = target_->canvasCentre();
-        return target_ != nullptr;
+    Widget* from = landing();
+    if (!shown_ || from == nullptr) {
+        settle(from);
+        return from != nullptr;
     }
     const Vec2 origin = from->canvasCentre();
     const Vec2 d = unit(direction);
@@ -85,20 +102,18 @@ bool FocusNavigator::move(NavDirection direction) {
         const float cost = ahead + kSidewaysWeight * sideways;
         if (cost < bestCost) best = w, bestCost = cost;
     }
-    if (best == nullptr) return false;
-    target_ = best;
-    last_ = best->canvasCentre();
-    return true;
+    settle(best != nullptr ? best : from);
+    return best != nullptr;
 }
 
 bool FocusNavigator::press() {
-    Widget* w = current();
-    if (w == nullptr) return move(NavDirection::Up);
+    Widget* w = landing();
+    if (w == nullptr) return false;
     const Vec2 at = w->canvasCentre();
-    last_ = at;
+    settle(w);
     scene_.pointerDown(at);
     scene_.pointerUp(at);
-    target_ = w;  // the tap hid it; the keys keep it (current() drops it when it went away)
+    shown_ = true;  // the tap hid it; the keys keep it (landing() moves on when it went away)
     return true;
 }
 

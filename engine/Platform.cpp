@@ -56,6 +56,12 @@ std::string defaultPersistentDataPath() {
     return "./lumen-data";
 }
 
+void Platform::toggleFullScreen() {
+    const bool wanted = !fullScreen_;
+    if (fullScreenSwitch && !fullScreenSwitch(wanted)) return;
+    fullScreen_ = wanted;
+}
+
 bool Platform::openURL(const std::string& url) {
     if (urlOpener) return urlOpener(url);
     // The address is handed over as one argument, never through a shell.

@@ -49,11 +49,18 @@ public:
     // Replaces the opener (tests record addresses instead of starting a browser).
     std::function<bool(const std::string&)> urlOpener;
 
+    // Full screen: a window back end installs the switch of its window (false when it failed);
+    // without one (headless) only the state is kept, so a script can still read it.
+    bool fullScreen() const { return fullScreen_; }
+    void toggleFullScreen();
+    std::function<bool(bool full)> fullScreenSwitch;
+
     // Resolves "jar:file://" + dataPath + "!/assets/NAME" (and plain paths) to the installed file.
     std::string resolvePackagedPath(const std::string& url) const;
 
 private:
     bool quit_ = false;
+    bool fullScreen_ = false;
 };
 
 // Console log of the engine: one line to the standard error stream, or to a sink set by tests.

@@ -396,6 +396,10 @@ void Scene::addKeyHandler(const Component* owner, std::function<bool(const KeySt
 
 bool Scene::keyStroke(const KeyStroke& key) {
     if (!begun_) begin();
+    if (isFullScreenKey(key)) {
+        platform_.toggleFullScreen();
+        return true;
+    }
     // A handler may add or remove handlers: walk a copy.
     const auto handlers = keyHandlers_;
     for (auto it = handlers.rbegin(); it != handlers.rend(); ++it) {

@@ -50,6 +50,7 @@ void Dropdown::setValue(int index) {
 
 void Dropdown::onPointerClick() {
     if (!interactable || options.empty()) return;
+    if (onOpen) return onOpen();
     setValue((value_ + 1) % static_cast<int>(options.size()));
 }
 

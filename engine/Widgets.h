@@ -15,6 +15,7 @@ class Widget : public Component {
 public:
     Vec2 size{100, 100};        // in the object's own units (its world scale applies)
     bool raycastTarget = false; // takes pointer presses (and blocks them from what lies below)
+    bool defaultFocus = false;  // where the keyboard focus lands when its screen or pop-up opens
     // The widget's rectangle in canvas units: centre and full size.
     Vec2 canvasCentre() const;
     Vec2 canvasSize() const;
@@ -81,7 +82,8 @@ public:
     void setValueWithoutNotify(int index) { value_ = index; }
     std::function<void(int)> onValueChanged;
     bool interactable = true;
-    // A click moves to the next entry (wrapping), the way a compact phone picker cycles.
+    // A click opens the list the scene gives it; without one it moves to the next entry (wrapping).
+    std::function<void()> onOpen;
     void onPointerClick() override;
     bool takesFocus() const override { return interactable && !options.empty(); }
     std::string currentText() const;
@@ -112,6 +114,7 @@ public:
     void focus();
     bool focused() const { return focused_ == this; }
     void onPointerClick() override { focus(); }
+    bool takesFocus() const override { return true; }  // the arrows reach it, so typing needs no pointer
     void update() override;
 
     // The field that takes typing, or nullptr when none (or when it is inactive).

@@ -14,7 +14,8 @@ for index in 0 1 2 3; do
   {
     echo "wait 2.1"
     echo "click GameStartClick"
-    for _ in $(seq 1 "$index"); do echo "click dropLang"; done
+    echo "click dropLang"
+    echo "click LangOption$index"
     echo "wait 0.5"
     echo "screenshot $out/menu-$code.png"
     echo "click GamePlay1Click"

@@ -68,7 +68,10 @@ void BeadStage::SetDataBeadStage(int stageidx_) {
         const bool latestOpen = lockflag && (next == nullptr || !next->lockflag);
         if (SprTile != nullptr)
             SprTile->spriteName = !lockflag || !playable() ? "StageButtonLocked" : latestOpen ? "StageButtonCurrent" : "StageButton";
-        if (auto* button = object().getComponent<engine::Button>()) button->interactable = playable();
+        if (auto* button = object().getComponent<engine::Button>()) {
+            button->interactable = playable();
+            button->defaultFocus = latestOpen;  // the keys land on the stage to play next
+        }
     } catch (const std::exception& e) {
         LogMgr::Error("BeadStage::SetDataBeadStage error=", e.what());
     }

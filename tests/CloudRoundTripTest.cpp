@@ -84,8 +84,8 @@ TEST_F(CloudRoundTrip, ProgressAndOptionsComeBackAfterTheDataFolderIsLost) {
     click("SoundClick");
     ClsData::G_Skin = 3;  // as a skin button sets it
     click("toggleNoAD");
-    click("dropLang");
-    click("dropLang");
+    click("dropLang");  // opens the list
+    click("LangOption2");
     ASSERT_EQ(plainLine(settingsfile::kFileName), "0020103");
 
     Progress played = progress();

@@ -109,14 +109,86 @@ TEST_F(FocusGrid, ThePressIsATapAndTheFocusSkipsCoveredAndDisabledWidgets) {
     EXPECT_EQ(log, (std::vector<std::string>{"Middle down", "Middle up", "Middle click"}));
     EXPECT_EQ(focused(), "Middle");  // the keys keep the focus after their own press
 
-    middle.interactable = false;  // a button that cannot be used now loses the focus
-    EXPECT_EQ(focused(), "");
+    middle.interactable = false;  // a button that cannot be used now: the focus moves to the nearest
+    EXPECT_EQ(focused(), "Left");
     middle.interactable = true;
-    key("Up");
-    EXPECT_EQ(focused(), "Middle");  // comes back where it was
+    EXPECT_EQ(focused(), "Middle");  // usable again: the focus comes back where it was
     scene.pointerDown({-200, 0});  // the player's own press hides it
     scene.pointerUp({-200, 0});
     EXPECT_EQ(focused(), "");
+}
+
+// Where the focus lands when its screen opens or its widget goes away, and what a press key
+// does while it is hidden.
+TEST_F(FocusGrid, TheFocusLandsOnTheDefaultAndOnePressActsOnAScreenJustOpened) {
+    engine::SceneObject& menu = scene.canvas().createChild("Menu");
+    auto addTo = [&](engine::SceneObject& parent, const std::string& name, engine::Vec2 at) -> engine::Button& {
+        engine::SceneObject& o = parent.createChild(name);
+        o.setLocalPosition(at.x, at.y);
+        auto* b = o.addComponent<engine::Button>();
+        b->size = {80, 80};
+        b->onClick = [this, name] { log.push_back(name + " click"); };
+        return *b;
+    };
+    addTo(menu, "First", {0, 200}).defaultFocus = true;
+    addTo(menu, "Second", {0, 0});  // nearest the centre, where the focus used to come first
+    engine::SceneObject& popup = scene.canvas().createChild("Popup");
+    popup.setActive(false);
+    engine::SceneObject& dim = popup.createChild("Dim");
+    auto* cover = dim.addComponent<engine::Sprite>("Dim");
+    cover->size = {720, 1280};
+    cover->raycastTarget = true;
+    addTo(popup, "Cancel", {-100, -300}).defaultFocus = true;
+    addTo(popup, "Replace", {100, -300});
+    scene.begin();
+
+    key("Return");  // one press, nothing shown yet: the default is pressed at once
+    EXPECT_EQ(log, (std::vector<std::string>{"First click"}));
+    EXPECT_EQ(focused(), "First");
+    key("Down");
+    EXPECT_EQ(focused(), "Second");
+    popup.setActive(true);  // a pop-up opens over the focused widget: the focus stays in view, on its default
+    EXPECT_EQ(focused(), "Cancel");
+    key("Down");  // nothing below: it stays on the harmless answer
+    EXPECT_EQ(focused(), "Cancel");
+    popup.setActive(false);
+    EXPECT_EQ(focused(), "First");
+
+    scene.pointerDown({0, 0});  // a pointer user: hidden, and the first arrow shows the default
+    scene.pointerUp({0, 0});
+    EXPECT_EQ(focused(), "");
+    key("Down");
+    EXPECT_EQ(focused(), "First");
+}
+
+TEST_F(FocusGrid, TheArrowsGiveATextFieldTheTypingAndTakeItBack) {
+    add("Button", {0, -200});
+    engine::SceneObject& box = scene.canvas().createChild("Field");
+    auto* field = box.addComponent<engine::TextField>();
+    field->size = {300, 60};
+    scene.begin();
+    key("Down");
+    EXPECT_EQ(focused(), "Field");
+    EXPECT_TRUE(field->focused());
+    EXPECT_TRUE(engine::TextField::typeIntoFocused("ab"));
+    EXPECT_EQ(field->text(), "ab");
+    key("Down");
+    EXPECT_EQ(focused(), "Button");
+    EXPECT_FALSE(field->focused()) << "Backspace is the back key again once the focus has left the field";
+}
+
+TEST_F(FocusGrid, FullScreenKeysSwitchThroughThePlatform) {
+    scene.begin();
+    std::vector<bool> asked;
+    for (const char* name : {"F11", "alt+return", "F11"}) key(name);
+    EXPECT_TRUE(scene.platform().fullScreen());  // headless: only the state, switched three times
+    scene.platform().fullScreenSwitch = [&](bool full) {
+        asked.push_back(full);
+        return false;  // the window refused
+    };
+    key("F11");
+    EXPECT_EQ(asked, (std::vector<bool>{false}));
+    EXPECT_TRUE(scene.platform().fullScreen()) << "a refused switch keeps the state";
 }
 
 TEST_F(FocusGrid, TheGamepadMovesAndPressesTheSameFocus) {

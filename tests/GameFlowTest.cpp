@@ -233,8 +233,8 @@ TEST_F(GameFlow, OptionsSurviveARestartOfTheProcess) {
     EXPECT_FALSE(ClsData::G_SoundBgmFlag);
     EXPECT_FALSE(state()["musicPlaying"].get<bool>());
     click("toggleNoAD");
-    click("dropLang");
-    click("dropLang");
+    click("dropLang");  // opens the list
+    click("LangOption2");
     EXPECT_EQ(ClsData::G_LangSelect, 2);
     click("SoundClick");
     EXPECT_EQ(text("SprSound"), "Button_Common_BGM_NO");

@@ -69,8 +69,8 @@ TEST_F(Sound, HandlerWhoseControlMatchesTheFlagWritesNothing) {
 }
 
 TEST_F(Sound, LanguageChoiceWritesItsDigit) {
-    click("dropLang");
-    click("dropLang");
+    click("dropLang");  // opens the list
+    click("LangOption2");
     EXPECT_EQ(ClsData::G_LangSelect, 2);
     EXPECT_EQ(settingsLine(), "1120004");
     click("toggleNoAD");

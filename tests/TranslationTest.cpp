@@ -159,18 +159,24 @@ TEST_F(TranslatedScene, ChoosingALanguageChangesEveryTextAtOnceAndTheStoredTexts
     ASSERT_NE(title, nullptr);
     auto* label = title->getComponent<engine::Label>();
     EXPECT_EQ(label->shownText(), "Choose a Game");
-    click("dropLang");  // Korean
+    click("dropLang");  // opens the list of languages
+    EXPECT_TRUE(scene->find("PanLangSelect")->activeSelf());
+    click("LangOption1");  // Korean
     step();
     EXPECT_EQ(ClsData::G_LangSelect, 1);
+    EXPECT_FALSE(scene->find("PanLangSelect")->activeSelf());
     EXPECT_EQ(label->text, "Choose a Game");
     EXPECT_EQ(label->shownText(), "게임 선택");
     click("dropLang");
+    click("LangOption2");
     step();
     EXPECT_EQ(label->shownText(), "ゲームを選ぶ");
     click("dropLang");
+    click("LangOption3");
     step();
     EXPECT_EQ(label->shownText(), "选择玩法");
     click("dropLang");
+    click("LangOption0");
     step();
     EXPECT_EQ(label->shownText(), "Choose a Game");
 }

@@ -203,6 +203,7 @@ bool SdlApp::openWindow(const WindowSettings& settings) {
     SDL_GetRendererOutputSize(renderer_, &outW, &outH);
     scene_.platform().info.screenWidth = outW;
     scene_.platform().info.screenHeight = outH;
+    scene_.platform().fullScreenSwitch = [this](bool full) { return setFullScreen(full); };
     return true;
 }
 
@@ -217,6 +218,7 @@ void SdlApp::closeWindow() {
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     renderer_ = nullptr;
     window_ = nullptr;
+    scene_.platform().fullScreenSwitch = nullptr;
     if (videoReady_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     videoReady_ = false;
 }
@@ -497,21 +499,20 @@ void SdlApp::updateBackKey() { scene_.input().setBackKeyHeld(!backKeysDown_.empt
 
 void SdlApp::handleKey(const SDL_KeyboardEvent& event) {
     const KeyStroke key = keyStrokeOf(event.keysym);
-    if (key.name == "F11" || (key.alt && key.name == "Return") || (key.alt && key.name == "Keypad Enter")) {
-        if (event.repeat == 0) toggleFullScreen();
-        return;
-    }
     if (key.name.empty()) return;
     // A held arrow keeps moving the focus; a held press key presses once.
     if (event.repeat != 0 && !arrowDirection(key)) return;
     scene_.keyStroke(key);
 }
 
-void SdlApp::toggleFullScreen() {
-    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+bool SdlApp::setFullScreen(bool full) {
+    if (window_ == nullptr) return false;
+    if (SDL_SetWindowFullscreen(window_, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         consoleLog(std::string("lumen: cannot change full screen: ") + SDL_GetError());
-    sceneRenderer_->invalidate();
+        return false;
+    }
+    if (sceneRenderer_ != nullptr) sceneRenderer_->invalidate();
+    return true;
 }
 
 void SdlApp::rememberPlace() {

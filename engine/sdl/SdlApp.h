@@ -68,10 +68,10 @@ private:
     void handleEvent(const SDL_Event& event);
     void handleWindowEvent(const SDL_Event& event);
     void applyPause(std::optional<bool> notification);
-    // Keys other than the back keys: full screen (F11, Alt+Enter), else the scene's focus and
-    // shortcuts. The gamepad: the D-pad and the left stick move the focus, A presses, B is back.
+    // Keys other than the back keys go to the scene (full screen, the focus and the shortcuts).
+    // The gamepad: the D-pad and the left stick move the focus, A presses, B is back.
     void handleKey(const SDL_KeyboardEvent& event);
-    void toggleFullScreen();
+    bool setFullScreen(bool full);  // the platform's full-screen switch
     void updateBackKey();
     void openController(int deviceIndex);
     void closeController(int instanceId);
