@@ -15,6 +15,36 @@ namespace {
 
 std::string bytesOf(const pqxx::field& field) { return pqxx::binarystring(field).str(); }
 
+const PgQuery kDropExpiredSessions{"drop_expired_sessions",
+                                   "DELETE FROM sessions WHERE account_id = $1 AND expires_at < now()", 1};
+const PgQuery kOpenSession{"open_session",
+                           "INSERT INTO sessions (token_hash, account_id, expires_at)"
+                           " VALUES ($1, $2, now() + make_interval(secs => $3))"
+                           " RETURNING (extract(epoch FROM expires_at) * 1000)::bigint",
+                           3, 1U};
+const PgQuery kDeviceOf{"device_of",
+                        "SELECT d.account_id, d.secret_hash, a.display_name FROM devices d"
+                        " JOIN accounts a ON a.id = d.account_id WHERE d.device_id = $1",
+                        1};
+const PgQuery kCreateAccount{"create_account",
+                             "WITH next AS (SELECT nextval('accounts_id_seq') AS id)"
+                             " INSERT INTO accounts (id, display_name) SELECT id, coalesce($1, 'Player ' || id) FROM next"
+                             " RETURNING id, display_name",
+                             1};
+const PgQuery kAddDevice{"add_device",
+                         "INSERT INTO devices (device_id, secret_hash, account_id) VALUES ($1, $2, $3)"
+                         " ON CONFLICT (device_id) DO NOTHING RETURNING account_id",
+                         3, 1U << 1};
+const PgQuery kAccountOfLogin{
+    "account_of_login",
+    "SELECT id, password_hash, display_name FROM accounts WHERE login_name = $1 AND password_hash IS NOT NULL", 1};
+const PgQuery kSetCredentials{"set_credentials",
+                              "UPDATE accounts SET login_name = $2, password_hash = $3 WHERE id = $1", 3};
+const PgQuery kCloseSession{"close_session", "DELETE FROM sessions WHERE token_hash = $1", 1, 1U};
+const PgQuery kAccountInfo{"account_info", "SELECT display_name, login_name FROM accounts WHERE id = $1", 1};
+// The foreign keys cascade to devices, sessions, slots and scores.
+const PgQuery kRemoveAccount{"remove_account", "DELETE FROM accounts WHERE id = $1", 1};
+
 }  // namespace
 
 Accounts::Accounts(ConnectionPool& pool, const ServerConfig& config)
@@ -53,12 +83,9 @@ Session Accounts::openSession(std::int64_t accountId, std::string displayName, b
     session.created = created;
     session.expiresAtMs = pool_.with([&](pqxx::connection& connection) {
         pqxx::work work(connection);
-        work.exec_params0("DELETE FROM sessions WHERE account_id = $1 AND expires_at < now()", accountId);
-        const auto row = work.exec_params1(
-            "INSERT INTO sessions (token_hash, account_id, expires_at)"
-            " VALUES ($1, $2, now() + make_interval(secs => $3))"
-            " RETURNING (extract(epoch FROM expires_at) * 1000)::bigint",
-            pqxx::binarystring(sha256(session.token)), accountId, lifetimeSeconds_);
+        work.exec_params0(kDropExpiredSessions.sql, accountId);
+        const auto row =
+            work.exec_params1(kOpenSession.sql, pqxx::binarystring(sha256(session.token)), accountId, lifetimeSeconds_);
         work.commit();
         return row[0].as<std::int64_t>();
     });
@@ -75,25 +102,15 @@ Session Accounts::signInDevice(const std::string& deviceId, const std::string& s
     };
     const Found found = pool_.with([&](pqxx::connection& connection) {
         pqxx::work work(connection);
-        const auto known = work.exec_params(
-            "SELECT d.account_id, d.secret_hash, a.display_name FROM devices d"
-            " JOIN accounts a ON a.id = d.account_id WHERE d.device_id = $1",
-            deviceId);
+        const auto known = work.exec_params(kDeviceOf.sql, deviceId);
         if (!known.empty()) {
             if (!constantTimeEqual(bytesOf(known[0][1]), secretHash)) throw ApiError(401, "wrong device secret");
             return Found{known[0][0].as<std::int64_t>(), known[0][2].as<std::string>(), false};
         }
-        const auto account = work.exec_params1(
-            "WITH next AS (SELECT nextval('accounts_id_seq') AS id)"
-            " INSERT INTO accounts (id, display_name) SELECT id, coalesce($1, 'Player ' || id) FROM next"
-            " RETURNING id, display_name",
-            displayName ? displayName->c_str() : nullptr);
+        const auto account = work.exec_params1(kCreateAccount.sql, displayName ? displayName->c_str() : nullptr);
         const auto accountId = account[0].as<std::int64_t>();
         const auto name = account[1].as<std::string>();
-        const auto inserted = work.exec_params(
-            "INSERT INTO devices (device_id, secret_hash, account_id) VALUES ($1, $2, $3)"
-            " ON CONFLICT (device_id) DO NOTHING RETURNING account_id",
-            deviceId, pqxx::binarystring(secretHash), accountId);
+        const auto inserted = work.exec_params(kAddDevice.sql, deviceId, pqxx::binarystring(secretHash), accountId);
         if (inserted.empty()) throw ApiError(409, "the device signed in twice at once: try again");
         work.commit();
         return Found{accountId, name, true};
@@ -105,9 +122,7 @@ Session Accounts::signInPassword(const std::string& loginName, const std::string
     const auto name = normalLoginName(loginName);
     const auto row = pool_.with([&](pqxx::connection& connection) {
         pqxx::work work(connection);
-        return work.exec_params(
-            "SELECT id, password_hash, display_name FROM accounts WHERE login_name = $1 AND password_hash IS NOT NULL",
-            name.value_or(""));
+        return work.exec_params(kAccountOfLogin.sql, name.value_or(""));
     });
     if (row.empty()) {
         verifyPassword(password, decoyHash_);
@@ -127,8 +142,7 @@ void Accounts::setCredentials(std::int64_t accountId, const std::string& loginNa
     pool_.with([&](pqxx::connection& connection) {
         pqxx::work work(connection);
         try {
-            work.exec_params0("UPDATE accounts SET login_name = $2, password_hash = $3 WHERE id = $1", accountId,
-                              *name, hash);
+            work.exec_params0(kSetCredentials.sql, accountId, *name, hash);
         } catch (const pqxx::unique_violation&) {
             throw ApiError(409, "the name is taken");
         }
@@ -140,28 +154,18 @@ void Accounts::setCredentials(std::int64_t accountId, const std::string& loginNa
 const PgQuery Accounts::kAccountOfToken{
     "account_of_token", "SELECT account_id FROM sessions WHERE token_hash = $1 AND expires_at > now()", 1, 1U};
 
-awaitable<std::optional<std::int64_t>> Accounts::accountOfTokenOnLoop(PgPipeline& postgres, std::string token) {
-    // Built before the co_await: g++ 12 cannot keep an initializer list's array across one.
-    std::vector<PgStatement> statements;
+awaitable<std::optional<std::int64_t>> Accounts::accountOfToken(PgPipeline& postgres, std::string token) {
+    std::vector<PgStatement> statements;  // named, not a temporary (AsioSupport.h)
     statements.push_back({&kAccountOfToken, {sha256(token)}});
     const std::vector<PgRows> rows = co_await postgres.run(std::move(statements));
     if (rows[0].empty()) co_return std::nullopt;
     co_return rows[0].integer(0, 0);
 }
 
-std::optional<std::int64_t> Accounts::accountOfToken(const std::string& token) {
-    return pool_.with([&](pqxx::connection& connection) -> std::optional<std::int64_t> {
-        pqxx::nontransaction work(connection);
-        const auto row = work.exec_params(kAccountOfToken.sql, pqxx::binarystring(sha256(token)));
-        if (row.empty()) return std::nullopt;
-        return row[0][0].as<std::int64_t>();
-    });
-}
-
 void Accounts::signOut(const std::string& token) {
     pool_.with([&](pqxx::connection& connection) {
         pqxx::nontransaction work(connection);
-        work.exec_params0("DELETE FROM sessions WHERE token_hash = $1", pqxx::binarystring(sha256(token)));
+        work.exec_params0(kCloseSession.sql, pqxx::binarystring(sha256(token)));
         return 0;
     });
 }
@@ -169,7 +173,7 @@ void Accounts::signOut(const std::string& token) {
 AccountInfo Accounts::info(std::int64_t accountId) {
     return pool_.with([&](pqxx::connection& connection) {
         pqxx::nontransaction work(connection);
-        const auto row = work.exec_params("SELECT display_name, login_name FROM accounts WHERE id = $1", accountId);
+        const auto row = work.exec_params(kAccountInfo.sql, accountId);
         if (row.empty()) throw ApiError(401, "the account no longer exists");
         AccountInfo info;
         info.accountId = accountId;
@@ -182,8 +186,7 @@ AccountInfo Accounts::info(std::int64_t accountId) {
 void Accounts::remove(std::int64_t accountId) {
     pool_.with([&](pqxx::connection& connection) {
         pqxx::work work(connection);
-        // The foreign keys cascade to devices, sessions, slots and scores.
-        work.exec_params0("DELETE FROM accounts WHERE id = $1", accountId);
+        work.exec_params0(kRemoveAccount.sql, accountId);
         work.commit();
         return 0;
     });

@@ -47,8 +47,7 @@ public:
     void setCredentials(std::int64_t accountId, const std::string& loginName, const std::string& password);
 
     // The account of a live session, nullopt for an unknown or expired token.
-    std::optional<std::int64_t> accountOfToken(const std::string& token);
-    awaitable<std::optional<std::int64_t>> accountOfTokenOnLoop(PgPipeline& postgres, std::string token);
+    static awaitable<std::optional<std::int64_t>> accountOfToken(PgPipeline& postgres, std::string token);
     static const PgQuery kAccountOfToken;  // prepared by the loops' pipelines
     void signOut(const std::string& token);
     AccountInfo info(std::int64_t accountId);

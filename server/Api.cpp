@@ -96,9 +96,9 @@ SlotWrite slotWriteOf(const nlohmann::json& body, std::string name) {
 Api::Api(const ServerConfig& config, ApiServices services)
     : config_(config),
       services_(std::move(services)),
-      byAddress_(config.addressRatePerSecond, config.addressBurst),
-      byToken_(config.tokenRatePerSecond, config.tokenBurst),
-      signIns_(config.signInRatePerSecond, config.signInBurst),
+      byAddress_{"address", config.addressRatePerSecond, config.addressBurst},
+      byToken_{"token", config.tokenRatePerSecond, config.tokenBurst},
+      signIns_{"signin", config.signInRatePerSecond, config.signInBurst, true},  // never spent ahead of Redis
       limits_(RedisEndpoint{config.redisSocket, config.redisHost, config.redisPort,
                             std::chrono::milliseconds(config.redisTimeoutMs)},
               config.redisKeyPrefix, config.sharedRateLimits) {
@@ -137,15 +137,23 @@ bool Api::PathPattern::match(const std::string& path, std::string& capture) cons
 }
 
 void Api::add(std::string method, PathPattern path, std::string label, std::size_t maxBody, Access access,
-              std::function<Reply(Call&)> handler) {
-    routes_.push_back({std::move(method), std::move(path), std::move(label), maxBody, access, std::move(handler), {}});
+              Handler handler) {
+    routes_.push_back({std::move(method), std::move(path), std::move(label), maxBody, access, std::move(handler)});
 }
 
 void Api::addRoutes() {
     const std::string board = "/v1/boards/";
     const PathPattern slot{"/v1/slots/", kMaxSlotName};
-    auto bind = [this](Reply (Api::*member)(Call&)) { return [this, member](Call& call) { return (this->*member)(call); }; };
-    auto onLoop = [this](awaitable<Reply> (Api::*member)(Call&, LoopEngines&)) {
+    // bind: a handler that blocks (a password hash, a transaction), run on the blocking threads;
+    // onLoop: one that runs on the connection's loop through its pipelines.
+    auto bind = [this](Reply (Api::*member)(Call&)) -> Handler {
+        return [this, member](Call& call, LoopEngines& engines) -> awaitable<Reply> {
+            auto blocking = [this, member, &call] { return (this->*member)(call); };
+            Reply reply = co_await offload(engines.blocking, blocking);
+            co_return reply;
+        };
+    };
+    auto onLoop = [this](awaitable<Reply> (Api::*member)(Call&, LoopEngines&)) -> Handler {
         return [this, member](Call& call, LoopEngines& engines) { return (this->*member)(call, engines); };
     };
     add("POST", {"/v1/auth/device"}, "/v1/auth/device", kSmallBody, Access::SignIn, bind(&Api::signInDevice));
@@ -156,16 +164,14 @@ void Api::addRoutes() {
         bind(&Api::setCredentials));
     add("DELETE", {"/v1/account"}, "/v1/account", 0, Access::Session, bind(&Api::deleteAccount));
     add("GET", {"/v1/slots"}, "/v1/slots", 0, Access::Session, bind(&Api::listSlots));
-    add("PUT", {"/v1/slots"}, "/v1/slots", kSlotSetBody, Access::Session, bind(&Api::writeSlotSet));
+    add("PUT", {"/v1/slots"}, "/v1/slots", kSlotSetBody, Access::Session, onLoop(&Api::writeSlotSet));
     add("GET", slot, "/v1/slots/:name", 0, Access::Session, bind(&Api::readSlot));
-    add("PUT", slot, "/v1/slots/:name", kSlotBody, Access::Session, {});
-    routes_.back().onLoop = onLoop(&Api::writeSlotOnLoop);
-    add("POST", {board, kMaxBoardId, true, "/scores"}, "/v1/boards/:board/scores", kSmallBody, Access::Session, {});
-    routes_.back().onLoop = onLoop(&Api::postScoreOnLoop);
-    add("GET", {board, kMaxBoardId, true, "/top"}, "/v1/boards/:board/top", 0, Access::Public, {});
-    routes_.back().onLoop = onLoop(&Api::topScoresOnLoop);
-    add("GET", {board, kMaxBoardId, true, "/around-me"}, "/v1/boards/:board/around-me", 0, Access::Session, {});
-    routes_.back().onLoop = onLoop(&Api::aroundMeOnLoop);
+    add("PUT", slot, "/v1/slots/:name", kSlotBody, Access::Session, onLoop(&Api::writeSlot));
+    add("POST", {board, kMaxBoardId, true, "/scores"}, "/v1/boards/:board/scores", kSmallBody, Access::Session,
+        onLoop(&Api::postScore));
+    add("GET", {board, kMaxBoardId, true, "/top"}, "/v1/boards/:board/top", 0, Access::Public, onLoop(&Api::topScores));
+    add("GET", {board, kMaxBoardId, true, "/around-me"}, "/v1/boards/:board/around-me", 0, Access::Session,
+        onLoop(&Api::aroundMe));
     add("GET", {board, kMaxBoardId, true, "/me"}, "/v1/boards/:board/me", 0, Access::Session, bind(&Api::myRank));
     add("GET", {"/v1/db/", kMaxRealtimeKey, false, ".json"}, "/v1/db/:key.json", 0, Access::Public,
         bind(&Api::realtimeValue));
@@ -219,13 +225,7 @@ awaitable<HttpAnswer> Api::handle(HttpRequest& request, std::size_t loop) {
         co_return answer;
     }
     const auto start = std::chrono::steady_clock::now();
-    Reply reply;  // (g++ 12 mishandles a co_await in either arm of ?:)
-    if (route->onLoop) {
-        reply = co_await dispatchOnLoop(*route, std::move(capture), request, answer.headers, *engines_[loop]);
-    } else {
-        auto blocking = [&] { return dispatch(*route, std::move(capture), request, answer.headers); };
-        reply = co_await offload(services_.blocking, blocking);
-    }
+    const Reply reply = co_await dispatch(*route, std::move(capture), request, answer.headers, *engines_[loop]);
     answer.status = reply.status;
     answer.body = reply.body.dump();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -236,15 +236,15 @@ awaitable<HttpAnswer> Api::handle(HttpRequest& request, std::size_t loop) {
     co_return answer;
 }
 
-std::vector<SharedRateLimits::Spend> Api::spendsOf(const Route& route, const Call& call) {
+std::vector<RateLimits::Spend> Api::spendsOf(const Route& route, const Call& call) {
     const std::string address = clientAddress(call.request);
-    std::vector<SharedRateLimits::Spend> spends = {{byAddress_, "address", address}};
-    if (route.access == Access::SignIn) spends.push_back({signIns_, "signin", address, true});  // never ahead of Redis
-    if (!call.token.empty()) spends.push_back({byToken_, "token", sha256(call.token)});
+    std::vector<RateLimits::Spend> spends = {{byAddress_, address}};
+    if (route.access == Access::SignIn) spends.push_back({signIns_, address});
+    if (!call.token.empty()) spends.push_back({byToken_, sha256(call.token)});
     return spends;
 }
 
-Api::Reply Api::refused(const SharedRateLimits::Refusal& refusal, Headers& headers) {
+Api::Reply Api::refused(const RateLimits::Refusal& refusal, Headers& headers) {
     services_.metrics.countRateLimited();
     headers.clear();
     headers.emplace_back("Retry-After", std::to_string(refusal.retryAfterSeconds));
@@ -280,13 +280,12 @@ Api::Reply Api::failure(std::exception_ptr error, const Route& route, const Http
     }
 }
 
-// On the loop: the rate limits when they need no word from Redis, the session look-up and the
-// route through the loop's pipelines. A verdict that only Redis can give is waited for on the
-// blocking threads.
-awaitable<Api::Reply> Api::dispatchOnLoop(const Route& route, std::string capture, const HttpRequest& request,
-                                          Headers& headers, LoopEngines& engines) {
+// Every request's way: the rate limits (at once when they need no word from Redis, else on the
+// blocking threads), the session look-up, the body, then the route's handler.
+awaitable<Api::Reply> Api::dispatch(const Route& route, std::string capture, const HttpRequest& request,
+                                    Headers& headers, LoopEngines& engines) {
     Call call{request, std::move(capture), std::nullopt, bearerToken(request), nlohmann::json::object()};
-    const std::vector<SharedRateLimits::Spend> spends = spendsOf(route, call);
+    const std::vector<RateLimits::Spend> spends = spendsOf(route, call);
     auto verdict = limits_.decideAtOnce(spends);
     if (!verdict) {
         auto spendOnRedis = [&] { return limits_.spend(spends); };
@@ -297,44 +296,16 @@ awaitable<Api::Reply> Api::dispatchOnLoop(const Route& route, std::string captur
     try {
         if (route.access == Access::Session) {
             if (call.token.empty()) throw ApiError(401, "sign in first: no session token");
-            call.accountId = co_await services_.accounts.accountOfTokenOnLoop(engines.postgres, call.token);
+            call.accountId = co_await services_.accounts.accountOfToken(engines.postgres, call.token);
             if (!call.accountId) throw ApiError(401, "the session has expired or is unknown: sign in again");
         }
         if (route.maxBody > 0 && !request.body.empty()) call.body = parseBody(request.body);
-        Reply reply = co_await route.onLoop(call, engines);
+        Reply reply = co_await route.handler(call, engines);
         co_return reply;
     } catch (...) {
         error = std::current_exception();
     }
     co_return failure(error, route, request, headers);
-}
-
-Api::Reply Api::dispatch(const Route& route, std::string capture, const HttpRequest& request, Headers& headers) {
-    Call call{request, std::move(capture), std::nullopt, bearerToken(request), nlohmann::json::object()};
-    // The session look-up and a public read only read, so they run while Redis spends from the
-    // buckets; what they found is answered only once the request is allowed.
-    SharedRateLimits::Pending pending = limits_.send(spendsOf(route, call));
-    std::exception_ptr sessionFailure;
-    if (route.access == Access::Session) {
-        try {
-            requireAccount(call);
-        } catch (...) {
-            sessionFailure = std::current_exception();
-        }
-    }
-    auto run = [&]() -> Reply {
-        try {
-            if (sessionFailure) std::rethrow_exception(sessionFailure);
-            if (route.maxBody > 0 && !request.body.empty()) call.body = parseBody(request.body);
-            return route.handler(call);
-        } catch (...) {
-            return failure(std::current_exception(), route, request, headers);
-        }
-    };
-    std::optional<Reply> read;
-    if (route.method == "GET" && route.access == Access::Public) read = run();
-    if (const auto refusal = limits_.verdict(pending)) return refused(*refusal, headers);
-    return read ? std::move(*read) : run();
 }
 
 // The peer's address; behind a trusted proxy, the nearest address in X-Forwarded-For that is not
@@ -360,13 +331,6 @@ std::string Api::clientAddress(const HttpRequest& request) const {
         end = comma;
     }
     return request.remoteAddress;
-}
-
-std::int64_t Api::requireAccount(Call& call) {
-    if (call.token.empty()) throw ApiError(401, "sign in first: no session token");
-    call.accountId = services_.accounts.accountOfToken(call.token);
-    if (!call.accountId) throw ApiError(401, "the session has expired or is unknown: sign in again");
-    return *call.accountId;
 }
 
 Api::Reply Api::signInDevice(Call& call) {
@@ -441,15 +405,15 @@ nlohmann::json conflictJson(const SlotCommit& commit) {
 
 }  // namespace
 
-awaitable<Api::Reply> Api::writeSlotOnLoop(Call& call, LoopEngines& engines) {
-    std::vector<SlotWrite> writes;  // built before the co_await (g++ 12)
+awaitable<Api::Reply> Api::writeSlot(Call& call, LoopEngines& engines) {
+    std::vector<SlotWrite> writes;  // named, not a temporary (AsioSupport.h)
     writes.push_back(slotWriteOf(call.body, call.capture));
-    const SlotCommit commit = co_await services_.slots.commitOnLoop(engines, *call.accountId, std::move(writes));
+    const SlotCommit commit = co_await services_.slots.commit(engines, *call.accountId, std::move(writes));
     if (!commit.committed) co_return Reply{409, conflictJson(commit)};
     co_return Reply{200, slotJson(commit.written.front(), false)};
 }
 
-Api::Reply Api::writeSlotSet(Call& call) {
+awaitable<Api::Reply> Api::writeSlotSet(Call& call, LoopEngines& engines) {
     const auto list = call.body.find("slots");
     if (list == call.body.end() || !list->is_array() || list->empty() ||
         list->size() > static_cast<std::size_t>(SlotStore::kMaxSlots))
@@ -461,28 +425,28 @@ Api::Reply Api::writeSlotSet(Call& call) {
         writes.push_back(slotWriteOf(item, textField(item, "name", 1, 100)));
         if (!names.insert(writes.back().name).second) throw BadRequest("slot '" + writes.back().name + "' is written twice");
     }
-    const SlotCommit commit = services_.slots.commit(*call.accountId, writes);
-    if (!commit.committed) return {409, conflictJson(commit)};
+    const SlotCommit commit = co_await services_.slots.commit(engines, *call.accountId, std::move(writes));
+    if (!commit.committed) co_return Reply{409, conflictJson(commit)};
     nlohmann::json written = nlohmann::json::array();
     for (const SlotRecord& slot : commit.written) written.push_back(slotJson(slot, false));
-    return {200, {{"slots", written}}};
+    co_return Reply{200, {{"slots", written}}};
 }
 
-awaitable<Api::Reply> Api::postScoreOnLoop(Call& call, LoopEngines& engines) {
+awaitable<Api::Reply> Api::postScore(Call& call, LoopEngines& engines) {
     const std::int64_t score = integerField(call.body, "score", 0, std::numeric_limits<std::int64_t>::max());
-    const PostedScore posted = co_await services_.boards.postOnLoop(engines, call.capture, *call.accountId, score);
+    const PostedScore posted = co_await services_.boards.post(engines, call.capture, *call.accountId, score);
     co_return Reply{200, {{"improved", posted.improved}, {"best", posted.best}, {"rank", posted.rank}}};
 }
 
-awaitable<Api::Reply> Api::topScoresOnLoop(Call& call, LoopEngines& engines) {
+awaitable<Api::Reply> Api::topScores(Call& call, LoopEngines& engines) {
     const int limit = queryNumber(call.request, "limit", 10, 1, Leaderboards::kMaxPage);
-    const BoardPage page = co_await services_.boards.topOnLoop(engines, call.capture, limit);
+    const BoardPage page = co_await services_.boards.top(engines, call.capture, limit);
     co_return Reply{200, pageJson(page)};
 }
 
-awaitable<Api::Reply> Api::aroundMeOnLoop(Call& call, LoopEngines& engines) {
+awaitable<Api::Reply> Api::aroundMe(Call& call, LoopEngines& engines) {
     const int radius = queryNumber(call.request, "radius", 5, 0, Leaderboards::kMaxRadius);
-    const auto page = co_await services_.boards.aroundOnLoop(engines, call.capture, *call.accountId, radius);
+    const auto page = co_await services_.boards.around(engines, call.capture, *call.accountId, radius);
     if (!page) co_return Reply{404, {{"error", "no score on this board yet"}}};
     co_return Reply{200, pageJson(*page)};
 }

@@ -5,9 +5,10 @@
 // X-Forwarded-For only behind a trusted proxy), the session check, the mapping of failures to statuses (a PostgreSQL outage is
 // 503), a metrics record and one log line per request that names no secret.
 //
-// The routes that most requests take (board reads, score posts, slot rewrites) run on the
-// connection's event loop through that loop's pipelines; the others, and whatever the loop cannot
-// settle, run on the blocking threads.
+// Every request takes one way, on its connection's event loop: the limits, the session look-up and
+// the routes that most requests take (board reads, score posts, slot rewrites) run there through
+// the loop's pipelines; a route whose work blocks (a password hash, a transaction) hands it to the
+// blocking threads.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,8 +20,7 @@
 
 #include "server/HttpFront.h"
 #include "server/LoopEngines.h"
-#include "server/RateLimiter.h"
-#include "server/SharedRateLimits.h"
+#include "server/RateLimits.h"
 #include "server/ServerConfig.h"
 
 namespace server {
@@ -84,33 +84,32 @@ private:
         std::string suffix;
         bool match(const std::string& path, std::string& capture) const;
     };
+    using Handler = std::function<awaitable<Reply>(Call&, LoopEngines&)>;
     struct Route {
         std::string method;
         PathPattern path;
         std::string label;  // for metrics and logs: the pattern's readable form
         std::size_t maxBody = 0;
         Access access = Access::Public;
-        std::function<Reply(Call&)> handler;                         // on the blocking threads
-        std::function<awaitable<Reply>(Call&, LoopEngines&)> onLoop;  // when set, on the loop instead
+        Handler handler;
     };
 
     void addRoutes();
     void add(std::string method, PathPattern path, std::string label, std::size_t maxBody, Access access,
-             std::function<Reply(Call&)> handler);
+             Handler handler);
     const Route* find(const HttpRequest& request, std::string& capture) const;
-    awaitable<Reply> dispatchOnLoop(const Route& route, std::string capture, const HttpRequest& request,
-                                    Headers& headers, LoopEngines& engines);
-    Reply dispatch(const Route& route, std::string capture, const HttpRequest& request, Headers& headers);
-    std::vector<SharedRateLimits::Spend> spendsOf(const Route& route, const Call& call);
-    Reply refused(const SharedRateLimits::Refusal& refusal, Headers& headers);
+    awaitable<Reply> dispatch(const Route& route, std::string capture, const HttpRequest& request, Headers& headers,
+                              LoopEngines& engines);
+    std::vector<RateLimits::Spend> spendsOf(const Route& route, const Call& call);
+    Reply refused(const RateLimits::Refusal& refusal, Headers& headers);
     Reply failure(std::exception_ptr error, const Route& route, const HttpRequest& request, Headers& headers);
-    std::int64_t requireAccount(Call& call);
     std::string clientAddress(const HttpRequest& request) const;
 
-    awaitable<Reply> postScoreOnLoop(Call& call, LoopEngines& engines);
-    awaitable<Reply> topScoresOnLoop(Call& call, LoopEngines& engines);
-    awaitable<Reply> aroundMeOnLoop(Call& call, LoopEngines& engines);
-    awaitable<Reply> writeSlotOnLoop(Call& call, LoopEngines& engines);
+    awaitable<Reply> postScore(Call& call, LoopEngines& engines);
+    awaitable<Reply> topScores(Call& call, LoopEngines& engines);
+    awaitable<Reply> aroundMe(Call& call, LoopEngines& engines);
+    awaitable<Reply> writeSlot(Call& call, LoopEngines& engines);
+    awaitable<Reply> writeSlotSet(Call& call, LoopEngines& engines);
 
     Reply signInDevice(Call& call);
     Reply signInPassword(Call& call);
@@ -120,17 +119,16 @@ private:
     Reply deleteAccount(Call& call);
     Reply listSlots(Call& call);
     Reply readSlot(Call& call);
-    Reply writeSlotSet(Call& call);
     Reply myRank(Call& call);
     Reply realtimeValue(Call& call);
     Reply health(Call& call);
 
     const ServerConfig& config_;
     ApiServices services_;
-    RateLimiter byAddress_;
-    RateLimiter byToken_;
-    RateLimiter signIns_;
-    SharedRateLimits limits_;
+    RateLimits::Limit byAddress_;
+    RateLimits::Limit byToken_;
+    RateLimits::Limit signIns_;
+    RateLimits limits_;
     std::vector<Route> routes_;
     std::vector<std::unique_ptr<LoopEngines>> engines_;  // one per loop of the front
 };

@@ -16,7 +16,7 @@ namespace server {
 
 namespace {
 
-constexpr std::int64_t kRebuildPage = 20000;
+constexpr std::int64_t kRebuildPageSize = 20000;
 
 std::string arrayLiteral(const std::vector<std::int64_t>& ids) {
     std::string text = "{";
@@ -36,6 +36,32 @@ const PgQuery Leaderboards::kUpsertScore{
     " WHERE scores.score < EXCLUDED.score RETURNING score",
     3};
 const PgQuery Leaderboards::kScoreOf{"score_of", "SELECT score FROM scores WHERE board = $1 AND account_id = $2", 2};
+
+namespace {
+
+// The rank queries as SQL alone, the way they run when Redis cannot answer.
+const PgQuery kCountScores{"score_count", "SELECT count(*) FROM scores WHERE board = $1", 1};
+const PgQuery kCountAbove{"score_count_above", "SELECT count(*) FROM scores WHERE board = $1 AND score > $2", 2};
+const PgQuery kPlaceOf{"score_place",
+                       "SELECT count(*) FROM scores WHERE board = $1 AND (score > $2 OR (score = $2 AND account_id > $3))",
+                       3};
+const PgQuery kRange{"score_range",
+                     "SELECT account_id, score FROM scores WHERE board = $1 ORDER BY score DESC, account_id DESC"
+                     " OFFSET $2 LIMIT $3",
+                     3};
+// A board's scores in pages by account id, to fill its Redis set.
+const PgQuery kRebuildPage{"score_rebuild_page",
+                           "SELECT account_id, score FROM scores WHERE board = $1 AND account_id > $2"
+                           " ORDER BY account_id LIMIT $3",
+                           3};
+
+std::vector<RankedMember> membersOf(const pqxx::result& rows) {
+    std::vector<RankedMember> members;
+    for (const auto& row : rows) members.push_back({row[0].as<std::int64_t>(), row[1].as<std::int64_t>()});
+    return members;
+}
+
+}  // namespace
 
 std::vector<const PgQuery*> Leaderboards::loopQueries() { return {&kNames, &kUpsertScore, &kScoreOf}; }
 
@@ -100,15 +126,15 @@ struct Leaderboards::SqlSource : Source {
     explicit SqlSource(pqxx::connection& connection) : connection(connection) {}
     std::int64_t count(const std::string& board) override {
         pqxx::nontransaction work(connection);
-        return work.exec_params1("SELECT count(*) FROM scores WHERE board = $1", board)[0].as<std::int64_t>();
+        return work.exec_params1(kCountScores.sql, board)[0].as<std::int64_t>();
     }
     std::int64_t countAbove(const std::string& board, std::int64_t score) override {
-        return sqlCountAbove(connection, board, score);
+        pqxx::nontransaction work(connection);
+        return work.exec_params1(kCountAbove.sql, board, score)[0].as<std::int64_t>();
     }
     std::optional<std::int64_t> scoreOf(const std::string& board, std::int64_t accountId) override {
         pqxx::nontransaction work(connection);
-        const auto rows =
-            work.exec_params("SELECT score FROM scores WHERE board = $1 AND account_id = $2", board, accountId);
+        const auto rows = work.exec_params(kScoreOf.sql, board, accountId);
         if (rows.empty()) return std::nullopt;
         return rows[0][0].as<std::int64_t>();
     }
@@ -116,20 +142,11 @@ struct Leaderboards::SqlSource : Source {
         const auto score = scoreOf(board, accountId);
         if (!score) return std::nullopt;
         pqxx::nontransaction work(connection);
-        return work
-            .exec_params1("SELECT count(*) FROM scores WHERE board = $1 AND (score > $2 OR (score = $2 AND account_id > $3))",
-                          board, *score, accountId)[0]
-            .as<std::int64_t>();
+        return work.exec_params1(kPlaceOf.sql, board, *score, accountId)[0].as<std::int64_t>();
     }
     std::vector<RankedMember> range(const std::string& board, std::int64_t offset, std::int64_t limit) override {
         pqxx::nontransaction work(connection);
-        const auto rows = work.exec_params(
-            "SELECT account_id, score FROM scores WHERE board = $1 ORDER BY score DESC, account_id DESC"
-            " OFFSET $2 LIMIT $3",
-            board, offset, limit);
-        std::vector<RankedMember> members;
-        for (const auto& row : rows) members.push_back({row[0].as<std::int64_t>(), row[1].as<std::int64_t>()});
-        return members;
+        return membersOf(work.exec_params(kRange.sql, board, offset, limit));
     }
     pqxx::connection& connection;
 };
@@ -144,12 +161,6 @@ const BoardDefinition& Leaderboards::board(const std::string& id) const {
     throw ApiError(404, "no such leaderboard");
 }
 
-std::int64_t Leaderboards::sqlCountAbove(pqxx::connection& connection, const std::string& board, std::int64_t score) {
-    pqxx::nontransaction work(connection);
-    return work.exec_params1("SELECT count(*) FROM scores WHERE board = $1 AND score > $2", board, score)[0]
-        .as<std::int64_t>();
-}
-
 void Leaderboards::noteRedisFailure(const std::exception& error) {
     metrics_.countRedisFallback();
     if (!redisFailing_.exchange(true))
@@ -160,13 +171,7 @@ bool Leaderboards::rebuild(const std::string& board) {
     const bool rebuilt = pool_.with([&](pqxx::connection& connection) {
         return cache_.rebuild(board, [&](std::int64_t after) {
             pqxx::nontransaction work(connection);
-            const auto rows = work.exec_params(
-                "SELECT account_id, score FROM scores WHERE board = $1 AND account_id > $2"
-                " ORDER BY account_id LIMIT $3",
-                board, after, kRebuildPage);
-            std::vector<RankedMember> page;
-            for (const auto& row : rows) page.push_back({row[0].as<std::int64_t>(), row[1].as<std::int64_t>()});
-            return page;
+            return membersOf(work.exec_params(kRebuildPage.sql, board, after, kRebuildPageSize));
         });
     });
     if (rebuilt) metrics_.countBoardRebuild();
@@ -196,10 +201,6 @@ auto Leaderboards::ranked(const std::string& board, Query&& query) {
         SqlSource source(connection);
         return query(source);
     });
-}
-
-BoardPage Leaderboards::pageFrom(Source& source, const std::string& board, std::int64_t offset, std::int64_t limit) {
-    return entriesOf(source.page(board, offset, limit));
 }
 
 BoardPage Leaderboards::entriesOf(const RankedPage& ranked) {
@@ -237,10 +238,10 @@ std::int64_t Leaderboards::rankAfterPost(const std::string& boardId, std::int64_
     });
 }
 
-awaitable<PostedScore> Leaderboards::postOnLoop(LoopEngines& engines, std::string boardId, std::int64_t accountId,
+awaitable<PostedScore> Leaderboards::post(LoopEngines& engines, std::string boardId, std::int64_t accountId,
                                                 std::int64_t score) {
     checkScore(boardId, score);
-    std::vector<PgStatement> statements;  // built before the co_await (see Accounts::accountOfTokenOnLoop)
+    std::vector<PgStatement> statements;  // named, not a temporary (AsioSupport.h)
     statements.push_back({&kUpsertScore, {boardId, std::to_string(accountId), std::to_string(score)}});
     statements.push_back({&kScoreOf, {boardId, std::to_string(accountId)}});
     const std::vector<PgRows> rows = co_await engines.postgres.run(std::move(statements));
@@ -263,28 +264,11 @@ awaitable<PostedScore> Leaderboards::postOnLoop(LoopEngines& engines, std::strin
     co_return posted;
 }
 
-void Leaderboards::addNames(BoardPage& page) {
-    std::vector<std::int64_t> ids;
-    for (const BoardEntry& entry : page.entries) ids.push_back(entry.accountId);
-    if (ids.empty()) return;
-    const std::map<std::int64_t, std::string> names = pool_.with([&](pqxx::connection& connection) {
-        pqxx::nontransaction work(connection);
-        std::map<std::int64_t, std::string> found;
-        for (const auto& row : work.exec_params(kNames.sql, arrayLiteral(ids)))
-            found[row[0].as<std::int64_t>()] = row[1].as<std::string>();
-        return found;
-    });
-    for (BoardEntry& entry : page.entries) {
-        const auto it = names.find(entry.accountId);
-        if (it != names.end()) entry.displayName = it->second;
-    }
-}
-
-awaitable<void> Leaderboards::addNamesOnLoop(PgPipeline& postgres, BoardPage& page) {
+awaitable<void> Leaderboards::addNames(PgPipeline& postgres, BoardPage& page) {
     std::vector<std::int64_t> ids;
     for (const BoardEntry& entry : page.entries) ids.push_back(entry.accountId);
     if (ids.empty()) co_return;
-    std::vector<PgStatement> statements;  // built before the co_await (see Accounts::accountOfTokenOnLoop)
+    std::vector<PgStatement> statements;  // named, not a temporary (AsioSupport.h)
     statements.push_back({&kNames, {arrayLiteral(ids)}});
     const std::vector<PgRows> rows = co_await postgres.run(std::move(statements));
     std::map<std::int64_t, std::string> names;
@@ -299,60 +283,44 @@ void Leaderboards::noteRedisAnswered() {
     if (redisFailing_.exchange(false)) logInfo("leaderboards answer from Redis again");
 }
 
-awaitable<BoardPage> Leaderboards::topOnLoop(LoopEngines& engines, std::string boardId, int limit) {
+awaitable<BoardPage> Leaderboards::top(LoopEngines& engines, std::string boardId, int limit) {
     board(boardId);
-    std::optional<RankedPage> ranked;
+    std::optional<RankedPage> found;
     try {
-        ranked = co_await cache_.topOnLoop(engines.redis, boardId, limit);
+        found = co_await cache_.topOnLoop(engines.redis, boardId, limit);
     } catch (const RedisUnavailable&) {
     }
-    if (!ranked) {
-        auto blocking = [&] { return top(boardId, limit); };
-        BoardPage page = co_await offload(engines.blocking, blocking);
-        co_return page;
+    if (found) {
+        noteRedisAnswered();
+    } else {
+        auto blocking = [&] { return ranked(boardId, [&](Source& source) { return source.page(boardId, 0, limit); }); };
+        found = co_await offload(engines.blocking, blocking);
     }
-    noteRedisAnswered();
-    BoardPage page = entriesOf(*ranked);
-    co_await addNamesOnLoop(engines.postgres, page);
+    BoardPage page = entriesOf(*found);
+    co_await addNames(engines.postgres, page);
     co_return page;
 }
 
-awaitable<std::optional<BoardPage>> Leaderboards::aroundOnLoop(LoopEngines& engines, std::string boardId,
-                                                               std::int64_t accountId, int radius) {
+awaitable<std::optional<BoardPage>> Leaderboards::around(LoopEngines& engines, std::string boardId,
+                                                         std::int64_t accountId, int radius) {
     board(boardId);
-    std::optional<std::optional<RankedPage>> ranked;
+    std::optional<std::optional<RankedPage>> found;
     try {
-        ranked = co_await cache_.aroundOnLoop(engines.redis, boardId, accountId, radius);
+        found = co_await cache_.aroundOnLoop(engines.redis, boardId, accountId, radius);
     } catch (const RedisUnavailable&) {
     }
-    if (!ranked) {
-        auto blocking = [&] { return around(boardId, accountId, radius); };
-        std::optional<BoardPage> page = co_await offload(engines.blocking, blocking);
-        co_return page;
+    if (found) {
+        noteRedisAnswered();
+    } else {
+        auto blocking = [&] {
+            return ranked(boardId, [&](Source& source) { return source.around(boardId, accountId, radius); });
+        };
+        found = co_await offload(engines.blocking, blocking);
     }
-    noteRedisAnswered();
-    if (!*ranked) co_return std::nullopt;
-    BoardPage page = entriesOf(**ranked);
-    co_await addNamesOnLoop(engines.postgres, page);
+    if (!*found) co_return std::nullopt;
+    BoardPage page = entriesOf(**found);
+    co_await addNames(engines.postgres, page);
     co_return page;
-}
-
-BoardPage Leaderboards::top(const std::string& boardId, int limit) {
-    board(boardId);
-    BoardPage page = ranked(boardId, [&](Source& source) { return pageFrom(source, boardId, 0, limit); });
-    addNames(page);
-    return page;
-}
-
-std::optional<BoardPage> Leaderboards::around(const std::string& boardId, std::int64_t accountId, int radius) {
-    board(boardId);
-    std::optional<BoardPage> page = ranked(boardId, [&](Source& source) -> std::optional<BoardPage> {
-        const auto ranked = source.around(boardId, accountId, radius);
-        if (!ranked) return std::nullopt;
-        return entriesOf(*ranked);
-    });
-    if (page) addNames(*page);
-    return page;
 }
 
 std::optional<PlayerRank> Leaderboards::rankOf(const std::string& boardId, std::int64_t accountId) {

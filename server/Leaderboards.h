@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include <pqxx/connection>
-
 #include "server/AsioSupport.h"
 #include "server/PgPipeline.h"
 #include "server/ServerConfig.h"
@@ -59,21 +57,15 @@ public:
     const BoardDefinition& board(const std::string& id) const;
     const std::vector<BoardDefinition>& boards() const { return boards_; }
 
-    // A post, on a loop: kept when it beats the player's best. Throws ApiError 422 for a score
-    // above the board's bound.
-    awaitable<PostedScore> postOnLoop(LoopEngines& engines, std::string board, std::int64_t accountId,
-                                      std::int64_t score);
-    // The reads on a loop: through its Redis pipeline, or the blocking forms below when it cannot answer.
-    awaitable<BoardPage> topOnLoop(LoopEngines& engines, std::string board, int limit);
-    awaitable<std::optional<BoardPage>> aroundOnLoop(LoopEngines& engines, std::string board, std::int64_t accountId,
-                                                     int radius);
-
-    BoardPage top(const std::string& board, int limit);
+    // A post: kept when it beats the player's best. Throws ApiError 422 for a score above the
+    // board's bound.
+    awaitable<PostedScore> post(LoopEngines& engines, std::string board, std::int64_t accountId, std::int64_t score);
+    // The best `limit` players, with names.
+    awaitable<BoardPage> top(LoopEngines& engines, std::string board, int limit);
     // The player's entry with up to radius entries on each side; nullopt without a score.
-    std::optional<BoardPage> around(const std::string& board, std::int64_t accountId, int radius);
+    awaitable<std::optional<BoardPage>> around(LoopEngines& engines, std::string board, std::int64_t accountId,
+                                               int radius);
     std::optional<PlayerRank> rankOf(const std::string& board, std::int64_t accountId);
-    // The rank of a player's best score after a post (added to the board's set when improved).
-    std::int64_t rankAfterPost(const std::string& board, std::int64_t accountId, std::int64_t best, bool improved);
 
     // The statements a loop's PostgreSQL pipeline prepares for the above.
     static std::vector<const PgQuery*> loopQueries();
@@ -81,23 +73,21 @@ public:
     static const PgQuery kUpsertScore;
     static const PgQuery kScoreOf;
 
-    // The rank queries as SQL alone, the way they run when Redis is down.
-    static std::int64_t sqlCountAbove(pqxx::connection& connection, const std::string& board, std::int64_t score);
-
 private:
     struct Source;  // the Redis or the PostgreSQL form of the rank queries
     struct RedisSource;
     struct SqlSource;
+    // The answer of query on Redis, or where it cannot answer on PostgreSQL; on the blocking threads.
     template <typename Query>
     auto ranked(const std::string& board, Query&& query);
     bool rebuild(const std::string& board);  // false when another process is filling the set
-    BoardPage pageFrom(Source& source, const std::string& board, std::int64_t offset, std::int64_t limit);
+    // The rank of a player's best score after a post (added to the board's set when improved).
+    std::int64_t rankAfterPost(const std::string& board, std::int64_t accountId, std::int64_t best, bool improved);
     static BoardPage entriesOf(const RankedPage& ranked);
     void noteRedisFailure(const std::exception& error);
     void noteRedisAnswered();
     void checkScore(const std::string& board, std::int64_t score) const;
-    void addNames(BoardPage& page);
-    awaitable<void> addNamesOnLoop(PgPipeline& postgres, BoardPage& page);
+    static awaitable<void> addNames(PgPipeline& postgres, BoardPage& page);
 
     ConnectionPool& pool_;
     RankCache& cache_;

@@ -407,7 +407,7 @@ awaitable<std::optional<std::optional<RankedPage>>> RankCache::aroundOnLoop(Redi
     if (stale_) co_return std::nullopt;
     std::vector<Reply> replies;
     try {
-        std::vector<std::vector<std::string>> commands;  // built before the co_await (g++ 12)
+        std::vector<std::vector<std::string>> commands;  // named, not a temporary (AsioSupport.h)
         commands.push_back(kAround.call(true, aroundArguments(board, accountId, radius), 2));
         replies = co_await redis.exchange(std::move(commands));
     } catch (const RedisUnavailable&) {

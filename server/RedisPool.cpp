@@ -110,4 +110,26 @@ void RedisPool::discard(redisContext* context, const std::string& what) {
     throw RedisUnavailable(what + why);
 }
 
+RedisReplyPtr RedisPool::runScript(const RedisScript& script, const std::vector<std::string>& keysAndArgs,
+                                   std::size_t keys) {
+    redisContext* context = borrow();
+    for (const bool byHash : {true, false}) {
+        const std::vector<std::string> args = script.call(byHash, keysAndArgs, keys);
+        std::vector<const char*> argv;
+        std::vector<std::size_t> lengths;
+        for (const std::string& arg : args) {
+            argv.push_back(arg.data());
+            lengths.push_back(arg.size());
+        }
+        RedisReplyPtr reply(static_cast<redisReply*>(
+            redisCommandArgv(context, static_cast<int>(argv.size()), argv.data(), lengths.data())));
+        if (!reply) discard(context, "Redis connection failed: ");
+        if (byHash && isNoScript(reply.get())) continue;
+        giveBack(context);
+        return reply;
+    }
+    giveBack(context);
+    throw RedisUnavailable("Redis does not hold a script it was just sent");
+}
+
 }  // namespace server

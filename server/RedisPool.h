@@ -69,6 +69,9 @@ public:
     // Closes a connection whose exchange failed, holds off new ones for a moment, and throws
     // RedisUnavailable with what + the connection's own reason.
     [[noreturn]] void discard(redisContext* context, const std::string& what);
+    // The script's reply on a borrowed connection, by its hash and by its text when Redis does not
+    // hold it yet; an error reply is returned as it came. Throws RedisUnavailable.
+    RedisReplyPtr runScript(const RedisScript& script, const std::vector<std::string>& keysAndArgs, std::size_t keys);
 
 private:
     RedisEndpoint endpoint_;

@@ -12,8 +12,8 @@ namespace server {
 
 namespace {
 
+// The columns of a slot as every statement below returns them.
 #define LUMEN_SLOT_COLUMNS "name, version, data, description, played_ms, (extract(epoch FROM modified_at) * 1000)::bigint"
-
 
 SlotRecord recordOf(const pqxx::row& row, bool withData) {
     SlotRecord record;
@@ -37,6 +37,15 @@ const PgQuery kUpdateSlot{"slot_update",
                           " RETURNING " LUMEN_SLOT_COLUMNS,
                           6, 1U << 3};
 const PgQuery kCountSlots{"slot_count", "SELECT count(*) FROM slots WHERE account_id = $1", 1};
+const PgQuery kInsertSlot{"slot_insert",
+                          "INSERT INTO slots (account_id, name, version, data, description, played_ms)"
+                          " VALUES ($1, $2, 1, $3, $4, $5) ON CONFLICT (account_id, name) DO NOTHING"
+                          " RETURNING " LUMEN_SLOT_COLUMNS,
+                          5, 1U << 2};
+const PgQuery kListSlots{"slot_list", "SELECT " LUMEN_SLOT_COLUMNS " FROM slots WHERE account_id = $1 ORDER BY name",
+                         1};
+const PgQuery kReadSlot{"slot_read", "SELECT " LUMEN_SLOT_COLUMNS " FROM slots WHERE account_id = $1 AND name = $2",
+                        2};
 
 // A row of LUMEN_SLOT_COLUMNS as returned to a pipeline, without the data.
 SlotRecord recordOf(const PgRows& rows, int row) {
@@ -63,9 +72,7 @@ bool SlotStore::validName(const std::string& name) {
 std::vector<SlotRecord> SlotStore::list(std::int64_t accountId) {
     return pool_.with([&](pqxx::connection& connection) {
         pqxx::nontransaction work(connection);
-        const auto rows = work.exec_params(std::string("SELECT " LUMEN_SLOT_COLUMNS) +
-                                               " FROM slots WHERE account_id = $1 ORDER BY name",
-                                           accountId);
+        const auto rows = work.exec_params(kListSlots.sql, accountId);
         std::vector<SlotRecord> records;
         for (const auto& row : rows) records.push_back(recordOf(row, false));
         return records;
@@ -75,30 +82,24 @@ std::vector<SlotRecord> SlotStore::list(std::int64_t accountId) {
 std::optional<SlotRecord> SlotStore::read(std::int64_t accountId, const std::string& name) {
     return pool_.with([&](pqxx::connection& connection) -> std::optional<SlotRecord> {
         pqxx::nontransaction work(connection);
-        const auto rows = work.exec_params(
-            std::string("SELECT " LUMEN_SLOT_COLUMNS) + " FROM slots WHERE account_id = $1 AND name = $2", accountId, name);
+        const auto rows = work.exec_params(kReadSlot.sql, accountId, name);
         if (rows.empty()) return std::nullopt;
         return recordOf(rows[0], true);
     });
 }
 
-SlotCommit SlotStore::commit(std::int64_t accountId, const std::vector<SlotWrite>& writes) {
+SlotCommit SlotStore::commitInTransaction(std::int64_t accountId, const std::vector<SlotWrite>& writes) {
     SlotCommit result = pool_.with([&](pqxx::connection& connection) {
         SlotCommit attempt;
         pqxx::work work(connection);
-        // One commit at a time per account: the slot count below cannot race another commit.
         if (work.exec_params(kLockAccount.sql, accountId).empty())
             throw ApiError(401, "the account no longer exists");
         std::vector<std::string> conflicted;
         for (const SlotWrite& write : writes) {
             const auto rows =
                 write.baseVersion == 0
-                    ? work.exec_params(std::string("INSERT INTO slots (account_id, name, version, data, description,"
-                                                   " played_ms) VALUES ($1, $2, 1, $3, $4, $5)"
-                                                   " ON CONFLICT (account_id, name) DO NOTHING RETURNING ") +
-                                           LUMEN_SLOT_COLUMNS,
-                                       accountId, write.name, bytesParam(write.data), write.description,
-                                       write.playedMs)
+                    ? work.exec_params(kInsertSlot.sql, accountId, write.name, bytesParam(write.data),
+                                       write.description, write.playedMs)
                     : work.exec_params(kUpdateSlot.sql, accountId, write.name, write.baseVersion, bytesParam(write.data),
                                        write.description, write.playedMs);
             if (rows.empty()) {
@@ -136,13 +137,13 @@ SlotCommit SlotStore::commit(std::int64_t accountId, const std::vector<SlotWrite
 
 std::vector<const PgQuery*> SlotStore::loopQueries() { return {&kLockAccount, &kUpdateSlot, &kCountSlots}; }
 
-awaitable<SlotCommit> SlotStore::commitOnLoop(LoopEngines& engines, std::int64_t accountId,
+awaitable<SlotCommit> SlotStore::commit(LoopEngines& engines, std::int64_t accountId,
                                               std::vector<SlotWrite> writes) {
     if (writes.size() == 1 && writes.front().baseVersion > 0) {
         const SlotWrite& write = writes.front();
         const std::string id = std::to_string(accountId);
         // A rewrite cannot add a slot, so its count needs no check before the commit.
-        std::vector<PgStatement> statements;  // built before the co_await (see Accounts::accountOfTokenOnLoop)
+        std::vector<PgStatement> statements;  // named, not a temporary (AsioSupport.h)
         statements.push_back({&kLockAccount, {id}});
         statements.push_back({&kUpdateSlot,
                               {id, write.name, std::to_string(write.baseVersion),
@@ -157,9 +158,9 @@ awaitable<SlotCommit> SlotStore::commitOnLoop(LoopEngines& engines, std::int64_t
         }
         if (rows && !(*rows)[0].empty() && !(*rows)[1].empty()) co_return SlotCommit{true, {recordOf((*rows)[1], 0)}, {}};
     }
-    auto blocking = [&] { return commit(accountId, writes); };
-    SlotCommit commit = co_await offload(engines.blocking, blocking);
-    co_return commit;
+    auto blocking = [&] { return commitInTransaction(accountId, writes); };
+    SlotCommit committed = co_await offload(engines.blocking, blocking);
+    co_return committed;
 }
 
 }  // namespace server

@@ -48,11 +48,10 @@ public:
 
     std::vector<SlotRecord> list(std::int64_t accountId);  // without data, by name
     std::optional<SlotRecord> read(std::int64_t accountId, const std::string& name);
-    // All writes or none. Throws ApiError 422 when the account would hold more than kMaxSlots.
-    SlotCommit commit(std::int64_t accountId, const std::vector<SlotWrite>& writes);
-    // The same on a loop: a single rewrite of a slot in one pipelined transaction; what that
-    // cannot settle (a new slot, a conflict, an account gone) by commit() on the blocking threads.
-    awaitable<SlotCommit> commitOnLoop(LoopEngines& engines, std::int64_t accountId, std::vector<SlotWrite> writes);
+    // All writes or none. Throws ApiError 422 when the account would hold more than kMaxSlots. A
+    // single rewrite of a slot runs in one pipelined transaction on the loop; what that cannot
+    // settle (a new slot, a set, a conflict, an account gone) in a transaction on the blocking threads.
+    awaitable<SlotCommit> commit(LoopEngines& engines, std::int64_t accountId, std::vector<SlotWrite> writes);
 
     // The statements a loop's PostgreSQL pipeline prepares for the above.
     static std::vector<const PgQuery*> loopQueries();
@@ -60,6 +59,8 @@ public:
     static bool validName(const std::string& name);  // 1 to 100 of A-Z a-z 0-9 . _ -
 
 private:
+    SlotCommit commitInTransaction(std::int64_t accountId, const std::vector<SlotWrite>& writes);
+
     ConnectionPool& pool_;
 };
 
