@@ -12,16 +12,20 @@ void showCloudSaveLoading(bool on) {
     if (PopUPMgr::instance != nullptr) PopUPMgr::instance->SetSprCloudSaveLoadingStart(on);
 }
 
-void showCloudSaveMessage(bool on) {
-    if (PopUPMgr::instance != nullptr) PopUPMgr::instance->SetSprCloudSaveMsgStart(on);
+void showCloudSaveMessage(const CloudMessage& message) {
+    if (PopUPMgr::instance == nullptr) return;
+    PopUPMgr::instance->SetCloudMessage(PopUPMgr::instance->SprCloudSaveMsg, message.title, message.text);
+    PopUPMgr::instance->SetSprCloudSaveMsgStart(true);
 }
 
 void showCloudLoadLoading(bool on) {
     if (PopUPMgr::instance != nullptr) PopUPMgr::instance->SetSprCloudLoadLoadingStart(on);
 }
 
-void showCloudLoadMessage(bool on) {
-    if (PopUPMgr::instance != nullptr) PopUPMgr::instance->SetSprCloudLoadMsgStart(on);
+void showCloudLoadMessage(const CloudMessage& message) {
+    if (PopUPMgr::instance == nullptr) return;
+    PopUPMgr::instance->SetCloudMessage(PopUPMgr::instance->SprCloudLoadMsg, message.title, message.text);
+    PopUPMgr::instance->SetSprCloudLoadMsgStart(true);
 }
 
 void showVersionUpdateRequired() {

@@ -259,6 +259,15 @@ void PopUPMgr::SetSprGameQuitStart(bool flag) {
             [&] { showPopup(SprGameQuit, "SprGameQuit", flag, &ClsData::G_PopUpFlag3); });
 }
 
+void PopUPMgr::SetCloudMessage(engine::SceneObject* popup, const std::string& title, const std::string& message) {
+    guarded("PopUPMgr::SetCloudMessage=", [&] {
+        if (popup == nullptr) return;
+        for (const auto& [name, text] : {std::pair{"Title", &title}, std::pair{"Message", &message}})
+            if (engine::SceneObject* part = popup->find(name))
+                if (auto* label = part->getComponent<engine::Label>()) label->text = *text;
+    });
+}
+
 void PopUPMgr::ShowDataNotice(const std::string& title, const std::string& message) {
     guarded("PopUPMgr::ShowDataNotice=", [&] {
         if (SprDataNoticeTitle != nullptr) SprDataNoticeTitle->text = title;

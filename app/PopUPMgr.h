@@ -90,6 +90,8 @@ public:
     void SetSprCloudSaveMsgStart(bool flag);
     void SetSprCloudLoadLoadingStart(bool flag);
     void SetSprCloudLoadMsgStart(bool flag);
+    // The title and text a cloud message pop-up shows next (source texts, drawn translated).
+    void SetCloudMessage(engine::SceneObject* popup, const std::string& title, const std::string& message);
     void SetSprGameQuitStart(bool flag);
     // The data notice with its texts; the back key or its button closes it.
     void ShowDataNotice(const std::string& title, const std::string& message);

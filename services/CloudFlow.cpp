@@ -5,10 +5,10 @@
 #include <ctime>
 #include <stdexcept>
 
+#include "engine/Translation.h"
 #include "game/ClsData.h"
 #include "game/LogMgr.h"
 #include "services/CloudPieces.h"
-#include "services/CloudSlots.h"
 #include "services/GameCalls.h"
 
 namespace gc = services::gamecalls;
@@ -30,7 +30,50 @@ void showLoading(CloudFlow::Direction direction, bool on) {
     direction == CloudFlow::Direction::Save ? gc::showCloudSaveLoading(on) : gc::showCloudLoadLoading(on);
 }
 
+CloudOutcome outcomeOf(SavedGameRequestStatus status) {
+    switch (status) {
+        case SavedGameRequestStatus::TimeoutError: return CloudOutcome::Unreachable;
+        case SavedGameRequestStatus::TooManyRequestsError: return CloudOutcome::TooManyTries;
+        case SavedGameRequestStatus::ConflictError: return CloudOutcome::SavedElsewhere;
+        default: return CloudOutcome::Failed;
+    }
+}
+
+// The message pop-up's title and text for a flow that did not do what was asked.
+gc::CloudMessage messageOf(CloudFlow::Direction direction, CloudOutcome outcome) {
+    const bool saving = direction == CloudFlow::Direction::Save;
+    const char* title = saving ? N_("Cloud Save Failed") : N_("Cloud Load Failed");
+    switch (outcome) {
+        case CloudOutcome::NoCloudSave:
+            return {N_("No Cloud Save Yet"), N_("This account has no cloud save yet. Save on any device to make one.")};
+        case CloudOutcome::Unreachable:
+            return {title, N_("The server cannot be reached. Your progress stays on this device.")};
+        case CloudOutcome::TooManyTries:
+            return {title, N_("Too many tries. Wait a minute, then try again.")};
+        case CloudOutcome::SavedElsewhere:
+            return {title, N_("Another device saved more recently. Press Save again to merge with it.")};
+        default:
+            return {title, saving ? N_("Your progress could not be saved. Please try again later.")
+                                  : N_("Your progress could not be loaded. Please try again later.")};
+    }
+}
+
 }  // namespace
+
+const char* cloudOutcomeName(CloudOutcome outcome) {
+    switch (outcome) {
+        case CloudOutcome::None: return "none";
+        case CloudOutcome::Saved: return "saved";
+        case CloudOutcome::NothingToSave: return "nothing to save";
+        case CloudOutcome::Loaded: return "loaded";
+        case CloudOutcome::NoCloudSave: return "no cloud save";
+        case CloudOutcome::Unreachable: return "unreachable";
+        case CloudOutcome::TooManyTries: return "too many tries";
+        case CloudOutcome::SavedElsewhere: return "saved elsewhere";
+        case CloudOutcome::Failed: return "failed";
+    }
+    return "failed";
+}
 
 CloudFlow::CloudFlow(std::unique_ptr<GameServicesClient>& client) : client_(client) {}
 
@@ -53,117 +96,73 @@ int CloudFlow::step() const {
 
 std::int64_t CloudFlow::playedTimeMs(std::int64_t cloudPlayedMs) const {
     const float sinceSync = std::max(0.0f, ClsData::G_GameTotPlayTime - playSyncedAt_);
-    return cloudPlayedMs + static_cast<std::int64_t>(sinceSync) * 1000;
+    return std::max(cloudPlayedMs, syncedPlayedMs_ + static_cast<std::int64_t>(sinceSync) * 1000);
 }
 
 void CloudFlow::start(Direction direction) {
     direction_ = direction;
-    state_ = State::Opening;
-    slot_ = 0;
+    outcome_ = CloudOutcome::None;
+    conflicts_ = 0;
     const std::vector<CloudSlot>& slots = cloudSlots();
-    pieces_.assign(slots.size(), std::string());
-    opened_.assign(slots.size(), std::nullopt);
+    local_.assign(slots.size(), SlotCopy{});
+    for (std::size_t k = 0; k < slots.size(); ++k) local_[k] = slots[k].localCopy();
     showLoading(direction_, true);
-    if (direction_ == Direction::Save) {
-        for (std::size_t k = 0; k < slots.size(); ++k) pieces_[k] = slots[k].localPiece();
-        advanceSave();
-    } else {
-        openSlot();
-    }
+    readAll();
 }
 
-// ---- Both directions
-
-void CloudFlow::openSlot() {
-    try {
-        serviceClient().openWithAutomaticConflictResolution(
-            cloudSlots()[slot_].name, DataSource::ReadCacheOrNetwork, ConflictResolutionStrategy::UseLongestPlaytime,
-            [this](SavedGameRequestStatus status, const SavedGameMetadata& game) { onOpened(status, game); });
-    } catch (const std::exception&) {
-        // No log line here: the flow that asked for the slot ends as a failure.
-        finish(false);
-    }
-}
-
-void CloudFlow::onOpened(SavedGameRequestStatus status, const SavedGameMetadata& game) {
-    const bool saving = direction_ == Direction::Save;
-    try {
-        if (status != SavedGameRequestStatus::Success) {
-            finish(false);
-            return;
-        }
-        if (saving) {
-            opened_[slot_++] = game;
-            advanceSave();
-        } else {
-            state_ = State::Reading;
-            readSlot(game);
-        }
-    } catch (const std::exception& e) {
-        LogMgr::Error(saving ? "GameGoogleManager::OnSavedGameOpenedToSave="
-                             : "GameGoogleManager::OnSavedGameOpenedToRead Error=",
-                      e.what());
-        finish(false);
-    }
-}
-
-void CloudFlow::finish(bool success) {
+void CloudFlow::finish(CloudOutcome outcome) {
+    outcome_ = outcome;
+    const bool success =
+        outcome == CloudOutcome::Saved || outcome == CloudOutcome::NothingToSave || outcome == CloudOutcome::Loaded;
     state_ = success ? State::Done : State::Failed;
     showLoading(direction_, false);
     if (!success) {
-        direction_ == Direction::Save ? gc::showCloudSaveMessage(true) : gc::showCloudLoadMessage(true);
+        const gc::CloudMessage message = messageOf(direction_, outcome);
+        direction_ == Direction::Save ? gc::showCloudSaveMessage(message) : gc::showCloudLoadMessage(message);
     } else if (direction_ == Direction::Load) {
         gc::returnToMenu();
     }
 }
 
-// ---- Saving: open every slot that has a piece, then commit them as one
+void CloudFlow::fail(SavedGameRequestStatus status) { finish(outcomeOf(status)); }
 
-void CloudFlow::advanceSave() {
-    while (slot_ < pieces_.size() && pieces_[slot_].empty()) ++slot_;  // nothing to send for it
-    if (slot_ < pieces_.size()) {
-        openSlot();
-    } else if (std::none_of(opened_.begin(), opened_.end(), [](const auto& g) { return g.has_value(); })) {
-        finish(true);  // not one piece to send
-    } else {
-        commitAll();
-    }
+// ---- Both directions: open and read every slot
+
+void CloudFlow::readAll() {
+    state_ = State::Opening;
+    slot_ = 0;
+    cloud_.assign(local_.size(), SlotCopy{});
+    opened_.assign(local_.size(), SavedGameMetadata{});
+    openSlot();
 }
 
-void CloudFlow::commitAll() {
-    state_ = State::Committing;
+void CloudFlow::openSlot() {
     try {
-        std::int64_t cloudPlayedMs = 0;
-        for (const auto& game : opened_)
-            if (game) cloudPlayedMs = std::max<std::int64_t>(cloudPlayedMs, game->totalTimePlayed.count());
-        SavedGameMetadataUpdate update;
-        update.playedTime = std::chrono::milliseconds(playedTimeMs(cloudPlayedMs));
-        update.description = "Saved game at " + dateTimeText();
-        std::vector<SlotCommit> commits;
-        for (std::size_t k = 0; k < opened_.size(); ++k)
-            if (opened_[k]) commits.push_back(SlotCommit{*opened_[k], update, utf8Bytes(pieces_[k])});
-        const float playNow = ClsData::G_GameTotPlayTime;
-        serviceClient().commitUpdates(std::move(commits),
-                                      [this, playNow](SavedGameRequestStatus status, const std::vector<SavedGameMetadata>&) {
-                                          if (status == SavedGameRequestStatus::Success) playSyncedAt_ = playNow;
-                                          onCommitted(status);
-                                      });
-    } catch (const std::exception& e) {
-        LogMgr::Error("GameGoogleManager::SaveGame=", e.what());
-        finish(false);
+        serviceClient().openWithAutomaticConflictResolution(
+            cloudSlots()[slot_].name, DataSource::ReadNetworkOnly, ConflictResolutionStrategy::UseLongestPlaytime,
+            [this](SavedGameRequestStatus status, const SavedGameMetadata& game) { onOpened(status, game); });
+    } catch (const std::exception&) {
+        // No log line here: the flow that asked for the slot ends as a failure.
+        finish(CloudOutcome::Failed);
     }
 }
 
-void CloudFlow::onCommitted(SavedGameRequestStatus status) {
+void CloudFlow::onOpened(SavedGameRequestStatus status, const SavedGameMetadata& game) {
     try {
-        finish(status == SavedGameRequestStatus::Success);
+        if (status != SavedGameRequestStatus::Success) {
+            fail(status);
+            return;
+        }
+        opened_[slot_] = game;
+        state_ = State::Reading;
+        readSlot(game);
     } catch (const std::exception& e) {
-        LogMgr::Error("GameGoogleManager::OnSavedGameWritten=", e.what());
-        finish(false);
+        LogMgr::Error(direction_ == Direction::Save ? "GameGoogleManager::OnSavedGameOpenedToSave="
+                                                    : "GameGoogleManager::OnSavedGameOpenedToRead Error=",
+                      e.what());
+        finish(CloudOutcome::Failed);
     }
 }
-
-// ---- Loading: read every slot, check every piece, then rewrite and apply
 
 void CloudFlow::readSlot(const SavedGameMetadata& game) {
     try {
@@ -172,41 +171,117 @@ void CloudFlow::readSlot(const SavedGameMetadata& game) {
         });
     } catch (const std::exception& e) {
         LogMgr::Error("GameGoogleManager::LoadGameData Error=", e.what());
-        finish(false);
+        finish(CloudOutcome::Failed);
     }
 }
 
 void CloudFlow::onRead(SavedGameRequestStatus status, const std::vector<std::uint8_t>& data) {
     try {
         if (status != SavedGameRequestStatus::Success) {
-            finish(false);
+            fail(status);
             return;
         }
-        pieces_[slot_++] = utf8Text(data);  // a slot never written reads as no data
-        if (slot_ < pieces_.size()) {
+        // A slot never written reads as no data.
+        cloud_[slot_] = SlotCopy{utf8Text(data), opened_[slot_].lastModifiedMs};
+        ++slot_;
+        if (slot_ < local_.size()) {
             state_ = State::Opening;
             openSlot();
         } else {
-            restoreAll();
+            afterReading();
         }
     } catch (const std::exception& e) {
         LogMgr::Error("GameGoogleManager::OnSavedGameDataRead Error=", e.what());
-        finish(false);
+        finish(CloudOutcome::Failed);
     }
 }
 
-void CloudFlow::restoreAll() {
-    if (std::all_of(pieces_.begin(), pieces_.end(), [](const std::string& p) { return p.empty(); }))
-        throw CloudPieceError("no slot of the cloud copy holds a saved game");
+bool CloudFlow::mergeAll() {
+    const std::vector<CloudSlot>& slots = cloudSlots();
+    merged_.assign(slots.size(), std::string());
+    for (std::size_t k = 0; k < slots.size(); ++k) {
+        try {
+            merged_[k] = slots[k].merge(local_[k], cloud_[k]);
+        } catch (const std::exception& e) {
+            LogMgr::Error(slots[k].checkErrorLabel, e.what());
+            finish(CloudOutcome::Failed);
+            return false;
+        }
+    }
+    return true;
+}
+
+void CloudFlow::afterReading() {
+    const auto empty = [](const SlotCopy& copy) { return copy.piece.empty(); };
+    if (direction_ == Direction::Load && std::all_of(cloud_.begin(), cloud_.end(), empty)) {
+        finish(CloudOutcome::NoCloudSave);
+        return;
+    }
+    if (!mergeAll()) return;
+    direction_ == Direction::Save ? commitMerged() : restoreMerged();
+}
+
+// ---- Saving: the merge, committed as one with the versions read
+
+void CloudFlow::commitMerged() {
+    state_ = State::Committing;
+    try {
+        std::int64_t cloudPlayedMs = 0;
+        for (const SavedGameMetadata& game : opened_)
+            cloudPlayedMs = std::max<std::int64_t>(cloudPlayedMs, game.totalTimePlayed.count());
+        const std::int64_t playedMs = playedTimeMs(cloudPlayedMs);
+        SavedGameMetadataUpdate update;
+        update.playedTime = std::chrono::milliseconds(playedMs);
+        update.description = "Saved game at " + dateTimeText();
+        std::vector<SlotCommit> commits;
+        for (std::size_t k = 0; k < merged_.size(); ++k)
+            if (!merged_[k].empty()) commits.push_back(SlotCommit{opened_[k], update, utf8Bytes(merged_[k])});
+        if (commits.empty()) {
+            finish(CloudOutcome::NothingToSave);
+            return;
+        }
+        const float playNow = ClsData::G_GameTotPlayTime;
+        serviceClient().commitUpdates(std::move(commits),
+                                      [this, playedMs, playNow](SavedGameRequestStatus status, const std::vector<SavedGameMetadata>&) {
+                                          onCommitted(status, playedMs, playNow);
+                                      });
+    } catch (const std::exception& e) {
+        LogMgr::Error("GameGoogleManager::SaveGame=", e.what());
+        finish(CloudOutcome::Failed);
+    }
+}
+
+void CloudFlow::onCommitted(SavedGameRequestStatus status, std::int64_t playedMs, float playNow) {
+    try {
+        if (status == SavedGameRequestStatus::ConflictError && ++conflicts_ < kMaxConflicts) {
+            readAll();  // another installation wrote first: merge into its copy
+            return;
+        }
+        if (status != SavedGameRequestStatus::Success) {
+            fail(status);
+            return;
+        }
+        syncedPlayedMs_ = playedMs;
+        playSyncedAt_ = playNow;
+        finish(CloudOutcome::Saved);
+    } catch (const std::exception& e) {
+        LogMgr::Error("GameGoogleManager::OnSavedGameWritten=", e.what());
+        finish(CloudOutcome::Failed);
+    }
+}
+
+// ---- Loading: the merge checked whole, then rewritten and applied
+
+void CloudFlow::restoreMerged() {
     const std::vector<CloudSlot>& slots = cloudSlots();
     std::vector<Restore> restores;
     for (std::size_t k = 0; k < slots.size(); ++k) {
-        if (pieces_[k].empty()) continue;  // never written: nothing to apply
+        if (merged_[k].empty() || merged_[k] == local_[k].piece) continue;  // nothing here changes
         try {
-            restores.push_back(slots[k].check(pieces_[k]));
+            restores.push_back(slots[k].check(merged_[k]));
         } catch (const std::exception& e) {
             LogMgr::Error(slots[k].checkErrorLabel, e.what());
-            finish(false);
+            finish(CloudOutcome::Failed);
             return;
         }
     }
@@ -216,15 +291,19 @@ void CloudFlow::restoreAll() {
         rewriteTogether(files);
     } catch (const FileRewriteError& e) {
         LogMgr::Error(e.label, e.what());
-        finish(false);
+        finish(CloudOutcome::Failed);
         return;
     }
     for (const Restore& restore : restores) restore.apply();
     // Stars, locks and totals are recounted from the files just written.
     gc::reloadStageLists();
     gc::refreshStarSummary();
+    std::int64_t cloudPlayedMs = 0;
+    for (const SavedGameMetadata& game : opened_)
+        cloudPlayedMs = std::max<std::int64_t>(cloudPlayedMs, game.totalTimePlayed.count());
+    syncedPlayedMs_ = playedTimeMs(cloudPlayedMs);
     playSyncedAt_ = ClsData::G_GameTotPlayTime;
-    finish(true);
+    finish(CloudOutcome::Loaded);
 }
 
 }  // namespace services

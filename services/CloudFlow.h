@@ -2,19 +2,37 @@
 // The cloud save and load: one state machine over the slots of CloudSlots, advanced only by the
 // completions of the saved-games service.
 //
-// A save opens every slot it has a piece for, then commits them all as one, so a save that fails
-// part-way leaves the complete previous copy. A load opens and reads every slot, checks every
-// piece, and only then rewrites the local files (all of them or none) and the state in memory; a
-// slot never written brings nothing to apply.
+// Both directions first open and read every slot. A save then merges this installation's progress
+// into what it read (the progress merge: no best goes down) and commits every slot as one, with
+// the versions it read: when another installation wrote in between, the commit is refused whole
+// and the save reads and merges again. A load merges the cloud's progress into this installation's,
+// checks every piece, and only then rewrites the local files (all of them or none) and the state
+// in memory. So any number of installations saving and loading in any order converge, and a fresh
+// installation never saves emptiness over an account's progress.
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "services/CloudSlots.h"
 #include "services/GameServicesClient.h"
 
 namespace services {
+
+// Why a flow ended as it did: the message pop-up says which.
+enum class CloudOutcome {
+    None,            // no flow has ended yet
+    Saved,           // the save wrote the merged copy
+    NothingToSave,   // neither this installation nor the account holds progress
+    Loaded,          // the load merged the account's copy into this installation's
+    NoCloudSave,     // the account has never saved
+    Unreachable,     // the server did not answer in time
+    TooManyTries,    // the service turned the calls away for a while
+    SavedElsewhere,  // other installations kept saving in between, every try
+    Failed,          // anything else (a refused call, a piece not ours, a file not written)
+};
+const char* cloudOutcomeName(CloudOutcome outcome);
 
 class CloudFlow {
 public:
@@ -22,7 +40,7 @@ public:
     enum class State {
         Idle,        // no flow has run yet
         Opening,     // a slot is being opened
-        Reading,     // a slot opened for loading is being read
+        Reading,     // an opened slot is being read
         Committing,  // every slot of the save is being committed
         Done,
         Failed
@@ -30,6 +48,8 @@ public:
     // CloudSaveData values besides the slot steps 1 to 4.
     static constexpr int kAllDone = 5;
     static constexpr int kFailed = 9;
+    // Commits refused because another installation wrote first, before the save gives up.
+    static constexpr int kMaxConflicts = 4;
 
     explicit CloudFlow(std::unique_ptr<GameServicesClient>& client);
 
@@ -40,33 +60,45 @@ public:
     bool running() const { return state_ == State::Opening || state_ == State::Reading || state_ == State::Committing; }
     State state() const { return state_; }
     Direction direction() const { return direction_; }
+    CloudOutcome outcome() const { return outcome_; }
     // The step as the game reports it: 1-4 the next slot to handle, 5 all handled, 9 failed, 0
     // before the first flow.
     int step() const;
+    // Commits the running or last save had refused because another installation wrote first.
+    int conflicts() const { return conflicts_; }
 
-    // The played time a save records now: the longest the cloud copy records (previous saves,
-    // from any device) plus the play of this run since it last matched the cloud.
+    // The played time a save records: the larger of the cloud's and this installation's (what it
+    // last saved or loaded, plus its play since).
     std::int64_t playedTimeMs(std::int64_t cloudPlayedMs) const;
 
 private:
-    void advanceSave();
+    void readAll();
     void openSlot();
     void onOpened(SavedGameRequestStatus status, const SavedGameMetadata& game);
     void readSlot(const SavedGameMetadata& game);
     void onRead(SavedGameRequestStatus status, const std::vector<std::uint8_t>& data);
-    void commitAll();
-    void onCommitted(SavedGameRequestStatus status);
-    void restoreAll();
-    void finish(bool success);
+    void afterReading();
+    void commitMerged();
+    void onCommitted(SavedGameRequestStatus status, std::int64_t playedMs, float playNow);
+    void restoreMerged();
+    void finish(CloudOutcome outcome);
+    void fail(SavedGameRequestStatus status);
+    // The merged piece of every slot; false (logged, flow failed) when a piece is not ours.
+    bool mergeAll();
     GameServicesClient& serviceClient() const;
 
     std::unique_ptr<GameServicesClient>& client_;
     Direction direction_ = Direction::Save;
     State state_ = State::Idle;
-    std::size_t slot_ = 0;                                // the slot in hand
-    std::vector<std::string> pieces_;                     // save: pieces to send; load: pieces read
-    std::vector<std::optional<SavedGameMetadata>> opened_;  // slots opened for the save
-    float playSyncedAt_ = 0;                              // play clock when local and cloud last matched
+    CloudOutcome outcome_ = CloudOutcome::None;
+    std::size_t slot_ = 0;                  // the slot in hand
+    int conflicts_ = 0;
+    std::vector<SlotCopy> local_;           // this installation's copy of each slot
+    std::vector<SlotCopy> cloud_;           // the account's, as read
+    std::vector<std::string> merged_;       // the union of both
+    std::vector<SavedGameMetadata> opened_;  // the slots as opened, with the versions read
+    std::int64_t syncedPlayedMs_ = 0;       // the played time of the last save or load
+    float playSyncedAt_ = 0;                // play clock at that moment
 };
 
 }  // namespace services

@@ -1,5 +1,7 @@
 #include "services/CloudSlots.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -48,6 +50,48 @@ std::string lastPlainLineOf(const std::string& fileName) {
     for (const std::string& line : engine::splitLines(engine::readWholeFile(path)))
         last = AesEncryptor::DecryptString(line);
     return last;
+}
+
+// When a local file last changed, in milliseconds since the epoch; 0 when it is missing.
+std::int64_t changedMsOf(const std::string& fileName) {
+    std::error_code ec;
+    const auto written = std::filesystem::last_write_time(dataFolderPath(fileName), ec);
+    if (ec) return 0;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::file_clock::to_sys(written).time_since_epoch())
+        .count();
+}
+
+std::string mergeEndless(const SlotCopy& local, const SlotCopy& cloud) {
+    if (cloud.piece.empty()) return local.piece;
+    const std::int64_t cloudBest = parseEndlessPiece(cloud.piece);
+    if (local.piece.empty()) return cloud.piece;
+    return endlessfile::formatBest(std::max(parseEndlessPiece(local.piece), cloudBest));
+}
+
+std::string mergeSettings(const SlotCopy& local, const SlotCopy& cloud) {
+    if (!cloud.piece.empty()) (void)parseSettingsPiece(cloud.piece);  // a piece not ours never wins
+    return stages::newerSettings({local.piece, local.changedMs}, {cloud.piece, cloud.changedMs}).line;
+}
+
+std::string mergeStagePieces(const SlotCopy& local, const SlotCopy& cloud, bool setS) {
+    const int count = BeadListData::size(stageTable(setS));
+    // A piece that holds no record at all is not one of ours (a save sends nothing for such a set).
+    for (const SlotCopy* copy : {&local, &cloud})
+        if (!copy->piece.empty() && parseStageSetPiece(copy->piece, count).records.empty())
+            throw CloudPieceError("the stage piece holds no stage");
+    std::vector<stages::StageRecord> merged =
+        stages::mergeStages(stageRecordsOf(local.piece, count), stageRecordsOf(cloud.piece, count));
+    stages::trimUnreached(merged);
+    return stagePieceOf(merged);
+}
+
+// This installation's records of a set: every stage up to the last one reached.
+std::vector<stages::StageRecord> localStageRecords(bool setS) {
+    std::vector<stages::StageRecord> records;
+    for (const BeadListData1& r : stageTable(setS)) records.push_back({r.score, r.beadclearcount, r.lockflag});
+    stages::trimUnreached(records);
+    return records;
 }
 
 Restore restoreEndless(const std::string& piece) {
@@ -146,16 +190,18 @@ Restore restoreStages(const std::string& text, bool setS) {
 std::vector<CloudSlot> makeSlots() {
     const auto stageSlot = [](bool setS) {
         return CloudSlot{std::string(setS ? BeadListMgr::DataF_S : BeadListMgr::DataF_B) + kSlotExtension,
-                         [setS] { return stageSetPiece(setS); },
+                         [setS] { return SlotCopy{stageSetPiece(setS), 0}; },
+                         [setS](const SlotCopy& local, const SlotCopy& cloud) { return mergeStagePieces(local, cloud, setS); },
                          [setS](const std::string& piece) { return restoreStages(piece, setS); },
                          setS ? "GameGoogleManager::FileBeadStageSListCloudToGame="
                               : "GameGoogleManager::FileBeadStageBListCloudToGame="};
     };
     return {
-        CloudSlot{slotNameOf(endlessfile::kFileName), endlessPiece, restoreEndless,
-                  "GameGoogleManager::OnSavedGameDataRead Error="},
-        CloudSlot{slotNameOf(settingsfile::kFileName), settingsPiece, restoreSettings,
-                  "GameGoogleManager::OnSavedGameDataRead Error="},
+        CloudSlot{slotNameOf(endlessfile::kFileName), [] { return SlotCopy{endlessPiece(), 0}; }, mergeEndless,
+                  restoreEndless, "GameGoogleManager::OnSavedGameDataRead Error="},
+        CloudSlot{slotNameOf(settingsfile::kFileName),
+                  [] { return SlotCopy{settingsPiece(), changedMsOf(settingsfile::kFileName)}; }, mergeSettings,
+                  restoreSettings, "GameGoogleManager::OnSavedGameDataRead Error="},
         stageSlot(true),
         stageSlot(false),
     };
@@ -190,13 +236,31 @@ std::string settingsPiece() {
 
 std::string stageSetPiece(bool setS) {
     try {
-        return buildStageSetPiece(stageTable(setS));
+        return stagePieceOf(localStageRecords(setS));
     } catch (const std::exception& e) {
         LogMgr::Error(setS ? "GameGoogleManager::FileBeadStageListLoadToCloudS error="
                            : "GameGoogleManager::FileBeadStageListLoadToCloudB error=",
                       e.what());
         return "";
     }
+}
+
+std::vector<stages::StageRecord> stageRecordsOf(const std::string& piece, int stageCount) {
+    std::vector<stages::StageRecord> records;
+    if (piece.empty()) return records;
+    for (const StageRecordPiece& r : parseStageSetPiece(piece, stageCount).records)
+        records.push_back({r.score, r.beadclearcount, r.open});
+    return records;
+}
+
+std::string stagePieceOf(const std::vector<stages::StageRecord>& records) {
+    std::string piece;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const stages::StageRecord& r = records[i];
+        piece += stages::formatStageListLine(static_cast<int>(i), BeadListData1(r.score, r.beadclearcount, r.open, 0));
+        piece += ' ';
+    }
+    return piece;
 }
 
 void rewriteTogether(const std::vector<FileRewrite>& files) {

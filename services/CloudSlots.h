@@ -1,14 +1,18 @@
 #pragma once
 // The four slots of the cloud copy, in the order both flows handle them: the endless best, the
 // settings line, the S-set and the B-set records. Each slot names its saved game after the local
-// file it copies, builds the piece a save sends, and checks a piece a load brings back.
+// file it copies, gives this installation's copy, merges it with the cloud's (the progress merge:
+// no best is lowered, the newer settings win), and checks a piece a load brings back.
 //
 // Checking a piece changes nothing: it yields the local files the piece rewrites and the change
 // in memory that follows, so a load can check every slot before it touches any.
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "stages/ProgressMerge.h"
 
 namespace services {
 
@@ -25,9 +29,19 @@ struct Restore {
     std::function<void()> apply;     // then the state in memory follows them
 };
 
+// One copy of a slot's piece, with the time it last changed (milliseconds since the epoch; 0
+// when unknown). An empty piece: that copy has nothing for the slot.
+struct SlotCopy {
+    std::string piece;
+    std::int64_t changedMs = 0;
+};
+
 struct CloudSlot {
     std::string name;                                 // the saved game: the local file's name
-    std::function<std::string()> localPiece;          // what a save sends; "" sends nothing
+    std::function<SlotCopy()> localCopy;              // this installation's copy
+    // The union of this installation's copy and the cloud's, as a piece ("" when neither has
+    // one). Throws CloudPieceError when either piece is not one of ours.
+    std::function<std::string(const SlotCopy& local, const SlotCopy& cloud)> merge;
     std::function<Restore(const std::string&)> check;  // throws when the piece is not one of ours
     const char* checkErrorLabel = "";                 // logs a piece that failed its check
 };
@@ -41,6 +55,11 @@ const CloudSlot& cloudSlot(SlotKind kind);
 std::string endlessPiece();
 std::string settingsPiece();
 std::string stageSetPiece(bool setS);
+
+// The stage records a stage-set piece holds, and the piece of a list of records: every record up
+// to the last stage reached, one stage-list line each, each followed by a space.
+std::vector<stages::StageRecord> stageRecordsOf(const std::string& piece, int stageCount);
+std::string stagePieceOf(const std::vector<stages::StageRecord>& records);
 
 struct FileRewriteError : std::runtime_error {
     FileRewriteError(const char* label_, const std::string& message) : std::runtime_error(message), label(label_) {}

@@ -6,10 +6,16 @@
 
 namespace services::gamecalls {
 
+// What a cloud message pop-up says (source texts, translated when drawn).
+struct CloudMessage {
+    const char* title = "";
+    const char* text = "";
+};
+
 void showCloudSaveLoading(bool on);
-void showCloudSaveMessage(bool on);
+void showCloudSaveMessage(const CloudMessage& message);
 void showCloudLoadLoading(bool on);
-void showCloudLoadMessage(bool on);
+void showCloudLoadMessage(const CloudMessage& message);
 void showVersionUpdateRequired();  // the first update pop-up (update only)
 void showVersionUpdateOffer();     // the second update pop-up (update or cancel)
 void saveSettingsFile();           // SoundMgr::FileSettingSave

@@ -46,7 +46,18 @@ public:
 
 // ---- Saved games
 
-enum class SavedGameRequestStatus { Success, TimeoutError, InternalError, AuthenticationError, BadInputError };
+// ConflictError: a slot of the commit was written by another installation since it was opened
+// (open it again, merge, commit again); TooManyRequestsError: the service turned the call away
+// for a while.
+enum class SavedGameRequestStatus {
+    Success,
+    TimeoutError,
+    InternalError,
+    AuthenticationError,
+    BadInputError,
+    ConflictError,
+    TooManyRequestsError
+};
 enum class DataSource { ReadCacheOrNetwork, ReadNetworkOnly };
 enum class ConflictResolutionStrategy { UseLongestPlaytime, UseMostRecentlySaved };
 
@@ -115,7 +126,8 @@ public:
     void commitUpdate(const SavedGameMetadata& game, const SavedGameMetadataUpdate& update,
                       std::vector<std::uint8_t> data, CommitCallback done);
     // Commits several opened slots as one: every slot gets its new version, or (on any failure)
-    // none does and each keeps the version it had.
+    // none does and each keeps the version it had. A slot written by another installation since it
+    // was opened fails the whole commit with ConflictError.
     virtual void commitUpdates(std::vector<SlotCommit> commits, CommitAllCallback done) = 0;
     virtual void readBinaryData(const SavedGameMetadata& game, ReadCallback done) = 0;
 };

@@ -261,12 +261,23 @@ StoredSlot LocalAccountStore::commitSlot(const std::string& name, std::int64_t b
     return commitSlots({SlotWrite{name, baseRevision, data, description, playedMs}}).front();
 }
 
-std::vector<StoredSlot> LocalAccountStore::commitSlots(const std::vector<SlotWrite>& writes) {
+std::vector<StoredSlot> LocalAccountStore::commitSlots(const std::vector<SlotWrite>& writes, OverOther overOther) {
     for (const SlotWrite& write : writes)
         if (write.data.size() > kMaxSlotBytes)
             throw StoreError("saved game " + write.name + " of " + std::to_string(write.data.size()) +
                              " bytes exceeds the limit of " + std::to_string(kMaxSlotBytes));
     Transaction tx(db_);
+    if (overOther == OverOther::Refuse)
+        for (const SlotWrite& write : writes) {
+            // The base must be the slot's only version (none at all for base 0).
+            Statement held(db_, "SELECT count(*), coalesce(sum(revision = ?2), 0) FROM saved_games WHERE name = ?1");
+            held.bind(1, write.name).bind(2, write.baseRevision);
+            held.step();
+            const bool current = write.baseRevision == 0 ? held.integer(0) == 0 : held.integer(0) == 1 && held.integer(1) == 1;
+            if (!current)
+                throw SlotConflict("saved game " + write.name + " was written by another installation since version " +
+                                   std::to_string(write.baseRevision));
+        }
     std::vector<StoredSlot> written;
     written.reserve(writes.size());
     for (const SlotWrite& write : writes) written.push_back(insertVersion(write));

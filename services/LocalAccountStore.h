@@ -19,6 +19,10 @@ namespace services {
 struct StoreError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+// A write whose base version another writer replaced first.
+struct SlotConflict : StoreError {
+    using StoreError::StoreError;
+};
 
 struct StoredProfile {
     std::string playerId;
@@ -80,8 +84,11 @@ public:
     // first, which leaves a conflict for the next open). Returns the new version.
     StoredSlot commitSlot(const std::string& name, std::int64_t baseRevision, const std::vector<std::uint8_t>& data,
                           const std::string& description, std::int64_t playedMs);
+    // What a write does when its base is no longer the slot's only version (another writer came
+    // first): keep both for the next open to resolve, or refuse the whole set with SlotConflict.
+    enum class OverOther { KeepBoth, Refuse };
     // Writes every version in one transaction: all of them are stored, or (when one fails) none.
-    std::vector<StoredSlot> commitSlots(const std::vector<SlotWrite>& writes);
+    std::vector<StoredSlot> commitSlots(const std::vector<SlotWrite>& writes, OverOther overOther = OverOther::KeepBoth);
     // The stored version, or nullopt when it no longer exists.
     std::optional<StoredSlot> readSlot(std::int64_t revision) const;
     // Versions currently held for a slot (more than one while a conflict waits).

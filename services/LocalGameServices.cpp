@@ -20,6 +20,8 @@ const char* statusName(SavedGameRequestStatus status) {
         case SavedGameRequestStatus::InternalError: return "InternalError";
         case SavedGameRequestStatus::AuthenticationError: return "AuthenticationError";
         case SavedGameRequestStatus::BadInputError: return "BadInputError";
+        case SavedGameRequestStatus::ConflictError: return "ConflictError";
+        case SavedGameRequestStatus::TooManyRequestsError: return "TooManyRequestsError";
     }
     return "InternalError";
 }
@@ -225,9 +227,13 @@ void LocalGameServices::commitUpdates(std::vector<SlotCommit> commits, CommitAll
     std::vector<SavedGameMetadata> written;
     if (status == SavedGameRequestStatus::Success) {
         try {
-            for (const StoredSlot& slot : store().commitSlots(writes)) written.push_back(metadataOf(slot, false));
+            for (const StoredSlot& slot : store().commitSlots(writes, LocalAccountStore::OverOther::Refuse))
+                written.push_back(metadataOf(slot, false));
             for (const SlotCommit& commit : commits) openSlots_.close(commit.game.filename);  // a commit closes the slot
             stats_.slotsCommitted += static_cast<int>(commits.size());
+        } catch (const SlotConflict& e) {
+            debug(std::string("commit refused: ") + e.what());
+            status = SavedGameRequestStatus::ConflictError;
         } catch (const std::exception& e) {
             debug(std::string("commit failed: ") + e.what());
             status = SavedGameRequestStatus::InternalError;

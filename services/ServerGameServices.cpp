@@ -339,60 +339,34 @@ void ServerGameServices::commitUpdates(std::vector<SlotCommit> commits, CommitAl
         std::string error;
     };
     run<Committed>(
-        [writes = std::move(writes)](Worker& worker) mutable {
+        [writes = std::move(writes)](Worker& worker) {
             Committed committed;
-            for (int attempt = 0;; ++attempt) {
-                json body = {{"slots", writes}};
-                const Reply reply = worker.session("PUT", "/v1/slots", &body);
-                if (reply.ok()) {
-                    const auto list = reply.body.is_object() ? reply.body.find("slots") : reply.body.end();
-                    if (list == reply.body.end() || !list->is_array() || list->size() != writes.size()) {
-                        committed.error = "the commit reply is malformed";
-                        return committed;
-                    }
-                    for (const json& item : *list) {
-                        auto game = slotOf(item);
-                        if (!game) {
-                            committed.error = "the commit reply is malformed";
-                            committed.written.clear();
-                            return committed;
-                        }
-                        committed.written.push_back(std::move(*game));
-                    }
-                    committed.status = SavedGameRequestStatus::Success;
-                    return committed;
-                }
-                if (reply.status != 409 || attempt > 0) {
-                    committed.status = statusOf(reply);
-                    committed.error = reply.error;
-                    return committed;
-                }
-                // Another installation wrote a slot since it was opened. The longer total play
-                // time wins: a copy that has played longer is kept, else this set goes again on
-                // top of the server's versions.
-                const auto conflicts = reply.body.is_object() ? reply.body.find("conflicts") : reply.body.end();
-                if (conflicts == reply.body.end() || !conflicts->is_array() || conflicts->empty()) {
-                    committed.error = "the conflict reply is malformed";
-                    return committed;
-                }
-                for (const json& copy : *conflicts) {
-                    const auto name = textOf(copy, "name", 100);
-                    const auto version = integerOf(copy, "version");
-                    const auto played = integerOf(copy, "played_ms").value_or(0);
-                    auto write = std::find_if(writes.begin(), writes.end(),
-                                              [&](const json& w) { return name && w["name"] == *name; });
-                    if (!name || !version || write == writes.end()) {
-                        committed.error = "the conflict reply is malformed";
-                        return committed;
-                    }
-                    if (played > (*write)["played_ms"].get<std::int64_t>()) {
-                        committed.error = "slot " + *name + " holds a copy with a longer play time: it is kept";
-                        return committed;
-                    }
-                    (*write)["base_version"] = *version;
-                }
-                worker.countConflictRetry();
+            const json body = {{"slots", writes}};
+            const Reply reply = worker.session("PUT", "/v1/slots", &body);
+            if (!reply.ok()) {
+                // 409: another installation wrote a slot since it was opened. Nothing of this set
+                // is written; the game opens the slots again and merges its progress into them.
+                if (reply.status == 409) worker.countConflict();
+                committed.status = statusOf(reply);
+                committed.error = reply.error;
+                return committed;
             }
+            const auto list = reply.body.is_object() ? reply.body.find("slots") : reply.body.end();
+            if (list == reply.body.end() || !list->is_array() || list->size() != writes.size()) {
+                committed.error = "the commit reply is malformed";
+                return committed;
+            }
+            for (const json& item : *list) {
+                auto game = slotOf(item);
+                if (!game) {
+                    committed.error = "the commit reply is malformed";
+                    committed.written.clear();
+                    return committed;
+                }
+                committed.written.push_back(std::move(*game));
+            }
+            committed.status = SavedGameRequestStatus::Success;
+            return committed;
         },
         [this, names, done = std::move(done)](Committed& committed) {
             if (committed.status == SavedGameRequestStatus::Success)

@@ -43,7 +43,7 @@ struct BoardPage {
 struct ServerGameServicesStats {
     int requests = 0;        // HTTP requests sent
     int failures = 0;        // requests with no answer or an error status
-    int conflictRetries = 0;  // slot sets sent again after a 409
+    int conflicts = 0;  // slot sets refused with 409: another installation wrote first
 };
 
 class ServerGameServices : public GameServicesClient {

@@ -82,6 +82,8 @@ std::optional<std::vector<std::uint8_t>> base64Decode(const std::string& text) {
 SavedGameRequestStatus statusOf(const Reply& reply) {
     if (reply.status == 0) return SavedGameRequestStatus::TimeoutError;
     if (reply.status == 401) return SavedGameRequestStatus::AuthenticationError;
+    if (reply.status == 409) return SavedGameRequestStatus::ConflictError;
+    if (reply.status == 429) return SavedGameRequestStatus::TooManyRequestsError;
     return SavedGameRequestStatus::InternalError;
 }
 

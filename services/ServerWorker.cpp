@@ -47,9 +47,9 @@ ServerGameServicesStats ServerGameServices::Worker::stats() const {
     return stats_;
 }
 
-void ServerGameServices::Worker::countConflictRetry() {
+void ServerGameServices::Worker::countConflict() {
     std::lock_guard lock(mutex_);
-    ++stats_.conflictRetries;
+    ++stats_.conflicts;
 }
 
 Reply ServerGameServices::Worker::request(const std::string& method, const std::string& path, const json* body) {

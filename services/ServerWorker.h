@@ -24,7 +24,7 @@ public:
     void enqueue(std::function<void(Worker&)> job);
 
     ServerGameServicesStats stats() const;
-    void countConflictRetry();
+    void countConflict();
 
     // ---- Worker thread only
 

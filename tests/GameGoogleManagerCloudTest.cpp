@@ -187,7 +187,8 @@ TEST_F(CloudFlow, SaveWithoutEndlessAndSettingsFilesWritesOnlyTheStageSlots) {
     EXPECT_EQ(versionsOf(kSlotSettings), 0);
     EXPECT_EQ(slotText(kSlotStagesS), "000000000000000000001 ");
     EXPECT_EQ(versionsOf(kSlotStagesB), 1);
-    EXPECT_EQ(account().stats().slotsOpened, 2);
+    // Every slot is read to merge into, also those this installation has nothing for.
+    EXPECT_EQ(account().stats().slotsOpened, 4);
 }
 
 TEST_F(CloudFlow, ASetWithNoStageReachedSendsNothingForItsSlot) {
@@ -199,17 +200,21 @@ TEST_F(CloudFlow, ASetWithNoStageReachedSendsNothingForItsSlot) {
     EXPECT_EQ(versionsOf(kSlotStagesB), 0);
 }
 
-TEST_F(CloudFlow, LoadingWhenNoSlotWasEverWrittenFailsWithNothingApplied) {
+// An account that never saved has nothing to load, and the message says so (not "try again later").
+TEST_F(CloudFlow, LoadingWhenNoSlotWasEverWrittenSaysThereIsNoCloudSaveAndAppliesNothing) {
     startSignedIn();
     forgetProgress();
     load();
     EXPECT_EQ(online_->CloudSaveData(), GameGoogleManager::kCloudFailed);
     EXPECT_TRUE(shown("SprCloudLoadMsg"));
     EXPECT_FALSE(shown("SprCloudLoadLoading"));
+    EXPECT_EQ(popupLabel("SprCloudLoadMsg", "Title"), "No Cloud Save Yet");
+    EXPECT_EQ(popupLabel("SprCloudLoadMsg", "Message"),
+              "This account has no cloud save yet. Save on any device to make one.");
     EXPECT_EQ(ClsData::G_EndlessHCurrScore, 7);
     EXPECT_EQ(account().stats().slotsRead, 4);
     EXPECT_TRUE(dataFolderFiles().empty());
-    EXPECT_NE(errorLog().find("GameGoogleManager::OnSavedGameDataRead Error="), std::string::npos);
+    EXPECT_EQ(errorLog(), "");
 }
 
 // A save that fails at any slot leaves the cloud with the complete previous save.
@@ -388,7 +393,9 @@ INSTANTIATE_TEST_SUITE_P(WithAndWithout, CloudSavedFiles,
                                     (info.param.settings ? "Settings" : "NoSettings");
                          });
 
-TEST_F(CloudFlow, ALoadReplacesTheLocalRecordsInsteadOfMergingThem) {
+// A load merges: every stage keeps the better of the local and the cloud record, and stages the
+// cloud never reached keep their local progress (in memory and in every stage file).
+TEST_F(CloudFlow, ALoadMergesTheCloudIntoTheLocalRecordsAndLowersNone) {
     startSignedIn();
     giveThresholds();
     const auto play = [](int stage, int score) {
@@ -396,8 +403,10 @@ TEST_F(CloudFlow, ALoadReplacesTheLocalRecordsInsteadOfMergingThem) {
         BeadListData::G_StageListS[stage].lockflag = true;
     };
     for (int i = 0; i < 50; ++i) play(i, 150);
+    play(10, 990);
     save();
-    // Locally the player went on to stage 60, on this set and far into the next file.
+    // Locally the player went on to stage 60, on this set and far into the next file, but did
+    // worse on stage 10 than the saved copy.
     for (int i = 0; i < 60; ++i) play(i, 250);
     ASSERT_TRUE(online_->FileBeadStageSListCloudToGame(services::buildStageSetPiece(BeadListData::G_StageListS)));
     play(700, 250);
@@ -408,21 +417,22 @@ TEST_F(CloudFlow, ALoadReplacesTheLocalRecordsInsteadOfMergingThem) {
 
     load();
     EXPECT_EQ(online_->CloudSaveData(), GameGoogleManager::kCloudAllDone);
-    EXPECT_EQ(BeadListData::G_StageListS[49].score, 150);
-    EXPECT_EQ(BeadListData::G_StageListS[50].score, 0);
-    EXPECT_FALSE(BeadListData::G_StageListS[55].lockflag);
-    EXPECT_EQ(BeadListData::G_StageListS[700].score, 0);
-    EXPECT_EQ(ClsData::G_CurrStarS, 50);
-    EXPECT_EQ(ClsData::G_LockStageS, 49);
+    EXPECT_EQ(BeadListData::G_StageListS[10].score, 990);
+    EXPECT_EQ(BeadListData::G_StageListS[49].score, 250);
+    EXPECT_EQ(BeadListData::G_StageListS[55].score, 250);
+    EXPECT_TRUE(BeadListData::G_StageListS[55].lockflag);
+    EXPECT_EQ(BeadListData::G_StageListS[700].score, 250);
+    EXPECT_EQ(ClsData::G_LockStageS, 700);
     const auto first = engine::splitLines(engine::readWholeFile(BeadListMgr::StageListFilePath(true, 1)));
-    EXPECT_EQ(AesEncryptor::DecryptString(first[49]), "000490000000000001501");
-    EXPECT_EQ(AesEncryptor::DecryptString(first[55]), "000550000000000000000");
+    EXPECT_EQ(AesEncryptor::DecryptString(first[10]), "000100000000000009901");
+    EXPECT_EQ(AesEncryptor::DecryptString(first[55]), "000550000000000002501");
     const auto secondLines = engine::splitLines(engine::readWholeFile(BeadListMgr::StageListFilePath(true, 2)));
-    EXPECT_EQ(AesEncryptor::DecryptString(secondLines[200]), "007000000000000000000");
+    EXPECT_EQ(AesEncryptor::DecryptString(secondLines[200]), "007000000000000002501");
 }
 
-// Versions of a slot are ranked by the game's play, not by the time of day they were saved.
-TEST_F(CloudFlow, ASaveRecordsThePlayOfTheGameSinceItLastMatchedTheCloud) {
+// The played time a save records is the larger of the account's and this installation's (what it
+// last saved or loaded, plus its play since).
+TEST_F(CloudFlow, ASaveRecordsTheLargerOfTheAccountsAndThisInstallationsPlayTime) {
     startSignedIn();
     writeProgress();
     const auto played = [this](const std::string& slot) { return account().store().openSlot(slot).playedMs; };
@@ -432,15 +442,21 @@ TEST_F(CloudFlow, ASaveRecordsThePlayOfTheGameSinceItLastMatchedTheCloud) {
     ClsData::G_GameTotPlayTime = 130;
     save();
     EXPECT_EQ(played(kSlotStagesS), 130000);
-    // Another device saves the S set with a little more play behind it.
+    // Another device saves the S set with a little more play behind it: the next save here,
+    // with more play of its own since, records its own.
     overwriteSlot(kSlotStagesS, slotText(kSlotStagesS));
-    const std::int64_t elsewhere = played(kSlotStagesS);
     ClsData::G_GameTotPlayTime = 150;
-    load();
+    save();
+    EXPECT_EQ(played(kSlotStagesS), 150000);
+    EXPECT_EQ(played(kSlotEndless), 150000);
+    // A device that has played far longer saved: its time stands.
+    services::LocalAccountStore& store = account().store();
+    const auto current = store.openSlot(kSlotStagesS);
+    store.commitSlot(kSlotStagesS, current.revision, current.data, "elsewhere", 900000);
     ClsData::G_GameTotPlayTime = 160;
     save();
-    EXPECT_EQ(played(kSlotStagesS), elsewhere + 10000);  // only the play since the load is added
-    EXPECT_EQ(played(kSlotEndless), elsewhere + 10000);
+    EXPECT_EQ(played(kSlotStagesS), 900000);
+    EXPECT_EQ(played(kSlotEndless), 900000);
 }
 
 // ---- The buttons
@@ -457,7 +473,7 @@ TEST_F(CloudFlow, PressesWhileAFlowRunsDoNothing) {
     finishFlow();
     EXPECT_EQ(online_->CloudSaveData(), GameGoogleManager::kCloudAllDone);
     EXPECT_EQ(account().stats().slotsOpened, 4);
-    EXPECT_EQ(account().stats().slotsRead, 0);
+    EXPECT_EQ(account().stats().slotsRead, 4);
 }
 
 class CloudSignedOut : public CloudFlow, public testing::WithParamInterface<bool> {};

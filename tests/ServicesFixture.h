@@ -16,6 +16,7 @@
 #include "app/SoundMgr.h"
 #include "engine/AtomicFile.h"
 #include "engine/Scene.h"
+#include "engine/Widgets.h"
 #include "persist/BuildConfig.h"
 #include "game/ClsData.h"
 #include "game/LogMgr.h"
@@ -114,6 +115,8 @@ protected:
                                  "SprVersionUP1", "SprVersionUP2"}) {
             engine::SceneObject& popup = scene_->canvas().createChild(name);
             popup.setActive(false);
+            // The texts a message pop-up shows, as the scene builder gives them.
+            for (const char* part : {"Title", "Message"}) popup.createChild(part).addComponent<engine::Label>();
             popupObject(name) = &popup;
         }
         managers.createChild("SoundMgr").addComponent<SoundMgr>();
@@ -133,6 +136,12 @@ protected:
         return popups_->SprVersionUP2;
     }
     bool shown(const std::string& popup) { return popupObject(popup)->activeSelf(); }
+    // A text of a pop-up (its source text, before translation).
+    std::string popupLabel(const std::string& popup, const std::string& part) {
+        engine::SceneObject* object = popupObject(popup)->find(part);
+        auto* label = object != nullptr ? object->getComponent<engine::Label>() : nullptr;
+        return label != nullptr ? label->text : std::string("(no label)");
+    }
 
     void writeDatabase(const std::string& json) {
         engine::writeFileAtomically((home_ / "install" / "assets" / "realtime.json").string(), json);

@@ -1,6 +1,6 @@
 // The game over a real lumen-server (its PostgreSQL and Redis started by the server's own test
 // fixture): silent sign-in, ranks that two installations see of each other, a cloud save loaded
-// back on a fresh installation through a name and password, a slot conflict resolved by play time,
+// back on a fresh installation through a name and password, a commit over a replaced version refused,
 // and a server that is down, slow or failing giving the local faults' messages with nothing lost.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -196,8 +196,8 @@ TEST_F(OnlineGame, ACloudSaveComesBackOnAFreshInstallationSignedInByNameAndPassw
     EXPECT_TRUE(ClsData::G_NOAdMode);
 }
 
-// A set written from two installations of one account: the longer play time wins, once retried.
-TEST_F(OnlineGame, ASlotConflictIsResolvedByTheLongerPlayTime) {
+// A set written from two installations of one account: the one that wrote second is refused.
+TEST_F(OnlineGame, ACommitOverAReplacedVersionIsRefusedAndTheOtherCopyKept) {
     installation("a", "Ann");
     EXPECT_EQ(accountCall(&ServerGameServices::giveCredentials, "ann", "correct horse"), "");
     services::CompletionQueue queue(*scene_);
@@ -235,26 +235,16 @@ TEST_F(OnlineGame, ASlotConflictIsResolvedByTheLongerPlayTime) {
         return std::make_pair(game.revision, std::string(data->begin(), data->end()));
     };
 
-    struct Case {
-        const char* what;
-        std::int64_t otherPlayedMs;  // the installation that writes in between
-        std::int64_t gamePlayedMs;   // the game's own write, from the version it opened
-        services::SavedGameRequestStatus status;
-        int retries;
-        std::string kept;
-    };
-    const Case cases[] = {
-        {"the game played longer: its set goes again on top", 1000, 5000, services::SavedGameRequestStatus::Success, 1, "game"},
-        {"the other copy played longer: it is kept", 9000, 6000, services::SavedGameRequestStatus::InternalError, 0, "other"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    // Whatever the play times, a commit over a version another installation replaced is refused
+    // whole and the other copy stays: the game reads it again and merges (see the merge cases).
+    for (const std::int64_t gamePlayedMs : {1000, 9000}) {
+        SCOPED_TRACE(gamePlayedMs);
         const services::SavedGameMetadata mine = open(*online_->client);
-        ASSERT_EQ(commit(other, open(other), "other", c.otherPlayedMs), services::SavedGameRequestStatus::Success);
-        const int retriesBefore = server().stats().conflictRetries;
-        EXPECT_EQ(commit(*online_->client, mine, "game", c.gamePlayedMs), c.status);
-        EXPECT_EQ(server().stats().conflictRetries, retriesBefore + c.retries);
-        EXPECT_EQ(stored().second, c.kept);
+        ASSERT_EQ(commit(other, open(other), "other", 5000), services::SavedGameRequestStatus::Success);
+        const int conflictsBefore = server().stats().conflicts;
+        EXPECT_EQ(commit(*online_->client, mine, "game", gamePlayedMs), services::SavedGameRequestStatus::ConflictError);
+        EXPECT_EQ(server().stats().conflicts, conflictsBefore + 1);
+        EXPECT_EQ(stored().second, "other");
     }
 }
 
