@@ -107,6 +107,9 @@ bool FocusNavigator::move(NavDirection direction) {
 }
 
 bool FocusNavigator::press() {
+    // The key presses through the one pointer; while that pointer holds a press, a key press
+    // would end the held one instead.
+    if (scene_.pointerHeld()) return false;
     Widget* w = landing();
     if (w == nullptr) return false;
     const Vec2 at = w->canvasCentre();

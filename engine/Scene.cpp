@@ -295,6 +295,7 @@ void Scene::step(double dt) {
     runPosted();
     flushAwake();
     removeDestroyed();
+    input_.endFrame();
     if (frameEndHook_) frameEndHook_();
 }
 
@@ -343,6 +344,9 @@ void Scene::dispatchPointer(Widget* target, bool down) {
 
 void Scene::pointerDown(Vec2 p) {
     if (!begun_) begin();
+    // One pointer: a press while another is held (a second finger or button, or a caller that
+    // forgot the release) is not a press; the held one keeps the pointer until its release.
+    if (pressedWidget_ != nullptr) return;
     focus_.hide();
     input_.setPointerPosition(p);
     pressedWidget_ = widgetAt(p);

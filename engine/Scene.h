@@ -66,6 +66,7 @@ public:
     void notifyQuit();
 
     // Pointer input in canvas units; the topmost active widget under the point receives it.
+    // There is one pointer: a press while one is held is ignored, the release ends the held one.
     void pointerDown(Vec2 canvasPoint);
     void pointerUp(Vec2 canvasPoint);
     Widget* widgetAt(Vec2 canvasPoint) const;

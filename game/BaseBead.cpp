@@ -37,8 +37,11 @@ void BaseBead::onPointerUp() {
 
 void BaseBead::HandlePress(bool isPress) {
     if (WorkFlag) return;
-    WorkFlag = true;
     BeadMgr* board = BeadMgr::instance;
+    // One press at a time: a second one (a key or a script while a pointer holds a bead) would
+    // add its group to the one highlighted, and the release would remove both as one move.
+    if (isPress && board != nullptr && board->pressedBead() >= 0) return;
+    WorkFlag = true;
     if (isPress) {
         SetMatchBead(true);
         if (board != nullptr) board->FindSameBead(mData.idx, mData.coloridx);

@@ -42,7 +42,9 @@ public:
     void onPointerUp() override;
     bool takesFocus() const override { return true; }  // the keys and the gamepad play it too
 
-    // Press (true): highlight and search the group. Release (false): remove it or recover.
+    // Press (true): highlight and search the group; refused while another press is open on the
+    // board. Release (false): remove it or recover; nothing when this piece's press is not the
+    // one open on the board (it was made on a board reset since).
     void HandlePress(bool isPress);
 
     // Removes and scores this bead (one bead of the released group).

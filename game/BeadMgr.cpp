@@ -60,6 +60,12 @@ std::string BeadMgr::layoutDigits() const {
     return digits;
 }
 
+int BeadMgr::pressedBead() const {
+    for (const BeadPosData& c : BeadPosList)
+        if (c.state == BeadPosData::SELECT) return c.idx;
+    return -1;
+}
+
 // ---- Grid ------------------------------------------------------------------------------------
 
 void BeadMgr::CreateBlock() {
@@ -219,6 +225,10 @@ bool BeadMgr::FindOnlySameBeadRight(int col, int row, int c) const { return same
 // ---- Release: removal and scoring --------------------------------------------------------------
 
 void BeadMgr::MatchBeadRemoveBeadMgr(int beadidx) {
+    // A release ends the press made on this board. A press held across a reset (a start, an
+    // undo, a way off the board) went with the board it was made on: its group and its
+    // matchcount describe beads that are no longer there, and nothing is left to recover.
+    if (beadidx < 0 || pressedBead() != beadidx) return;
     if (matchcount < 2) {
         BeadRecovery();
         return;

@@ -55,6 +55,10 @@ public:
     bool acceptsPlayerInput() const { return inPlay_ && !startPending(); }
     // A start has laid out the board and no reset has come since.
     bool inPlay() const { return inPlay_; }
+    // The bead whose press is open on this board (its group highlighted, its release still to
+    // come), or -1. The pressed cell is the one in SELECT: every reset lays out fresh cells, so a
+    // press made before a reset is not open on the board that followed it.
+    int pressedBead() const;
     engine::Vec2 homePosition(int col, int row) const;
     // Colour index of the bead standing in a cell, 9 for an empty cell.
     int cellColour(int col, int row) const;

@@ -203,6 +203,26 @@ TEST_F(FocusGrid, TheGamepadMovesAndPressesTheSameFocus) {
     EXPECT_FALSE(scene.padButton(engine::PadButton::B));  // B is the back end's back key
 }
 
+// One pointer: a second press while one is held reaches nothing, nor does a press key (it
+// presses through the same pointer); the release ends the press that is held.
+TEST_F(FocusGrid, ASecondPressWhileOneIsHeldReachesNothing) {
+    add("First", {-200, 0});
+    add("Second", {200, 0});
+    scene.begin();
+    key("Right");
+    key("Right");
+    ASSERT_EQ(focused(), "Second");
+    scene.pointerDown({-200, 0});
+    scene.pointerDown({200, 0});
+    key("Return");
+    scene.pointerUp({-200, 0});
+    EXPECT_EQ(log, (std::vector<std::string>{"First down", "First up", "First click"}));
+    EXPECT_FALSE(scene.pointerHeld());
+    scene.pointerDown({200, 0});  // and the pointer is free again
+    scene.pointerUp({200, 0});
+    EXPECT_EQ(log.back(), "Second click");
+}
+
 TEST_F(FocusGrid, AShortcutClicksItsButtonOnlyWhereATapReachesIt) {
     add("GameUndoStartClick", {0, 0});
     add("SoundClick", {200, 0});
