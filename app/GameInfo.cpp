@@ -46,7 +46,9 @@ void GameInfo::onPause(bool paused) {
 // ---- Back key
 
 void GameInfo::EscMode() {
-    if (!scene().input().backKeyHeld() || ESCFlag) return;
+    // One step per press: a key held (or repeating) past the frame of its press steps no further,
+    // so one ordinary press cannot run from a stage past its list to the menu.
+    if (!scene().input().backKeyPressed() || ESCFlag) return;
     ESCFlag = true;
     try {
         escStep();

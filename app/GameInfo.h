@@ -41,7 +41,7 @@ public:
     void onPause(bool paused) override;
     void onQuit() override {}
 
-    // One back-key step, when the key is held in this frame.
+    // One back-key step, in the frame of a new press of the key.
     void EscMode();
     engine::Routine IfnoCheck();
     void SetText();

@@ -1,19 +1,32 @@
 #pragma once
-// Per-frame input state that components read: the back key held in this frame, and the pointer.
+// Per-frame input state that components read: the back key, and the pointer.
 #include "engine/Math.h"
 
 namespace engine {
 
 class Input {
 public:
-    // True in every frame in which the back key (Escape or the platform back key) is down.
+    // The back key (Escape, Backspace, the platform back key, a controller's B) went down since
+    // the last frame: true in one frame per press, however long the key is then held. A key
+    // repeat, or a second back key going down while one is down, is no new press; a press that
+    // came and went between two frames still counts.
+    bool backKeyPressed() const { return backPressed_; }
+    // True while the back key is down.
     bool backKeyHeld() const { return backHeld_; }
-    void setBackKeyHeld(bool held) { backHeld_ = held; }
+    // The back end reports the key's state as often as it likes; a change from up to down is a press.
+    void setBackKeyHeld(bool held) {
+        if (held && !backHeld_) backPressed_ = true;
+        backHeld_ = held;
+    }
+    // The frame that saw the press is over.
+    void endFrame() { backPressed_ = false; }
+
     Vec2 pointerPosition() const { return pointer_; }
     void setPointerPosition(Vec2 p) { pointer_ = p; }
 
 private:
     bool backHeld_ = false;
+    bool backPressed_ = false;
     Vec2 pointer_{};
 };
 

@@ -1,6 +1,8 @@
 // The back key on every screen and with each kind of pop-up open, through the whole scene.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "GameSceneFixture.h"
 #include "app/PopUPMgr.h"
 #include "game/ClsData.h"
@@ -48,14 +50,14 @@ TEST_F(BackKey, CountsDownOnTheStartScreenAndAsksToQuit) {
 
 TEST_F(BackKey, QuitQuestionClosesOnBackOrCancelAndTheMandatoryUpdateStaysOpen) {
     toMenu();
-    back(4);
+    backPresses(4);
     ASSERT_TRUE(popupOpen("SprGameQuit"));
     back();
     EXPECT_FALSE(popupOpen("SprGameQuit")) << "Back closes the question rather than asking again";
     EXPECT_FALSE(ClsData::G_PopUpFlag3);
     EXPECT_EQ(level(), 100);
 
-    back(4);
+    backPresses(4);
     ASSERT_TRUE(popupOpen("SprGameQuit"));
     click("GameQuitCancel");
     EXPECT_FALSE(popupOpen("SprGameQuit"));
@@ -64,7 +66,7 @@ TEST_F(BackKey, QuitQuestionClosesOnBackOrCancelAndTheMandatoryUpdateStaysOpen) 
     back();
     EXPECT_FALSE(popupOpen("SprGameQuit")) << "the count-down starts over";
     EXPECT_EQ(level(), 10);
-    back(3);
+    backPresses(3);
     ASSERT_TRUE(popupOpen("SprGameQuit"));
     EXPECT_FALSE(scene->platform().quitRequested());
     click("GameQuitOK");
@@ -74,7 +76,7 @@ TEST_F(BackKey, QuitQuestionClosesOnBackOrCancelAndTheMandatoryUpdateStaysOpen) 
 TEST_F(BackKey, LeavesTheMandatoryUpdateOpenSinceItsOnlyAnswerIsUpdate) {
     toMenu();
     PopUPMgr::instance->SetVersionUP01Select(true);
-    back(3);
+    backPresses(3);
     EXPECT_TRUE(popupOpen("SprVersionUP1"));
     EXPECT_EQ(level(), 100);
 }
@@ -100,12 +102,50 @@ TEST_F(BackKey, LeavesEachListAndTheEndlessGameForTheMenu) {
     EXPECT_TRUE(isShown("PanMenu"));
 }
 
-TEST_F(BackKey, HeldOnTheListGoesToTheMenuAndCountsOn) {
+// One step per press, however the key is held: an ordinary press lasts 3 to 6 frames, a long one
+// many more, and a back end with key repeat reports the key down again every frame.
+TEST_F(BackKey, StepsOncePerPressHoweverLongTheKeyIsHeld) {
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        int heldFrames;
+        bool repeating;
+        int level;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"a stage, an ordinary press", [this] { startStage(1, 0); }, 6, false, 200, "PanList"},
+        {"a stage, held half a second", [this] { startStage(1, 0); }, 30, false, 200, "PanList"},
+        {"a list, an ordinary press", [this] { click("GamePlay1Click"); }, 6, false, 100, "PanMenu"},
+        {"the menu, a repeating key", [] {}, 40, true, 10, "PanMenu"},
+        {"the endless game, a repeating key", [this] { click("GamePlay3Click"), run(0.4); }, 40, true,
+         100, "PanMenu"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        relaunch();
+        toMenu();
+        c.open();
+        for (int i = 0; i < c.heldFrames; ++i) {
+            if (i == 0 || c.repeating) scene->input().setBackKeyHeld(true);
+            step();
+        }
+        scene->input().setBackKeyHeld(false);
+        step();
+        EXPECT_EQ(level(), c.level);
+        EXPECT_TRUE(isShown(c.shown));
+        EXPECT_FALSE(popupOpen("SprGameQuit"));
+    }
+}
+
+// A press that goes down and up between two frames (a fast tap, a slow machine) is still a press.
+TEST_F(BackKey, APressWithinOneFrameSteps) {
     toMenu();
-    click("GamePlay1Click");
-    back(3);
-    EXPECT_EQ(level(), 9);
-    EXPECT_TRUE(isShown("PanMenu"));
+    startStage(1, 0);
+    scene->input().setBackKeyHeld(true);
+    scene->input().setBackKeyHeld(false);
+    step();
+    EXPECT_EQ(level(), 200);
 }
 
 TEST_F(BackKey, LeavesAStageForItsListThenTheListForTheMenu) {
@@ -180,7 +220,7 @@ TEST_F(BackKey, IsIgnoredWhileACloudOperationRuns) {
     toMenu();
     startStage(1, 0);
     PopUPMgr::instance->SetSprCloudLoadLoadingStart(true);
-    back(3);
+    backPresses(3);
     EXPECT_EQ(level(), 210);
     EXPECT_TRUE(popupOpen("SprCloudLoadLoading"));
     PopUPMgr::instance->SetSprCloudLoadLoadingStart(false);

@@ -119,12 +119,15 @@ protected:
         ASSERT_TRUE(scene->clickObject(name, &error)) << error;
         step();
     }
-    // Holds the back key for some frames, then lets it go for one.
+    // Holds the back key for some frames, then lets it go for one: one press.
     void back(int frames = 1) {
         scene->input().setBackKeyHeld(true);
         step(frames);
         scene->input().setBackKeyHeld(false);
         step();
+    }
+    void backPresses(int presses) {
+        for (int i = 0; i < presses; ++i) back();
     }
     void bead(int col, int row) {
         const std::string error = pressBeadInCell(*scene, col, row);

@@ -101,9 +101,9 @@ TEST_F(ChangedFrames, EqualWholeFramesAtTheCanvasSizeWithTheQuitPopUp) {
     toMenu();
     const Counts counts = play(
         "wait 1\n"
-        "back 2\n"  // the back key on the menu asks whether to quit
+        "back 2\nback 2\nback 2\nback 2\n"  // the fourth press of the back key on the menu asks whether to quit
         "wait 1\n"
-        "back 2\n"  // and again closes the question
+        "back 2\n"  // and the next closes the question
         "wait 1\n"
         "click GamePlay2Click\n"
         "wait 1\n"
