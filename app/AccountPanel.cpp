@@ -86,6 +86,19 @@ void AccountPanel::SignOut() {
     finish("", N_("Signed out."));
 }
 
+void AccountPanel::SignInDevice() {
+    GameGoogleManager* online = GameGoogleManager::instance;
+    if (serverClient() == nullptr || busy_ || online == nullptr || online->CheckLogin()) return;
+    busy_ = true;
+    if (LblMessage != nullptr) LblMessage->text = N_("Please wait...");
+    std::weak_ptr<bool> alive = alive_;
+    online->SignInByPlayer([this, alive](bool success) {
+        if (alive.expired()) return;
+        GameGoogleManager* now = GameGoogleManager::instance;
+        finish(success ? std::string() : now != nullptr ? now->SignInProblemText() : std::string(), N_("Signed in."));
+    });
+}
+
 // ---- What the screen shows, read from the client
 
 void AccountPanel::update() {
@@ -111,7 +124,8 @@ void AccountPanel::refresh() {
     // Only what can be done now is offered: a name goes to a signed-in account, as does a sign-out.
     for (engine::Button* b : {BtnGive, BtnSignOut})
         if (b != nullptr) b->object().setActive(signedIn);
-    for (engine::Button* b : {BtnGive, BtnSignIn, BtnSignOut})
+    if (BtnSignInDevice != nullptr) BtnSignInDevice->object().setActive(!signedIn);
+    for (engine::Button* b : {BtnGive, BtnSignIn, BtnSignOut, BtnSignInDevice})
         if (b != nullptr) b->interactable = !busy_;
 }
 
@@ -168,6 +182,10 @@ void buildAccountPanel(SceneParts& parts, engine::SceneObject& canvas) {
                                        {0, -256}, {580, 84}, [panel] { panel->SignInWithPassword(); }, 24);
     panel->BtnSignOut = &ui::textButton(server, "AccountSignOut", "ButtonDanger", N_("Sign out"), {0, -352}, {580, 84},
                                         [panel] { panel->SignOut(); }, 24);
+    // Where the sign-out button stands while signed in.
+    panel->BtnSignInDevice = &ui::textButton(server, "AccountSignInDevice", "ButtonPrimary",
+                                             N_("Sign in to this device's account"), {0, -352}, {580, 84},
+                                             [panel] { panel->SignInDevice(); }, 24);
 
     engine::SceneObject& local = ui::node(window, "AccountLocal");
     panel->LocalNotice = &local;

@@ -32,6 +32,7 @@ public:
     engine::Button* BtnGive = nullptr;
     engine::Button* BtnSignIn = nullptr;
     engine::Button* BtnSignOut = nullptr;
+    engine::Button* BtnSignInDevice = nullptr;  // signed out: back to this device's own account
 
     void awake() override { registerInstance(this); }
     void update() override;
@@ -44,6 +45,7 @@ public:
     void GiveCredentials();
     void SignInWithPassword();
     void SignOut();
+    void SignInDevice();
 
 private:
     bool fieldsFilled();

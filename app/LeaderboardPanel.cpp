@@ -5,6 +5,7 @@
 #include "engine/SceneObject.h"
 #include "engine/Translation.h"
 #include "engine/Widgets.h"
+#include "persist/BuildConfig.h"
 #include "services/GameGoogleManager.h"
 #include "services/ServerGameServices.h"
 
@@ -44,6 +45,8 @@ void buildLeaderboardPanel(engine::SceneObject& obj) {
 
     engine::SceneObject& boards = window.createChild("LeaderboardBoards");
     panel->BoardsView = &boards;
+    panel->BoardsStatus = &addLabel(boards, "LeaderboardBoardsStatus", 30, 0, 60, engine::TextAlign::Center);
+    panel->BoardsStatus->size = {560, 120};
     for (int row = 0; row < LeaderboardPanel::kRows; ++row) {
         const float y = kRowTop - static_cast<float>(row) * kRowStep;
         engine::SceneObject& back = boards.createChild("LeaderboardRow" + std::to_string(row));
@@ -68,32 +71,34 @@ void buildLeaderboardPanel(engine::SceneObject& obj) {
     panel->PageStatus = &addLabel(page, "LeaderboardPageStatus", 24, 0, 250, engine::TextAlign::Center);
     panel->PageStatus->size = {560, 36};
     for (int line = 0; line < LeaderboardPanel::kPageLines; ++line) {
-        const float y = 200 - static_cast<float>(line) * 44;
+        // Every line stands above the "All boards" button, the last one included.
+        const float y = LeaderboardPanel::kLineTop - static_cast<float>(line) * LeaderboardPanel::kLineStep;
         const std::string n = std::to_string(line);
+        const float h = LeaderboardPanel::kLineHeight;
         engine::Label& rank = addLabel(page, "LeaderboardLineRank" + n, 26, -210, y, engine::TextAlign::Right, true);
-        rank.size = {110, 40};
+        rank.size = {110, h};
         engine::Label& name = addLabel(page, "LeaderboardLineName" + n, 26, -10, y, engine::TextAlign::Left);
-        name.size = {270, 40};
+        name.size = {270, h};
         engine::Label& score = addLabel(page, "LeaderboardLineScore" + n, 26, 170, y, engine::TextAlign::Right);
-        score.size = {150, 40};
+        score.size = {150, h};
         rank.translated = name.translated = score.translated = false;
         panel->LineRank[line] = &rank;
         panel->LineName[line] = &name;
         panel->LineScore[line] = &score;
     }
     engine::SceneObject& toBoards = page.createChild("LeaderboardBack");
-    toBoards.setLocalPosition(0, -270);
-    toBoards.addComponent<engine::Sprite>("ButtonSecondary")->size = {280, 80};
+    toBoards.setLocalPosition(0, LeaderboardPanel::kBackButtonY);
+    toBoards.addComponent<engine::Sprite>("ButtonSecondary")->size = {280, LeaderboardPanel::kBackButtonHeight};
     auto* backButton = toBoards.addComponent<engine::Button>();
-    backButton->size = {280, 80};
+    backButton->size = {280, LeaderboardPanel::kBackButtonHeight};
     backButton->onClick = [panel] { panel->backToBoards(); };
     addLabel(toBoards, "LeaderboardBackText", 30, 0, 0, engine::TextAlign::Center, true).text = N_("All boards");
 
     engine::SceneObject& close = window.createChild("LeaderboardClose");
-    close.setLocalPosition(0, -360);
-    close.addComponent<engine::Sprite>("ButtonPrimary")->size = {280, 96};
+    close.setLocalPosition(0, -392);
+    close.addComponent<engine::Sprite>("ButtonPrimary")->size = {280, 88};
     auto* button = close.addComponent<engine::Button>();
-    button->size = {280, 96};
+    button->size = {280, 88};
     button->onClick = [panel] { panel->close(); };
     button->defaultFocus = true;
     addLabel(close, "LeaderboardCloseText", 34, 0, 0, engine::TextAlign::Center, true).text = N_("Close");
@@ -109,9 +114,52 @@ services::ServerGameServices* serverClient() {
 
 }  // namespace
 
+double LeaderboardPanel::answerDeadlineSeconds() {
+    // The client's own deadline for a request, and a second for its answer to land.
+    return static_cast<double>(BuildConfig::current().serverTimeoutMs) / 1000.0 + 1.0;
+}
+
+const std::string& LeaderboardPanel::boardsStatus() const {
+    static const std::string none;
+    return BoardsStatus != nullptr ? BoardsStatus->text : none;
+}
+
+void LeaderboardPanel::clearRows() {
+    for (int row = 0; row < kRows; ++row) {
+        for (engine::Label* label : {RowTitle[row], RowScore[row], RowRank[row]})
+            if (label != nullptr) label->text = "";
+        if (RowOpen[row] != nullptr) RowOpen[row]->raycastTarget = false;
+        if (RowOpen[row] != nullptr) RowOpen[row]->object().setActive(false);
+    }
+}
+
+void LeaderboardPanel::showLoading() {
+    boards_.clear();
+    backToBoards();
+    clearRows();
+    if (BoardsStatus != nullptr) BoardsStatus->text = N_("Loading...");
+    if (Window != nullptr) Window->setActive(true);
+    invoke("AnswerDeadline", answerDeadlineSeconds(), [this] {
+        if (boards_.empty() && BoardsStatus != nullptr && BoardsStatus->text == N_("Loading..."))
+            showFailure(N_("The server does not answer. Try again later."));
+    });
+}
+
+void LeaderboardPanel::showFailure(const std::string& message) {
+    cancelInvoke("AnswerDeadline");
+    backToBoards();
+    clearRows();
+    if (BoardsStatus != nullptr) BoardsStatus->text = message;
+    if (Window != nullptr) Window->setActive(true);
+}
+
 void LeaderboardPanel::showBoards(const std::vector<LeaderboardSummary>& boards) {
+    cancelInvoke("AnswerDeadline");
     boards_ = boards;
     backToBoards();
+    if (BoardsStatus != nullptr) BoardsStatus->text = "";
+    for (int row = 0; row < kRows; ++row)
+        if (RowOpen[row] != nullptr) RowOpen[row]->object().setActive(static_cast<std::size_t>(row) < boards.size());
     const bool pages = serverClient() != nullptr;
     for (int row = 0; row < kRows; ++row)
         if (RowOpen[row] != nullptr) RowOpen[row]->raycastTarget = pages && static_cast<std::size_t>(row) < boards.size();

@@ -37,6 +37,7 @@ public:
     static constexpr int kAroundRadius = 2;
     static constexpr int kPageLines = kTopLines + 1 + 2 * kAroundRadius + 1;  // the top, a gap, the player's
     engine::SceneObject* BoardsView = nullptr;
+    engine::Label* BoardsStatus = nullptr;  // "Loading..." or why the boards cannot be shown
     engine::SceneObject* PageView = nullptr;
     engine::Label* PageTitle = nullptr;
     engine::Label* PageStatus = nullptr;
@@ -44,8 +45,20 @@ public:
     engine::Label* LineName[kPageLines] = {};
     engine::Label* LineScore[kPageLines] = {};
 
+    // The vertical space of one line of a board's page, and where the first and the button stand.
+    static constexpr float kLineTop = 205;
+    static constexpr float kLineStep = 40;
+    static constexpr float kLineHeight = 38;
+    static constexpr float kBackButtonY = -300;
+    static constexpr float kBackButtonHeight = 76;
+
     void showBoards(const std::vector<LeaderboardSummary>& boards) override;
     bool isShowing() const override;
+    void showLoading() override;
+    void showFailure(const std::string& message) override;
+    // How long "Loading..." waits for an answer before it says that none came.
+    static double answerDeadlineSeconds();
+    const std::string& boardsStatus() const;
     void close();
     // Opens the page of the board in that row; nothing with the local account or an empty row.
     void openPage(int row);
@@ -57,6 +70,7 @@ public:
 
 private:
     void clearLines();
+    void clearRows();
     std::vector<LeaderboardSummary> boards_;  // as the service last showed them
     int timesShown_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -1,11 +1,13 @@
 // The logo, the start screen and the frame of the main panel: background, header bar with the
 // side menu, title, leaderboard and sound buttons, and the star summary row.
 #include "app/ClickMgr.h"
+#include "app/HeaderAccount.h"
 #include "app/MenuHide.h"
 #include "app/ObjectMgr.h"
 #include "app/SceneBuilder.h"
 #include "app/SceneParts.h"
 #include "engine/SceneObject.h"
+#include "engine/Translation.h"
 #include "stages/GameInfo2.h"
 
 namespace app {
@@ -21,6 +23,7 @@ using ui::colour::kGold;
 using ui::colour::kMuted;
 
 constexpr Vec2 kScreen{720, 1280};
+constexpr engine::Color kOffline{1.0f, 0.45f, 0.35f, 1};
 
 void buildTitle(engine::SceneObject& parent, float y, float logoSide, float titleSize) {
     ui::sprite(parent, "LogoEmblem", "Logo", {0, y + logoSide * 0.55f}, {logoSide, logoSide});
@@ -63,7 +66,12 @@ void buildHeader(SceneParts& parts, engine::SceneObject& main) {
     engine::SceneObject& header = ui::node(main, "Header");
     ui::sprite(header, "HeaderBg", "Panel", {0, kHeaderY}, {716, 96});
     ui::label(header, "HeaderTitle", "LUMEN", {20, kHeaderY + 12}, {260, 52}, {42, true, kGold});
-    parts.texts.LblUserID = &ui::label(header, "LblUserID", "", {20, kHeaderY - 26}, {260, 26}, {20, false, kMuted});
+    auto* account = header.addComponent<HeaderAccount>();
+    account->LblName = parts.texts.LblUserID =
+        &ui::label(header, "LblUserID", "", {-10, kHeaderY - 26}, {200, 26}, {20, false, kMuted});
+    account->LblOffline = &ui::label(header, "LblOffline", N_("Offline"), {140, kHeaderY - 26}, {100, 26},
+                                     {20, true, kOffline});
+    account->LblOffline->object().setActive(false);
     ui::iconButton(header, "LoadLeaderBoard", "ButtonSecondary", "IconLeaderboard", {232, kHeaderY}, {70, 70},
                    command(parts.click, &ClickMgr::LoadLeaderBoard));
     engine::SceneObject& sound = ui::node(header, "SoundClick", {312, kHeaderY});

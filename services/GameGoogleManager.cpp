@@ -1,5 +1,6 @@
 #include "services/GameGoogleManager.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "engine/Scene.h"
@@ -15,6 +16,7 @@
 #include "services/ServerGameServices.h"
 #include "services/ServiceFaults.h"
 #include "services/ServiceTexts.h"
+#include "services/SignInChoice.h"
 
 namespace {
 
@@ -44,6 +46,7 @@ void GameGoogleManager::awake() {
     fillIfEmpty(LeaderboardIdEndless, config.leaderboardEndless);
     fillIfEmpty(android_interstitial_id, config.interstitialUnitId);
     queue_ = std::make_unique<services::CompletionQueue>(scene());
+    signInChoice_ = std::make_unique<services::SignInChoice>(scene().platform().info.persistentDataPath);
     mobileAds_ = std::make_unique<services::MobileAds>(*queue_);
 }
 
@@ -82,7 +85,7 @@ void GameGoogleManager::start() {
         client->initialize(services::ClientConfiguration{.enableSavedGames = true, .debugLog = true});
         client->activate();
         if (ClsData::WriteLeaderBoardFlag) VersionCheck();
-        SignIn();
+        if (!SignedOutByPlayer()) SignIn();
     } catch (const std::exception& e) {
         LogMgr::Error("GameGoogleManager::Start Error =", e.what());
     }
@@ -90,33 +93,90 @@ void GameGoogleManager::start() {
 
 // ---- Sign-in
 
-void GameGoogleManager::SignIn() {
-    if (GAuthented) return;
+void GameGoogleManager::SignIn() { signIn({}); }
+
+void GameGoogleManager::signIn(std::function<void(bool)> then) {
+    if (GAuthented) {
+        if (then) then(true);
+        return;
+    }
+    if (then) afterSignIn_.push_back(std::move(then));
+    if (signingIn_) return;  // the attempt on its way answers this one too
     try {
         if (!client) throw std::runtime_error("no game-services client");
-        // A failed sign-in only shows as "Not UserID": the error text is not used.
+        cancelInvoke("SignInRetry");
+        retryDelay_ = 0;
+        signingIn_ = true;
+        // A failed sign-in shows as "Not UserID" in ClsData; the header says "Guest" and why.
         client->authenticate([this](bool success, const std::string&) { onSignIn(success); });
     } catch (const std::exception& e) {
+        signingIn_ = false;
         LogMgr::Error("GameGoogleManager::SignIn Error =", e.what());
+        onSignIn(false);
     }
 }
 
 // Every sign-in completes here, whoever started it: the name, the flag and the leaderboard caches.
 void GameGoogleManager::onSignIn(bool success) {
+    signingIn_ = false;
     if (success) {
         ClsData::G_UserID = client->localUserName();
         GAuthented = true;
+        failedSignIns_ = 0;
+        retryDelay_ = 0;
+        cancelInvoke("SignInRetry");
         LoadScore();
     } else {
         ClsData::G_UserID = "Not UserID";
         GAuthented = false;
+        scheduleSignInRetry();
     }
+    auto waiting = std::move(afterSignIn_);
+    afterSignIn_.clear();
+    for (auto& then : waiting) then(success);
+}
+
+void GameGoogleManager::scheduleSignInRetry() {
+    if (SignedOutByPlayer() || !client) return;
+    ++failedSignIns_;
+    double delay = kFirstRetrySeconds;
+    for (int k = 1; k < failedSignIns_ && delay < kLongestRetrySeconds; ++k) delay *= 2;
+    const auto retryAfter = static_cast<double>(client->lastSignInFailure().retryAfter.count());
+    retryDelay_ = std::max(std::min(delay, kLongestRetrySeconds), retryAfter);
+    invoke("SignInRetry", retryDelay_, [this] {
+        retryDelay_ = 0;
+        if (!GAuthented && !SignedOutByPlayer()) SignIn();
+    });
 }
 
 void GameGoogleManager::SignOut() {
     if (client) client->signOut();
     ClsData::G_UserID = "Not UserID";
     GAuthented = false;
+    cancelInvoke("SignInRetry");
+    retryDelay_ = 0;
+    if (signInChoice_) signInChoice_->remember(true);
+}
+
+void GameGoogleManager::SignInByPlayer(std::function<void(bool)> then) {
+    if (signInChoice_ && signInChoice_->signedOut()) signInChoice_->remember(false);
+    failedSignIns_ = 0;
+    signIn(std::move(then));
+}
+
+bool GameGoogleManager::SignedOutByPlayer() const { return signInChoice_ && signInChoice_->signedOut(); }
+
+std::string GameGoogleManager::PlayerName(bool* guest) const {
+    const std::string name = CheckLogin() ? client->localUserName() : std::string();
+    if (guest != nullptr) *guest = name.empty();
+    return name.empty() ? std::string(N_("Guest")) : name;
+}
+
+bool GameGoogleManager::Offline() const { return client && !client->serverReachable(); }
+
+std::string GameGoogleManager::SignInProblemText() const {
+    if (!client || CheckLogin()) return "";
+    return services::signInProblemText(client->lastSignInFailure().problem);
 }
 
 services::ServerGameServices* GameGoogleManager::serverClient() {
@@ -124,7 +184,12 @@ services::ServerGameServices* GameGoogleManager::serverClient() {
     return dynamic_cast<services::ServerGameServices*>(client.get());
 }
 
-void GameGoogleManager::AccountChanged() { onSignIn(CheckLogin()); }
+// An account screen sign-in is the player's own: it ends a sign-out.
+void GameGoogleManager::AccountChanged() {
+    const bool signedIn = CheckLogin();
+    if (signedIn && signInChoice_ && signInChoice_->signedOut()) signInChoice_->remember(false);
+    onSignIn(signedIn);
+}
 
 bool GameGoogleManager::CheckLogin() const { return client && client->isAuthenticated(); }
 

@@ -6,7 +6,9 @@
 // Every service completion arrives on the main thread in a later frame; the cloud flows are small
 // state machines advanced only by those completions.
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@
 namespace services {
 class CompletionQueue;
 class ServerGameServices;
+class SignInChoice;
 }  // namespace services
 
 class GameGoogleManager : public engine::Component, public engine::SingleInstance<GameGoogleManager> {
@@ -57,9 +60,26 @@ public:
     void start() override;
 
     // ---- Sign-in and version check
+    // A failed sign-in is tried again after 2, 4, 8, ... seconds (at most a minute, never sooner
+    // than the server's Retry-After) until one succeeds, unless the player signed out.
+    static constexpr double kFirstRetrySeconds = 2;
+    static constexpr double kLongestRetrySeconds = 60;
+
     void SignIn();
+    // The player's sign-out: remembered in the data folder, so nothing signs in again by itself.
     void SignOut();
+    // The player's own sign-in to the device's account (the account screen); clears a sign-out.
+    void SignInByPlayer(std::function<void(bool success)> then = {});
     bool CheckLogin() const;
+    bool SignedOutByPlayer() const;
+    // What the header names: the signed-in account's display name, else "Guest" (then guest is set).
+    std::string PlayerName(bool* guest = nullptr) const;
+    // The server could not be reached at the last request.
+    bool Offline() const;
+    // Why the last sign-in failed, as the player reads it ("" when it did not fail).
+    std::string SignInProblemText() const;
+    // Seconds until the next sign-in attempt; 0 when none is due.
+    double SignInRetryDelay() const { return retryDelay_; }
     // The server back end's client, for the account screen; nullptr with the local account.
     services::ServerGameServices* serverClient();
     // After the account screen signed in or out: the name, the flag and the caches follow the client.
@@ -106,6 +126,9 @@ public:
 private:
     void ensureClient();
     void ensureLeaderboardScreen();
+    // Signs in unless signed in already; then runs after the sign-in, success or not.
+    void signIn(std::function<void(bool success)> then);
+    void scheduleSignInRetry();
     void cloudStart(services::CloudFlow::Direction direction);
     void onSignIn(bool success);
     void loadBoard(const std::string& boardId, std::int64_t& cache, const char* errorLabel);
@@ -116,6 +139,12 @@ private:
     std::unique_ptr<services::CompletionQueue> queue_;
     std::unique_ptr<services::RealtimeDatabase> database_;
     std::unique_ptr<services::MobileAds> mobileAds_;
+    std::unique_ptr<services::SignInChoice> signInChoice_;
+    bool signingIn_ = false;
+    std::vector<std::function<void(bool)>> afterSignIn_;
+    int failedSignIns_ = 0;  // since the last success
+    double retryDelay_ = 0;
+    std::optional<services::CloudFlow::Direction> cloudAfterSignIn_;  // a press waiting for its sign-in
     int interstitialRequests_ = 0;
     int bannerAttempts_ = 0;
     std::string lastVersionOffer_;

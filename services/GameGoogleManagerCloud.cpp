@@ -1,23 +1,55 @@
 // GameGoogleManager: the front of the cloud copy. The buttons start a save or a load here; the
 // flow itself, its slots and their pieces are services::CloudFlow and services::CloudSlots.
+#include "engine/Translation.h"
 #include "services/CloudSlots.h"
+#include "services/GameCalls.h"
 #include "services/GameGoogleManager.h"
+
+namespace {
+
+void showWaiting(services::CloudFlow::Direction direction, bool on) {
+    if (direction == services::CloudFlow::Direction::Save)
+        services::gamecalls::showCloudSaveLoading(on);
+    else
+        services::gamecalls::showCloudLoadLoading(on);
+}
+
+const char* failedTitle(services::CloudFlow::Direction direction) {
+    return direction == services::CloudFlow::Direction::Save ? N_("Cloud Save Failed") : N_("Cloud Load Failed");
+}
+
+}  // namespace
 
 void GameGoogleManager::SaveToCloudStart() { cloudStart(services::CloudFlow::Direction::Save); }
 
 void GameGoogleManager::LoadFromCloudStart() { cloudStart(services::CloudFlow::Direction::Load); }
 
+// Signed out after an outage, a press signs in first and then runs the flow, or says why it
+// cannot; signed out by the player, it signs in to nothing and says so.
 void GameGoogleManager::cloudStart(services::CloudFlow::Direction direction) {
     if (Cloudflag()) return;
-    if (!CheckLogin()) {
-        // Signed out: a sign-in and no flow; a later press starts it anew.
-        SignIn();
+    if (CheckLogin()) {
+        cloud_->start(direction);
         return;
     }
-    cloud_->start(direction);
+    if (SignedOutByPlayer()) {
+        services::gamecalls::showNotice(failedTitle(direction),
+                                        N_("You are signed out. Sign in on the account screen first."));
+        return;
+    }
+    cloudAfterSignIn_ = direction;
+    showWaiting(direction, true);
+    signIn([this, direction](bool success) {
+        cloudAfterSignIn_.reset();
+        showWaiting(direction, false);
+        if (success && CheckLogin())
+            cloud_->start(direction);
+        else
+            services::gamecalls::showNotice(failedTitle(direction), SignInProblemText());
+    });
 }
 
-bool GameGoogleManager::Cloudflag() const { return cloud_->running(); }
+bool GameGoogleManager::Cloudflag() const { return cloud_->running() || cloudAfterSignIn_.has_value(); }
 
 int GameGoogleManager::CloudSaveData() const { return cloud_->step(); }
 

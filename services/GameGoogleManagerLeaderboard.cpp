@@ -2,6 +2,7 @@
 // posted only when they beat what this device last knew the board to hold.
 #include <string>
 
+#include "engine/Translation.h"
 #include "game/ClsData.h"
 #include "game/LogMgr.h"
 #include "services/GameCalls.h"
@@ -88,19 +89,24 @@ void GameGoogleManager::loadBoard(const std::string& boardId, std::int64_t& cach
     });
 }
 
+// The screen opens at once with "Loading..."; the boards or the reason they cannot be shown follow.
 void GameGoogleManager::ShowLeaderboardUI() {
     ensureClient();
     ensureLeaderboardScreen();
-    if (!CheckLogin()) {
-        client->authenticate([this](bool success, const std::string&) {
-            onSignIn(success);  // completes the sign-in as the one at start-up does
-            if (success) {
-                client->showLeaderboardUI();
-            } else {
-                SignIn();
-            }
-        });
+    LeaderboardScreen->showLoading();
+    if (CheckLogin()) {
+        client->showLeaderboardUI();
+        return;
     }
-    // Shows nothing while the player is not signed in yet.
-    client->showLeaderboardUI();
+    if (SignedOutByPlayer()) {
+        LeaderboardScreen->showFailure(N_("You are signed out. Sign in on the account screen first."));
+        return;
+    }
+    // A failed sign-in is tried again by the retry that every failure schedules.
+    signIn([this](bool success) {
+        if (success && CheckLogin())
+            client->showLeaderboardUI();
+        else if (LeaderboardScreen != nullptr)
+            LeaderboardScreen->showFailure(SignInProblemText());
+    });
 }

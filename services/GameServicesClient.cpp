@@ -2,10 +2,22 @@
 
 #include <utility>
 
+#include "engine/Translation.h"
 #include "services/LocalAccountStore.h"
 #include "services/ServiceFaults.h"
 
 namespace services {
+
+const char* signInProblemText(SignInProblem problem) {
+    switch (problem) {
+        case SignInProblem::None: return "";
+        case SignInProblem::Unreachable: return N_("The server cannot be reached. Check the connection.");
+        case SignInProblem::TooManyTries: return N_("Too many tries. Wait a moment.");
+        case SignInProblem::Busy: return N_("The server cannot do this now. Try again later.");
+        case SignInProblem::Refused: return N_("The server refused the sign-in.");
+    }
+    return "";
+}
 
 SavedGameRequestStatus openRefusal(bool signedIn, bool savedGamesEnabled, const std::string& filename) {
     if (!signedIn) return SavedGameRequestStatus::AuthenticationError;

@@ -42,7 +42,29 @@ public:
     virtual ~LeaderboardScreen() = default;
     virtual void showBoards(const std::vector<LeaderboardSummary>& boards) = 0;
     virtual bool isShowing() const = 0;
+    // Opens the screen at once with "Loading..." until showBoards or showFailure.
+    virtual void showLoading() {}
+    // The boards could not be shown: message says why (a translatable text).
+    virtual void showFailure(const std::string& message) { (void)message; }
 };
+
+// ---- Why a sign-in did not succeed
+
+enum class SignInProblem {
+    None,
+    Unreachable,   // no answer: the server is down, cut off or too slow
+    TooManyTries,  // refused for now (rate-limited); retryAfter says for how long
+    Busy,          // the server answered that it cannot serve now
+    Refused,       // the server refused this identity, or the client could not ask
+};
+
+struct SignInFailure {
+    SignInProblem problem = SignInProblem::None;
+    std::chrono::seconds retryAfter{0};  // the server's Retry-After; 0 when none
+};
+
+// The text a player reads for a sign-in problem ("" for none).
+const char* signInProblemText(SignInProblem problem);
 
 // ---- Saved games
 
@@ -108,6 +130,10 @@ public:
     virtual bool isAuthenticated() const = 0;
     virtual std::string localUserId() const = 0;
     virtual std::string localUserName() const = 0;
+    // Why the last sign-in failed (None after a success or before any).
+    virtual SignInFailure lastSignInFailure() const { return {}; }
+    // False while the last request had no answer from the server; true for a local account.
+    virtual bool serverReachable() const { return true; }
 
     // Leaderboards. A post completes with false when it was not recorded; a load completes with
     // the board's default page (empty when it could not be loaded).

@@ -1,5 +1,7 @@
 #include "services/LocalGameServices.h"
 
+#include "engine/Translation.h"
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -76,12 +78,14 @@ void LocalGameServices::initialize(const ClientConfiguration& configuration) {
 
 void LocalGameServices::authenticate(std::function<void(bool, const std::string&)> done) {
     bool ok = false;
+    bool switchedOff = false;
     std::string error;
     ++stats_.authenticateCalls;
     if (!initialized_) {
         error = "client not initialised";
     } else if (ServiceFaults::consume(ServiceFault::SignIn)) {
         error = "sign-in switched off";
+        switchedOff = true;
     } else {
         try {
             const std::string name = configuredName_.empty() ? systemUserName() : configuredName_;
@@ -93,6 +97,8 @@ void LocalGameServices::authenticate(std::function<void(bool, const std::string&
         }
     }
     if (!ok) player_.reset();
+    // The fault switch stands for a service that does not answer.
+    lastFailure_ = ok ? SignInFailure{} : SignInFailure{switchedOff ? SignInProblem::Unreachable : SignInProblem::Refused, {}};
     debug(ok ? "signed in as " + player_->displayName : "sign-in failed: " + error);
     queue_.deliverLater([done = std::move(done), ok, error] { done(ok, error); });
 }
@@ -174,6 +180,7 @@ std::vector<LeaderboardSummary> LocalGameServices::summaries() {
 void LocalGameServices::showLeaderboardUI() {
     if (!player_) {
         debug("leaderboard screen: no player signed in");
+        if (screen_ != nullptr) screen_->showFailure(N_("Not signed in."));
         return;
     }
     try {
@@ -185,6 +192,7 @@ void LocalGameServices::showLeaderboardUI() {
         });
     } catch (const std::exception& e) {
         debug(std::string("leaderboard screen failed: ") + e.what());
+        if (screen_ != nullptr) screen_->showFailure(N_("The boards could not be read. Try again later."));
     }
 }
 

@@ -50,6 +50,7 @@ public:
     bool isAuthenticated() const override { return player_.has_value(); }
     std::string localUserId() const override { return player_ ? player_->playerId : std::string(); }
     std::string localUserName() const override { return player_ ? player_->displayName : std::string(); }
+    SignInFailure lastSignInFailure() const override { return lastFailure_; }
 
     void reportScore(std::int64_t score, const std::string& boardId, std::function<void(bool)> done) override;
     void loadScores(const std::string& boardId,
@@ -90,6 +91,7 @@ private:
     std::unique_ptr<LocalAccountStore> store_;
     std::optional<StoredProfile> player_;
     OpenedSlots openSlots_;
+    SignInFailure lastFailure_;
     LeaderboardScreen* screen_ = nullptr;
     LocalGameServicesStats stats_;
 };

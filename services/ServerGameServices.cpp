@@ -50,10 +50,13 @@ template <class Result>
 void ServerGameServices::run(std::function<Result(Worker&)> work, std::function<void(Result&)> land) {
     const CompletionQueue::Poster poster = queue_.poster();
     const long long issued = queue_.frame();
-    worker_->enqueue([poster, issued, alive = alive_, work = std::move(work), land = std::move(land)](Worker& worker) mutable {
+    worker_->enqueue([this, poster, issued, alive = alive_, work = std::move(work), land = std::move(land)](Worker& worker) mutable {
         auto result = std::make_shared<Result>(work(worker));
-        poster.post([alive, result, land = std::move(land)] {
-            if (*alive) land(*result);
+        const bool reachable = worker.reachable();
+        poster.post([this, alive, result, reachable, land = std::move(land)] {
+            if (!*alive) return;
+            reachable_ = reachable;
+            land(*result);
         }, issued);
     });
 }
@@ -68,6 +71,7 @@ void ServerGameServices::authenticate(std::function<void(bool, const std::string
     if (!initialized_ || ServiceFaults::consume(ServiceFault::SignIn)) {
         const std::string error = initialized_ ? "sign-in switched off" : "client not initialised";
         player_.reset();
+        lastFailure_ = {initialized_ ? SignInProblem::Unreachable : SignInProblem::Refused, {}};
         debug("sign-in failed: " + error);
         queue_.deliverLater([done = std::move(done), error] { done(false, error); });
         return;
@@ -79,6 +83,7 @@ void ServerGameServices::authenticate(std::function<void(bool, const std::string
                 player_ = Player{result.accountId, result.displayName, result.loginName};
             else
                 player_.reset();
+            lastFailure_ = result.ok ? SignInFailure{} : result.failure;
             debug(result.ok ? "signed in as " + result.displayName : "sign-in failed: " + result.error);
             done(result.ok, result.error);
         });
@@ -186,6 +191,7 @@ void ServerGameServices::loadScores(const std::string& boardId,
 void ServerGameServices::showLeaderboardUI() {
     if (!player_) {
         debug("leaderboard screen: no player signed in");
+        if (screen_ != nullptr) screen_->showFailure(N_("Not signed in."));
         return;
     }
     run<std::optional<std::vector<LeaderboardSummary>>>(
@@ -219,7 +225,12 @@ void ServerGameServices::showLeaderboardUI() {
         },
         [this](std::optional<std::vector<LeaderboardSummary>>& list) {
             debug(list ? "leaderboard screen" : "leaderboard screen failed: the server did not answer");
-            if (list && screen_ != nullptr) screen_->showBoards(*list);
+            if (screen_ == nullptr) return;
+            if (list)
+                screen_->showBoards(*list);
+            else
+                screen_->showFailure(reachable_ ? N_("The server cannot do this now. Try again later.")
+                                                : N_("The server cannot be reached. Check the connection."));
         });
 }
 

@@ -66,6 +66,8 @@ public:
     bool isAuthenticated() const override { return player_.has_value(); }
     std::string localUserId() const override { return player_ ? player_->accountId : std::string(); }
     std::string localUserName() const override { return player_ ? player_->displayName : std::string(); }
+    SignInFailure lastSignInFailure() const override { return lastFailure_; }
+    bool serverReachable() const override { return reachable_; }
 
     void reportScore(std::int64_t score, const std::string& boardId, std::function<void(bool)> done) override;
     void loadScores(const std::string& boardId,
@@ -115,6 +117,8 @@ private:
     bool active_ = false;
     std::optional<Player> player_;
     OpenedSlots openSlots_;
+    SignInFailure lastFailure_;
+    bool reachable_ = true;  // as of the last completion that landed
     LeaderboardScreen* screen_ = nullptr;
     std::shared_ptr<bool> alive_;  // false once this client is gone: its completions are dropped
     std::shared_ptr<Worker> worker_;

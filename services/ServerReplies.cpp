@@ -99,6 +99,26 @@ std::string accountMessage(const Reply& reply) {
     }
 }
 
+SignInFailure failureOf(const Reply& reply) {
+    SignInFailure failure;
+    failure.retryAfter = reply.retryAfter;
+    if (reply.status == 0)
+        failure.problem = SignInProblem::Unreachable;
+    else if (reply.status == 429)
+        failure.problem = SignInProblem::TooManyTries;
+    else if (reply.status >= 500)
+        failure.problem = SignInProblem::Busy;
+    else
+        failure.problem = SignInProblem::Refused;
+    return failure;
+}
+
+std::chrono::seconds retryAfterOf(const std::string& text) {
+    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::chrono::seconds(0);
+    return std::chrono::seconds(std::stoi(text));
+}
+
 std::string withoutTrailingSlash(std::string url) {
     while (!url.empty() && url.back() == '/') url.pop_back();
     return url;

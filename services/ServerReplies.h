@@ -1,6 +1,7 @@
 #pragma once
 // The replies of lumen-server as the game reads them: every field is untrusted and checked for
 // its type and bounds; a reply with any field out of place reads as nothing.
+#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -21,6 +22,7 @@ struct Reply {
     int status = 0;
     nlohmann::json body;
     std::string error;
+    std::chrono::seconds retryAfter{0};  // the reply's Retry-After, when it gave one
     bool ok() const { return status >= 200 && status < 300; }
 };
 
@@ -28,7 +30,13 @@ struct SignIn {
     bool ok = false;
     std::string error;
     std::string accountId, displayName, loginName;
+    SignInFailure failure;
 };
+
+// What a refused or unanswered sign-in request tells the player.
+SignInFailure failureOf(const Reply& reply);
+// A Retry-After of whole seconds (the server sends no dates); 0 for none or anything else.
+std::chrono::seconds retryAfterOf(const std::string& text);
 
 std::optional<std::int64_t> integerOf(const nlohmann::json& object, const char* key, std::int64_t min = 0,
                                       std::int64_t max = std::numeric_limits<std::int64_t>::max());

@@ -77,6 +77,7 @@ SignIn ServerGameServices::Worker::signInStored() {
     } catch (const std::exception& e) {
         SignIn result;
         result.error = e.what();
+        result.failure.problem = SignInProblem::Refused;
         return result;
     }
     if (stored.empty()) return signInDevice();
@@ -90,6 +91,7 @@ SignIn ServerGameServices::Worker::signInStored() {
     const auto name = textOf(info.body, "display_name", kMaxDisplayNameBytes);
     if (!info.ok() || !account || !name) {
         result.error = info.ok() ? "the account reply is malformed" : "sign-in refused: " + info.error;
+        result.failure = info.ok() ? SignInFailure{SignInProblem::Refused, {}} : failureOf(info);
         return result;
     }
     token_ = stored;
@@ -108,6 +110,7 @@ SignIn ServerGameServices::Worker::signInDevice() {
         identity = DeviceIdentity::loadOrCreate(identityPath_);
     } catch (const std::exception& e) {
         result.error = e.what();
+        result.failure.problem = SignInProblem::Refused;
         return result;
     }
     json body = {{"device_id", identity.deviceId}, {"device_secret", identity.secret}};
@@ -158,6 +161,7 @@ SignIn ServerGameServices::Worker::adoptSession(const Reply& reply, bool device)
     const auto name = textOf(reply.body, "display_name", kMaxDisplayNameBytes);
     if (!reply.ok() || !token || token->size() != 64 || !account || !name) {
         result.error = reply.ok() ? "the sign-in reply is malformed" : "sign-in refused: " + reply.error;
+        result.failure = reply.ok() ? SignInFailure{SignInProblem::Refused, {}} : failureOf(reply);
         return result;
     }
     token_ = *token;
@@ -172,6 +176,7 @@ SignIn ServerGameServices::Worker::adoptSession(const Reply& reply, bool device)
 
 Reply ServerGameServices::Worker::send(const std::string& method, const std::string& path, const json* body, const std::string& token) {
     Reply reply = exchange(method, path, body, token);
+    if (!closing_) reachable_ = reply.status != 0;
     std::lock_guard lock(mutex_);
     ++stats_.requests;
     if (!reply.ok()) ++stats_.failures;
@@ -246,6 +251,7 @@ Reply ServerGameServices::Worker::exchange(const std::string& method, const std:
         }
         reply.status = result->status;
         reply.body = std::move(*parsed);
+        reply.retryAfter = retryAfterOf(result->get_header_value("Retry-After"));
         if (!reply.ok())
             reply.error = "status " + std::to_string(reply.status) + " " + textOf(reply.body, "error", 200).value_or("");
     } catch (const std::exception& e) {

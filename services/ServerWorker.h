@@ -43,6 +43,8 @@ public:
     void signOut();
 
     bool signedIn() const { return !token_.empty(); }
+    // Whether the last request was answered at all.
+    bool reachable() const { return reachable_; }
 
 private:
     void forgetStoredSession();
@@ -60,6 +62,7 @@ private:
     std::unique_ptr<httplib::Client> client_;
     std::string token_;
     bool deviceSession_ = false;
+    bool reachable_ = true;
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;

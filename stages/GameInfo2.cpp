@@ -59,7 +59,6 @@ engine::Sprite* GameInfo2::swatch(int i) const {
 void GameInfo2::SetText() {
     try {
         StageValue = 0;
-        setLabel(LblUserID, ClsData::G_UserID);
         setLabel(LblPageInfo, std::to_string(ClsData::G_CurrPage) + "/" + std::to_string(ClsData::G_TotPage));
 
         const int mode = ClsData::G_GameMode;

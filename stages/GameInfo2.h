@@ -39,7 +39,7 @@ public:
     engine::Sprite* SprC05 = nullptr;
     engine::Sprite* SprC06 = nullptr;
     engine::Sprite* SprC07 = nullptr;
-    engine::Label* LblUserID = nullptr;        // signed-in player's name
+    engine::Label* LblUserID = nullptr;        // the header's account name (written by the app's header)
     engine::Sprite* SprScoreImg = nullptr;     // "SprScoreImg1" (score) or "SprScoreImg2" (beads)
     engine::Label* SprMode1LblScore = nullptr; // S star total
     engine::Label* SprMode2LblScore = nullptr; // B star total

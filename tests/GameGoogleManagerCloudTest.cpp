@@ -478,7 +478,9 @@ TEST_F(CloudFlow, PressesWhileAFlowRunsDoNothing) {
 
 class CloudSignedOut : public CloudFlow, public testing::WithParamInterface<bool> {};
 
-TEST_P(CloudSignedOut, APressStartsASignInAndNoFlow) {
+// After a failed sign-in (an outage), a press signs in first and then runs its flow: the first
+// press saves or loads, it never signs in silently and does nothing.
+TEST_P(CloudSignedOut, APressAfterAFailedSignInSignsInAndThenRunsTheFlow) {
     const bool saving = GetParam();
     ServiceFaults::failNext(ServiceFault::SignIn);
     scene_->begin();
@@ -486,19 +488,28 @@ TEST_P(CloudSignedOut, APressStartsASignInAndNoFlow) {
     const int attempts = account().stats().authenticateCalls;
 
     saving ? online_->SaveToCloudStart() : online_->LoadFromCloudStart();
-    EXPECT_FALSE(online_->Cloudflag());
-    EXPECT_EQ(online_->CloudSaveData(), 0);
-    EXPECT_FALSE(shown(saving ? "SprCloudSaveLoading" : "SprCloudLoadLoading"));
+    EXPECT_TRUE(online_->Cloudflag()) << "a second press waits for this one";
+    EXPECT_TRUE(shown(saving ? "SprCloudSaveLoading" : "SprCloudLoadLoading"));
     EXPECT_EQ(account().stats().authenticateCalls, attempts + 1);
-    ASSERT_TRUE(runUntil([this] { return online_->GAuthented; }));
-    EXPECT_EQ(ClsData::G_UserID, "Tester");
-    EXPECT_EQ(account().stats().slotsOpened, 0);
-
-    // Signed in now: the next press runs the flow.
-    saving ? online_->SaveToCloudStart() : online_->LoadFromCloudStart();
-    EXPECT_TRUE(online_->Cloudflag());
     finishFlow();
+    EXPECT_TRUE(online_->GAuthented);
+    EXPECT_EQ(ClsData::G_UserID, "Tester");
     EXPECT_GT(account().stats().slotsOpened, 0);
+    EXPECT_EQ(notice(), "");
+}
+
+// A press whose sign-in fails says why, and opens no slot.
+TEST_P(CloudSignedOut, APressWhoseSignInFailsSaysWhy) {
+    const bool saving = GetParam();
+    ServiceFaults::setAlways(ServiceFault::SignIn, true);
+    scene_->begin();
+    ASSERT_TRUE(runUntil([] { return ClsData::G_UserID == "Not UserID"; }));
+    saving ? online_->SaveToCloudStart() : online_->LoadFromCloudStart();
+    finishFlow();
+    EXPECT_FALSE(online_->Cloudflag());
+    EXPECT_FALSE(shown(saving ? "SprCloudSaveLoading" : "SprCloudLoadLoading"));
+    EXPECT_EQ(notice(), "The server cannot be reached. Check the connection.");
+    EXPECT_EQ(account().stats().slotsOpened, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(SaveAndLoad, CloudSignedOut, testing::Bool(),

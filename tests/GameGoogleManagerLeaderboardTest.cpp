@@ -268,14 +268,20 @@ TEST_F(Leaderboards, SignedOutTheButtonSignsInFirstThenShowsTheBoards) {
     EXPECT_EQ(account().stats().scoreLoads, loads + 3);
 }
 
-TEST_F(Leaderboards, SignedOutAFailedSignInIsTriedOnceMoreAndNoBoardsShow) {
+// The press always answers: the screen shows at once and then says why no board can be shown.
+TEST_F(Leaderboards, SignedOutAFailedSignInSaysWhyOnTheScreen) {
     ServiceFaults::setAlways(ServiceFault::SignIn, true);
     scene_->begin();
     ASSERT_TRUE(runUntil([] { return ClsData::G_UserID == "Not UserID"; }));
     online_->ShowLeaderboardUI();
+    auto* panel = dynamic_cast<services::LeaderboardPanel*>(online_->LeaderboardScreen);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isShowing());
+    EXPECT_EQ(panel->boardsStatus(), "Loading...");
     step(5);
-    EXPECT_FALSE(online_->LeaderboardScreen->isShowing());
-    EXPECT_EQ(account().stats().authenticateCalls, 3);
+    EXPECT_TRUE(panel->isShowing());
+    EXPECT_EQ(panel->boardsStatus(), "The server cannot be reached. Check the connection.");
+    EXPECT_EQ(account().stats().authenticateCalls, 2);
     EXPECT_EQ(ClsData::G_UserID, "Not UserID");
 }
 

@@ -120,7 +120,6 @@ TEST_F(PlayPanel, StarTotalsAndTheEndlessBest) {
 TEST_F(PlayPanel, EndlessTexts) {
     ClsData::G_GameMode = 3;
     ClsData::G_EndlessHCurrScore = 98765;
-    ClsData::G_UserID = "Player One";
     ClsData::G_CurrStage = -1;
     info->LblClearMsg->text = "old";
     info->SetText();
@@ -128,7 +127,6 @@ TEST_F(PlayPanel, EndlessTexts) {
     EXPECT_EQ(info->LblSaveValue->text, "Endless");
     EXPECT_EQ(info->LblHScore->text, "98,765");
     EXPECT_EQ(info->LblClearMsg->text, "");
-    EXPECT_EQ(info->LblUserID->text, "Player One");
     EXPECT_FALSE(info->SprStageSave->activeSelf());
     EXPECT_EQ(targetStars(), "000");
 

@@ -34,7 +34,7 @@ protected:
     }
 
     // The game started on its own data folder, as a player named playerName, and signed in.
-    void installation(const std::string& folder, const std::string& playerName) {
+    void installation(const std::string& folder, const std::string& playerName, bool signsIn = true) {
         scene.reset();
         ClsData::reset();
         AesEncryptor::resetForTests();
@@ -47,7 +47,9 @@ protected:
         scene = std::make_unique<engine::Scene>(info);
         app::buildGameScene(*scene);
         scene->begin();
-        ASSERT_TRUE(runUntil([] { return GameGoogleManager::instance->GAuthented; }));
+        if (signsIn) {
+            ASSERT_TRUE(runUntil([] { return GameGoogleManager::instance->GAuthented; }));
+        }
         toMenu();
     }
     std::string identityFile(const std::string& folder) const {
@@ -160,8 +162,17 @@ TEST_F(AccountScreen, APasswordSignInLastsBeyondTheRunWithItsTokenKeptOwnerOnlyA
     openAccountScreen();
     click("AccountSignOut");
     EXPECT_EQ(engine::readWholeFile(identityFile("c")).find("session_token"), std::string::npos);
-    installation("c", "Cid");  // signed out: the installation's own account again
+    // Signed out on purpose: the next start signs in to nothing, not even the device's own account.
+    installation("c", "Cid", false);
+    run(5);
+    EXPECT_FALSE(GameGoogleManager::instance->GAuthented);
+    EXPECT_EQ(text("LblUserID"), "Guest");
+    openAccountScreen();
+    click("AccountSignInDevice");  // the player's own sign-in: the installation's account again
+    ASSERT_TRUE(runUntil([] { return GameGoogleManager::instance->GAuthented; }));
     EXPECT_EQ(userId(), cid);
+    step();  // the header reads the account at its next frame
+    EXPECT_EQ(text("LblUserID"), "Cid");
 }
 
 TEST_F(AccountScreen, ASessionTheServerEndedFallsBackToTheDeviceAccountAndIsForgotten) {
@@ -200,7 +211,9 @@ TEST_F(AccountScreen, TheBoardPageShowsTwoPlayersWithNamesRanksAndThePlayersOwnL
     click("LoadLeaderBoard");
     auto* boards = dynamic_cast<services::LeaderboardPanel*>(GameGoogleManager::instance->LeaderboardScreen);
     ASSERT_NE(boards, nullptr);
-    ASSERT_TRUE(runUntil([&] { return boards->isShowing(); }));
+    EXPECT_TRUE(boards->isShowing()) << "the press shows the screen at once";
+    EXPECT_EQ(boards->boardsStatus(), "Loading...");
+    ASSERT_TRUE(runUntil([&] { return boards->boardsStatus().empty(); }));
     click("LeaderboardRow0");
     ASSERT_TRUE(boards->showingPage());
     ASSERT_TRUE(runUntil([&] { return boards->LineName[0]->text == "Ann"; }));
