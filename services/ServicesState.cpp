@@ -13,6 +13,9 @@ nlohmann::json onlineState() {
     const GameGoogleManager* online = GameGoogleManager::instance;
     state["signedIn"] = online != nullptr && online->CheckLogin();
     state["GAuthented"] = online != nullptr && online->GAuthented;
+    state["offline"] = online != nullptr && online->Offline();
+    state["signedOutByPlayer"] = online != nullptr && online->SignedOutByPlayer();
+    state["signInRetryIn"] = online != nullptr ? online->SignInRetryDelay() : 0.0;
     state["Cloudflag"] = online != nullptr && online->Cloudflag();
     state["CloudSaveData"] = online != nullptr ? online->CloudSaveData() : 0;
     state["versionOffer"] = online != nullptr ? online->lastVersionOffer() : std::string();

@@ -1,0 +1,241 @@
+// What the whole game shows of its online state over a real lumen-server: the header names the
+// account signed in now after every change, "Guest" and an offline mark while the server cannot
+// be reached, a sign-in that follows the server when it comes back, the first cloud save after
+// an outage that saves, and a leaderboard press that always answers.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+#include "GameSceneFixture.h"
+#include "ServerHarness.h"
+#include "app/AccountPanel.h"
+#include "app/LeaderboardPanel.h"
+#include "engine/ScriptRunner.h"
+#include "engine/Widgets.h"
+#include "services/GameGoogleManager.h"
+#include "services/ServerGameServices.h"
+
+namespace {
+
+// A loopback socket bound to a port of its own; listening, it takes connections and never answers.
+class LoopbackPort {
+public:
+    LoopbackPort() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            throw std::runtime_error("no loopback port");
+        port_ = ntohs(address.sin_port);
+    }
+    ~LoopbackPort() { release(); }
+    LoopbackPort(const LoopbackPort&) = delete;
+    LoopbackPort& operator=(const LoopbackPort&) = delete;
+    int port() const { return port_; }
+    void listenSilently() { ::listen(fd_, 16); }
+    // Frees the port for a server to listen on (nothing answers on it meanwhile).
+    void release() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+class OnlineState : public apptest::GameSceneFixture {
+protected:
+    void useServerAt(int port, int timeoutMs = 5000) {
+        BuildConfig config = BuildConfig::current();
+        config.servicesBackend = "server";
+        config.serverUrl = "http://127.0.0.1:" + std::to_string(port);
+        config.serverTimeoutMs = timeoutMs;
+        BuildConfig::setCurrent(config);
+    }
+
+    void installation(const std::string& folder, const std::string& playerName, bool signsIn = true) {
+        scene.reset();
+        ClsData::reset();
+        AesEncryptor::resetForTests();
+        BuildConfig config = BuildConfig::current();
+        config.playerName = playerName;
+        BuildConfig::setCurrent(config);
+        engine::PlatformInfo info;
+        info.persistentDataPath = (root() / folder).string();
+        info.dataPath = (root() / "install").string();
+        scene = std::make_unique<engine::Scene>(info);
+        app::buildGameScene(*scene);
+        scene->begin();
+        if (signsIn) {
+            ASSERT_TRUE(runUntil([] { return GameGoogleManager::instance->GAuthented; }));
+        }
+        toMenu();
+    }
+
+    bool runUntil(const std::function<bool()>& pred, std::chrono::seconds limit = std::chrono::seconds(20)) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+    GameGoogleManager& online() { return *GameGoogleManager::instance; }
+    services::ServerGameServices& server() { return *online().serverClient(); }
+    std::string header() {
+        step();  // the header reads the account at its next frame
+        return text("LblUserID");
+    }
+    bool offlineMarkShown() { return scene->find("LblOffline")->activeInHierarchy(); }
+
+    void openAccountScreen() {
+        click("MenuLeftHide");
+        run(1.5);
+        click("BtnAccount");
+        ASSERT_TRUE(AccountPanel::instance->isShowing());
+    }
+    std::string submit(const std::string& button, const std::string& name, const std::string& password) {
+        AccountPanel& panel = *AccountPanel::instance;
+        panel.FieldName->setText(name);
+        panel.FieldPassword->setText(password);
+        click(button);
+        EXPECT_TRUE(runUntil([&] { return !panel.busy(); }));
+        return panel.LblMessage->text;
+    }
+
+    int slotsOf(servertest::ServerHarness& harness, const std::string& accountId) {
+        auto db = harness.database();
+        pqxx::work work(*db);
+        return work.exec_params1("SELECT count(*) FROM slots WHERE account_id = $1", std::stoll(accountId))[0].as<int>();
+    }
+};
+
+TEST_F(OnlineState, TheHeaderNamesTheAccountSignedInNowAfterEveryChange) {
+    servertest::ServerHarness harness;
+    useServerAt(harness.server().port());
+    installation("a", "Ann");
+    openAccountScreen();
+    ASSERT_EQ(submit("AccountGiveCredentials", "ann.lee", "correct horse"), "This account now has that name and password.");
+
+    installation("c", "Cid");
+    EXPECT_EQ(header(), "Cid") << "right after start, before any stage opened";
+    openAccountScreen();
+    ASSERT_EQ(submit("AccountSignIn", "ann.lee", "correct horse"), "Signed in.");
+    EXPECT_EQ(header(), "Ann") << "after a sign-in to another account";
+    online().LoadFromCloudStart();
+    ASSERT_TRUE(runUntil([&] { return !online().Cloudflag(); }));
+    EXPECT_EQ(header(), "Ann") << "after a load";
+    openAccountScreen();
+    click("AccountSignOut");
+    EXPECT_EQ(header(), "Guest");
+    EXPECT_FALSE(offlineMarkShown());
+}
+
+// The server is down when the game starts and comes back later: offline, the header says
+// "Guest" with its offline mark (never the internal "Not UserID"); the game then signs in by itself.
+TEST_F(OnlineState, ServerDownAtStartThenBackSignsInByItself) {
+    LoopbackPort port;
+    useServerAt(port.port());
+    port.release();
+    installation("z", "Zoe", false);
+    ASSERT_TRUE(runUntil([&] { return ClsData::G_UserID == "Not UserID"; }));
+    EXPECT_EQ(header(), "Guest");
+    EXPECT_TRUE(offlineMarkShown());
+    EXPECT_GT(state()["signInRetryIn"].get<double>(), 0.0);
+
+    servertest::ServerHarness harness([&](server::ServerConfig& c) { c.port = port.port(); });
+    ASSERT_TRUE(runUntil([&] { return online().GAuthented; }));
+    EXPECT_EQ(header(), "Zoe");
+    EXPECT_FALSE(offlineMarkShown());
+    EXPECT_EQ(state()["signInRetryIn"].get<double>(), 0.0);
+}
+
+// The first Save press after an outage signs in and saves: the account holds the slots at once.
+TEST_F(OnlineState, TheFirstSaveAfterAnOutageSignsInAndSaves) {
+    LoopbackPort port;
+    useServerAt(port.port());
+    port.release();
+    installation("z", "Zoe", false);
+    ASSERT_TRUE(runUntil([&] { return ClsData::G_UserID == "Not UserID"; }));
+    servertest::ServerHarness harness([&](server::ServerConfig& c) { c.port = port.port(); });
+    ASSERT_FALSE(online().GAuthented) << "the press comes before the retry";
+
+    online().SaveToCloudStart();
+    EXPECT_TRUE(popupOpen("SprCloudSaveLoading"));
+    ASSERT_TRUE(runUntil([&] { return !online().Cloudflag(); }));
+    EXPECT_FALSE(popupOpen("SprCloudSaveMsg"));
+    EXPECT_FALSE(popupOpen("SprDataNotice"));
+    ASSERT_TRUE(online().GAuthented);
+    EXPECT_GE(slotsOf(harness, online().client->localUserId()), 2);
+}
+
+// Sign-out sticks: neither a Save press nor the next start signs in to the device's account.
+TEST_F(OnlineState, SignOutSticksThroughASavePressAndTheNextStart) {
+    servertest::ServerHarness harness;
+    useServerAt(harness.server().port());
+    installation("a", "Ann");
+    openAccountScreen();
+    click("AccountSignOut");
+    click("AccountClose");
+    online().SaveToCloudStart();
+    run(3);
+    EXPECT_FALSE(online().GAuthented);
+    EXPECT_TRUE(popupOpen("SprDataNotice"));
+    EXPECT_EQ(state().value("SprDataNoticeTitle", ""), "Cloud Save Failed");
+
+    installation("a", "Ann", false);
+    run(5);
+    EXPECT_FALSE(online().GAuthented);
+    EXPECT_EQ(header(), "Guest");
+    EXPECT_TRUE(state()["signedOutByPlayer"].get<bool>());
+}
+
+// The leaderboard press answers at once and, with the server down or not answering, says so
+// within the request deadline.
+TEST_F(OnlineState, TheLeaderboardPressAlwaysAnswers) {
+    struct Case {
+        const char* what;
+        bool listening;  // a server that takes the connection and never answers (paused)
+        std::string failure;
+    };
+    const Case cases[] = {
+        {"down", false, "The server cannot be reached. Check the connection."},
+        {"paused", true, "The server does not answer. Try again later."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoopbackPort port;
+        useServerAt(port.port(), 400);
+        if (c.listening)
+            port.listenSilently();
+        else
+            port.release();
+        installation(c.what, "Zoe", false);
+        click("LoadLeaderBoard");
+        auto* boards = dynamic_cast<services::LeaderboardPanel*>(online().LeaderboardScreen);
+        ASSERT_NE(boards, nullptr);
+        EXPECT_TRUE(boards->isShowing());
+        EXPECT_EQ(boards->boardsStatus(), "Loading...");
+        const auto pressed = std::chrono::steady_clock::now();
+        ASSERT_TRUE(runUntil([&] { return boards->boardsStatus() != "Loading..."; }, std::chrono::seconds(10)));
+        EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::seconds(5));
+        EXPECT_EQ(boards->boardsStatus(), c.failure);
+        EXPECT_TRUE(boards->isShowing());
+    }
+}
+
+}  // namespace
