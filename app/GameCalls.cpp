@@ -28,10 +28,6 @@ void showCloudLoadMessage(const CloudMessage& message) {
     PopUPMgr::instance->SetSprCloudLoadMsgStart(true);
 }
 
-void showNotice(const std::string& title, const std::string& message) {
-    if (PopUPMgr::instance != nullptr) PopUPMgr::instance->ShowDataNotice(title, message);
-}
-
 void showVersionUpdateRequired() {
     if (PopUPMgr::instance != nullptr) PopUPMgr::instance->SetVersionUP01Select(true);
 }

@@ -22,7 +22,6 @@ void saveSettingsFile();           // SoundMgr::FileSettingSave
 void returnToMenu();               // ObjectMgr::GameMenuClick
 void refreshStarSummary();         // GameInfo2::SetTextStar
 bool reloadStageLists();           // BeadListMgr::FileBeadStageListLoad; false when not done
-void showRestoredOptions();
-void showNotice(const std::string& title, const std::string& message);  // PopUPMgr::ShowDataNotice        // SoundMgr::ShowStoredOptions: controls and music follow ClsData
+void showRestoredOptions();        // SoundMgr::ShowStoredOptions: controls and music follow ClsData
 
 }  // namespace services::gamecalls

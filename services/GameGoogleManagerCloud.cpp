@@ -14,8 +14,12 @@ void showWaiting(services::CloudFlow::Direction direction, bool on) {
         services::gamecalls::showCloudLoadLoading(on);
 }
 
-const char* failedTitle(services::CloudFlow::Direction direction) {
-    return direction == services::CloudFlow::Direction::Save ? N_("Cloud Save Failed") : N_("Cloud Load Failed");
+// The flow's message pop-up, for a press that could not start its flow.
+void showNotStarted(services::CloudFlow::Direction direction, const char* text) {
+    if (direction == services::CloudFlow::Direction::Save)
+        services::gamecalls::showCloudSaveMessage({N_("Cloud Save Failed"), text});
+    else
+        services::gamecalls::showCloudLoadMessage({N_("Cloud Load Failed"), text});
 }
 
 }  // namespace
@@ -33,8 +37,7 @@ void GameGoogleManager::cloudStart(services::CloudFlow::Direction direction) {
         return;
     }
     if (SignedOutByPlayer()) {
-        services::gamecalls::showNotice(failedTitle(direction),
-                                        N_("You are signed out. Sign in on the account screen first."));
+        showNotStarted(direction, N_("You are signed out. Sign in on the account screen first."));
         return;
     }
     cloudAfterSignIn_ = direction;
@@ -45,7 +48,7 @@ void GameGoogleManager::cloudStart(services::CloudFlow::Direction direction) {
         if (success && CheckLogin())
             cloud_->start(direction);
         else
-            services::gamecalls::showNotice(failedTitle(direction), SignInProblemText());
+            showNotStarted(direction, services::signInProblemText(client->lastSignInFailure().problem));
     });
 }
 

@@ -495,7 +495,10 @@ TEST_P(CloudSignedOut, APressAfterAFailedSignInSignsInAndThenRunsTheFlow) {
     EXPECT_TRUE(online_->GAuthented);
     EXPECT_EQ(ClsData::G_UserID, "Tester");
     EXPECT_GT(account().stats().slotsOpened, 0);
-    EXPECT_EQ(notice(), "");
+    if (saving)
+        EXPECT_FALSE(shown("SprCloudSaveMsg"));
+    else  // the flow ran: it found that the account never saved
+        EXPECT_EQ(popupLabel("SprCloudLoadMsg", "Title"), "No Cloud Save Yet");
 }
 
 // A press whose sign-in fails says why, and opens no slot.
@@ -508,7 +511,9 @@ TEST_P(CloudSignedOut, APressWhoseSignInFailsSaysWhy) {
     finishFlow();
     EXPECT_FALSE(online_->Cloudflag());
     EXPECT_FALSE(shown(saving ? "SprCloudSaveLoading" : "SprCloudLoadLoading"));
-    EXPECT_EQ(notice(), "The server cannot be reached. Check the connection.");
+    const std::string popup = saving ? "SprCloudSaveMsg" : "SprCloudLoadMsg";
+    EXPECT_TRUE(shown(popup));
+    EXPECT_EQ(popupLabel(popup, "Message"), "The server cannot be reached. Check the connection.");
     EXPECT_EQ(account().stats().slotsOpened, 0);
 }
 

@@ -119,11 +119,6 @@ protected:
             for (const char* part : {"Title", "Message"}) popup.createChild(part).addComponent<engine::Label>();
             popupObject(name) = &popup;
         }
-        engine::SceneObject& notice = scene_->canvas().createChild("SprDataNotice");
-        notice.setActive(false);
-        popups_->SprDataNotice = &notice;
-        popups_->SprDataNoticeTitle = notice.createChild("Title").addComponent<engine::Label>();
-        popups_->SprDataNoticeMessage = notice.createChild("Message").addComponent<engine::Label>();
         managers.createChild("SoundMgr").addComponent<SoundMgr>();
         // Registered but never started: the tests fill the stage tables themselves.
         engine::SceneObject& stages = managers.createChild("BeadListMgr");
@@ -146,10 +141,6 @@ protected:
         engine::SceneObject* object = popupObject(popup)->find(part);
         auto* label = object != nullptr ? object->getComponent<engine::Label>() : nullptr;
         return label != nullptr ? label->text : std::string("(no label)");
-    }
-    // The notice pop-up's message while it is shown, else "".
-    std::string notice() const {
-        return popups_->SprDataNotice->activeSelf() ? popups_->SprDataNoticeMessage->text : std::string();
     }
 
     void writeDatabase(const std::string& json) {

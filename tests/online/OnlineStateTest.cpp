@@ -178,7 +178,6 @@ TEST_F(OnlineState, TheFirstSaveAfterAnOutageSignsInAndSaves) {
     EXPECT_TRUE(popupOpen("SprCloudSaveLoading"));
     ASSERT_TRUE(runUntil([&] { return !online().Cloudflag(); }));
     EXPECT_FALSE(popupOpen("SprCloudSaveMsg"));
-    EXPECT_FALSE(popupOpen("SprDataNotice"));
     ASSERT_TRUE(online().GAuthented);
     EXPECT_GE(slotsOf(harness, online().client->localUserId()), 2);
 }
@@ -194,8 +193,9 @@ TEST_F(OnlineState, SignOutSticksThroughASavePressAndTheNextStart) {
     online().SaveToCloudStart();
     run(3);
     EXPECT_FALSE(online().GAuthented);
-    EXPECT_TRUE(popupOpen("SprDataNotice"));
-    EXPECT_EQ(state().value("SprDataNoticeTitle", ""), "Cloud Save Failed");
+    EXPECT_TRUE(popupOpen("SprCloudSaveMsg"));
+    EXPECT_EQ(scene->find("SprCloudSaveMsg")->find("Message")->getComponent<engine::Label>()->text,
+              "You are signed out. Sign in on the account screen first.");
 
     installation("a", "Ann", false);
     run(5);
