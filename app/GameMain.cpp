@@ -84,11 +84,14 @@ constexpr const char* kHelpFooter =
     "in lumen(6).\n"
     "\n"
     "Environment: LUMEN_DATA_PATH (the folder holding assets/ when the installed one is missing),\n"
-    "LUMEN_CONFIG (the build configuration file), LUMEN_SERVICES_FAIL (services that fail),\n"
-    "XDG_DATA_HOME (holds the default save folder).\n"
+    "LUMEN_CONFIG (the build configuration file), LUMEN_SERVER_URL (play against this lumen-server\n"
+    "instead of the local account), LUMEN_SERVICES_FAIL (services that fail), XDG_DATA_HOME (holds\n"
+    "the default save folder).\n"
     "\n"
     "Exit status: 0 when the game ends normally, 1 when no window opens or the screenshot cannot\n"
-    "be written, 2 on a usage, script or data error.";
+    "be written, 2 on a usage, script or data error, 3 when the game cannot start: it is already\n"
+    "running on the same save folder, the data folder cannot be prepared, or the configuration's\n"
+    "cipher key is unusable.";
 
 // Help in the GNU layout: the usage line first, then the description, the options as
 // "-h, --help", and the notes.
@@ -125,17 +128,23 @@ std::string findInstalledDataPath() {
     }
     if (const char* env = std::getenv("LUMEN_DATA_PATH"); env != nullptr && *env != '\0' && holdsData(env))
         return env;
+#ifdef LUMEN_DEVELOPER_TREE
+    // A developer build runs from its build folder, inside the source tree or beside it. A
+    // packaged build has neither fallback, and holds no path of the machine that built it.
     for (fs::path dir = exeDir; !dir.empty(); dir = dir.parent_path()) {
         if (holdsData(dir)) return dir.string();
         if (dir == dir.root_path()) break;
     }
-    // A developer build outside its source tree; never reached by an installed program.
-    if (holdsData(LUMEN_SOURCE_DIR)) return LUMEN_SOURCE_DIR;
+    if (holdsData(LUMEN_DEVELOPER_TREE)) return LUMEN_DEVELOPER_TREE;
+#endif
     return {};
 }
 
 std::string versionText() {
-    return std::string("lumen ") + LUMEN_VERSION + "\n" + "Copyright (C) 2026 the Lumen developers.\n";
+    return std::string("lumen ") + LUMEN_VERSION + "\nCopyright (C) " LUMEN_COPYRIGHT ".\n" +
+           "License MIT: <https://opensource.org/license/mit/>.\n"
+           "This is free software: you are free to change and redistribute it.\n"
+           "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
 int runGame(int argc, char** argv) {

@@ -21,7 +21,11 @@ std::string languageFolder() {
     std::error_code ec;
     const std::string data = app::findInstalledDataPath();
     if (!data.empty() && std::filesystem::is_directory(data + "/locale", ec)) return data + "/locale";
-    return LUMEN_LOCALE_BUILD_DIR;
+#ifdef LUMEN_LOCALE_BUILD_DIR
+    return LUMEN_LOCALE_BUILD_DIR;  // a developer build, before it is installed
+#else
+    return data + "/locale";
+#endif
 }
 
 void applyLanguage(int index, const std::string& folder) {

@@ -1,12 +1,15 @@
 #include "engine/ScriptRunner.h"
 
+#include <algorithm>
 #include <cmath>
 #include <istream>
 #include <ostream>
 #include <sstream>
 
 #include "engine/Controls.h"
+#include "engine/Focus.h"
 #include "engine/Scene.h"
+#include "engine/SceneObject.h"
 #include "engine/Widgets.h"
 
 namespace engine {
@@ -78,6 +81,25 @@ void ScriptRunner::holdBackKey(long long frames) {
     stepFrames(1);
 }
 
+std::vector<std::string> ScriptRunner::clickableNames() const {
+    const FocusNavigator& focus = scene_.focus();
+    std::vector<std::string> names;
+    scene_.forEachObject([&](SceneObject& object) {
+        if (!object.activeInHierarchy() || object.destroyPending()) return;
+        for (const auto& component : object.components()) {
+            const auto* widget = dynamic_cast<const Widget*>(component.get());
+            if (widget == nullptr) continue;
+            // A text field takes typing, not the focus, yet a click is what selects it.
+            const bool reached = focus.canTakeFocus(*widget) ||
+                                 (dynamic_cast<const TextField*>(widget) != nullptr && widget->enabled() &&
+                                  scene_.widgetAt(widget->canvasCentre()) == widget);
+            if (reached && std::find(names.begin(), names.end(), object.name()) == names.end())
+                names.push_back(object.name());
+        }
+    });
+    return names;
+}
+
 void ScriptRunner::printState() {
     nlohmann::json state = state_ ? state_() : nlohmann::json::object();
     out_ << state.dump() << std::endl;
@@ -142,6 +164,9 @@ std::string ScriptRunner::runLine(const std::string& rawLine) {
     } else if (cmd == "state") {
         if (words.size() != 1) return "usage: state";
         printState();
+    } else if (cmd == "names") {
+        if (words.size() != 1) return "usage: names";
+        out_ << nlohmann::json(clickableNames()).dump() << std::endl;
     } else if (cmd == "quit") {
         if (words.size() != 1) return "usage: quit";
         finished_ = true;

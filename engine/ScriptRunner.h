@@ -1,8 +1,9 @@
 #pragma once
 // Plays the game from a script, one command per line, stepping the scene frame by frame:
 //   wait S | frames N | click NAME | tap X Y | press X Y | release X Y | back N | key NAME |
-//   pad BUTTON | type TEXT | state | quit
-// (`type` appends TEXT to the text field that has the focus.)
+//   pad BUTTON | type TEXT | state | names | quit
+// (`type` appends TEXT to the text field that has the focus; `names` prints the names `click`
+// can use on the current screen.)
 // '#' starts a comment. Further commands can be added by the game (addCommand). A malformed line
 // stops the script with its line number.
 #include <functional>
@@ -37,6 +38,9 @@ public:
 
     void stepFrames(long long count);
     void printState();
+    // The active objects of the current screen that a click reaches and that answer it (those
+    // the focus can rest on, and text fields), each name once, in tree order.
+    std::vector<std::string> clickableNames() const;
     // The back key down for this many frames, then up for one.
     void holdBackKey(long long frames);
     Scene& scene() { return scene_; }

@@ -50,7 +50,13 @@ with open(sys.argv[1], 'w', encoding='utf-8') as out:
         out.write('#. A stage clear message; {N} are its numbers.\n#: %s\nmsgid %s\nmsgstr ""\n\n' % (path, quote(text)))
 PY
 
-msgcat --no-wrap --use-first -o po/lumen.pot "$tmp/code.pot" "$tmp/stages.pot"
+# The menu entry's name, generic name, comment and keywords, and the AppStream summary and
+# description (the ITS rules of the appstream package): msgfmt --desktop and --xml merge their
+# translations back at build time.
+xgettext --from-code=UTF-8 --no-wrap --language=Desktop -o "$tmp/desktop.pot" packaging/io.github.lumen.Lumen.desktop
+xgettext --from-code=UTF-8 --no-wrap -o "$tmp/metainfo.pot" packaging/io.github.lumen.Lumen.metainfo.xml
+
+msgcat --no-wrap --use-first -o po/lumen.pot "$tmp/code.pot" "$tmp/stages.pot" "$tmp/desktop.pot" "$tmp/metainfo.pot"
 for po in po/*.po; do
   [ -e "$po" ] && msgmerge --quiet --no-wrap --update --backup=none "$po" po/lumen.pot
 done

@@ -14,7 +14,7 @@ play_packages=(
 test_packages=(
   clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool xauth graphviz gnuplot-nox
-  desktop-file-utils appstream strace man-db groff-base dpkg-dev file
+  desktop-file-utils appstream strace man-db groff-base dpkg-dev file lintian
   libboost-dev libpqxx-dev libpq-dev libhiredis-dev libargon2-dev libjemalloc2 postgresql-15 redis-server wrk
 )
 

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds Lumen four ways, every one with warnings as errors: a normal build, the solver tools alone
 # without the game's packages, and one with AddressSanitizer and UndefinedBehaviorSanitizer, each
-# running every test (the normal one with the per-frame invariant checks on); and the optimised Release
-# build of the programs, as play.sh makes the game (built only: its code is the normal build's at -O3).
-# The normal build also makes the Debian package and starts the game from it unpacked. Then runs each
-# fuzzer for a bounded time, and the random-tap monkey under the sanitizers.
+# running every test (the normal one with the per-frame invariant checks on); and the optimised,
+# hardened package build of the programs (its code is the normal build's at -O3), which makes the
+# Debian package, checks it with lintian and plays a stage from it installed into a clean root. Then
+# runs each fuzzer for a bounded time, and the random-tap monkey under the sanitizers.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
@@ -16,20 +16,19 @@ cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInf
 cmake --build "$root/build/test" -j "$jobs"
 ctest --test-dir "$root/build/test" --output-on-failure -j "$jobs"
 
-echo "== Debian package (unpacked into a throw-away root and started headless from there)"
-rm -f "$root"/build/test/lumen_*.deb
-(cd "$root/build/test" && cpack -G DEB >/dev/null)
-deb="$(ls "$root"/build/test/lumen_*_"$(dpkg --print-architecture)".deb)"
-deb_root="$(realpath "$(mktemp -d)")"
-dpkg -x "$deb" "$deb_root"
-state="$(cd "$deb_root" && ./usr/bin/lumen --headless --seed 7 --data-dir "$deb_root/data" --script - \
-  < "$root/tests/install/installed_stage.lumen" 2>/dev/null)"
-for want in "\"G_RootPAthdataPath\":\"jar:file://$deb_root/usr/share/lumen!/assets/\"" '"stageInPlay":0' \
-    '"playable":true'; do
-  grep -qF "$want" <<<"$state" || { echo "the unpacked $(basename "$deb") shows no $want"; exit 1; }
-done
-rm -rf "$deb_root"
-echo "$(basename "$deb"): $(dpkg-deb -f "$deb" Depends)"
+echo "== package build (Release with Debian's hardening flags, as play.sh and a distribution build it)"
+# Its .deb is checked by lintian, installed into a clean root and played headless from there.
+pkg="$root/build/package"
+cmake -S "$root" -B "$pkg" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMEN_BENCH=OFF -DLUMEN_WERROR=ON \
+  -DLUMEN_PACKAGE=ON -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
+cmake --build "$pkg" -j "$jobs" --target lumen lumen_install_files catalogues lumen-server solve stagegen monkey \
+  savecheck
+rm -f "$pkg"/lumen_*.deb
+(cd "$pkg" && cpack -G DEB >/dev/null)
+deb="$(ls "$pkg"/lumen_*_"$(dpkg --print-architecture)".deb)"
+# Info tags are shown; an error or a warning fails the run.
+lintian -I --pedantic --fail-on error,warning "$deb" 2> >(grep -v 'running with root privileges' >&2)
+"$root/scripts/check-package.sh" "$deb"
 
 echo "== solver tools without the game (no SDL2, cairo, fontconfig or HTTP package visible)"
 empty_pc="$(mktemp -d)"
@@ -45,11 +44,6 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$root/build/asan" -G Ninja -DCMAKE_BUI
 cmake --build "$root/build/asan" -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$root/build/asan" --output-on-failure -j "$jobs"
-
-echo "== release build of the programs (as play.sh makes the game; built, not run)"
-cmake -S "$root" -B "$root/build/release-check" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMEN_BENCH=OFF \
-  -DLUMEN_WERROR=ON >/dev/null
-cmake --build "$root/build/release-check" -j "$jobs" --target lumen lumen-server solve stagegen monkey savecheck
 
 echo "== fuzzers (bounded runs: LUMEN_FUZZ_SECONDS each, 20 by default, to keep a run on two cores near 25 minutes)"
 for src in "$root"/fuzz/*.cpp; do

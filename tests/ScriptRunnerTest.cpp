@@ -78,6 +78,45 @@ TEST_F(Runner, MalformedLinesStopWithTheirLineNumber) {
     }
 }
 
+// Only what a click reaches and answers is listed: not a hidden button, a label, a button without
+// a handler or one under another widget; a text field is, though it does not take the focus.
+TEST_F(Runner, NamesListsTheActiveClickableObjectsOnce) {
+    auto button = [&](engine::SceneObject& parent, const char* name, engine::Vec2 at) -> engine::Button& {
+        engine::SceneObject& object = parent.createChild(name);
+        object.setLocalPosition(at.x, at.y);
+        auto* b = object.addComponent<engine::Button>();
+        b->size = {80, 40};
+        b->onClick = [] {};
+        return *b;
+    };
+    engine::SceneObject& panel = scene.canvas().createChild("Panel");
+    button(panel, "Hidden", {-200, 0});
+    panel.setActive(false);
+    button(scene.canvas(), "Covered", {-200, -300});
+    engine::SceneObject& cover = scene.canvas().createChild("Cover");
+    cover.setLocalPosition(-200, -300);
+    auto* coverSprite = cover.addComponent<engine::Sprite>();
+    coverSprite->size = {200, 200};
+    coverSprite->raycastTarget = true;
+    button(scene.canvas(), "NoHandler", {200, -300}).onClick = nullptr;
+    scene.canvas().createChild("Title").addComponent<engine::Label>("Title")->size = {300, 60};
+    engine::SceneObject& field = scene.canvas().createChild("NameField");
+    field.setLocalPosition(0, -500);
+    field.addComponent<engine::TextField>()->size = {300, 60};
+    auto& again = button(scene.canvas(), "OkButton", {-100, 400});  // a second object of that name
+
+    std::string error;
+    ASSERT_EQ(run("names\n", error), 0) << error;
+    EXPECT_EQ(nlohmann::json::parse(out.str()), nlohmann::json({"OkButton", "NameField"}));
+    again.interactable = false;
+    panel.setActive(true);
+    out.str("");
+    ASSERT_EQ(run("names\n", error), 0) << error;
+    EXPECT_EQ(nlohmann::json::parse(out.str()), nlohmann::json({"OkButton", "Hidden", "NameField"}));
+    EXPECT_EQ(run("names all\n", error), 2);
+    EXPECT_EQ(error, "line 1: usage: names");
+}
+
 TEST_F(Runner, ExtraCommandsTakeTheirArguments) {
     std::vector<std::string> seen;
     runner.addCommand("bead", [&](const std::vector<std::string>& args) -> std::string {

@@ -3,7 +3,8 @@
 # strace, and checks that it played a stage from the installed data and touched no path of the
 # source or build tree; then that a copy of the program elsewhere finds the data through
 # LUMEN_DATA_PATH.
-# -DBUILD=build folder -DSOURCE=source folder -DSCRIPT=headless script
+# -DBUILD=build folder -DSOURCE=source folder -DSCRIPT=headless script -DBINDIR=the program's folder
+# under the prefix
 if(DEFINED ENV{TMPDIR} AND IS_DIRECTORY "$ENV{TMPDIR}")
   set(tmp "$ENV{TMPDIR}")
 else()
@@ -23,13 +24,23 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${root} ${CMAKE_COMMAND}
 if(NOT rc EQUAL 0)
   fail("cmake --install failed (${rc}): ${err}")
 endif()
-foreach(file bin/lumen share/lumen/assets/lumen.toml share/lumen/assets/BeadListData_S.xml
+foreach(file ${BINDIR}/lumen share/lumen/assets/lumen.toml share/lumen/assets/BeadListData_S.xml
     share/lumen/assets/BeadListData_B.xml share/lumen/assets/realtime.json
     share/applications/io.github.lumen.Lumen.desktop share/metainfo/io.github.lumen.Lumen.metainfo.xml
-    share/icons/hicolor/48x48/apps/io.github.lumen.Lumen.png
-    share/icons/hicolor/512x512/apps/io.github.lumen.Lumen.png share/man/man6/lumen.6.gz)
+    share/icons/hicolor/16x16/apps/io.github.lumen.Lumen.png
+    share/icons/hicolor/512x512/apps/io.github.lumen.Lumen.png share/man/man6/lumen.6.gz
+    share/doc/lumen/copyright share/doc/lumen/changelog.gz)
   if(NOT EXISTS ${root}/usr/${file})
     fail("the install has no usr/${file}")
+  endif()
+endforeach()
+# The menu entry and the AppStream data carry the catalogues' translations.
+file(READ ${root}/usr/share/applications/io.github.lumen.Lumen.desktop desktop)
+file(READ ${root}/usr/share/metainfo/io.github.lumen.Lumen.metainfo.xml metainfo)
+foreach(lang ko ja zh_CN)
+  if(NOT desktop MATCHES "\nComment\\[${lang}\\]=[^\n]" OR NOT metainfo MATCHES "<summary xml:lang=\"${lang}\">"
+     OR NOT metainfo MATCHES "<p xml:lang=\"${lang}\">")
+    fail("the installed desktop entry or metainfo has no ${lang} translation")
   endif()
 endforeach()
 execute_process(COMMAND appstreamcli validate-tree --no-net ${root} OUTPUT_VARIABLE out ERROR_VARIABLE err
@@ -43,7 +54,7 @@ set(asan_options "$ENV{ASAN_OPTIONS}:detect_leaks=0")
 execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=LUMEN_DATA_PATH --unset=LUMEN_CONFIG
     ASAN_OPTIONS=${asan_options}
     strace -f -qq -e trace=%file -o ${top}/trace.txt
-    ${root}/usr/bin/lumen --headless --seed 7 --data-dir ${top}/data --script -
+    ${root}/usr/${BINDIR}/lumen --headless --seed 7 --data-dir ${top}/data --script -
   WORKING_DIRECTORY ${top}/work INPUT_FILE ${SCRIPT}
   OUTPUT_VARIABLE state ERROR_VARIABLE err RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
@@ -73,7 +84,7 @@ foreach(tree SOURCE BUILD)
   endforeach()
 endforeach()
 # A copy of the program away from its data finds the data through LUMEN_DATA_PATH.
-file(COPY ${root}/usr/bin/lumen DESTINATION ${top}/elsewhere)
+file(COPY ${root}/usr/${BINDIR}/lumen DESTINATION ${top}/elsewhere)
 file(WRITE ${top}/state.lumen "state\nquit\n")
 execute_process(COMMAND ${CMAKE_COMMAND} -E env LUMEN_DATA_PATH=${installed_data} --unset=LUMEN_CONFIG
     ${top}/elsewhere/lumen --headless --seed 7 --data-dir ${top}/data --script ${top}/state.lumen
