@@ -16,11 +16,11 @@ cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInf
 cmake --build "$root/build/test" -j "$jobs"
 ctest --test-dir "$root/build/test" --output-on-failure -j "$jobs"
 
-echo "== package build (Release with Debian's hardening flags, as play.sh and a distribution build it)"
+echo "== package build (Release, as play.sh builds it, with Debian's hardening flags)"
 # Its .deb is checked by lintian, installed into a clean root and played headless from there.
 pkg="$root/build/package"
-cmake -S "$root" -B "$pkg" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMEN_BENCH=OFF -DLUMEN_WERROR=ON \
-  -DLUMEN_PACKAGE=ON -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
+cmake -S "$root" -B "$pkg" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMEN_BENCH=OFF -DLUMEN_TESTS=OFF \
+  -DLUMEN_WERROR=ON -DLUMEN_PACKAGE=ON -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
 cmake --build "$pkg" -j "$jobs" --target lumen lumen_install_files catalogues lumen-server solve stagegen monkey \
   savecheck
 rm -f "$pkg"/lumen_*.deb
