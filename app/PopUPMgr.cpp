@@ -206,13 +206,15 @@ void PopUPMgr::SetSkinSelectFalse() {
             [&] { showPopup(PanSkinSelect, "PanSkinSelect", false, &ClsData::G_PopUpFlag1); });
 }
 
-// The cloud-save question sets no flag: the back key acts on the screen behind it.
+// The cloud-save question closes on the back key like every other question: without its flag
+// the key acted on the screen behind it, left the menu and asked to quit over the open question.
 void PopUPMgr::SetDataSaveSelect() {
-    guarded("PopUPMgr::SetDataSaveSelect=", [&] { togglePopup(SprDataSave, "SprDataSave", nullptr); });
+    guarded("PopUPMgr::SetDataSaveSelect=", [&] { togglePopup(SprDataSave, "SprDataSave", &ClsData::G_PopUpFlag1); });
 }
 
 void PopUPMgr::SetDataSaveSelectFalse() {
-    guarded("PopUPMgr::SetDataSaveSelectFalse=", [&] { showPopup(SprDataSave, "SprDataSave", false, nullptr); });
+    guarded("PopUPMgr::SetDataSaveSelectFalse=",
+            [&] { showPopup(SprDataSave, "SprDataSave", false, &ClsData::G_PopUpFlag1); });
 }
 
 void PopUPMgr::SetDataLoadSelect() {

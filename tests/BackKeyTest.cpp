@@ -197,23 +197,27 @@ TEST_F(BackKey, ClosesTheSkinChoiceAndTheCloudLoadQuestion) {
     EXPECT_EQ(level(), 210);
 }
 
-TEST_F(BackKey, ActsBehindTheCloudSaveQuestion) {
+// The cloud-save question closes on the back key and leaves the screen behind it as it was.
+TEST_F(BackKey, ClosesTheCloudSaveQuestionAndNothingBehindIt) {
     toMenu();
     openSideMenu();
     click("ShowDataSave");
     ASSERT_TRUE(popupOpen("SprDataSave"));
-    EXPECT_FALSE(ClsData::G_PopUpFlag1) << "this question sets no flag";
     back();
-    EXPECT_EQ(level(), 10) << "the count-down of the menu behind it";
-    EXPECT_TRUE(popupOpen("SprDataSave"));
-    click("DataCloudSaveCancel");
     EXPECT_FALSE(popupOpen("SprDataSave"));
+    EXPECT_EQ(level(), 100) << "the menu behind it did not count down";
+    backPresses(4);
+    EXPECT_TRUE(popupOpen("SprGameQuit"));
+    EXPECT_FALSE(popupOpen("SprDataSave")) << "the quit question opens alone";
+    back();
 
     startStage(1, 0);
     click("ShowDataSave");
+    ASSERT_TRUE(popupOpen("SprDataSave"));
     back();
-    EXPECT_EQ(level(), 200) << "the stage behind it goes back to its list";
-    EXPECT_FALSE(popupOpen("SprDataSave")) << "and the list closes every pop-up";
+    EXPECT_FALSE(popupOpen("SprDataSave"));
+    EXPECT_EQ(level(), 210) << "the stage behind it stays";
+    EXPECT_TRUE(isShown("PanPlay"));
 }
 
 TEST_F(BackKey, IsIgnoredWhileACloudOperationRuns) {

@@ -159,7 +159,7 @@ TEST_F(EndOfPlay, HidingTheCardClearsItsFlag) {
     EXPECT_FALSE(ClsData::G_PopUpFlag1);
 }
 
-TEST_F(EndOfPlay, SkinChoiceTogglesWithItsFlagAndTheSaveQuestionHasNone) {
+TEST_F(EndOfPlay, SkinChoiceAndTheSaveQuestionToggleWithTheirFlag) {
     popups->SetSkinSelect();
     EXPECT_TRUE(popups->PanSkinSelect->activeSelf());
     EXPECT_TRUE(ClsData::G_PopUpFlag1);
@@ -168,6 +168,9 @@ TEST_F(EndOfPlay, SkinChoiceTogglesWithItsFlagAndTheSaveQuestionHasNone) {
     EXPECT_FALSE(ClsData::G_PopUpFlag1);
     popups->SetDataSaveSelect();
     EXPECT_TRUE(popups->SprDataSave->activeSelf());
+    EXPECT_TRUE(ClsData::G_PopUpFlag1);
+    popups->SetDataSaveSelectFalse();
+    EXPECT_FALSE(popups->SprDataSave->activeSelf());
     EXPECT_FALSE(ClsData::G_PopUpFlag1);
 }
 
