@@ -99,9 +99,7 @@ Api::Api(const ServerConfig& config, ApiServices services)
       byAddress_{"address", config.addressRatePerSecond, config.addressBurst},
       byToken_{"token", config.tokenRatePerSecond, config.tokenBurst},
       signIns_{"signin", config.signInRatePerSecond, config.signInBurst, true},  // never spent ahead of Redis
-      limits_(RedisEndpoint{config.redisSocket, config.redisHost, config.redisPort,
-                            std::chrono::milliseconds(config.redisTimeoutMs)},
-              config.redisKeyPrefix, config.sharedRateLimits) {
+      limits_(config.redisKeyPrefix, config.sharedRateLimits) {
     addRoutes();
 }
 
@@ -116,7 +114,11 @@ void Api::attach(HttpFront& front) {
     for (std::size_t i = 0; i < front.loopCount(); ++i)
         engines_.push_back(std::make_unique<LoopEngines>(front.loop(i), services_.blocking, config_.postgresConnection,
                                                          queries, redis));
-    front.onDrained = [this](std::size_t loop) { engines_[loop]->close(); };
+    limits_.batchOn(front.loop(0), engines_[0]->redis);
+    front.onDrained = [this](std::size_t loop) {
+        if (loop == 0) limits_.stopBatches();
+        engines_[loop]->close();
+    };
 }
 
 bool Api::PathPattern::match(const std::string& path, std::string& capture) const {
@@ -162,7 +164,7 @@ void Api::addRoutes() {
     add("GET", {"/v1/account"}, "/v1/account", 0, Access::Session, bind(&Api::account));
     add("PUT", {"/v1/account/credentials"}, "/v1/account/credentials", kSmallBody, Access::Session,
         bind(&Api::setCredentials));
-    add("DELETE", {"/v1/account"}, "/v1/account", 0, Access::Session, bind(&Api::deleteAccount));
+    add("DELETE", {"/v1/account"}, "/v1/account", 0, Access::Session, onLoop(&Api::deleteAccount));
     add("GET", {"/v1/slots"}, "/v1/slots", 0, Access::Session, bind(&Api::listSlots));
     add("PUT", {"/v1/slots"}, "/v1/slots", kSlotSetBody, Access::Session, onLoop(&Api::writeSlotSet));
     add("GET", slot, "/v1/slots/:name", 0, Access::Session, bind(&Api::readSlot));
@@ -172,10 +174,10 @@ void Api::addRoutes() {
     add("GET", {board, kMaxBoardId, true, "/top"}, "/v1/boards/:board/top", 0, Access::Public, onLoop(&Api::topScores));
     add("GET", {board, kMaxBoardId, true, "/around-me"}, "/v1/boards/:board/around-me", 0, Access::Session,
         onLoop(&Api::aroundMe));
-    add("GET", {board, kMaxBoardId, true, "/me"}, "/v1/boards/:board/me", 0, Access::Session, bind(&Api::myRank));
+    add("GET", {board, kMaxBoardId, true, "/me"}, "/v1/boards/:board/me", 0, Access::Session, onLoop(&Api::myRank));
     add("GET", {"/v1/db/", kMaxRealtimeKey, false, ".json"}, "/v1/db/:key.json", 0, Access::Public,
-        bind(&Api::realtimeValue));
-    add("GET", {"/healthz"}, "/healthz", 0, Access::Public, bind(&Api::health));
+        onLoop(&Api::realtimeValue));
+    add("GET", {"/healthz"}, "/healthz", 0, Access::Public, onLoop(&Api::health));
 }
 
 const Api::Route* Api::find(const HttpRequest& request, std::string& capture) const {
@@ -280,17 +282,14 @@ Api::Reply Api::failure(std::exception_ptr error, const Route& route, const Http
     }
 }
 
-// Every request's way: the rate limits (at once when they need no word from Redis, else on the
-// blocking threads), the session look-up, the body, then the route's handler.
+// Every request's way: the rate limits (at once when they need no word from Redis), the session
+// look-up, the body, then the route's handler.
 awaitable<Api::Reply> Api::dispatch(const Route& route, std::string capture, const HttpRequest& request,
                                     Headers& headers, LoopEngines& engines) {
     Call call{request, std::move(capture), std::nullopt, bearerToken(request), nlohmann::json::object()};
     const std::vector<RateLimits::Spend> spends = spendsOf(route, call);
     auto verdict = limits_.decideAtOnce(spends);
-    if (!verdict) {
-        auto spendOnRedis = [&] { return limits_.spend(spends); };
-        verdict = co_await offload(services_.blocking, spendOnRedis);
-    }
+    if (!verdict) verdict = co_await limits_.spend(engines.redis, spends);
     if (*verdict) co_return refused(**verdict, headers);
     std::exception_ptr error;
     try {
@@ -369,16 +368,20 @@ Api::Reply Api::signOut(Call& call) {
     return {200, {{"signed_out", true}}};
 }
 
-Api::Reply Api::deleteAccount(Call& call) {
+awaitable<Api::Reply> Api::deleteAccount(Call& call, LoopEngines& engines) {
     const std::int64_t accountId = *call.accountId;
-    services_.accounts.remove(accountId);
+    auto remove = [this, accountId] {
+        services_.accounts.remove(accountId);
+        return true;
+    };
+    co_await offload(engines.blocking, remove);
     try {
-        services_.cache.remove(accountId);
+        co_await services_.cache.remove(engines.redis, accountId);
     } catch (const RedisUnavailable& e) {
         // The sets are marked stale and rebuilt from PostgreSQL, which no longer holds the account.
         logWarning(std::string("account deleted while Redis failed: ") + e.what());
     }
-    return {200, {{"deleted", true}}};
+    co_return Reply{200, {{"deleted", true}}};
 }
 
 Api::Reply Api::listSlots(Call& call) {
@@ -451,23 +454,23 @@ awaitable<Api::Reply> Api::aroundMe(Call& call, LoopEngines& engines) {
     co_return Reply{200, pageJson(*page)};
 }
 
-Api::Reply Api::myRank(Call& call) {
-    const auto rank = services_.boards.rankOf(call.capture, *call.accountId);
-    if (!rank) return {404, {{"error", "no score on this board yet"}}};
-    return {200, {{"score", rank->score}, {"rank", rank->rank}, {"player_count", rank->playerCount}}};
+awaitable<Api::Reply> Api::myRank(Call& call, LoopEngines& engines) {
+    const auto rank = co_await services_.boards.rankOf(engines, call.capture, *call.accountId);
+    if (!rank) co_return Reply{404, {{"error", "no score on this board yet"}}};
+    co_return Reply{200, {{"score", rank->score}, {"rank", rank->rank}, {"player_count", rank->playerCount}}};
 }
 
-Api::Reply Api::realtimeValue(Call& call) {
-    const std::string key = call.capture;
-    const auto it = services_.realtimeDocument.find(key);
+awaitable<Api::Reply> Api::realtimeValue(Call& call, LoopEngines&) {
+    const auto it = services_.realtimeDocument.find(call.capture);
     // As a realtime database answers: the value, or null for a key it does not hold.
-    return {200, it == services_.realtimeDocument.end() ? nlohmann::json(nullptr) : *it};
+    co_return Reply{200, it == services_.realtimeDocument.end() ? nlohmann::json(nullptr) : *it};
 }
 
-Api::Reply Api::health(Call&) {
-    const bool postgres = services_.pool.healthy();
-    const bool redis = services_.cache.healthy();
-    return {postgres ? 200 : 503, {{"postgres", postgres ? "ok" : "down"}, {"redis", redis ? "ok" : "down"}}};
+awaitable<Api::Reply> Api::health(Call&, LoopEngines& engines) {
+    auto askPostgres = [this] { return services_.pool.healthy(); };
+    const bool postgres = co_await offload(engines.blocking, askPostgres);
+    const bool redis = co_await services_.cache.healthy(engines.redis);
+    co_return Reply{postgres ? 200 : 503, {{"postgres", postgres ? "ok" : "down"}, {"redis", redis ? "ok" : "down"}}};
 }
 
 }  // namespace server

@@ -110,18 +110,18 @@ private:
     awaitable<Reply> aroundMe(Call& call, LoopEngines& engines);
     awaitable<Reply> writeSlot(Call& call, LoopEngines& engines);
     awaitable<Reply> writeSlotSet(Call& call, LoopEngines& engines);
+    awaitable<Reply> deleteAccount(Call& call, LoopEngines& engines);
+    awaitable<Reply> myRank(Call& call, LoopEngines& engines);
+    awaitable<Reply> realtimeValue(Call& call, LoopEngines& engines);
+    awaitable<Reply> health(Call& call, LoopEngines& engines);
 
     Reply signInDevice(Call& call);
     Reply signInPassword(Call& call);
     Reply account(Call& call);
     Reply setCredentials(Call& call);
     Reply signOut(Call& call);
-    Reply deleteAccount(Call& call);
     Reply listSlots(Call& call);
     Reply readSlot(Call& call);
-    Reply myRank(Call& call);
-    Reply realtimeValue(Call& call);
-    Reply health(Call& call);
 
     const ServerConfig& config_;
     ApiServices services_;

@@ -57,9 +57,7 @@ GameServer::GameServer(ServerConfig config) : config_(std::move(config)) {
     } catch (const DatabaseUnavailable& e) {
         throw StartError(e.what());
     }
-    RedisEndpoint endpoint{config_.redisSocket, config_.redisHost, config_.redisPort,
-                           std::chrono::milliseconds(config_.redisTimeoutMs)};
-    cache_ = std::make_unique<RankCache>(endpoint, config_.redisKeyPrefix, boardIds(config_.boards));
+    cache_ = std::make_unique<RankCache>(config_.redisKeyPrefix, boardIds(config_.boards));
     metrics_ = std::make_unique<Metrics>();
     accounts_ = std::make_unique<Accounts>(*pool_, config_);
     slots_ = std::make_unique<SlotStore>(*pool_);

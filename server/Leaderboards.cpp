@@ -65,88 +65,50 @@ std::vector<RankedMember> membersOf(const pqxx::result& rows) {
 
 std::vector<const PgQuery*> Leaderboards::loopQueries() { return {&kNames, &kUpsertScore, &kScoreOf}; }
 
-// The rank queries a page is built from, answered by Redis or by PostgreSQL.
-struct Leaderboards::Source {
-    virtual ~Source() = default;
-    virtual std::int64_t count(const std::string& board) = 0;
-    virtual std::int64_t countAbove(const std::string& board, std::int64_t score) = 0;
-    virtual std::optional<std::int64_t> scoreOf(const std::string& board, std::int64_t accountId) = 0;
-    virtual std::optional<std::int64_t> placeOf(const std::string& board, std::int64_t accountId) = 0;
-    virtual std::vector<RankedMember> range(const std::string& board, std::int64_t offset, std::int64_t limit) = 0;
-    virtual RankedPage page(const std::string& board, std::int64_t offset, std::int64_t limit) {
-        RankedPage page;
-        page.playerCount = count(board);
-        page.members = range(board, offset, limit);
-        if (!page.members.empty()) page.aboveFirst = countAbove(board, page.members.front().score);
-        page.firstPlace = offset;
-        return page;
-    }
-    // The count above a player's best score after the post that improved it (or did not).
-    virtual std::int64_t countAboveAfterPost(const std::string& board, std::int64_t, std::int64_t score, bool) {
-        return countAbove(board, score);
-    }
-    // The player's page with up to radius neighbours each side; nullopt without a score.
-    virtual std::optional<RankedPage> around(const std::string& board, std::int64_t accountId, std::int64_t radius) {
-        const auto place = placeOf(board, accountId);
-        if (!place) return std::nullopt;
-        const std::int64_t offset = std::max<std::int64_t>(0, *place - radius);
-        return page(board, offset, *place - offset + radius + 1);
-    }
-};
-
-struct Leaderboards::RedisSource : Source {
-    explicit RedisSource(RankCache& cache) : cache(cache) {}
-    std::int64_t count(const std::string& board) override { return cache.count(board); }
-    std::int64_t countAbove(const std::string& board, std::int64_t score) override {
-        return cache.countAbove(board, score);
-    }
-    std::optional<std::int64_t> scoreOf(const std::string& board, std::int64_t accountId) override {
-        return cache.scoreOf(board, accountId);
-    }
-    std::optional<std::int64_t> placeOf(const std::string& board, std::int64_t accountId) override {
-        return cache.placeOf(board, accountId);
-    }
-    std::vector<RankedMember> range(const std::string& board, std::int64_t offset, std::int64_t limit) override {
-        return cache.range(board, offset, limit);
-    }
-    RankedPage page(const std::string& board, std::int64_t offset, std::int64_t limit) override {
-        return cache.page(board, offset, limit);  // one round trip
-    }
-    std::int64_t countAboveAfterPost(const std::string& board, std::int64_t accountId, std::int64_t score,
-                                     bool improved) override {
-        return cache.countAboveAfterPost(board, accountId, score, improved);
-    }
-    std::optional<RankedPage> around(const std::string& board, std::int64_t accountId, std::int64_t radius) override {
-        return cache.around(board, accountId, radius);  // one round trip
-    }
-    RankCache& cache;
-};
-
-struct Leaderboards::SqlSource : Source {
+// The rank queries answered by PostgreSQL alone, on the blocking threads, when Redis cannot answer.
+struct Leaderboards::SqlSource {
     explicit SqlSource(pqxx::connection& connection) : connection(connection) {}
-    std::int64_t count(const std::string& board) override {
+    std::int64_t count(const std::string& board) {
         pqxx::nontransaction work(connection);
         return work.exec_params1(kCountScores.sql, board)[0].as<std::int64_t>();
     }
-    std::int64_t countAbove(const std::string& board, std::int64_t score) override {
+    std::int64_t countAbove(const std::string& board, std::int64_t score) {
         pqxx::nontransaction work(connection);
         return work.exec_params1(kCountAbove.sql, board, score)[0].as<std::int64_t>();
     }
-    std::optional<std::int64_t> scoreOf(const std::string& board, std::int64_t accountId) override {
+    std::optional<std::int64_t> scoreOf(const std::string& board, std::int64_t accountId) {
         pqxx::nontransaction work(connection);
         const auto rows = work.exec_params(kScoreOf.sql, board, accountId);
         if (rows.empty()) return std::nullopt;
         return rows[0][0].as<std::int64_t>();
     }
-    std::optional<std::int64_t> placeOf(const std::string& board, std::int64_t accountId) override {
+    RankedPage page(const std::string& board, std::int64_t offset, std::int64_t limit) {
+        RankedPage page;
+        page.playerCount = count(board);
+        {
+            pqxx::nontransaction work(connection);
+            page.members = membersOf(work.exec_params(kRange.sql, board, offset, limit));
+        }
+        if (!page.members.empty()) page.aboveFirst = countAbove(board, page.members.front().score);
+        page.firstPlace = offset;
+        return page;
+    }
+    // The player's page with up to radius neighbours each side; nullopt without a score.
+    std::optional<RankedPage> around(const std::string& board, std::int64_t accountId, std::int64_t radius) {
         const auto score = scoreOf(board, accountId);
         if (!score) return std::nullopt;
-        pqxx::nontransaction work(connection);
-        return work.exec_params1(kPlaceOf.sql, board, *score, accountId)[0].as<std::int64_t>();
+        std::int64_t place = 0;
+        {
+            pqxx::nontransaction work(connection);
+            place = work.exec_params1(kPlaceOf.sql, board, *score, accountId)[0].as<std::int64_t>();
+        }
+        const std::int64_t offset = std::max<std::int64_t>(0, place - radius);
+        return page(board, offset, place - offset + radius + 1);
     }
-    std::vector<RankedMember> range(const std::string& board, std::int64_t offset, std::int64_t limit) override {
-        pqxx::nontransaction work(connection);
-        return membersOf(work.exec_params(kRange.sql, board, offset, limit));
+    std::optional<RankedScore> standing(const std::string& board, std::int64_t accountId) {
+        const auto score = scoreOf(board, accountId);
+        if (!score) return std::nullopt;
+        return RankedScore{*score, countAbove(board, *score), count(board)};
     }
     pqxx::connection& connection;
 };
@@ -161,46 +123,66 @@ const BoardDefinition& Leaderboards::board(const std::string& id) const {
     throw ApiError(404, "no such leaderboard");
 }
 
-void Leaderboards::noteRedisFailure(const std::exception& error) {
+void Leaderboards::noteRedisFailure(const std::string& why) {
     metrics_.countRedisFallback();
-    if (!redisFailing_.exchange(true))
-        logWarning(std::string("leaderboards answer from PostgreSQL: ") + error.what());
+    if (!redisFailing_.exchange(true)) logWarning("leaderboards answer from PostgreSQL: " + why);
 }
 
-bool Leaderboards::rebuild(const std::string& board) {
-    const bool rebuilt = pool_.with([&](pqxx::connection& connection) {
-        return cache_.rebuild(board, [&](std::int64_t after) {
-            pqxx::nontransaction work(connection);
-            return membersOf(work.exec_params(kRebuildPage.sql, board, after, kRebuildPageSize));
-        });
-    });
+void Leaderboards::noteRedisAnswered() {
+    if (redisFailing_.exchange(false)) logInfo("leaderboards answer from Redis again");
+}
+
+awaitable<bool> Leaderboards::rebuild(LoopEngines& engines, const std::string& board) {
+    RankCache::PageReader nextPage = [this, &engines, &board](std::int64_t after) -> awaitable<std::vector<RankedMember>> {
+        auto read = [this, &board, after] {
+            return pool_.with([&](pqxx::connection& connection) {
+                pqxx::nontransaction work(connection);
+                return membersOf(work.exec_params(kRebuildPage.sql, board, after, kRebuildPageSize));
+            });
+        };
+        std::vector<RankedMember> page = co_await offload(engines.blocking, read);
+        co_return page;
+    };
+    const bool rebuilt = co_await cache_.rebuild(engines.redis, board, std::move(nextPage));
     if (rebuilt) metrics_.countBoardRebuild();
-    return rebuilt;
+    co_return rebuilt;
 }
 
-// Runs query on Redis, whose every read checks that the board's set is ready; when it is not,
-// fills it from PostgreSQL and runs the query again. On PostgreSQL when Redis fails, or while
-// another process is filling the set.
-template <typename Query>
-auto Leaderboards::ranked(const std::string& board, Query&& query) {
-    try {
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            try {
-                RedisSource source(cache_);
-                auto answer = query(source);
-                noteRedisAnswered();
-                return answer;
-            } catch (const BoardNotReady&) {
-                if (attempt > 0 || !rebuild(board)) break;
-            }
+// Runs onRedis on the loop's Redis pipeline, whose every read checks that the board's set is
+// ready; when it is not, fills it from PostgreSQL and runs it again. onSql on the blocking threads
+// when Redis fails, or while another process is filling the set.
+template <typename T, typename OnRedis, typename OnSql>
+awaitable<T> Leaderboards::ranked(LoopEngines& engines, const std::string& board, OnRedis onRedis, OnSql onSql) {
+    std::string failure;
+    for (int attempt = 0; attempt < 2 && failure.empty(); ++attempt) {
+        bool notReady = false;
+        try {
+            T answer = co_await onRedis(engines.redis);
+            noteRedisAnswered();
+            co_return answer;
+        } catch (const BoardNotReady&) {
+            notReady = true;
+        } catch (const RedisUnavailable& e) {
+            failure = e.what();
         }
-    } catch (const RedisUnavailable& error) {
-        noteRedisFailure(error);
+        if (!notReady || attempt > 0) break;
+        bool rebuilt = false;
+        try {
+            rebuilt = co_await rebuild(engines, board);
+        } catch (const RedisUnavailable& e) {
+            failure = e.what();
+        }
+        if (!rebuilt) break;
     }
-    return pool_.with([&](pqxx::connection& connection) {
-        SqlSource source(connection);
-        return query(source);
-    });
+    if (!failure.empty()) noteRedisFailure(failure);
+    auto onPostgres = [&] {
+        return pool_.with([&](pqxx::connection& connection) {
+            SqlSource source(connection);
+            return onSql(source);
+        });
+    };
+    T answer = co_await offload(engines.blocking, onPostgres);
+    co_return answer;
 }
 
 BoardPage Leaderboards::entriesOf(const RankedPage& ranked) {
@@ -230,16 +212,8 @@ void Leaderboards::checkScore(const std::string& boardId, std::int64_t score) co
         throw ApiError(422, "the score is outside 0 to " + std::to_string(definition.maxScore) + " for this board");
 }
 
-std::int64_t Leaderboards::rankAfterPost(const std::string& boardId, std::int64_t accountId, std::int64_t best,
-                                         bool improved) {
-    // An improved score goes into the board's set in the same round trip as its rank is read.
-    return ranked(boardId, [&](Source& source) {
-        return source.countAboveAfterPost(boardId, accountId, best, improved) + 1;
-    });
-}
-
 awaitable<PostedScore> Leaderboards::post(LoopEngines& engines, std::string boardId, std::int64_t accountId,
-                                                std::int64_t score) {
+                                          std::int64_t score) {
     checkScore(boardId, score);
     std::vector<PgStatement> statements;  // named, not a temporary (AsioSupport.h)
     statements.push_back({&kUpsertScore, {boardId, std::to_string(accountId), std::to_string(score)}});
@@ -249,18 +223,13 @@ awaitable<PostedScore> Leaderboards::post(LoopEngines& engines, std::string boar
     posted.improved = !rows[0].empty();
     if (rows[1].empty()) throw std::runtime_error("a posted score is not in the table");
     posted.best = rows[1].integer(0, 0);
-    std::optional<std::int64_t> above;
-    try {
-        above = co_await cache_.countAboveAfterPostOnLoop(engines.redis, boardId, accountId, posted.best, posted.improved);
-    } catch (const RedisUnavailable&) {
-    }
-    if (above) {
-        noteRedisAnswered();
-        posted.rank = *above + 1;
-    } else {
-        auto blocking = [&] { return rankAfterPost(boardId, accountId, posted.best, posted.improved); };
-        posted.rank = co_await offload(engines.blocking, blocking);
-    }
+    // An improved score goes into the board's set in the same round trip as its rank is read; a
+    // post sent again after a failure repeats harmlessly (ZADD GT).
+    auto onRedis = [&](RedisPipeline& redis) {
+        return cache_.countAboveAfterPost(redis, boardId, accountId, posted.best, posted.improved);
+    };
+    auto onSql = [&](SqlSource& source) { return source.countAbove(boardId, posted.best); };
+    posted.rank = co_await ranked<std::int64_t>(engines, boardId, onRedis, onSql) + 1;
     co_return posted;
 }
 
@@ -279,24 +248,12 @@ awaitable<void> Leaderboards::addNames(PgPipeline& postgres, BoardPage& page) {
     }
 }
 
-void Leaderboards::noteRedisAnswered() {
-    if (redisFailing_.exchange(false)) logInfo("leaderboards answer from Redis again");
-}
-
 awaitable<BoardPage> Leaderboards::top(LoopEngines& engines, std::string boardId, int limit) {
     board(boardId);
-    std::optional<RankedPage> found;
-    try {
-        found = co_await cache_.topOnLoop(engines.redis, boardId, limit);
-    } catch (const RedisUnavailable&) {
-    }
-    if (found) {
-        noteRedisAnswered();
-    } else {
-        auto blocking = [&] { return ranked(boardId, [&](Source& source) { return source.page(boardId, 0, limit); }); };
-        found = co_await offload(engines.blocking, blocking);
-    }
-    BoardPage page = entriesOf(*found);
+    auto onRedis = [&](RedisPipeline& redis) { return cache_.top(redis, boardId, limit); };
+    auto onSql = [&](SqlSource& source) { return source.page(boardId, 0, limit); };
+    const RankedPage ranked = co_await this->ranked<RankedPage>(engines, boardId, onRedis, onSql);
+    BoardPage page = entriesOf(ranked);
     co_await addNames(engines.postgres, page);
     co_return page;
 }
@@ -304,32 +261,23 @@ awaitable<BoardPage> Leaderboards::top(LoopEngines& engines, std::string boardId
 awaitable<std::optional<BoardPage>> Leaderboards::around(LoopEngines& engines, std::string boardId,
                                                          std::int64_t accountId, int radius) {
     board(boardId);
-    std::optional<std::optional<RankedPage>> found;
-    try {
-        found = co_await cache_.aroundOnLoop(engines.redis, boardId, accountId, radius);
-    } catch (const RedisUnavailable&) {
-    }
-    if (found) {
-        noteRedisAnswered();
-    } else {
-        auto blocking = [&] {
-            return ranked(boardId, [&](Source& source) { return source.around(boardId, accountId, radius); });
-        };
-        found = co_await offload(engines.blocking, blocking);
-    }
-    if (!*found) co_return std::nullopt;
-    BoardPage page = entriesOf(**found);
+    auto onRedis = [&](RedisPipeline& redis) { return cache_.around(redis, boardId, accountId, radius); };
+    auto onSql = [&](SqlSource& source) { return source.around(boardId, accountId, radius); };
+    const auto found = co_await ranked<std::optional<RankedPage>>(engines, boardId, onRedis, onSql);
+    if (!found) co_return std::nullopt;
+    BoardPage page = entriesOf(*found);
     co_await addNames(engines.postgres, page);
     co_return page;
 }
 
-std::optional<PlayerRank> Leaderboards::rankOf(const std::string& boardId, std::int64_t accountId) {
+awaitable<std::optional<PlayerRank>> Leaderboards::rankOf(LoopEngines& engines, std::string boardId,
+                                                          std::int64_t accountId) {
     board(boardId);
-    return ranked(boardId, [&](Source& source) -> std::optional<PlayerRank> {
-        const auto score = source.scoreOf(boardId, accountId);
-        if (!score) return std::nullopt;
-        return PlayerRank{*score, source.countAbove(boardId, *score) + 1, source.count(boardId)};
-    });
+    auto onRedis = [&](RedisPipeline& redis) { return cache_.scoreOf(redis, boardId, accountId); };
+    auto onSql = [&](SqlSource& source) { return source.standing(boardId, accountId); };
+    const auto found = co_await ranked<std::optional<RankedScore>>(engines, boardId, onRedis, onSql);
+    if (!found) co_return std::nullopt;
+    co_return PlayerRank{found->score, found->above + 1, found->playerCount};
 }
 
 }  // namespace server

@@ -65,7 +65,8 @@ public:
     // The player's entry with up to radius entries on each side; nullopt without a score.
     awaitable<std::optional<BoardPage>> around(LoopEngines& engines, std::string board, std::int64_t accountId,
                                                int radius);
-    std::optional<PlayerRank> rankOf(const std::string& board, std::int64_t accountId);
+    // The player's best score and its rank; nullopt without a score.
+    awaitable<std::optional<PlayerRank>> rankOf(LoopEngines& engines, std::string board, std::int64_t accountId);
 
     // The statements a loop's PostgreSQL pipeline prepares for the above.
     static std::vector<const PgQuery*> loopQueries();
@@ -74,17 +75,12 @@ public:
     static const PgQuery kScoreOf;
 
 private:
-    struct Source;  // the Redis or the PostgreSQL form of the rank queries
-    struct RedisSource;
-    struct SqlSource;
-    // The answer of query on Redis, or where it cannot answer on PostgreSQL; on the blocking threads.
-    template <typename Query>
-    auto ranked(const std::string& board, Query&& query);
-    bool rebuild(const std::string& board);  // false when another process is filling the set
-    // The rank of a player's best score after a post (added to the board's set when improved).
-    std::int64_t rankAfterPost(const std::string& board, std::int64_t accountId, std::int64_t best, bool improved);
+    struct SqlSource;  // the rank queries in SQL alone
+    template <typename T, typename OnRedis, typename OnSql>
+    awaitable<T> ranked(LoopEngines& engines, const std::string& board, OnRedis onRedis, OnSql onSql);
+    awaitable<bool> rebuild(LoopEngines& engines, const std::string& board);  // false while another process fills it
     static BoardPage entriesOf(const RankedPage& ranked);
-    void noteRedisFailure(const std::exception& error);
+    void noteRedisFailure(const std::string& why);
     void noteRedisAnswered();
     void checkScore(const std::string& board, std::int64_t score) const;
     static awaitable<void> addNames(PgPipeline& postgres, BoardPage& page);

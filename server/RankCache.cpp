@@ -2,8 +2,8 @@
 
 #include <hiredis.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <memory>
 #include <utility>
 
 #include "server/Log.h"
@@ -15,18 +15,10 @@ namespace {
 constexpr int kRebuildLockSeconds = 120;
 constexpr std::size_t kAddBatch = 1000;
 
-// KEYS as above; ARGV: the first and last place. The player count, the count above the first
-// member, and the members with their scores.
-const RedisScript kPage(R"lua(
-if redis.call('EXISTS', KEYS[2]) == 0 then return false end
-local range = redis.call('ZREVRANGE', KEYS[1], ARGV[1], ARGV[2], 'WITHSCORES')
-local above = 0
-if #range > 0 then above = redis.call('ZCOUNT', KEYS[1], '(' .. range[2], '+inf') end
-return {redis.call('ZCARD', KEYS[1]), above, range}
-)lua");
-
-// KEYS as above; ARGV: the player's member and the radius. An empty list when the player has no
-// score; otherwise the page of kPage for the player's neighbours, and the place of the first.
+// KEYS: the board's set and its ready marker; ARGV: the player's member and the radius. False
+// when the set is not ready; an empty list when the player has no score; otherwise the player
+// count, the count above the first neighbour, the neighbours with their scores, and the place of
+// the first.
 const RedisScript kAround(R"lua(
 if redis.call('EXISTS', KEYS[2]) == 0 then return false end
 local place = redis.call('ZREVRANK', KEYS[1], ARGV[1])
@@ -40,6 +32,7 @@ return {redis.call('ZCARD', KEYS[1]), above, range, first}
 )lua");
 
 using Reply = RedisReplyPtr;
+using Commands = std::vector<std::vector<std::string>>;
 
 std::string member(std::int64_t accountId) {
     char text[24];
@@ -79,313 +72,113 @@ std::vector<RankedMember> membersOf(const redisReply* reply) {
     return members;
 }
 
-}  // namespace
-
-// A connection borrowed for one call: returned to the pool when the call succeeded, closed when
-// Redis failed (its state is then unknown).
-class RankCache::Lease {
-public:
-    explicit Lease(RankCache& cache) : cache_(cache), context_(cache.connect()) {}
-    ~Lease() {
-        if (context_ == nullptr) return;
-        // Left with replies unread (a refused command ended the exchange early), the connection
-        // would answer its next user with them: it is closed instead.
-        if (pending_ > 0) {
-            redisFree(context_);
-        } else {
-            cache_.pool_.giveBack(context_);
-        }
-    }
-    Lease(const Lease&) = delete;
-    Lease& operator=(const Lease&) = delete;
-
-    Reply command(const std::vector<std::string>& args) {
-        append(args);
-        return next();
-    }
-    void append(const std::vector<std::string>& args) {
-        std::vector<const char*> argv;
-        std::vector<std::size_t> lengths;
-        for (const std::string& arg : args) {
-            argv.push_back(arg.data());
-            lengths.push_back(arg.size());
-        }
-        if (redisAppendCommandArgv(context_, static_cast<int>(argv.size()), argv.data(), lengths.data()) != REDIS_OK)
-            fail();
-        ++pending_;
-    }
-    Reply next() { return refuseErrors(nextRaw()); }
-    // Every reply of the commands, sent at once, error replies included.
-    std::vector<Reply> exchange(const std::vector<std::vector<std::string>>& commands) {
-        for (const auto& command : commands) append(command);
-        std::vector<Reply> replies;
-        for (std::size_t i = 0; i < commands.size(); ++i) replies.push_back(nextRaw());
-        return replies;
-    }
-    // The script's answer: by its hash, and by its text when Redis does not hold it yet.
-    Reply script(const RedisScript& script, const std::vector<std::string>& keysAndArgs, std::size_t keys) {
-        append(script.call(true, keysAndArgs, keys));
-        Reply reply = nextRaw();
-        if (!isNoScript(reply.get())) return refuseErrors(std::move(reply));
-        return command(script.call(false, keysAndArgs, keys));
-    }
-
-private:
-    Reply nextRaw() {
-        void* raw = nullptr;
-        if (redisGetReply(context_, &raw) != REDIS_OK || raw == nullptr) fail();
-        --pending_;
-        return Reply(static_cast<redisReply*>(raw));
-    }
-    static Reply refuseErrors(Reply reply) {
-        if (reply->type == REDIS_REPLY_ERROR)
-            throw RedisUnavailable(std::string("Redis refused a command: ") + std::string(reply->str, reply->len));
-        return reply;
-    }
-
-    [[noreturn]] void fail() {
-        redisContext* failed = std::exchange(context_, nullptr);
-        cache_.pool_.discard(failed, "Redis connection failed: ");
-    }
-
-    RankCache& cache_;
-    redisContext* context_;
-    std::size_t pending_ = 0;  // commands sent whose replies are not read yet
-};
-
-RankCache::RankCache(RedisEndpoint endpoint, std::string keyPrefix, std::vector<std::string> boardIds)
-    : pool_(std::move(endpoint)), prefix_(std::move(keyPrefix)), boards_(std::move(boardIds)) {}
-
-RankCache::~RankCache() = default;
-
-std::string RankCache::boardKey(const std::string& board) const { return prefix_ + "board:" + board; }
-std::string RankCache::readyKey(const std::string& board) const { return prefix_ + "board:" + board + ":ready"; }
-std::string RankCache::lockKey(const std::string& board) const { return prefix_ + "board:" + board + ":rebuilding"; }
-
-redisContext* RankCache::connect() {
-    bool fresh = false;
-    redisContext* context = pool_.borrow(&fresh);
-    if (fresh) dropMarkersIfStale(context);
-    return context;
+[[noreturn]] void refused(const redisReply* reply) {
+    throw RedisUnavailable(std::string("Redis refused a command: ") + std::string(reply->str, reply->len));
 }
 
-void RankCache::dropMarkersIfStale(redisContext* context) {
-    if (!stale_.exchange(false)) return;
-    for (const std::string& board : boards_) {
-        void* reply = redisCommand(context, "DEL %b", readyKey(board).data(), readyKey(board).size());
-        if (reply == nullptr) {
-            stale_ = true;
-            return;
-        }
-        freeReplyObject(reply);
-    }
-    logWarning("Redis is back after a failed write: the leaderboard sets will be rebuilt from PostgreSQL");
-}
-
-// A failed write left the sets possibly short of a score: drop their ready markers (so they are
-// rebuilt) before the next read trusts them.
-void RankCache::dropStaleMarkers() {
-    if (!stale_) return;
-    Lease lease(*this);
-    if (!stale_) return;  // a fresh connection has just dropped them
-    stale_ = false;
-    try {
-        for (const std::string& board : boards_) lease.command({"DEL", readyKey(board)});
-    } catch (const RedisUnavailable&) {
-        stale_ = true;
-        throw;
-    }
-    logWarning("Redis is back after a failed write: the leaderboard sets will be rebuilt from PostgreSQL");
-}
-
-namespace {
-
-std::vector<std::vector<std::string>> inTransaction(const std::vector<std::vector<std::string>>& commands) {
-    std::vector<std::vector<std::string>> all = {{"MULTI"}};
+Commands inTransaction(const Commands& commands) {
+    Commands all = {{"MULTI"}};
     all.insert(all.end(), commands.begin(), commands.end());
     all.push_back({"EXEC"});
     return all;
 }
 
-// EXEC's answer to a transaction of `commands` commands, every reply checked.
-Reply execOf(std::vector<Reply> replies, std::size_t commands) {
-    for (const Reply& reply : replies)
-        if (reply->type == REDIS_REPLY_ERROR)
-            throw RedisUnavailable(std::string("Redis refused a command: ") + std::string(reply->str, reply->len));
-    if (replies.empty()) throw RedisUnavailable("Redis answered a transaction with nothing");
-    Reply exec = std::move(replies.back());
-    if (exec->type != REDIS_REPLY_ARRAY || exec->elements != commands)
-        throw RedisUnavailable("Redis answered a transaction with an unexpected reply");
-    for (std::size_t i = 0; i < exec->elements; ++i)
-        if (exec->element[i]->type == REDIS_REPLY_ERROR)
-            throw RedisUnavailable(std::string("Redis refused a command: ") + exec->element[i]->str);
-    return exec;
-}
-
 }  // namespace
 
-Reply RankCache::transaction(const std::vector<std::vector<std::string>>& commands) {
-    dropStaleMarkers();
-    Lease lease(*this);
-    return execOf(lease.exchange(inTransaction(commands)), commands.size());
+
+RankCache::RankCache(std::string keyPrefix, std::vector<std::string> boardIds)
+    : prefix_(std::move(keyPrefix)), boards_(std::move(boardIds)) {}
+
+std::string RankCache::boardKey(const std::string& board) const { return prefix_ + "board:" + board; }
+std::string RankCache::readyKey(const std::string& board) const { return prefix_ + "board:" + board + ":ready"; }
+std::string RankCache::lockKey(const std::string& board) const { return prefix_ + "board:" + board + ":rebuilding"; }
+
+awaitable<std::vector<Reply>> RankCache::exchange(RedisPipeline& redis, Commands commands) {
+    std::vector<Reply> replies = co_await redis.exchange(std::move(commands));
+    for (const Reply& reply : replies)
+        if (reply->type == REDIS_REPLY_ERROR) refused(reply.get());
+    co_return replies;
 }
 
-awaitable<std::optional<Reply>> RankCache::transactionOnLoop(RedisPipeline& redis,
-                                                             const std::vector<std::vector<std::string>>& commands) {
-    if (stale_) co_return std::nullopt;  // the blocking way drops the stale markers first
+// A failed write left the sets possibly short of a score: drop their ready markers (so they are
+// rebuilt) before the next read trusts them.
+awaitable<void> RankCache::dropStaleMarkers(RedisPipeline& redis) {
+    if (!stale_.exchange(false)) co_return;
+    Commands commands;
+    for (const std::string& board : boards_) commands.push_back({"DEL", readyKey(board)});
     try {
-        std::vector<Reply> replies = co_await redis.exchange(inTransaction(commands));
-        Reply exec = execOf(std::move(replies), commands.size());
-        co_return exec;
+        co_await exchange(redis, std::move(commands));
     } catch (const RedisUnavailable&) {
+        stale_ = true;
+        throw;
     }
-    co_return std::nullopt;
+    logWarning("Redis is back after a failed write: the leaderboard sets will be rebuilt from PostgreSQL");
 }
 
-Reply RankCache::script(const RedisScript& script, const std::vector<std::string>& keysAndArgs, std::size_t keys) {
-    dropStaleMarkers();
-    Lease lease(*this);
-    return lease.script(script, keysAndArgs, keys);
+awaitable<Reply> RankCache::transaction(RedisPipeline& redis, Commands commands) {
+    co_await dropStaleMarkers(redis);
+    const std::size_t count = commands.size();
+    std::vector<Reply> replies = co_await exchange(redis, inTransaction(commands));
+    Reply exec = std::move(replies.back());
+    if (exec->type != REDIS_REPLY_ARRAY || exec->elements != count)
+        throw RedisUnavailable("Redis answered a transaction with an unexpected reply");
+    for (std::size_t i = 0; i < exec->elements; ++i)
+        if (exec->element[i]->type == REDIS_REPLY_ERROR) refused(exec->element[i]);
+    co_return exec;
 }
 
-bool RankCache::ready(const std::string& board) {
-    Lease lease(*this);
-    return integerOf(lease.command({"EXISTS", readyKey(board)}).get()) == 1;
-}
-
-std::vector<std::vector<std::string>> RankCache::postCommands(const std::string& board, std::int64_t accountId,
-                                                              std::int64_t score, bool add) const {
+awaitable<std::int64_t> RankCache::countAboveAfterPost(RedisPipeline& redis, std::string board,
+                                                       std::int64_t accountId, std::int64_t score, bool add) {
     // The score is added even when the set is not ready: a rebuild under way keeps it.
-    std::vector<std::vector<std::string>> commands;
+    Commands commands;
     if (add) commands.push_back({"ZADD", boardKey(board), "GT", std::to_string(score), member(accountId)});
     commands.push_back({"EXISTS", readyKey(board)});
     commands.push_back({"ZCOUNT", boardKey(board), "(" + std::to_string(score), "+inf"});
-    return commands;
-}
-
-std::int64_t RankCache::countAfterPostOf(const redisReply* exec, const std::string& board, bool add) {
-    const std::size_t ready = add ? 1 : 0;
-    if (integerOf(exec->element[ready]) == 0) throw BoardNotReady("the set of board " + board + " is not filled");
-    return integerOf(exec->element[ready + 1]);
-}
-
-std::int64_t RankCache::countAboveAfterPost(const std::string& board, std::int64_t accountId, std::int64_t score,
-                                            bool add) {
+    Reply exec;
     try {
-        return countAfterPostOf(transaction(postCommands(board, accountId, score, add)).get(), board, add);
+        exec = co_await transaction(redis, std::move(commands));
     } catch (const RedisUnavailable&) {
         if (add) stale_ = true;  // the score may be missing from the set
         throw;
     }
+    const std::size_t ready = add ? 1 : 0;
+    if (integerOf(exec->element[ready]) == 0) throw BoardNotReady("the set of board " + board + " is not filled");
+    co_return integerOf(exec->element[ready + 1]);
 }
 
-awaitable<std::optional<std::int64_t>> RankCache::countAboveAfterPostOnLoop(RedisPipeline& redis,
-                                                                           const std::string& board,
-                                                                           std::int64_t accountId,
-                                                                           std::int64_t score, bool add) {
-    const auto commands = postCommands(board, accountId, score, add);
-    const auto exec = co_await transactionOnLoop(redis, commands);
-    // Unanswered, the blocking way sends the same commands again (ZADD GT repeats harmlessly).
-    if (!exec) co_return std::nullopt;
-    if (integerOf((*exec)->element[add ? 1 : 0]) == 0) co_return std::nullopt;  // to be rebuilt
-    co_return countAfterPostOf(exec->get(), board, add);
-}
-
-void RankCache::remove(std::int64_t accountId) {
+awaitable<void> RankCache::remove(RedisPipeline& redis, std::int64_t accountId) {
+    Commands commands;
+    for (const std::string& board : boards_) commands.push_back({"ZREM", boardKey(board), member(accountId)});
     try {
-        Lease lease(*this);
-        for (const std::string& board : boards_) lease.append({"ZREM", boardKey(board), member(accountId)});
-        for (std::size_t i = 0; i < boards_.size(); ++i) lease.next();
+        co_await exchange(redis, std::move(commands));
     } catch (const RedisUnavailable&) {
         stale_ = true;
         throw;
     }
 }
 
-template <typename Read>
-auto RankCache::readyRead(const std::string& board, const std::vector<std::string>& command, Read&& read) {
-    std::vector<std::string> withKey = {command.front(), boardKey(board)};
-    withKey.insert(withKey.end(), command.begin() + 1, command.end());
-    const Reply reply = transaction({{"EXISTS", readyKey(board)}, withKey});
-    if (integerOf(reply->element[0]) == 0) throw BoardNotReady("the set of board " + board + " is not filled");
-    return read(reply->element[1]);
-}
-
-std::int64_t RankCache::count(const std::string& board) {
-    return readyRead(board, {"ZCARD"}, integerOf);
-}
-
-std::int64_t RankCache::countAbove(const std::string& board, std::int64_t score) {
-    return readyRead(board, {"ZCOUNT", "(" + std::to_string(score), "+inf"}, integerOf);
-}
-
-std::optional<std::int64_t> RankCache::scoreOf(const std::string& board, std::int64_t accountId) {
-    return readyRead(board, {"ZSCORE", member(accountId)}, [](const redisReply* reply) -> std::optional<std::int64_t> {
-        if (reply->type == REDIS_REPLY_NIL) return std::nullopt;
-        return integerOf(reply);
-    });
-}
-
-std::optional<std::int64_t> RankCache::placeOf(const std::string& board, std::int64_t accountId) {
-    return readyRead(board, {"ZREVRANK", member(accountId)}, [](const redisReply* reply) -> std::optional<std::int64_t> {
-        if (reply->type == REDIS_REPLY_NIL) return std::nullopt;
-        return integerOf(reply);
-    });
-}
-
-std::vector<RankedMember> RankCache::range(const std::string& board, std::int64_t offset, std::int64_t limit) {
-    if (limit <= 0) return {};
-    return readyRead(board, {"ZREVRANGE", std::to_string(offset), std::to_string(offset + limit - 1), "WITHSCORES"},
-                     membersOf);
-}
-
 // Nobody is above the first member of the board: no count, and no script.
-std::vector<std::vector<std::string>> RankCache::topCommands(const std::string& board, std::int64_t limit) const {
-    return {{"EXISTS", readyKey(board)},
-            {"ZREVRANGE", boardKey(board), "0", std::to_string(std::max<std::int64_t>(limit, 1) - 1), "WITHSCORES"},
-            {"ZCARD", boardKey(board)}};
-}
-
-RankedPage RankCache::topPageOf(const redisReply* exec, const std::string& board, std::int64_t limit) {
+awaitable<RankedPage> RankCache::top(RedisPipeline& redis, std::string board, std::int64_t limit) {
+    Commands commands = {
+        {"EXISTS", readyKey(board)},
+        {"ZREVRANGE", boardKey(board), "0", std::to_string(std::max<std::int64_t>(limit, 1) - 1), "WITHSCORES"},
+        {"ZCARD", boardKey(board)}};
+    const Reply exec = co_await transaction(redis, std::move(commands));
     if (integerOf(exec->element[0]) == 0) throw BoardNotReady("the set of board " + board + " is not filled");
     RankedPage page;
     page.playerCount = integerOf(exec->element[2]);
     if (limit > 0) page.members = membersOf(exec->element[1]);
-    return page;
+    co_return page;
 }
 
-awaitable<std::optional<RankedPage>> RankCache::topOnLoop(RedisPipeline& redis, const std::string& board,
-                                                         std::int64_t limit) {
-    const auto commands = topCommands(board, limit);
-    const auto exec = co_await transactionOnLoop(redis, commands);
-    if (!exec || integerOf((*exec)->element[0]) == 0) co_return std::nullopt;
-    co_return topPageOf(exec->get(), board, limit);
-}
-
-RankedPage RankCache::page(const std::string& board, std::int64_t offset, std::int64_t limit) {
-    RankedPage page;
-    page.firstPlace = offset;
-    if (offset == 0) return topPageOf(transaction(topCommands(board, limit)).get(), board, limit);
-    Lease lease(*this);
-    const Reply reply = lease.script(kPage, {boardKey(board), readyKey(board), std::to_string(offset),
-                                            std::to_string(offset + std::max<std::int64_t>(limit, 1) - 1)}, 2);
+awaitable<std::optional<RankedPage>> RankCache::around(RedisPipeline& redis, std::string board,
+                                                       std::int64_t accountId, std::int64_t radius) {
+    co_await dropStaleMarkers(redis);
+    std::vector<std::string> keysAndArgs = {boardKey(board), readyKey(board), member(accountId), std::to_string(radius)};
+    const Reply reply = co_await redis.script(kAround, std::move(keysAndArgs), 2);
+    if (reply->type == REDIS_REPLY_ERROR) refused(reply.get());
     if (reply->type == REDIS_REPLY_NIL) throw BoardNotReady("the set of board " + board + " is not filled");
-    if (reply->type != REDIS_REPLY_ARRAY || reply->elements != 3)
-        throw RedisUnavailable("Redis answered a page read with an unexpected reply");
-    page.playerCount = integerOf(reply->element[0]);
-    page.aboveFirst = integerOf(reply->element[1]);
-    if (limit > 0) page.members = membersOf(reply->element[2]);
-    return page;
-}
-
-std::vector<std::string> RankCache::aroundArguments(const std::string& board, std::int64_t accountId,
-                                                   std::int64_t radius) const {
-    return {boardKey(board), readyKey(board), member(accountId), std::to_string(radius)};
-}
-
-std::optional<RankedPage> RankCache::aroundPageOf(const redisReply* reply, const std::string& board) {
-    if (reply->type == REDIS_REPLY_NIL) throw BoardNotReady("the set of board " + board + " is not filled");
-    if (reply->type == REDIS_REPLY_ARRAY && reply->elements == 0) return std::nullopt;
+    if (reply->type == REDIS_REPLY_ARRAY && reply->elements == 0) co_return std::nullopt;
     if (reply->type != REDIS_REPLY_ARRAY || reply->elements != 4)
         throw RedisUnavailable("Redis answered an around-me read with an unexpected reply");
     RankedPage page;
@@ -393,89 +186,84 @@ std::optional<RankedPage> RankCache::aroundPageOf(const redisReply* reply, const
     page.aboveFirst = integerOf(reply->element[1]);
     page.members = membersOf(reply->element[2]);
     page.firstPlace = integerOf(reply->element[3]);
-    return page;
+    co_return page;
 }
 
-std::optional<RankedPage> RankCache::around(const std::string& board, std::int64_t accountId, std::int64_t radius) {
-    return aroundPageOf(script(kAround, aroundArguments(board, accountId, radius), 2).get(), board);
+awaitable<std::optional<RankedScore>> RankCache::scoreOf(RedisPipeline& redis, std::string board,
+                                                         std::int64_t accountId) {
+    Commands held = {{"EXISTS", readyKey(board)}, {"ZSCORE", boardKey(board), member(accountId)}, {"ZCARD", boardKey(board)}};
+    const Reply exec = co_await transaction(redis, std::move(held));
+    if (integerOf(exec->element[0]) == 0) throw BoardNotReady("the set of board " + board + " is not filled");
+    if (exec->element[1]->type == REDIS_REPLY_NIL) co_return std::nullopt;
+    RankedScore ranked;
+    ranked.score = integerOf(exec->element[1]);
+    ranked.playerCount = integerOf(exec->element[2]);
+    Commands above = {{"EXISTS", readyKey(board)}, {"ZCOUNT", boardKey(board), "(" + std::to_string(ranked.score), "+inf"}};
+    const Reply counted = co_await transaction(redis, std::move(above));
+    if (integerOf(counted->element[0]) == 0) throw BoardNotReady("the set of board " + board + " is not filled");
+    ranked.above = integerOf(counted->element[1]);
+    co_return ranked;
 }
 
-awaitable<std::optional<std::optional<RankedPage>>> RankCache::aroundOnLoop(RedisPipeline& redis,
-                                                                            const std::string& board,
-                                                                            std::int64_t accountId,
-                                                                            std::int64_t radius) {
-    if (stale_) co_return std::nullopt;
-    std::vector<Reply> replies;
-    try {
-        std::vector<std::vector<std::string>> commands;  // named, not a temporary (AsioSupport.h)
-        commands.push_back(kAround.call(true, aroundArguments(board, accountId, radius), 2));
-        replies = co_await redis.exchange(std::move(commands));
-    } catch (const RedisUnavailable&) {
-        co_return std::nullopt;
-    }
-    // A Redis without the script yet, an error, or a set to rebuild: the blocking way sees to it.
-    const redisReply* reply = replies.front().get();
-    if (reply->type == REDIS_REPLY_ERROR || reply->type == REDIS_REPLY_NIL) co_return std::nullopt;
-    co_return aroundPageOf(reply, board);
-}
-
-bool RankCache::rebuild(const std::string& board, const PageReader& nextPage) {
-    Lease lease(*this);
-    const Reply locked =
-        lease.command({"SET", lockKey(board), "1", "NX", "EX", std::to_string(kRebuildLockSeconds)});
-    if (locked->type == REDIS_REPLY_NIL) return false;
+awaitable<bool> RankCache::rebuild(RedisPipeline& redis, std::string board, PageReader nextPage) {
+    Commands lock = {{"SET", lockKey(board), "1", "NX", "EX", std::to_string(kRebuildLockSeconds)},
+                     {"EXISTS", readyKey(board)}};
+    const std::vector<Reply> locked = co_await exchange(redis, std::move(lock));
+    if (locked[0]->type == REDIS_REPLY_NIL) co_return false;
     // The lock is free once a rebuild ends: a reader that found the set missing before another
     // process filled it must not empty the set again now.
-    if (integerOf(lease.command({"EXISTS", readyKey(board)}).get()) == 1) {
-        lease.command({"DEL", lockKey(board)});
-        return true;
+    Commands unlock = {{"DEL", lockKey(board)}};  // named, not temporaries (AsioSupport.h)
+    if (integerOf(locked[1].get()) == 1) {
+        co_await exchange(redis, std::move(unlock));
+        co_return true;
     }
     // Emptied first: every post that commits after this point adds itself, so the pages read
     // below and those posts together leave the best score of every player.
-    lease.command({"DEL", boardKey(board), readyKey(board)});
+    Commands empty = {{"DEL", boardKey(board), readyKey(board)}};
+    co_await exchange(redis, std::move(empty));
     std::int64_t after = 0;
     std::int64_t added = 0;
+    std::exception_ptr failure;
     try {
-        fillPages(lease, board, nextPage, after, added);
+        for (;;) {
+            const std::vector<RankedMember> page = co_await nextPage(after);
+            if (page.empty()) break;
+            Commands adds;
+            for (std::size_t start = 0; start < page.size(); start += kAddBatch) {
+                std::vector<std::string> args = {"ZADD", boardKey(board), "GT"};
+                for (std::size_t i = start; i < page.size() && i < start + kAddBatch; ++i) {
+                    args.push_back(std::to_string(page[i].score));
+                    args.push_back(member(page[i].accountId));
+                }
+                adds.push_back(std::move(args));
+            }
+            co_await exchange(redis, std::move(adds));
+            after = page.back().accountId;
+            added += static_cast<std::int64_t>(page.size());
+        }
     } catch (const RedisUnavailable&) {
         throw;
     } catch (...) {
-        lease.command({"DEL", lockKey(board)});  // PostgreSQL failed: let the next reader try again
-        throw;
+        failure = std::current_exception();
     }
-    lease.command({"SET", readyKey(board), "1"});
-    lease.command({"DEL", lockKey(board)});
+    if (failure) {
+        co_await exchange(redis, std::move(unlock));  // PostgreSQL failed: let the next reader try again
+        std::rethrow_exception(failure);
+    }
+    Commands done = {{"SET", readyKey(board), "1"}, {"DEL", lockKey(board)}};
+    co_await exchange(redis, std::move(done));
     logInfo("leaderboard " + board + " rebuilt in Redis from PostgreSQL: " + std::to_string(added) + " scores");
-    return true;
+    co_return true;
 }
 
-void RankCache::fillPages(Lease& lease, const std::string& board, const PageReader& nextPage, std::int64_t& after,
-                          std::int64_t& added) {
-    for (;;) {
-        const std::vector<RankedMember> page = nextPage(after);
-        if (page.empty()) break;
-        for (std::size_t start = 0; start < page.size(); start += kAddBatch) {
-            std::vector<std::string> args = {"ZADD", boardKey(board), "GT"};
-            for (std::size_t i = start; i < page.size() && i < start + kAddBatch; ++i) {
-                args.push_back(std::to_string(page[i].score));
-                args.push_back(member(page[i].accountId));
-            }
-            lease.append(args);
-        }
-        for (std::size_t start = 0; start < page.size(); start += kAddBatch) lease.next();
-        after = page.back().accountId;
-        added += static_cast<std::int64_t>(page.size());
-    }
-}
-
-bool RankCache::healthy() {
+awaitable<bool> RankCache::healthy(RedisPipeline& redis) {
     try {
-        Lease lease(*this);
-        const Reply reply = lease.command({"PING"});
-        return reply->type == REDIS_REPLY_STATUS;
+        Commands ping = {{"PING"}};
+        const std::vector<Reply> replies = co_await redis.exchange(std::move(ping));
+        co_return replies.front()->type == REDIS_REPLY_STATUS;
     } catch (const RedisUnavailable&) {
-        return false;
     }
+    co_return false;
 }
 
 }  // namespace server

@@ -79,18 +79,17 @@ std::string replyError(const redisReply* reply) {
 
 }  // namespace
 
-RateLimits::RateLimits(RedisEndpoint endpoint, std::string keyPrefix, bool shared)
-    : pool_(std::move(endpoint)), prefix_(std::move(keyPrefix)), shared_(shared) {
-    if (shared_) batcher_ = std::thread([this] { sendBatches(); });
+RateLimits::RateLimits(std::string keyPrefix, bool shared) : prefix_(std::move(keyPrefix)), shared_(shared) {}
+
+void RateLimits::batchOn(asio::io_context& loop, RedisPipeline& redis) {
+    batchLoop_ = &loop;
+    batchRedis_ = &redis;
+    batchTimer_.emplace(loop);
 }
 
-RateLimits::~RateLimits() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    wake_.notify_all();
-    if (batcher_.joinable()) batcher_.join();
+void RateLimits::stopBatches() {
+    batchesStopped_ = true;
+    if (batchTimer_) batchTimer_->cancel();
 }
 
 std::string RateLimits::keyOf(const Spend& spend) const {
@@ -151,23 +150,24 @@ std::optional<RateLimits::Verdict> RateLimits::decideAtOnce(const std::vector<Sp
     return spendLocally(spends, counted, now);
 }
 
-RateLimits::Verdict RateLimits::spend(const std::vector<Spend>& spends) {
-    const auto now = Clock::now();
-    if (const auto decided = decideAtOnce(spends, now)) return *decided;
+awaitable<RateLimits::Verdict> RateLimits::spend(RedisPipeline& redis, std::vector<Spend> spends) {
+    if (const auto decided = decideAtOnce(spends)) co_return *decided;
+    const std::vector<std::size_t> counted = limited(spends);
+    std::string failure;
     try {
-        const Verdict verdict = spendOnRedis(spends, limited(spends));
+        const Verdict verdict = co_await spendOnRedis(redis, spends, counted);
         noteAnswered();
-        return verdict;
+        co_return verdict;
     } catch (const RedisUnavailable& e) {
-        noteFailure(e);
+        failure = e.what();
     }
+    noteFailure(failure);
     std::lock_guard lock(mutex_);
-    return spendLocally(spends, limited(spends), now);
+    co_return spendLocally(spends, counted, Clock::now());
 }
 
-void RateLimits::noteFailure(const std::exception& error) {
-    if (!fallingBack_.exchange(true))
-        logWarning(std::string("rate limits are per process while Redis is down: ") + error.what());
+void RateLimits::noteFailure(const std::string& why) {
+    if (!fallingBack_.exchange(true)) logWarning("rate limits are per process while Redis is down: " + why);
 }
 
 void RateLimits::noteAnswered() {
@@ -206,24 +206,22 @@ std::optional<RateLimits::Verdict> RateLimits::spendAhead(const std::vector<Spen
             wakeBatcher = wakeBatcher || !std::exchange(batchDue_, true);
         }
     }
-    if (wakeBatcher) wake_.notify_one();
+    if (wakeBatcher && batchLoop_ != nullptr) asio::post(*batchLoop_, [this] { armBatch(); });
     return verdict;
 }
 
-// Every few milliseconds while there are spends to send: one script run for all of them.
-void RateLimits::sendBatches() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-        wake_.wait(lock, [this] { return batchDue_ || stopping_; });
-        if (!batchDue_) return;  // stopping, with nothing left to send
-        wake_.wait_for(lock, kBatchInterval, [this] { return stopping_; });
-        lock.unlock();
-        sendBatch();
-        lock.lock();
-    }
+// A few milliseconds after the first spend that waits for it: one script run for all of them.
+void RateLimits::armBatch() {
+    if (batchArmed_ || batchesStopped_) return;
+    batchArmed_ = true;
+    batchTimer_->expires_after(kBatchInterval);
+    batchTimer_->async_wait([this](const boost::system::error_code& error) {
+        batchArmed_ = false;
+        if (!error && !batchesStopped_) asio::co_spawn(*batchLoop_, sendBatch(), asio::detached);
+    });
 }
 
-void RateLimits::sendBatch() {
+awaitable<void> RateLimits::sendBatch() {
     std::vector<std::string> keys;
     std::vector<std::string> args;
     std::vector<int> counts;
@@ -245,20 +243,23 @@ void RateLimits::sendBatch() {
             entry = forgotten ? ahead_.erase(entry) : std::next(entry);
         }
     }
-    if (keys.empty()) return;
+    if (keys.empty()) co_return;
     std::vector<std::string> keysAndArgs = keys;
     keysAndArgs.insert(keysAndArgs.end(), args.begin(), args.end());
     std::vector<long long> levels;
+    std::string failure;
     try {
-        const RedisReplyPtr reply = pool_.runScript(kBatchScript, keysAndArgs, keys.size());
+        const RedisReplyPtr reply = co_await batchRedis_->script(kBatchScript, std::move(keysAndArgs), keys.size());
         if (reply->type != REDIS_REPLY_ARRAY || reply->elements != keys.size())
             throw RedisUnavailable("Redis answered the rate-limit batch with " + replyError(reply.get()));
         for (std::size_t i = 0; i < reply->elements; ++i)
             levels.push_back(reply->element[i]->type == REDIS_REPLY_INTEGER ? reply->element[i]->integer : 0);
         noteAnswered();
     } catch (const RedisUnavailable& e) {
-        noteFailure(e);  // the process's own buckets have counted these spends
+        failure = e.what();
     }
+    // The process's own buckets have counted these spends; at shutdown the pipeline just closed.
+    if (!failure.empty() && !batchesStopped_) noteFailure(failure);
     std::lock_guard lock(mutex_);
     const auto now = Clock::now();
     for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -273,22 +274,23 @@ void RateLimits::sendBatch() {
     }
 }
 
-RateLimits::Verdict RateLimits::spendOnRedis(const std::vector<Spend>& spends, const std::vector<std::size_t>& counted) {
+awaitable<RateLimits::Verdict> RateLimits::spendOnRedis(RedisPipeline& redis, const std::vector<Spend>& spends,
+                                                        const std::vector<std::size_t>& counted) {
     std::vector<std::string> keysAndArgs;
     for (const std::size_t i : counted) keysAndArgs.push_back(keyOf(spends[i]));
     for (const std::size_t i : counted) {
         keysAndArgs.push_back(number(spends[i].limit.ratePerSecond));
         keysAndArgs.push_back(number(spends[i].limit.burst));
     }
-    const RedisReplyPtr reply = pool_.runScript(kSpendScript, keysAndArgs, counted.size());
+    const RedisReplyPtr reply = co_await redis.script(kSpendScript, std::move(keysAndArgs), counted.size());
     const bool wellFormed = reply->type == REDIS_REPLY_ARRAY && reply->elements == 2 &&
                             reply->element[0]->type == REDIS_REPLY_INTEGER &&
                             reply->element[1]->type == REDIS_REPLY_INTEGER;
     if (!wellFormed) throw RedisUnavailable("Redis answered the rate-limit script with " + replyError(reply.get()));
     const long long refused = reply->element[0]->integer;
-    if (refused < 1 || static_cast<std::size_t>(refused) > counted.size()) return std::nullopt;
-    return Refusal{counted[static_cast<std::size_t>(refused - 1)],
-                   static_cast<int>(std::max(1LL, reply->element[1]->integer))};
+    if (refused < 1 || static_cast<std::size_t>(refused) > counted.size()) co_return std::nullopt;
+    co_return Refusal{counted[static_cast<std::size_t>(refused - 1)],
+                      static_cast<int>(std::max(1LL, reply->element[1]->integer))};
 }
 
 }  // namespace server

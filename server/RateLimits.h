@@ -18,15 +18,16 @@
 //   bursts, for the limits marked exact (sign-ins), and for a bucket that runs low.
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
-#include "server/RedisPool.h"
+#include <boost/asio/steady_timer.hpp>
+
+#include "server/AsioSupport.h"
+#include "server/RedisPipeline.h"
 
 namespace server {
 
@@ -55,17 +56,21 @@ public:
     using Verdict = std::optional<Refusal>;  // nullopt: allowed
 
     // shared = false keeps every bucket in the process, as with no Redis at all.
-    RateLimits(RedisEndpoint endpoint, std::string keyPrefix, bool shared);
-    ~RateLimits();
+    RateLimits(std::string keyPrefix, bool shared);
     RateLimits(const RateLimits&) = delete;
     RateLimits& operator=(const RateLimits&) = delete;
+
+    // The spends made ahead of Redis go in batches through this loop's Redis pipeline, until
+    // stopBatches() (on that loop's thread, before the pipeline closes).
+    void batchOn(asio::io_context& loop, RedisPipeline& redis);
+    void stopBatches();
 
     // The verdict when it needs no word from Redis (every bucket may run ahead, or nothing is
     // shared), spent as spend() would; nullopt, with nothing spent, when only Redis can decide.
     std::optional<Verdict> decideAtOnce(const std::vector<Spend>& spends, Clock::time_point now = Clock::now());
     // Spends one from each bucket in order until one has none, waiting for Redis when it must
-    // (on the process's own buckets when Redis fails).
-    Verdict spend(const std::vector<Spend>& spends);
+    // (on the process's own buckets when Redis fails). On the loop of the pipeline given.
+    awaitable<Verdict> spend(RedisPipeline& redis, std::vector<Spend> spends);
 
 private:
     // A bucket of this process: the fallback while Redis is down, and the judge ahead of Redis.
@@ -93,13 +98,13 @@ private:
                          Clock::time_point now);
     std::optional<Verdict> spendAhead(const std::vector<Spend>& spends, const std::vector<std::size_t>& counted,
                                       Clock::time_point now);
-    Verdict spendOnRedis(const std::vector<Spend>& spends, const std::vector<std::size_t>& counted);
-    void noteFailure(const std::exception& error);
+    awaitable<Verdict> spendOnRedis(RedisPipeline& redis, const std::vector<Spend>& spends,
+                                    const std::vector<std::size_t>& counted);
+    void noteFailure(const std::string& why);
     void noteAnswered();
-    void sendBatches();
-    void sendBatch();
+    void armBatch();  // on the batches' loop
+    awaitable<void> sendBatch();
 
-    RedisPool pool_;
     std::string prefix_;
     bool shared_;
     std::atomic<bool> fallingBack_{false};
@@ -107,11 +112,15 @@ private:
     std::mutex mutex_;  // guards everything below
     std::unordered_map<std::string, Bucket> buckets_;  // by key
     Clock::time_point lastSweep_{};
-    std::condition_variable wake_;
     std::unordered_map<std::string, Ahead> ahead_;  // by key
     bool batchDue_ = false;  // spends wait for the next batch
-    bool stopping_ = false;
-    std::thread batcher_;
+
+    // The batches' loop, and what only its thread touches.
+    asio::io_context* batchLoop_ = nullptr;
+    RedisPipeline* batchRedis_ = nullptr;
+    std::optional<asio::steady_timer> batchTimer_;
+    bool batchArmed_ = false;
+    bool batchesStopped_ = false;
 };
 
 }  // namespace server

@@ -2,8 +2,62 @@
 
 #include <fcntl.h>
 #include <hiredis.h>
+#include <openssl/evp.h>
+
+#include <cstring>
 
 namespace server {
+
+namespace {
+
+std::string sha1Hex(const char* text) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(text, std::strlen(text), digest, &length, EVP_sha1(), nullptr) != 1)
+        throw std::runtime_error("SHA-1 failed");
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned int i = 0; i < length; ++i) {
+        hex += kHex[digest[i] >> 4];
+        hex += kHex[digest[i] & 15];
+    }
+    return hex;
+}
+
+bool isNoScript(const redisReply* reply) {
+    return reply != nullptr && reply->type == REDIS_REPLY_ERROR && reply->len >= 8 &&
+           std::strncmp(reply->str, "NOSCRIPT", 8) == 0;
+}
+
+// A new connection to the endpoint, its reads and writes limited to the endpoint's timeout.
+redisContext* connectRedis(const RedisEndpoint& endpoint) {
+    timeval timeout{};
+    timeout.tv_sec = endpoint.timeout.count() / 1000;
+    timeout.tv_usec = (endpoint.timeout.count() % 1000) * 1000;
+    redisContext* context = endpoint.socket.empty()
+                                ? redisConnectWithTimeout(endpoint.host.c_str(), endpoint.port, timeout)
+                                : redisConnectUnixWithTimeout(endpoint.socket.c_str(), timeout);
+    if (context == nullptr || context->err != 0) {
+        const std::string why = context != nullptr ? context->errstr : "out of memory";
+        if (context != nullptr) redisFree(context);
+        throw RedisUnavailable("cannot connect to Redis: " + why);
+    }
+    return context;
+}
+
+}  // namespace
+
+RedisScript::RedisScript(const char* scriptText) : text(scriptText), sha1(sha1Hex(scriptText)) {}
+
+std::vector<std::string> RedisScript::call(bool byHash, const std::vector<std::string>& keysAndArgs,
+                                           std::size_t keys) const {
+    std::vector<std::string> args = {byHash ? "EVALSHA" : "EVAL", byHash ? sha1 : std::string(text),
+                                     std::to_string(keys)};
+    args.insert(args.end(), keysAndArgs.begin(), keysAndArgs.end());
+    return args;
+}
+
+void ReplyDeleter::operator()(redisReply* reply) const { freeReplyObject(reply); }
 
 RedisPipeline::RedisPipeline(asio::io_context& loop, asio::thread_pool& blocking, RedisEndpoint endpoint)
     : blocking_(blocking), endpoint_(std::move(endpoint)), socket_(loop), watchdog_(loop) {}
@@ -61,6 +115,18 @@ awaitable<std::vector<RedisReplyPtr>> RedisPipeline::exchange(std::vector<std::v
     };
     std::vector<RedisReplyPtr> replies = co_await suspendUntil<std::vector<RedisReplyPtr>>(send);
     co_return replies;
+}
+
+awaitable<RedisReplyPtr> RedisPipeline::script(const RedisScript& script, std::vector<std::string> keysAndArgs,
+                                               std::size_t keys) {
+    std::vector<std::vector<std::string>> byHash;  // named, not a temporary (AsioSupport.h)
+    byHash.push_back(script.call(true, keysAndArgs, keys));
+    std::vector<RedisReplyPtr> replies = co_await exchange(std::move(byHash));
+    if (!isNoScript(replies.front().get())) co_return std::move(replies.front());
+    std::vector<std::vector<std::string>> byText;
+    byText.push_back(script.call(false, keysAndArgs, keys));
+    replies = co_await exchange(std::move(byText));
+    co_return std::move(replies.front());
 }
 
 void RedisPipeline::flush() {
