@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "engine/SceneObject.h"
 #include "engine/Translation.h"
 #include "engine/Widgets.h"
 #include "game/ClsData.h"
@@ -14,17 +15,19 @@ struct ResultLine {
     const char* caption;
     std::int64_t result;
     std::int64_t best;
+    int stars;  // earned by this play; -1 when the mode has none
 };
 
 ResultLine currentLine() {
     if (ClsData::G_GameMode == 3)
-        return {N_("SCORE"), ClsData::G_EndlessCurrScore, ClsData::G_EndlessHCurrScore};
+        return {N_("SCORE"), ClsData::G_EndlessCurrScore, ClsData::G_EndlessHCurrScore, -1};
     const BeadListData1* record =
         BeadListData::record(BeadListData::tableForMode(ClsData::G_GameMode), ClsData::G_CurrStage);
     const bool byScore = record == nullptr || record->savekind == 1;
     const std::int64_t result = byScore ? ClsData::G_CurrScore : ClsData::G_CurrBeadClearCount;
     const std::int64_t best = record == nullptr ? result : byScore ? record->score : record->beadclearcount;
-    return {byScore ? N_("SCORE") : N_("BEADS"), result, best};
+    const int stars = record == nullptr ? 0 : record->starsFor(static_cast<int>(result));
+    return {byScore ? N_("SCORE") : N_("BEADS"), result, best, stars};
 }
 
 void setText(engine::Label* label, const std::string& text) {
@@ -38,4 +41,11 @@ void PlayEndResult::update() {
     setText(ResultCaption, line.caption);
     setText(ResultValue, stages::formatGrouped(line.result));
     setText(BestValue, stages::formatGrouped(line.best));
+    for (int i = 0; i < static_cast<int>(Stars.size()); ++i) {
+        engine::Sprite* star = Stars[static_cast<size_t>(i)];
+        if (star == nullptr) continue;
+        star->object().setActive(line.stars >= 0);
+        star->spriteName = i < line.stars ? "StarOK" : "StarNon";
+    }
+    if (EndlessBadge != nullptr) EndlessBadge->setActive(line.stars < 0);
 }

@@ -156,6 +156,35 @@ engine::Label& caption(engine::SceneObject& parent, const char* name, const char
 // up into the row's place when the row is hidden.
 constexpr float kInfoCardY = 311, kInfoCardEndlessY = 346;
 
+// Bottom row: the three targets, each with the stars it gives, lit once the stage's best reached
+// it, then the colours of the stage. SprSSSn lights target n: n gold stars over the dim ones.
+// The kind ("Score" or "Bubble") and the next target stay in their labels, out of view: the row
+// shows both, and a second "Score" beside the running score's read as the same number.
+void buildTargets(GameInfo2& texts, engine::SceneObject& card) {
+    engine::SceneObject& target = ui::node(card, "SprStageSave", {0, -36});
+    texts.SprStageSave = &target;
+    ui::label(target, "TargetsCaption", N_("TARGETS"), {-292, 0}, {100, 24}, {18, true, kMuted});
+    engine::SceneObject& hidden = ui::node(target, "TargetTexts");
+    hidden.setActive(false);
+    texts.LblSaveKind = &ui::label(hidden, "LblSaveKind", "", {0, 0}, {110, 32}, {22, true, kMuted});
+    texts.LblSaveValue = &ui::label(hidden, "LblSaveValue", "", {0, 0}, {130, 36}, {28, true});
+    engine::Sprite** lit[] = {&texts.SprSSS1, &texts.SprSSS2, &texts.SprSSS3};
+    constexpr float kStar = 20, kStarStep = 15;
+    float x = -228;
+    for (int n = 1; n <= 3; ++n) {
+        engine::SceneObject& chip = ui::node(target, "Target" + std::to_string(n), {x, 0});
+        for (int s = 0; s < n; ++s) ui::sprite(chip, "Dim" + std::to_string(s), "StarNon", {kStarStep * s, 0}, {kStar, kStar});
+        engine::Sprite& gold = ui::sprite(chip, "SprSSS" + std::to_string(n), "StarOK", {0, 0}, {kStar, kStar});
+        for (int s = 1; s < n; ++s) ui::sprite(gold.object(), "Star" + std::to_string(s), "StarOK", {kStarStep * s, 0}, {kStar, kStar});
+        *lit[n - 1] = &gold;
+        const float valueX = kStarStep * (n - 1) + kStar / 2 + 4;
+        texts.LblTargets[static_cast<size_t>(n - 1)] =
+            &ui::label(chip, "LblTarget" + std::to_string(n), "", {valueX + 36, 0}, {72, 30},
+                       {22, true, kText, engine::TextAlign::Left});
+        x += valueX + 86;
+    }
+}
+
 void buildInfoCard(SceneParts& parts, engine::SceneObject& play) {
     GameInfo2& texts = parts.texts;
     engine::SceneObject& card = ui::node(play, "PlayInfo", {0, at(kInfoCardY)});
@@ -176,21 +205,12 @@ void buildInfoCard(SceneParts& parts, engine::SceneObject& play) {
     texts.LblHBeadClear = &ui::label(top, "LblHBeadClear", "", {232, -18}, {180, 24}, {18, false, kMuted});
     parts.info.LblHScore = texts.LblHScore;
     parts.info.LblBeadClear = texts.LblHBeadClear;
-    // Bottom row: the target with its stars, and the colours of the stage.
-    engine::SceneObject& target = ui::node(card, "SprStageSave", {0, -36});
-    texts.SprStageSave = &target;
-    texts.LblSaveKind = &ui::label(target, "LblSaveKind", "", {-268, 0}, {110, 32},
-                                   {22, true, kMuted, engine::TextAlign::Left});
-    texts.LblSaveValue = &ui::label(target, "LblSaveValue", "", {-150, 0}, {130, 36},
-                                    {28, true, kText, engine::TextAlign::Left});
-    texts.SprSSS1 = &ui::sprite(target, "SprSSS1", "StarOK", {-60, 0}, {30, 30});
-    texts.SprSSS2 = &ui::sprite(target, "SprSSS2", "StarOK", {-28, 0}, {30, 30});
-    texts.SprSSS3 = &ui::sprite(target, "SprSSS3", "StarOK", {4, 0}, {30, 30});
+    buildTargets(texts, card);
     engine::Sprite** swatches[] = {&texts.SprC00, &texts.SprC01, &texts.SprC02, &texts.SprC03,
                                    &texts.SprC04, &texts.SprC05, &texts.SprC06, &texts.SprC07};
-    float x = 92;
-    for (int i = 0; i < 8; ++i, x += 34)
-        *swatches[i] = &ui::sprite(card, "SprC0" + std::to_string(i), "Swatch", {x, -36}, {26, 26});
+    float x = 150;
+    for (int i = 0; i < 8; ++i, x += 27)
+        *swatches[i] = &ui::sprite(card, "SprC0" + std::to_string(i), "Swatch", {x, -36}, {22, 22});
 }
 
 void buildBoard(engine::SceneObject& play) {

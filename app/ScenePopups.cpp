@@ -79,12 +79,21 @@ void buildCelebration(SceneParts& parts, engine::SceneObject& end) {
     };
 }
 
-// This play's result and the best side by side on a darker strip, filled in by PlayEndResult.
+// This play's result and the best side by side on a darker strip, and the stars it earned
+// straddling the card's top edge (the middle one raised), filled in by PlayEndResult.
 void buildResultLine(engine::SceneObject& end) {
     engine::SceneObject& line = ui::node(end, "ResultLine", {0, 112});
     ui::sprite(line, "ResultBg", "Panel", {0, 0}, {500, 104});
     ui::sprite(line, "Divider", "Swatch", {0, 0}, {3, 64}).tint = {1, 1, 1, 0.25f};
     auto* result = line.addComponent<PlayEndResult>();
+    const Vec2 places[] = {{-96, 172}, {0, 192}, {96, 172}};
+    const float sides[] = {88, 112, 88};
+    for (size_t i = 0; i < result->Stars.size(); ++i)
+        result->Stars[i] = &ui::sprite(line, "EndStar" + std::to_string(i + 1), "StarNon", places[i], {sides[i], sides[i]});
+    engine::SceneObject& badge = ui::node(line, "EndEndless", {0, 188});
+    ui::sprite(badge, "Back", "ButtonDanger", {0, 0}, {128, 96});
+    ui::sprite(badge, "Icon", "IconEndless", {0, 0}, {84, 84});
+    result->EndlessBadge = &badge;
     result->ResultCaption = &ui::label(line, "ResultCaption", "SCORE", {-125, 24}, {220, 30}, {22, true, kMuted});
     result->ResultValue = &ui::label(line, "ResultValue", "0", {-125, -14}, {230, 50}, {40, true});
     ui::label(line, "BestCaption", "BEST", {125, 24}, {220, 30}, {22, true, kMuted});
@@ -98,9 +107,8 @@ void buildPlayEnd(SceneParts& parts, engine::SceneObject& root) {
     engine::SceneObject& end = ui::node(root, "SprPlayEnd", {0, -40});
     ui::blocker(end, "Dim", "Dim", {0, 40}, kScreen);
     buildCelebration(parts, end);
-    // The card reaches well below the buttons' captions; the star straddles its top edge.
+    // The card reaches well below the buttons. captions.
     ui::sprite(end, "Card", "PopupBg", {0, 64}, {640, 520});
-    ui::sprite(end, "EndStar", "StarOK", {0, 300}, {110, 110});
     popups.SprPlayEndMessage = &ui::label(end, "SprPlayEndMessage", "", {0, 200}, {580, 60}, {42, true, kGold});
     buildResultLine(end);
     auto endButton = [&](const char* name, const char* icon, const char* caption, const char* background,

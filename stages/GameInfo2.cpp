@@ -68,6 +68,7 @@ void GameInfo2::SetText() {
             setShown(SprSSS3, false);
             for (engine::Label* label : {LblHScore, LblHBeadClear, LblStageInfo, LblSaveKind, LblSaveValue, LblClearMsg})
                 setLabel(label, "");
+            for (engine::Label* label : LblTargets) setLabel(label, "");
             if (mode == 3) {
                 setLabel(LblStageInfo, "Endless");
                 setSprite(SprScoreImg, "SprScoreImg1");
@@ -90,6 +91,8 @@ void GameInfo2::SetText() {
             StageValue = setS ? r.score : r.beadclearcount;
             setLabel(LblSaveKind, r.savekind == 1 ? N_("Score") : N_("Bubble"));
             setLabel(LblSaveValue, std::to_string(r.savevalue));
+            const int targets[] = {r.savevalue, r.savevalue2, r.savevalue3};
+            for (size_t i = 0; i < LblTargets.size(); ++i) setLabel(LblTargets[i], std::to_string(targets[i]));
             ClsData::G_CurrStageColorCount = r.colorcnt;
             setLabel(LblClearMsg, r.clearflag);
             SetColorEnable(r.colorcnt);

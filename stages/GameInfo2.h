@@ -2,6 +2,7 @@
 // The play panel texts: player name, page counter, stage number, best result, target with its
 // stars, clear message, colour swatches, and the star totals with the endless best. Every widget
 // is set by the scene; an operation skips a widget the scene did not supply.
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -31,6 +32,7 @@ public:
     engine::Sprite* SprSSS1 = nullptr;         // target stars
     engine::Sprite* SprSSS2 = nullptr;
     engine::Sprite* SprSSS3 = nullptr;
+    std::array<engine::Label*, 3> LblTargets{};  // the one-, two- and three-star targets of the stage
     engine::Sprite* SprC00 = nullptr;          // colour swatches
     engine::Sprite* SprC01 = nullptr;
     engine::Sprite* SprC02 = nullptr;

@@ -52,6 +52,10 @@ void addPanelState(const GameInfo2& info, nlohmann::json& panel) {
     for (const engine::Sprite* s : {info.SprSSS1, info.SprSSS2, info.SprSSS3})
         if (s != nullptr && s->object().activeSelf()) ++targetStars;
     panel["targetStars"] = targetStars;
+    nlohmann::json targets = nlohmann::json::array();
+    for (const engine::Label* l : info.LblTargets)
+        if (l != nullptr) targets.push_back(l->text);
+    panel["targets"] = targets;
     int swatches = 0;
     for (int i = 0; i < 8; ++i)
         if (const engine::Sprite* s = info.swatch(i); s != nullptr && s->object().activeSelf()) ++swatches;
