@@ -11,6 +11,7 @@
 #include <charconv>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -202,6 +203,44 @@ TEST_P(StageFiles, EveryThreeStarThresholdIsReachedByItsStoredLine) {
         const int reached = set.saveKind == 1 ? replay.score : replay.beadsCleared;
         EXPECT_GE(reached, stage.saveValue3) << "idx " << stage.idx;
     }
+}
+
+// A clear message that names the star steps names each with the stage's own threshold, and
+// only the steps the stage has: where two thresholds coincide their stars come at once.
+TEST_P(StageFiles, ClearMessagesNameOnlyTheStarStepsTheStageGives) {
+    const StageFile& f = file(GetParam().file);
+    const std::regex steps(R"(^(One star|Two stars|Three stars) at (\d+)[a-z ]*(?:, two at (\d+))?(?:, three at (\d+))?[a-z ]*\.$)");
+    int named = 0;
+    for (const StageDefinition& stage : f.stages) {
+        std::smatch m;
+        if (!std::regex_match(stage.clearFlag, m, steps)) {
+            EXPECT_EQ(stage.clearFlag.find("two at"), std::string::npos) << "idx " << stage.idx << ": " << stage.clearFlag;
+            continue;
+        }
+        ++named;
+        const int first = std::stoi(m[2]);
+        const int two = m[3].matched ? std::stoi(m[3]) : -1;
+        const int three = m[4].matched ? std::stoi(m[4]) : -1;
+        const std::string what = "idx " + std::to_string(stage.idx) + ": " + stage.clearFlag;
+        if (m[1] == "One star") {
+            EXPECT_EQ(first, stage.saveValue) << what;
+            EXPECT_LT(stage.saveValue, stage.saveValue2) << what;
+        } else if (m[1] == "Two stars") {
+            EXPECT_EQ(first, stage.saveValue2) << what;
+            EXPECT_EQ(stage.saveValue, stage.saveValue2) << what;
+        } else {
+            EXPECT_EQ(first, stage.saveValue3) << what;
+            EXPECT_EQ(stage.saveValue, stage.saveValue3) << what;
+        }
+        if (two != -1) {
+            EXPECT_EQ(two, stage.saveValue2) << what;
+            EXPECT_LT(stage.saveValue2, stage.saveValue3) << what;
+        }
+        if (three != -1) {
+            EXPECT_EQ(three, stage.saveValue3) << what;
+        }
+    }
+    EXPECT_GT(named, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sets, StageFiles,

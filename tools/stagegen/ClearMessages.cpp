@@ -9,6 +9,19 @@ std::string pick(const std::vector<std::string>& choices, lumen::game::SearchRan
     return choices[random.below(static_cast<std::uint32_t>(choices.size()))];
 }
 
+// The stars each threshold gives. Thresholds that coincide give their stars at once, so a step
+// is named only where it is one: "two at 100, three at 100" would promise a two-star result
+// that the stage never shows.
+std::string starSteps(const Targets& t, const std::string& unit, bool unitAfterFirst) {
+    const std::string one = std::to_string(t.one), two = std::to_string(t.two), three = std::to_string(t.three);
+    const std::string first = unitAfterFirst ? " " + unit : "";
+    const std::string last = unitAfterFirst ? "." : " " + unit + ".";
+    if (t.one == t.three) return "Three stars at " + one + " " + unit + ".";
+    if (t.one == t.two) return "Two stars at " + one + first + ", three at " + three + last;
+    if (t.two == t.three) return "One star at " + one + first + ", three at " + three + last;
+    return "One star at " + one + first + ", two at " + two + ", three at " + three + last;
+}
+
 std::string goalMessage(const MessageFacts& facts, lumen::game::SearchRandom& random) {
     const std::string one = std::to_string(facts.targets.one);
     const std::string two = std::to_string(facts.targets.two);
@@ -16,15 +29,17 @@ std::string goalMessage(const MessageFacts& facts, lumen::game::SearchRandom& ra
     if (facts.set == StageSet::Score)
         return pick({"Score " + three + " points for three stars.",
                      "Reach " + one + " points to open the next stage.",
-                     "One star at " + one + ", two at " + two + ", three at " + three + " points.",
+                     starSteps(facts.targets, "points", false),
                      "Can you pass " + three + " points? That is three stars.",
-                     "Aim for " + two + " points & two stars, then try for " + three + "."},
+                     facts.targets.two == facts.targets.three
+                         ? "Score " + three + " points for three stars."
+                         : "Aim for " + two + " points & two stars, then try for " + three + "."},
                     random);
     if (facts.solverClears && facts.targets.three == facts.targets.one)
         return "Clear all " + three + " beads to pass.";
     return pick({"Clear " + three + " beads for three stars.",
                  "Clear " + one + " beads to open the next stage.",
-                 "One star at " + one + " beads, two at " + two + ", three at " + three + ".",
+                 starSteps(facts.targets, "beads", true),
                  "Leave as few beads as you can: " + three + " cleared earns three stars."},
                 random);
 }
