@@ -216,7 +216,11 @@ void ClickMgr::ShowSkinSelect() {
 }
 
 void ClickMgr::chooseSkin(int skin) {
+    // Written when chosen, like every other option: waiting for the next settings write lost
+    // the choice at quit when no other option changed.
+    const bool changed = ClsData::G_Skin != skin;
     ClsData::G_Skin = skin;
+    if (SoundMgr* sound = SoundMgr::instance; sound != nullptr && changed) sound->FileSettingSave();
     ClickSkin();
 }
 
@@ -229,7 +233,6 @@ void ClickMgr::ClickSkin05() { chooseSkin(5); }
 void ClickMgr::ClickSkin06() { chooseSkin(6); }
 
 void ClickMgr::ClickSkin() {
-    // The skin reaches the settings file with the next settings write.
     if (PopUPMgr* popups = PopUPMgr::instance) popups->SetSkinSelectFalse();
     if (BeadMgr* board = BeadMgr::instance) board->SkinApply();
 }

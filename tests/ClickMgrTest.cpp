@@ -85,7 +85,7 @@ TEST_F(Commands, SoundButtonTwiceLeavesTheFlagAndTheFileAsTheyWere) {
     EXPECT_EQ(text("SprSound"), "Button_Common_BGM");
 }
 
-TEST_F(Commands, SkinChoiceRecoloursTheBoardAndWaitsForTheNextSettingsWrite) {
+TEST_F(Commands, SkinChoiceRecoloursTheBoardAndIsWrittenAtOnce) {
     click("SoundClick");
     click("SoundClick");  // the file now holds skin 4
     startStage(1, 0);
@@ -98,7 +98,7 @@ TEST_F(Commands, SkinChoiceRecoloursTheBoardAndWaitsForTheNextSettingsWrite) {
     const BaseBead* piece = board->BaseBeadList[static_cast<size_t>(board->cell(0, 0).idx)];
     EXPECT_EQ(piece->sprite()->spriteName, "C0");
     EXPECT_EQ(state()["board"], boardOf({"00", "11"})) << "colours and places unchanged";
-    EXPECT_EQ(settingsLine(), "1100004");
+    EXPECT_EQ(settingsLine(), "1100003");
     click("SoundClick");
     EXPECT_EQ(settingsLine(), "1000003");
 }

@@ -251,7 +251,7 @@ TEST_F(GameFlow, OptionsSurviveARestartOfTheProcess) {
     EXPECT_FALSE(ClsData::G_SoundEffectFlag);
     EXPECT_TRUE(ClsData::G_NOAdMode);
     EXPECT_EQ(ClsData::G_LangSelect, 2);
-    EXPECT_EQ(ClsData::G_Skin, 4) << "a skin reaches the file with the next settings write";
+    EXPECT_EQ(ClsData::G_Skin, 3) << "the skin is written when chosen";
     EXPECT_FALSE(ClsData::G_FirstGame);
     EXPECT_EQ(text("SprSound"), "Button_Common_BGM_NO");
     EXPECT_FALSE(state()["musicPlaying"].get<bool>());
