@@ -39,11 +39,23 @@ void keepFilesToOwner(const std::string& folder) {
     ::closedir(dir);
 }
 
+// Creates each missing folder along path private to its owner, as the folders a program makes
+// for its user's data should be; a folder that exists keeps its mode.
+void createPrivateFolders(const std::filesystem::path& path) {
+    std::filesystem::path built;
+    for (const std::filesystem::path& part : path) {
+        built /= part;
+        if (part.empty() || std::filesystem::exists(built)) continue;
+        if (::mkdir(built.c_str(), ClsStart::kDataFolderMode) != 0 && errno != EEXIST)
+            throw std::runtime_error("cannot create " + built.string() + ": " + std::strerror(errno));
+    }
+}
+
 }  // namespace
 
 std::string ClsStart::PrepareDataFolder(const std::string& persistentDataPath) {
     const std::string folder = persistentDataPath + "/Data";
-    std::filesystem::create_directories(persistentDataPath);
+    createPrivateFolders(persistentDataPath);
     if (::mkdir(folder.c_str(), kDataFolderMode) != 0 && errno != EEXIST)
         throw std::runtime_error("cannot create " + folder + ": " + std::strerror(errno));
     if (!std::filesystem::is_directory(folder)) throw std::runtime_error(folder + " is not a folder");

@@ -35,7 +35,11 @@ void applyText(const std::string& text) {
     if (text.size() > 1) ClsData::G_SoundEffectFlag = text[1] == '1';
     if (text.size() > 2) {
         if (!isDigit(text[2])) throw std::runtime_error("the language position holds no digit");
-        ClsData::G_LangSelect = text[2] - '0';
+        const int language = text[2] - '0';
+        if (language > kLastLanguage)
+            throw std::runtime_error("the language position holds language " + std::to_string(language) +
+                                     ", the game has 0 to " + std::to_string(kLastLanguage));
+        ClsData::G_LangSelect = language;
     }
     if (text.size() > 3) ClsData::G_TestMode = text[3] == '1';
     if (text.size() > 4) ClsData::G_NOAdMode = text[4] == '1';

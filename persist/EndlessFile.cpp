@@ -40,7 +40,13 @@ EndlessContent readEndlessText(std::string_view bytes) {
     for (size_t place = 0; place < lines.size(); ++place) {
         try {
             const std::string text = AesEncryptor::DecryptString(lines[place]);
-            if (text.size() > 10) content.best = parseBest(text);
+            if (text.size() > 10)
+                content.best = parseBest(text);
+            else if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+                // A short number holds no best and is passed over; a short text that is no number
+                // is damage like any other, kept aside rather than overwritten by the next best.
+                throw std::invalid_argument("endless line of " + std::to_string(text.size()) +
+                                            " characters is not a number");
         } catch (const std::exception& e) {
             if (content.refusedLines++ == 0) content.firstFault = "line " + std::to_string(place + 1) + ": " + e.what();
         }

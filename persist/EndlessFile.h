@@ -21,8 +21,8 @@ std::string formatBest(std::int64_t best);
 // takes part of the digits).
 std::int64_t parseBest(const std::string& line);
 
-// The endless file as read: each line deciphered; a text of 10 characters or fewer holds no best
-// and is passed over, a longer one must be a best. The last best read wins; refused lines are
+// The endless file as read: each line deciphered; a number of 10 digits or fewer holds no best
+// and is passed over, any other text must be a best. The last best read wins; refused lines are
 // skipped and the lines after them read. Never throws for anything the bytes hold.
 struct EndlessContent {
     std::optional<std::int64_t> best;

@@ -80,6 +80,23 @@ TEST_F(SavedDataStartUp, KeepsTheFolderToItsOwnerAndRemovesWhatAKilledSaveLeft) 
     EXPECT_EQ(modeOf(account), 0600u);
 }
 
+// The folder the data folder sits in is the player's too: made private when the game makes it,
+// left as it is when the player already had one.
+TEST_F(SavedDataStartUp, MakesThePersistentFolderPrivateAndLeavesAnExistingOneAsItIs) {
+    const fs::path persistent = fs::path(dataFolder()).parent_path();
+    launch();
+    EXPECT_EQ(modeOf(persistent), 0700u);
+    EXPECT_EQ(modeOf(dataFolder()), 0700u);
+
+    scene.reset();
+    fs::remove_all(persistent);
+    fs::create_directories(persistent);
+    fs::permissions(persistent, fs::perms(0750));
+    relaunch();
+    EXPECT_EQ(modeOf(persistent), 0750u);
+    EXPECT_EQ(modeOf(dataFolder()), 0700u);
+}
+
 TEST_F(SavedDataStartUp, ProgressThatCouldNotBeReadIsToldOnceOnScreen) {
     fs::create_directories(dataFolder());
     const std::string stageFile = dataFolder() + "/SSwpqa9l3zsd1d1xsd9g0vfxS01.icfg";

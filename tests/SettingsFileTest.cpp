@@ -150,6 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"SixCharacters", {"011010"}, {false, true, 1, false, true, 5}, true},
         ReadCase{"FlagTwoReadsAsOff", {"2212204"}, {false, false, 1, false, false, 4}, false},
         ReadCase{"LanguageNotADigit", {"11x0004"}, {true, true, 3, true, true, 5}, true},
+        ReadCase{"LanguageTheGameLacks", {"1140004"}, {true, true, 3, true, true, 5}, true},
+        ReadCase{"LanguageNine", {"0190004"}, {false, true, 3, true, true, 5}, true},
         ReadCase{"SkinNotANumber", {"11000x4"}, {true, true, 0, false, false, 5}, true},
         ReadCase{"EmptyLine", {""}, kBefore, true}),
     [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
