@@ -4,17 +4,17 @@
 #include <fstream>
 #include <sstream>
 
-#include "server/Accounts.h"
-#include "server/Api.h"
-#include "server/Database.h"
-#include "server/HttpFront.h"
-#include "server/JsonBody.h"
-#include "server/Leaderboards.h"
-#include "server/Log.h"
-#include "server/Metrics.h"
-#include "server/Migrations.h"
-#include "server/RankCache.h"
-#include "server/SlotStore.h"
+#include "server/domain/Accounts.h"
+#include "server/transport/Api.h"
+#include "server/storage/Database.h"
+#include "server/transport/HttpFront.h"
+#include "server/support/JsonBody.h"
+#include "server/domain/Leaderboards.h"
+#include "server/support/Log.h"
+#include "server/support/Metrics.h"
+#include "server/storage/Migrations.h"
+#include "server/storage/RankCache.h"
+#include "server/domain/SlotStore.h"
 
 namespace server {
 

@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "server/AsioSupport.h"
-#include "server/ServerConfig.h"
+#include "server/support/AsioSupport.h"
+#include "server/support/ServerConfig.h"
 
 namespace server {
 

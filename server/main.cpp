@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "server/GameServer.h"
-#include "server/Log.h"
-#include "server/Migrations.h"
+#include "server/support/Log.h"
+#include "server/storage/Migrations.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <hiredis.h>
 
 #include "ServerHarness.h"
-#include "server/Crypto.h"
+#include "server/support/Crypto.h"
 
 namespace servertest {
 namespace {

@@ -13,7 +13,7 @@
 
 #include <boost/asio/use_future.hpp>
 
-#include "server/RankCache.h"
+#include "server/storage/RankCache.h"
 #include "LocalEngines.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <hiredis.h>
 
 #include "ServerHarness.h"
-#include "server/Crypto.h"
-#include "server/Log.h"
-#include "server/Migrations.h"
+#include "server/support/Crypto.h"
+#include "server/support/Log.h"
+#include "server/storage/Migrations.h"
 
 namespace servertest {
 namespace {

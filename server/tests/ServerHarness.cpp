@@ -3,9 +3,9 @@
 #include <atomic>
 #include <sstream>
 
-#include "server/Crypto.h"
-#include "server/Log.h"
-#include "server/Migrations.h"
+#include "server/support/Crypto.h"
+#include "server/support/Log.h"
+#include "server/storage/Migrations.h"
 
 namespace servertest {
 

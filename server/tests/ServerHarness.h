@@ -13,7 +13,7 @@
 
 #include "LocalEngines.h"
 #include "server/GameServer.h"
-#include "server/ServerConfig.h"
+#include "server/support/ServerConfig.h"
 
 namespace servertest {
 

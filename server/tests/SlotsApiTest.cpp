@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ServerHarness.h"
-#include "server/Crypto.h"
+#include "server/support/Crypto.h"
 
 namespace servertest {
 namespace {

@@ -1,0 +1,71 @@
+#pragma once
+// Accounts, the ways to sign in to them and their sessions. A device (a random id and secret kept
+// by one installation) signs in silently and creates its account on first use; a name and
+// password, once given to an account, let another installation sign in to it. A session token is
+// 256 random bits handed out once: the database holds only its SHA-256, with an expiry.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "server/support/AsioSupport.h"
+#include "server/storage/PgPipeline.h"
+#include "server/support/ServerConfig.h"
+
+namespace server {
+
+class ConnectionPool;
+
+struct Session {
+    std::string token;  // given to the client once, never stored
+    std::int64_t accountId = 0;
+    std::string displayName;
+    std::int64_t expiresAtMs = 0;
+    bool created = false;  // the sign-in created the account
+};
+
+struct AccountInfo {
+    std::int64_t accountId = 0;
+    std::string displayName;
+    std::optional<std::string> loginName;
+};
+
+class Accounts {
+public:
+    static constexpr std::size_t kMinSecretLength = 32;
+    static constexpr std::size_t kMaxSecretLength = 256;
+    static constexpr std::size_t kMinPasswordLength = 8;
+    static constexpr std::size_t kMaxPasswordLength = 128;
+
+    Accounts(ConnectionPool& pool, const ServerConfig& config);
+
+    // Throws ApiError 401 for a known device with another secret.
+    Session signInDevice(const std::string& deviceId, const std::string& secret,
+                         const std::optional<std::string>& displayName);
+    // Throws ApiError 401 for an unknown name or a wrong password (the same answer, the same cost).
+    Session signInPassword(const std::string& loginName, const std::string& password);
+    // Gives the account a name and password; throws ApiError 409 when another account has the name.
+    void setCredentials(std::int64_t accountId, const std::string& loginName, const std::string& password);
+
+    // The account of a live session, nullopt for an unknown or expired token.
+    static awaitable<std::optional<std::int64_t>> accountOfToken(PgPipeline& postgres, std::string token);
+    static const PgQuery kAccountOfToken;  // prepared by the loops' pipelines
+    void signOut(const std::string& token);
+    AccountInfo info(std::int64_t accountId);
+    // Removes the account and everything it holds (devices, sessions, slots, scores).
+    void remove(std::int64_t accountId);
+
+    // A login name: 3 to 32 of a-z 0-9 . _ - (given in any case, kept in lower case).
+    static std::optional<std::string> normalLoginName(const std::string& name);
+    static bool validDeviceId(const std::string& deviceId);
+    static bool validDisplayName(const std::string& name);
+
+private:
+    Session openSession(std::int64_t accountId, std::string displayName, bool created);
+
+    ConnectionPool& pool_;
+    std::int64_t lifetimeSeconds_;
+    Argon2Cost cost_;
+    std::string decoyHash_;  // verified against for an unknown name, so both cost the same
+};
+
+}  // namespace server

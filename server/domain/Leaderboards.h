@@ -1,0 +1,95 @@
+#pragma once
+// The leaderboards: PostgreSQL keeps each player's best score on each board; Redis answers the
+// ranks. A rank is 1 + the number of players with a strictly higher score, so equal scores share
+// a rank; within a rank, players are listed by account id, highest first. When Redis cannot
+// answer, the same answers come from PostgreSQL (slower), logged and counted as fallbacks.
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "server/support/AsioSupport.h"
+#include "server/storage/PgPipeline.h"
+#include "server/support/ServerConfig.h"
+
+
+namespace server {
+
+class ConnectionPool;
+struct LoopEngines;
+class Metrics;
+class RankCache;
+struct RankedPage;
+
+struct BoardEntry {
+    std::int64_t rank = 0;
+    std::int64_t accountId = 0;
+    std::string displayName;
+    std::int64_t score = 0;
+};
+
+struct BoardPage {
+    std::int64_t playerCount = 0;
+    std::vector<BoardEntry> entries;
+};
+
+struct PostedScore {
+    bool improved = false;  // the post beat (or was) the player's first score
+    std::int64_t best = 0;
+    std::int64_t rank = 0;
+};
+
+struct PlayerRank {
+    std::int64_t score = 0;
+    std::int64_t rank = 0;
+    std::int64_t playerCount = 0;
+};
+
+class Leaderboards {
+public:
+    static constexpr int kMaxPage = 100;
+    static constexpr int kMaxRadius = 25;
+
+    Leaderboards(ConnectionPool& pool, RankCache& cache, Metrics& metrics, std::vector<BoardDefinition> boards);
+
+    // Throws ApiError 404 for a board that is not configured.
+    const BoardDefinition& board(const std::string& id) const;
+    const std::vector<BoardDefinition>& boards() const { return boards_; }
+
+    // A post: kept when it beats the player's best. Throws ApiError 422 for a score above the
+    // board's bound.
+    awaitable<PostedScore> post(LoopEngines& engines, std::string board, std::int64_t accountId, std::int64_t score);
+    // The best `limit` players, with names.
+    awaitable<BoardPage> top(LoopEngines& engines, std::string board, int limit);
+    // The player's entry with up to radius entries on each side; nullopt without a score.
+    awaitable<std::optional<BoardPage>> around(LoopEngines& engines, std::string board, std::int64_t accountId,
+                                               int radius);
+    // The player's best score and its rank; nullopt without a score.
+    awaitable<std::optional<PlayerRank>> rankOf(LoopEngines& engines, std::string board, std::int64_t accountId);
+
+    // The statements a loop's PostgreSQL pipeline prepares for the above.
+    static std::vector<const PgQuery*> loopQueries();
+    static const PgQuery kNames;
+    static const PgQuery kUpsertScore;
+    static const PgQuery kScoreOf;
+
+private:
+    struct SqlSource;  // the rank queries in SQL alone
+    template <typename T, typename OnRedis, typename OnSql>
+    awaitable<T> ranked(LoopEngines& engines, const std::string& board, OnRedis onRedis, OnSql onSql);
+    awaitable<bool> rebuild(LoopEngines& engines, const std::string& board);  // false while another process fills it
+    static BoardPage entriesOf(const RankedPage& ranked);
+    void noteRedisFailure(const std::string& why);
+    void noteRedisAnswered();
+    void checkScore(const std::string& board, std::int64_t score) const;
+    static awaitable<void> addNames(PgPipeline& postgres, BoardPage& page);
+
+    ConnectionPool& pool_;
+    RankCache& cache_;
+    Metrics& metrics_;
+    std::vector<BoardDefinition> boards_;
+    std::atomic<bool> redisFailing_{false};
+};
+
+}  // namespace server

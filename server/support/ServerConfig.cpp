@@ -1,0 +1,175 @@
+#include "server/support/ServerConfig.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <toml++/toml.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+namespace server {
+
+namespace {
+
+class Reader {
+public:
+    Reader(const toml::table& root, std::string source) : root_(root), source_(std::move(source)) {}
+
+    template <typename T>
+    void read(const char* path, T& out) const {
+        const toml::node* node = root_.at_path(path).node();
+        if (node == nullptr) return;
+        if constexpr (std::is_same_v<T, std::string>) {
+            const auto value = node->value<std::string>();
+            if (!value) fail(path, "must be a text");
+            out = *value;
+        } else if constexpr (std::is_same_v<T, bool>) {
+            const auto value = node->value<bool>();
+            if (!value) fail(path, "must be true or false");
+            out = *value;
+        } else if constexpr (std::is_floating_point_v<T>) {
+            const auto value = node->value<double>();
+            if (!value || *value < 0) fail(path, "must be a number of 0 or more");
+            out = static_cast<T>(*value);
+        } else {
+            const auto value = node->value<std::int64_t>();
+            if (!value || *value < 0 || static_cast<std::uint64_t>(*value) > std::numeric_limits<T>::max())
+                fail(path, "must be a whole number of 0 or more");
+            out = static_cast<T>(*value);
+        }
+    }
+
+    [[noreturn]] void fail(const std::string& path, const std::string& what) const {
+        throw ConfigError("configuration " + source_ + ": '" + path + "' " + what);
+    }
+
+private:
+    const toml::table& root_;
+    std::string source_;
+};
+
+void readBoards(const toml::table& root, const Reader& reader, std::vector<BoardDefinition>& boards) {
+    const toml::node* node = root.get("boards");
+    if (node == nullptr) return;
+    const toml::array* list = node->as_array();
+    if (list == nullptr) reader.fail("boards", "must be an array of tables ([[boards]])");
+    boards.clear();
+    static const std::regex idPattern("[A-Za-z0-9._-]{1,64}");
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        const std::string where = "boards[" + std::to_string(i) + "]";
+        const toml::table* table = list->get(i)->as_table();
+        if (table == nullptr) reader.fail(where, "must be a table");
+        const auto id = table->get_as<std::string>("id");
+        const auto max = table->get_as<std::int64_t>("max");
+        if (id == nullptr || !std::regex_match(id->get(), idPattern))
+            reader.fail(where + ".id", "must be 1 to 64 of A-Z a-z 0-9 . _ -");
+        // Redis holds scores as doubles: integers are exact up to 2^53.
+        if (max == nullptr || max->get() <= 0 || max->get() > (std::int64_t{1} << 53))
+            reader.fail(where + ".max", "must be a whole number from 1 to 2^53");
+        for (const BoardDefinition& earlier : boards)
+            if (earlier.id == id->get()) reader.fail(where + ".id", "repeats board '" + earlier.id + "'");
+        boards.push_back({id->get(), max->get()});
+    }
+}
+
+void readAddresses(const toml::table& root, const Reader& reader, const char* path, std::vector<std::string>& out) {
+    const toml::node* node = root.at_path(path).node();
+    if (node == nullptr) return;
+    const toml::array* list = node->as_array();
+    if (list == nullptr) reader.fail(path, "must be a list of IP addresses");
+    out.clear();
+    for (const toml::node& item : *list) {
+        const auto text = item.value<std::string>();
+        if (!text || !validIpAddress(*text)) reader.fail(path, "must be a list of IP addresses (\"10.0.0.5\", \"::1\")");
+        out.push_back(*text);
+    }
+}
+
+}  // namespace
+
+bool validIpAddress(const std::string& text) {
+    unsigned char bytes[sizeof(in6_addr)];
+    return inet_pton(AF_INET, text.c_str(), bytes) == 1 || inet_pton(AF_INET6, text.c_str(), bytes) == 1;
+}
+
+std::vector<BoardDefinition> ServerConfig::defaultBoards() {
+    // The ids the game is configured with; star boards hold at most 3 stars per stage, the endless
+    // board the 12 digits of the endless file.
+    return {{"lumen.leaderboard.stars_s", 14400},
+            {"lumen.leaderboard.stars_b", 6000},
+            {"lumen.leaderboard.endless_best", 999'999'999'999}};
+}
+
+ServerConfig ServerConfig::parse(const std::string& text, const std::string& sourceName) {
+    toml::table root;
+    try {
+        root = toml::parse(text, sourceName);
+    } catch (const toml::parse_error& e) {
+        const auto& where = e.source().begin;
+        throw ConfigError("configuration " + sourceName + ": " + std::string(e.description()) +
+                          (where ? " (line " + std::to_string(where.line) + ")" : std::string()));
+    }
+    const Reader reader(root, sourceName);
+    ServerConfig config;
+    reader.read("http.address", config.address);
+    reader.read("http.port", config.port);
+    reader.read("http.threads", config.threads);
+    reader.read("http.max_threads", config.maxThreads);
+    reader.read("http.reuse_port", config.reusePort);
+    reader.read("http.insecure_plain_http", config.insecurePlainHttp);
+    readAddresses(root, reader, "http.trusted_proxies", config.trustedProxies);
+    reader.read("tls.certificate", config.certificateFile);
+    reader.read("tls.private_key", config.privateKeyFile);
+    reader.read("postgres.connection", config.postgresConnection);
+    reader.read("postgres.pool_size", config.postgresPoolSize);
+    reader.read("redis.socket", config.redisSocket);
+    reader.read("redis.host", config.redisHost);
+    reader.read("redis.port", config.redisPort);
+    reader.read("redis.key_prefix", config.redisKeyPrefix);
+    reader.read("redis.timeout_ms", config.redisTimeoutMs);
+    reader.read("sessions.lifetime_seconds", config.sessionLifetimeSeconds);
+    reader.read("limits.address_rate", config.addressRatePerSecond);
+    reader.read("limits.address_burst", config.addressBurst);
+    reader.read("limits.token_rate", config.tokenRatePerSecond);
+    reader.read("limits.token_burst", config.tokenBurst);
+    reader.read("limits.signin_rate", config.signInRatePerSecond);
+    reader.read("limits.signin_burst", config.signInBurst);
+    reader.read("limits.shared", config.sharedRateLimits);
+    reader.read("passwords.argon2_memory_kib", config.argon2.memoryKiB);
+    reader.read("passwords.argon2_iterations", config.argon2.iterations);
+    reader.read("realtime.document", config.realtimeDocument);
+    reader.read("log.file", config.logFile);
+    readBoards(root, reader, config.boards);
+    if (config.port > 65535) reader.fail("http.port", "must be at most 65535");
+    if (config.threads < 1) reader.fail("http.threads", "must be 1 or more");
+    if (config.maxThreads < 1) reader.fail("http.max_threads", "must be 1 or more");
+    if (config.postgresPoolSize < 1) reader.fail("postgres.pool_size", "must be 1 or more");
+    if (config.argon2.memoryKiB < 8 || config.argon2.iterations < 1)
+        reader.fail("passwords", "needs argon2_memory_kib of 8 or more and argon2_iterations of 1 or more");
+    if (config.sessionLifetimeSeconds < 1) reader.fail("sessions.lifetime_seconds", "must be 1 or more");
+    return config;
+}
+
+ServerConfig ServerConfig::load(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw ConfigError("configuration " + path + ": cannot be read");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return parse(text.str(), path);
+}
+
+std::string ServerConfig::problem() const {
+    const bool loopback = address == "127.0.0.1" || address == "::1" || address == "localhost";
+    if (insecurePlainHttp) {
+        if (!loopback)
+            return "plain HTTP (http.insecure_plain_http) is allowed only on a loopback address, not " + address;
+        return {};
+    }
+    if (certificateFile.empty() || privateKeyFile.empty())
+        return "HTTPS needs tls.certificate and tls.private_key (plain HTTP only with http.insecure_plain_http on a "
+               "loopback address)";
+    return {};
+}
+
+}  // namespace server

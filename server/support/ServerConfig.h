@@ -1,0 +1,74 @@
+#pragma once
+// The server's TOML configuration (see server/lumen-server.toml for every key with its default).
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "server/support/Crypto.h"
+
+namespace server {
+
+struct ConfigError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct BoardDefinition {
+    std::string id;
+    std::int64_t maxScore = 0;  // posts above it are refused
+};
+
+// True for an IPv4 or IPv6 address in its textual form.
+bool validIpAddress(const std::string& text);
+
+struct ServerConfig {
+    // [http]
+    std::string address = "0.0.0.0";
+    int port = 8443;
+    int threads = 4;      // event loops: each serves any number of connections
+    int maxThreads = 32;  // for the work that blocks (password hashes, slot sets, fallbacks)
+    bool reusePort = false;           // several processes may listen on the same port
+    bool insecurePlainHttp = false;   // plain HTTP, allowed only on a loopback address
+    // The addresses of the proxies in front of the server: only a request from one of them has
+    // its client address taken from X-Forwarded-For.
+    std::vector<std::string> trustedProxies;
+    // [tls]
+    std::string certificateFile;
+    std::string privateKeyFile;
+    // [postgres]
+    std::string postgresConnection = "dbname=lumen";
+    int postgresPoolSize = 16;
+    // [redis]
+    std::string redisSocket;  // a Unix socket; when empty, redisHost and redisPort
+    std::string redisHost = "127.0.0.1";
+    int redisPort = 6379;
+    std::string redisKeyPrefix = "lumen:";
+    int redisTimeoutMs = 250;
+    // [sessions]
+    std::int64_t sessionLifetimeSeconds = 30LL * 24 * 3600;
+    // [limits]: token buckets; a rate of 0 turns the limit off
+    double addressRatePerSecond = 100;
+    double addressBurst = 200;
+    double tokenRatePerSecond = 30;
+    double tokenBurst = 60;
+    double signInRatePerSecond = 0.5;  // sign-in attempts (device or password) per address
+    double signInBurst = 20;
+    bool sharedRateLimits = true;  // the buckets in Redis, shared by every process
+    // [passwords]
+    Argon2Cost argon2;
+    // [realtime]: the JSON document whose top-level keys GET /v1/db/KEY.json serves (ZQVersion)
+    std::string realtimeDocument;
+    // [log]
+    std::string logFile;  // empty: standard error
+    // [[boards]]
+    std::vector<BoardDefinition> boards = defaultBoards();
+
+    static std::vector<BoardDefinition> defaultBoards();
+    // Throws ConfigError naming the file, the key and what is wrong.
+    static ServerConfig load(const std::string& path);
+    static ServerConfig parse(const std::string& text, const std::string& sourceName);
+    // Empty when the settings can serve; otherwise why not.
+    std::string problem() const;
+};
+
+}  // namespace server

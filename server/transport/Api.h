@@ -1,0 +1,136 @@
+#pragma once
+// The HTTP/JSON routes under /v1, with what every route shares: a body cap checked before the
+// body is read, a JSON nesting limit, rate limits by address, by session token and for sign-in
+// attempts (429, the buckets shared by every process through Redis), the client's address (from
+// X-Forwarded-For only behind a trusted proxy), the session check, the mapping of failures to statuses (a PostgreSQL outage is
+// 503), a metrics record and one log line per request that names no secret.
+//
+// Every request takes one way, on its connection's event loop: the limits, the session look-up and
+// the routes that most requests take (board reads, score posts, slot rewrites) run there through
+// the loop's pipelines; a route whose work blocks (a password hash, a transaction) hands it to the
+// blocking threads.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "server/transport/HttpFront.h"
+#include "server/storage/LoopEngines.h"
+#include "server/transport/RateLimits.h"
+#include "server/support/ServerConfig.h"
+
+namespace server {
+
+class Accounts;
+class ConnectionPool;
+class Leaderboards;
+class Metrics;
+class RankCache;
+class SlotStore;
+
+struct ApiServices {
+    ConnectionPool& pool;
+    RankCache& cache;
+    Metrics& metrics;
+    Accounts& accounts;
+    SlotStore& slots;
+    Leaderboards& boards;
+    asio::thread_pool& blocking;
+    nlohmann::json realtimeDocument;  // an object; its keys are served by GET /v1/db/KEY.json
+};
+
+class Api : public HttpHandler {
+public:
+    static constexpr std::size_t kSmallBody = 4 * 1024;
+    static constexpr std::size_t kSlotBody = 400 * 1024;        // one slot: 256 KiB as Base64 and fields
+    static constexpr std::size_t kSlotSetBody = 1600 * 1024;    // four of them
+
+    Api(const ServerConfig& config, ApiServices services);
+    ~Api() override;
+
+    // Gives each of the front's loops its pipelines, closed when the loop drains.
+    void attach(HttpFront& front);
+
+    std::optional<HttpAnswer> refuseBeforeBody(const HttpRequest& head) override;
+    awaitable<HttpAnswer> handle(HttpRequest& request, std::size_t loop) override;
+    std::size_t largestBody() const override { return kSlotSetBody; }
+
+private:
+    struct Call {
+        const HttpRequest& request;
+        std::string capture;  // the variable part of the path: a board, a slot, a key
+        std::optional<std::int64_t> accountId;
+        std::string token;
+        nlohmann::json body;
+    };
+    struct Reply {
+        int status = 200;
+        nlohmann::json body;
+    };
+    using Headers = std::vector<std::pair<std::string, std::string>>;
+    enum class Access { Public, SignIn, Session };
+    // A path: a fixed text, or prefix + 1 to maxLength of [A-Za-z0-9_-] (and '.' when dots) + suffix.
+    struct PathPattern {
+        PathPattern(std::string exact) : prefix(std::move(exact)) {}  // NOLINT: a plain path converts
+        PathPattern(std::string start, std::size_t longest, bool withDots = true, std::string end = "")
+            : prefix(std::move(start)), maxLength(longest), dots(withDots), suffix(std::move(end)) {}
+        std::string prefix;
+        std::size_t maxLength = 0;  // 0: the path is the prefix alone
+        bool dots = true;
+        std::string suffix;
+        bool match(const std::string& path, std::string& capture) const;
+    };
+    using Handler = std::function<awaitable<Reply>(Call&, LoopEngines&)>;
+    struct Route {
+        std::string method;
+        PathPattern path;
+        std::string label;  // for metrics and logs: the pattern's readable form
+        std::size_t maxBody = 0;
+        Access access = Access::Public;
+        Handler handler;
+    };
+
+    void addRoutes();
+    void add(std::string method, PathPattern path, std::string label, std::size_t maxBody, Access access,
+             Handler handler);
+    const Route* find(const HttpRequest& request, std::string& capture) const;
+    awaitable<Reply> dispatch(const Route& route, std::string capture, const HttpRequest& request, Headers& headers,
+                              LoopEngines& engines);
+    std::vector<RateLimits::Spend> spendsOf(const Route& route, const Call& call);
+    Reply refused(const RateLimits::Refusal& refusal, Headers& headers);
+    Reply failure(std::exception_ptr error, const Route& route, const HttpRequest& request, Headers& headers);
+    std::string clientAddress(const HttpRequest& request) const;
+
+    awaitable<Reply> postScore(Call& call, LoopEngines& engines);
+    awaitable<Reply> topScores(Call& call, LoopEngines& engines);
+    awaitable<Reply> aroundMe(Call& call, LoopEngines& engines);
+    awaitable<Reply> writeSlot(Call& call, LoopEngines& engines);
+    awaitable<Reply> writeSlotSet(Call& call, LoopEngines& engines);
+    awaitable<Reply> deleteAccount(Call& call, LoopEngines& engines);
+    awaitable<Reply> myRank(Call& call, LoopEngines& engines);
+    awaitable<Reply> realtimeValue(Call& call, LoopEngines& engines);
+    awaitable<Reply> health(Call& call, LoopEngines& engines);
+
+    Reply signInDevice(Call& call);
+    Reply signInPassword(Call& call);
+    Reply account(Call& call);
+    Reply setCredentials(Call& call);
+    Reply signOut(Call& call);
+    Reply listSlots(Call& call);
+    Reply readSlot(Call& call);
+
+    const ServerConfig& config_;
+    ApiServices services_;
+    RateLimits::Limit byAddress_;
+    RateLimits::Limit byToken_;
+    RateLimits::Limit signIns_;
+    RateLimits limits_;
+    std::vector<Route> routes_;
+    std::vector<std::unique_ptr<LoopEngines>> engines_;  // one per loop of the front
+};
+
+}  // namespace server

@@ -1,0 +1,287 @@
+#include "server/transport/HttpFront.h"
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+
+#include <list>
+#include <stdexcept>
+
+#include "server/support/Log.h"
+
+namespace server {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+constexpr std::size_t kHeaderLimit = 16 * 1024;
+
+// The request's head in the routes' form; false for a target that does not decode.
+bool headOf(const http::request<http::string_body>& message, const std::string& remote, HttpRequest& request) {
+    request.method = std::string(message.method_string());
+    request.remoteAddress = remote;
+    for (const auto& field : message) request.headers.emplace_back(field.name_string(), field.value());
+    const std::string target(message.target());
+    const std::size_t question = target.find('?');
+    const auto path = percentDecode(target.substr(0, question), false);
+    if (!path || path->empty() || path->front() != '/') return false;
+    request.path = *path;
+    if (question == std::string::npos) return true;
+    const std::string query = target.substr(question + 1);
+    std::size_t start = 0;
+    while (start <= query.size()) {
+        std::size_t end = query.find('&', start);
+        if (end == std::string::npos) end = query.size();
+        const std::string pair = query.substr(start, end - start);
+        if (!pair.empty()) {
+            const std::size_t equals = pair.find('=');
+            const auto key = percentDecode(pair.substr(0, equals), true);
+            const auto value = percentDecode(equals == std::string::npos ? "" : pair.substr(equals + 1), true);
+            if (!key || !value) return false;
+            request.parameters.emplace_back(*key, *value);
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+HttpAnswer errorAnswer(int status, const std::string& message) {
+    HttpAnswer answer;
+    answer.status = status;
+    answer.body = "{\"error\":\"" + message + "\"}";
+    answer.close = true;
+    return answer;
+}
+
+// What a failed read of a request's head or body is answered with; nullopt: close without one
+// (the client went, or was idle too long).
+std::optional<HttpAnswer> answerToReadError(const beast::error_code& error) {
+    if (error == http::error::body_limit) return errorAnswer(413, "the body is larger than any route takes");
+    if (error == http::error::header_limit) return errorAnswer(431, "the request's head is too large");
+    if (error == http::error::bad_content_length) return errorAnswer(400, "bad Content-Length");
+    if (&error.category() == &http::make_error_code(http::error::bad_target).category() &&
+        error != http::error::end_of_stream && error != http::error::partial_message)
+        return errorAnswer(400, "malformed request");
+    return std::nullopt;
+}
+
+}  // namespace
+
+struct HttpFront::Loop {
+    asio::io_context context{1};
+    std::optional<asio::executor_work_guard<asio::io_context::executor_type>> keepRunning{context.get_executor()};
+    // The connections of this loop: each one's way to be closed while it waits for a request.
+    std::list<std::function<void()>*> idle;
+    std::size_t connections = 0;
+    bool stopping = false;
+    bool drained = false;
+};
+
+struct HttpFront::Tls {
+    asio::ssl::context context{asio::ssl::context::tls_server};
+};
+
+HttpFront::HttpFront(HttpFrontSettings settings, HttpHandler& handler)
+    : settings_(std::move(settings)), handler_(handler) {
+    for (int i = 0; i < std::max(1, settings_.loops); ++i) loops_.push_back(std::make_unique<Loop>());
+    if (!settings_.certificateFile.empty()) {
+        tls_ = std::make_unique<Tls>();
+        tls_->context.set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
+                                  asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 |
+                                  asio::ssl::context::no_tlsv1_1);
+        boost::system::error_code error;
+        tls_->context.use_certificate_chain_file(settings_.certificateFile, error);
+        if (!error) tls_->context.use_private_key_file(settings_.privateKeyFile, asio::ssl::context::pem, error);
+        if (error)
+            throw std::runtime_error("the TLS certificate " + settings_.certificateFile + " or its key " +
+                                     settings_.privateKeyFile + " cannot be loaded");
+    }
+    boost::system::error_code error;
+    const auto address = asio::ip::make_address(settings_.address, error);
+    if (error) throw std::runtime_error("cannot listen on " + settings_.address + ": not an address");
+    const tcp::endpoint endpoint(address, static_cast<unsigned short>(settings_.port));
+    acceptor_ = std::make_unique<tcp::acceptor>(loops_.front()->context);
+    acceptor_->open(endpoint.protocol(), error);
+    if (!error) acceptor_->set_option(tcp::acceptor::reuse_address(true), error);
+    if (!error && settings_.reusePort) {
+        const int on = 1;
+        if (::setsockopt(acceptor_->native_handle(), SOL_SOCKET, SO_REUSEPORT, &on, sizeof on) != 0)
+            error = boost::system::error_code(errno, boost::system::system_category());
+    }
+    if (!error) acceptor_->bind(endpoint, error);
+    if (!error) acceptor_->listen(asio::socket_base::max_listen_connections, error);
+    if (error)
+        throw std::runtime_error("cannot listen on " + settings_.address + ":" + std::to_string(settings_.port) + ": " +
+                                 error.message());
+    port_ = acceptor_->local_endpoint().port();
+}
+
+asio::io_context& HttpFront::loop(std::size_t index) { return loops_[index]->context; }
+
+HttpFront::~HttpFront() {
+    stop();
+    wait();
+}
+
+void HttpFront::start() {
+    asio::co_spawn(loops_.front()->context, acceptConnections(), asio::detached);
+    for (auto& loop : loops_) threads_.emplace_back([&context = loop->context] { context.run(); });
+}
+
+void HttpFront::stop() {
+    if (stopping_.exchange(true)) return;
+    asio::post(loops_.front()->context, [this] {
+        boost::system::error_code ignored;
+        acceptor_->close(ignored);
+    });
+    for (std::size_t i = 0; i < loops_.size(); ++i) {
+        asio::post(loops_[i]->context, [this, i] {
+            Loop& loop = *loops_[i];
+            loop.stopping = true;
+            for (std::function<void()>* closeIdle : std::list(loop.idle)) (*closeIdle)();
+            drainIfDone(i);
+        });
+    }
+}
+
+void HttpFront::wait() {
+    for (std::thread& thread : threads_)
+        if (thread.joinable()) thread.join();
+    threads_.clear();
+}
+
+void HttpFront::drainIfDone(std::size_t index) {
+    Loop& loop = *loops_[index];
+    if (!loop.stopping || loop.connections > 0 || loop.drained) return;
+    loop.drained = true;
+    if (onDrained) onDrained(index);
+    loop.keepRunning.reset();  // the loop ends once what is left of it has run
+}
+
+awaitable<void> HttpFront::acceptConnections() {
+    asio::steady_timer pause(loops_.front()->context);
+    while (!stopping_) {
+        const std::size_t index = nextLoop_++ % loops_.size();
+        boost::system::error_code error;
+        tcp::socket socket =
+            co_await acceptor_->async_accept(loops_[index]->context, asio::redirect_error(asio::use_awaitable, error));
+        if (error == asio::error::operation_aborted || stopping_) break;
+        if (error) {
+            // Out of descriptors, or the like: wait a moment rather than spin.
+            logWarning("cannot accept a connection: " + error.message());
+            pause.expires_after(std::chrono::milliseconds(100));
+            co_await pause.async_wait(asio::redirect_error(asio::use_awaitable, error));
+            continue;
+        }
+        socket.set_option(tcp::no_delay(true), error);
+        if (tls_) {
+            asio::co_spawn(loops_[index]->context, secureConnection(std::move(socket), index), asio::detached);
+        } else {
+            asio::co_spawn(loops_[index]->context, plainConnection(std::move(socket), index), asio::detached);
+        }
+    }
+}
+
+awaitable<void> HttpFront::plainConnection(tcp::socket socket, std::size_t loop) {
+    beast::tcp_stream stream(std::move(socket));
+    co_await serve(stream, loop);
+    beast::error_code ignored;
+    stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+}
+
+awaitable<void> HttpFront::secureConnection(tcp::socket socket, std::size_t loop) {
+    beast::ssl_stream<beast::tcp_stream> stream(beast::tcp_stream(std::move(socket)), tls_->context);
+    beast::get_lowest_layer(stream).expires_after(std::chrono::seconds(settings_.readSeconds));
+    beast::error_code error;
+    co_await stream.async_handshake(asio::ssl::stream_base::server, asio::redirect_error(asio::use_awaitable, error));
+    if (error) co_return;  // not TLS, or no certificate it trusts: nothing to answer
+    co_await serve(stream, loop);
+    beast::get_lowest_layer(stream).expires_after(std::chrono::seconds(1));
+    co_await stream.async_shutdown(asio::redirect_error(asio::use_awaitable, error));
+}
+
+// One connection's requests, one after another, until it closes, idles too long or the front stops.
+template <typename Stream>
+awaitable<void> HttpFront::serve(Stream& stream, std::size_t index) {
+    Loop& loop = *loops_[index];
+    ++loop.connections;
+    std::function<void()> closeIdle = [&stream] { beast::get_lowest_layer(stream).cancel(); };
+    auto idleEntry = loop.idle.end();
+    auto setIdle = [&](bool idle) {
+        if (idle && idleEntry == loop.idle.end()) idleEntry = loop.idle.insert(loop.idle.end(), &closeIdle);
+        if (!idle && idleEntry != loop.idle.end()) idleEntry = (loop.idle.erase(idleEntry), loop.idle.end());
+    };
+    std::string remote;
+    {
+        beast::error_code error;
+        const auto peer = beast::get_lowest_layer(stream).socket().remote_endpoint(error);
+        if (!error) remote = peer.address().to_string();
+    }
+    beast::flat_buffer buffer;
+    for (;;) {
+        http::request_parser<http::string_body> parser;
+        parser.header_limit(kHeaderLimit);
+        parser.body_limit(handler_.largestBody());
+        beast::error_code error;
+        const bool waiting = buffer.size() == 0;
+        setIdle(waiting);
+        if (loop.stopping && waiting) break;
+        beast::get_lowest_layer(stream).expires_after(
+            std::chrono::seconds(waiting ? settings_.keepAliveSeconds : settings_.readSeconds));
+        co_await http::async_read_header(stream, buffer, parser, asio::redirect_error(asio::use_awaitable, error));
+        setIdle(false);
+        std::optional<HttpAnswer> answer;
+        HttpRequest request;
+        bool keepAlive = false;
+        if (error) {
+            answer = answerToReadError(error);
+            if (!answer) break;
+        } else if (!headOf(parser.get(), remote, request)) {
+            answer = errorAnswer(400, "malformed request target");
+        } else {
+            keepAlive = parser.get().keep_alive();
+            answer = handler_.refuseBeforeBody(request);
+            if (answer) answer->close = true;  // its body, unread, would be taken for the next request
+        }
+        if (!answer) {
+            if (!parser.is_done()) {
+                if (const auto expect = request.header("Expect"); expect && beast::iequals(*expect, "100-continue")) {
+                    http::response<http::empty_body> proceed{http::status::continue_, parser.get().version()};
+                    co_await http::async_write(stream, proceed, asio::redirect_error(asio::use_awaitable, error));
+                    if (error) break;
+                }
+                beast::get_lowest_layer(stream).expires_after(std::chrono::seconds(settings_.readSeconds));
+                co_await http::async_read(stream, buffer, parser, asio::redirect_error(asio::use_awaitable, error));
+            }
+            if (error) {
+                answer = answerToReadError(error);
+                if (!answer) break;
+            } else {
+                request.body = std::move(parser.get().body());
+                answer = co_await handler_.handle(request, index);
+            }
+        }
+        keepAlive = keepAlive && !answer->close && !loop.stopping;
+        http::response<http::string_body> response{static_cast<http::status>(answer->status), 11};
+        response.set(http::field::content_type, answer->contentType);
+        for (const auto& [name, value] : answer->headers) response.set(name, value);
+        response.body() = std::move(answer->body);
+        response.keep_alive(keepAlive);
+        response.prepare_payload();
+        beast::get_lowest_layer(stream).expires_after(std::chrono::seconds(settings_.readSeconds));
+        co_await http::async_write(stream, response, asio::redirect_error(asio::use_awaitable, error));
+        if (error || !keepAlive) break;
+    }
+    setIdle(false);
+    --loop.connections;
+    drainIfDone(index);
+}
+
+}  // namespace server

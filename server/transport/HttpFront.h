@@ -1,0 +1,87 @@
+#pragma once
+// The HTTP(S) listener: event-loop threads, each serving any number of keep-alive connections,
+// so a client that keeps its connection open between requests costs a socket and a little memory,
+// not a thread. A request's head is checked before its body is read (a body above its route's cap
+// is refused unread), and the handler answers as a coroutine on the connection's own loop thread;
+// work that blocks goes to the handler's blocking threads. stop() stops accepting, closes the idle
+// connections, lets the requests in flight finish and answer, and then the loops end.
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <boost/asio/ip/tcp.hpp>
+
+#include "server/support/AsioSupport.h"
+#include "server/transport/HttpMessage.h"
+
+namespace server {
+
+class HttpHandler {
+public:
+    virtual ~HttpHandler() = default;
+    // An answer that refuses the request from its head alone, before its body is read.
+    virtual std::optional<HttpAnswer> refuseBeforeBody(const HttpRequest& head) = 0;
+    // The answer, from the thread of the given loop.
+    virtual awaitable<HttpAnswer> handle(HttpRequest& request, std::size_t loop) = 0;
+    // The largest body any route takes.
+    virtual std::size_t largestBody() const = 0;
+};
+
+struct HttpFrontSettings {
+    std::string address;
+    int port = 0;  // 0: any free port
+    int loops = 1;
+    bool reusePort = false;
+    std::string certificateFile;  // both empty: plain HTTP
+    std::string privateKeyFile;
+    int keepAliveSeconds = 5;  // how long an idle connection is kept
+    int readSeconds = 10;      // for a request's head, its body, and writing the answer
+};
+
+class HttpFront {
+public:
+    // Binds the port; throws std::runtime_error saying what failed.
+    HttpFront(HttpFrontSettings settings, HttpHandler& handler);
+    ~HttpFront();
+    HttpFront(const HttpFront&) = delete;
+    HttpFront& operator=(const HttpFront&) = delete;
+
+    int port() const { return port_; }
+    std::size_t loopCount() const { return loops_.size(); }
+    asio::io_context& loop(std::size_t index);
+
+    // Called on a loop's thread once stop() has let all its connections end, before the loop
+    // ends: what the handler keeps open on that loop (its database connections) closes there.
+    std::function<void(std::size_t loop)> onDrained;
+
+    void start();
+    void stop();  // safe from any thread, more than once
+    void wait();  // until every loop has ended
+
+private:
+    struct Loop;
+    struct Tls;
+    template <typename Stream>
+    awaitable<void> serve(Stream& stream, std::size_t loop);
+    awaitable<void> acceptConnections();
+    awaitable<void> plainConnection(asio::ip::tcp::socket socket, std::size_t loop);
+    awaitable<void> secureConnection(asio::ip::tcp::socket socket, std::size_t loop);
+    void drainIfDone(std::size_t loop);
+
+    HttpFrontSettings settings_;
+    HttpHandler& handler_;
+    std::vector<std::unique_ptr<Loop>> loops_;
+    std::unique_ptr<Tls> tls_;
+    std::unique_ptr<asio::ip::tcp::acceptor> acceptor_;
+    std::vector<std::thread> threads_;
+    std::atomic<bool> stopping_{false};
+    std::size_t nextLoop_ = 0;
+    int port_ = 0;
+};
+
+}  // namespace server
