@@ -10,6 +10,11 @@ class Label;
 
 class HeaderAccount : public engine::Component {
 public:
+    // Online the name is centred under the title; offline it stands left of the mark, both
+    // meeting under the title.
+    static constexpr float kCentreX = 20;
+    static constexpr float kGap = 12;
+
     // Set with the scene.
     engine::Label* LblName = nullptr;
     engine::Label* LblOffline = nullptr;

@@ -95,10 +95,10 @@ void buildLeaderboardPanel(engine::SceneObject& obj) {
     addLabel(toBoards, "LeaderboardBackText", 30, 0, 0, engine::TextAlign::Center, true).text = N_("All boards");
 
     engine::SceneObject& close = window.createChild("LeaderboardClose");
-    close.setLocalPosition(0, -392);
-    close.addComponent<engine::Sprite>("ButtonPrimary")->size = {280, 88};
+    close.setLocalPosition(0, -360);
+    close.addComponent<engine::Sprite>("ButtonPrimary")->size = {280, 96};
     auto* button = close.addComponent<engine::Button>();
-    button->size = {280, 88};
+    button->size = {280, 96};
     button->onClick = [panel] { panel->close(); };
     button->defaultFocus = true;
     addLabel(close, "LeaderboardCloseText", 34, 0, 0, engine::TextAlign::Center, true).text = N_("Close");

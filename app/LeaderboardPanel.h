@@ -49,7 +49,7 @@ public:
     static constexpr float kLineTop = 205;
     static constexpr float kLineStep = 40;
     static constexpr float kLineHeight = 38;
-    static constexpr float kBackButtonY = -300;
+    static constexpr float kBackButtonY = -262;
     static constexpr float kBackButtonHeight = 76;
 
     void showBoards(const std::vector<LeaderboardSummary>& boards) override;

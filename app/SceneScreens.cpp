@@ -68,9 +68,9 @@ void buildHeader(SceneParts& parts, engine::SceneObject& main) {
     ui::label(header, "HeaderTitle", "LUMEN", {20, kHeaderY + 12}, {260, 52}, {42, true, kGold});
     auto* account = header.addComponent<HeaderAccount>();
     account->LblName = parts.texts.LblUserID =
-        &ui::label(header, "LblUserID", "", {-10, kHeaderY - 26}, {200, 26}, {20, false, kMuted});
-    account->LblOffline = &ui::label(header, "LblOffline", N_("Offline"), {140, kHeaderY - 26}, {100, 26},
-                                     {20, true, kOffline});
+        &ui::label(header, "LblUserID", "", {HeaderAccount::kCentreX, kHeaderY - 26}, {240, 26}, {20, false, kMuted});
+    account->LblOffline = &ui::label(header, "LblOffline", N_("Offline"), {HeaderAccount::kCentreX, kHeaderY - 26},
+                                     {140, 26}, {20, true, kOffline});
     account->LblOffline->object().setActive(false);
     ui::iconButton(header, "LoadLeaderBoard", "ButtonSecondary", "IconLeaderboard", {232, kHeaderY}, {70, 70},
                    command(parts.click, &ClickMgr::LoadLeaderBoard));

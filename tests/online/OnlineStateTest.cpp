@@ -20,6 +20,7 @@
 #include "app/LeaderboardPanel.h"
 #include "engine/ScriptRunner.h"
 #include "engine/Widgets.h"
+#include "engine/sdl/OffscreenRenderer.h"
 #include "services/GameGoogleManager.h"
 #include "services/ServerGameServices.h"
 
@@ -101,6 +102,14 @@ protected:
         return text("LblUserID");
     }
     bool offlineMarkShown() { return scene->find("LblOffline")->activeInHierarchy(); }
+    // With LUMEN_SCREENSHOT_DIR set, keeps the frame drawn now as NAME.png there, to be looked at.
+    void keepScreenshot(const std::string& name) {
+        const char* folder = std::getenv("LUMEN_SCREENSHOT_DIR");
+        if (folder == nullptr) return;
+        engine::sdl::OffscreenRenderer frame;
+        frame.draw(*scene);
+        frame.writePng(std::string(folder) + "/" + name + ".png");
+    }
 
     void openAccountScreen() {
         click("MenuLeftHide");
@@ -156,6 +165,7 @@ TEST_F(OnlineState, ServerDownAtStartThenBackSignsInByItself) {
     EXPECT_EQ(header(), "Guest");
     EXPECT_TRUE(offlineMarkShown());
     EXPECT_GT(state()["signInRetryIn"].get<double>(), 0.0);
+    keepScreenshot("offline-header");
 
     servertest::ServerHarness harness([&](server::ServerConfig& c) { c.port = port.port(); });
     ASSERT_TRUE(runUntil([&] { return online().GAuthented; }));
@@ -236,6 +246,72 @@ TEST_F(OnlineState, TheLeaderboardPressAlwaysAnswers) {
         EXPECT_EQ(boards->boardsStatus(), c.failure);
         EXPECT_TRUE(boards->isShowing());
     }
+}
+
+// A board of 16 players: its page fills every line, and the last one stands clear of the "All
+// boards" button (drawn offscreen: the line's pixels are the same with the button shown or hidden,
+// and differ from the line left empty). LUMEN_SCREENSHOT_DIR keeps the frame as board-page.png.
+TEST_F(OnlineState, TheBoardPageOfSixteenPlayersShowsItsLastLineClearOfTheButtons) {
+    servertest::ServerHarness harness;
+    useServerAt(harness.server().port());
+    installation("a", "Ann");
+    const std::string board = online().LeaderboardIdS;
+    const char* names[] = {"Bea", "Cid", "Dot", "Eli", "Fay", "Gus", "Hal", "Ivy", "Jon", "Kim", "Lou", "Max", "Ned", "Oda", "Pia"};
+    int score = 3000;
+    for (const char* name : names) {
+        const nlohmann::json player = harness.newPlayer(name);
+        ASSERT_EQ(harness.call("POST", "/v1/boards/" + board + "/scores", {{"score", score}}, player["token"]).status, 200);
+        score -= 100;  // 3,000 down to 1,600: Ann's 2,150 comes tenth of 16
+    }
+    std::optional<bool> posted;
+    online().client->reportScore(2150, board, [&](bool ok) { posted = ok; });
+    ASSERT_TRUE(runUntil([&] { return posted.has_value(); }));
+    ASSERT_TRUE(*posted);
+
+    click("LoadLeaderBoard");
+    auto* boards = dynamic_cast<services::LeaderboardPanel*>(online().LeaderboardScreen);
+    ASSERT_NE(boards, nullptr);
+    ASSERT_TRUE(runUntil([&] { return boards->boardsStatus().empty(); }));
+    click("LeaderboardRow0");
+    constexpr int last = services::LeaderboardPanel::kPageLines - 1;
+    ASSERT_TRUE(runUntil([&] { return !boards->LineName[last]->text.empty(); }));
+    EXPECT_EQ(boards->PageStatus->text, "16 players");
+    EXPECT_EQ(boards->LineName[5]->text, "...");
+    EXPECT_EQ(boards->LineName[last - 2]->text, "Ann");
+    EXPECT_EQ(boards->LineRank[last]->text, "#12");
+
+    engine::sdl::OffscreenRenderer frame;
+    const auto lineArea = [&](engine::sdl::OffscreenRenderer& r) {
+        step();
+        r.draw(*scene);
+        std::vector<engine::sdl::Pixel> pixels;
+        // The line's place on the canvas: its offsets from the canvas down (nothing between is scaled).
+        engine::Vec2 at{0, 0};
+        for (const engine::SceneObject* o = &boards->LineName[last]->object(); o != nullptr && o != &scene->canvas();
+             o = o->parent())
+            at = {at.x + o->localPosition().x, at.y + o->localPosition().y};
+        const engine::Vec2 size{560, services::LeaderboardPanel::kLineHeight};
+        for (float y = at.y - size.y / 2; y < at.y + size.y / 2; y += 1)
+            for (float x = -size.x / 2; x < size.x / 2; x += 1) pixels.push_back(r.pixelAtCanvas({x, y}));
+        return pixels;
+    };
+    const auto same = [](const std::vector<engine::sdl::Pixel>& a, const std::vector<engine::sdl::Pixel>& b) {
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (a[i].r != b[i].r || a[i].g != b[i].g || a[i].b != b[i].b) return false;
+        return true;
+    };
+    const auto shown = lineArea(frame);
+    keepScreenshot("board-page");
+    engine::SceneObject& back = *scene->find("LeaderboardBack");
+    back.setActive(false);
+    const auto withoutButton = lineArea(frame);
+    back.setActive(true);
+    EXPECT_TRUE(same(shown, withoutButton)) << "the button covers the last line";
+    const std::string kept = boards->LineName[last]->text;
+    for (engine::Label* label : {boards->LineRank[last], boards->LineName[last], boards->LineScore[last]}) label->text = "";
+    const auto empty = lineArea(frame);
+    EXPECT_FALSE(same(shown, empty)) << "the last line draws nothing";
+    boards->LineName[last]->text = kept;
 }
 
 }  // namespace
