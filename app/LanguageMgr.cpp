@@ -1,21 +1,39 @@
 #include "app/LanguageMgr.h"
 
+#include <array>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "app/GameMain.h"
+#include "app/PopUPMgr.h"
+#include "engine/Platform.h"
+#include "engine/SceneObject.h"
 #include "engine/Translation.h"
+#include "engine/sdl/FontLibrary.h"
 #include "game/ClsData.h"
 #include "game/LogMgr.h"
 
-const char* languageCodeOf(int index) {
-    switch (index) {
-        case 1: return "ko";
-        case 2: return "ja";
-        case 3: return "zh_CN";
-        default: return "en";
-    }
+namespace {
+
+struct LanguageNames {
+    const char* catalogue;     // the folder of its lumen.mo
+    const char* own;
+    const char* english;
+    const char* faceLanguage;  // fontconfig's name of the language; "" for the Latin face
+};
+constexpr std::array<LanguageNames, 4> kNames{{{"en", "English", "English", ""},
+                                               {"ko", "한국어", "Korean", "ko"},
+                                               {"ja", "日本語", "Japanese", "ja"},
+                                               {"zh_CN", "中文", "Chinese", "zh-cn"}}};
+
+const LanguageNames& namesOf(int index) {
+    return kNames[index >= 0 && index < static_cast<int>(kNames.size()) ? static_cast<std::size_t>(index) : 0];
 }
+
+}  // namespace
+
+const char* languageCodeOf(int index) { return namesOf(index).catalogue; }
 
 std::string languageFolder() {
     std::error_code ec;
@@ -44,14 +62,51 @@ void applyLanguage(int index, const std::string& folder) {
     engine::setLanguage(code, std::move(catalogue));
 }
 
+bool languageHasFace(int index) {
+    const LanguageNames& names = namesOf(index);
+    if (*names.faceLanguage == '\0') return true;
+    // The installed fonts do not change while the game runs; asking fontconfig takes a while.
+    static std::array<std::optional<bool>, kNames.size()> known;
+    std::optional<bool>& has = known[static_cast<std::size_t>(&names - kNames.data())];
+    if (!has) has = !engine::sdl::findFontFace({}, names.faceLanguage, false).path.empty();
+    return *has;
+}
+
+std::string languageChoiceName(int index) {
+    return languageHasFace(index) ? namesOf(index).own : namesOf(index).english;
+}
+
 void LanguageMgr::awake() {
     if (folder.empty()) folder = languageFolder();
 }
 
 void LanguageMgr::update() {
-    if (ClsData::G_LangSelect == shown_) return;
-    shown_ = ClsData::G_LangSelect;
-    applyLanguage(shown_, folder);
+    if (ClsData::G_LangSelect != shown_) {
+        shown_ = ClsData::G_LangSelect;
+        if (languageHasFace(shown_)) {
+            applyLanguage(shown_, folder);
+        } else {
+            engine::consoleLog(std::string("lumen: no font covers ") + namesOf(shown_).english +
+                               " (install fonts-noto-cjk); the texts are shown in English");
+            applyLanguage(0, folder);
+            if (!noticeShown_) faceMissing_ = shown_;
+        }
+    }
+    if (faceMissing_ != 0) showNoFaceNotice();
+}
+
+void LanguageMgr::showNoFaceNotice() {
+    PopUPMgr* popups = PopUPMgr::instance;
+    // Not over the logo or a loading card, nor over another notice.
+    if (popups == nullptr || ClsData::G_MenuLevel == 0 || ClsData::G_PopUpFlag2 || ClsData::G_SaveDataUnreadable ||
+        (popups->SprDataNotice != nullptr && popups->SprDataNotice->activeSelf()))
+        return;
+    const std::string language = namesOf(faceMissing_).english;
+    popups->ShowDataNotice(kNoFaceTitle, "No installed font can show " + language +
+                                             ", so the game is in English. Install fonts-noto-cjk to play in " +
+                                             language + ".");
+    faceMissing_ = 0;
+    noticeShown_ = true;
 }
 
 LanguageMgr::~LanguageMgr() { engine::setLanguage("en", std::nullopt); }

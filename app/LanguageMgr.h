@@ -15,7 +15,16 @@ std::string languageFolder();
 // Makes the language of the index the shown one; a catalogue that cannot be read leaves English
 // shown and writes one error-log line.
 void applyLanguage(int index, const std::string& folder);
+// Whether an installed face draws the script of the index's language (fontconfig's answer, asked
+// once per language and process). English is drawn with DejaVu Sans and always counts as covered.
+bool languageHasFace(int index);
+// How the language choice names the index: in its own script ("한국어"), or in English ("Korean")
+// when no face can draw that script.
+std::string languageChoiceName(int index);
 
+// When the chosen language has no face, its texts would be boxes: the game shows English instead,
+// keeps the stored choice (a face installed later is used at the next start) and says so once, on
+// the data notice, as soon as no logo or loading card covers the screen.
 class LanguageMgr : public engine::Component {
 public:
     std::string folder;  // where the catalogues are; set with the scene
@@ -23,6 +32,12 @@ public:
     void update() override;
     ~LanguageMgr() override;  // the next scene starts from English, like the stored default
 
+    static constexpr const char* kNoFaceTitle = "Font Missing";
+
 private:
+    void showNoFaceNotice();
+
     int shown_ = -1;
+    int faceMissing_ = 0;        // the index of a language without a face, until the notice shows
+    bool noticeShown_ = false;   // once a run
 };

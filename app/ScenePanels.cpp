@@ -4,6 +4,7 @@
 
 #include "app/ClickMgr.h"
 #include "app/GameInfo.h"
+#include "app/LanguageMgr.h"
 #include "app/ObjectMgr.h"
 #include "app/PlayInfoLayout.h"
 #include "app/SceneBuilder.h"
@@ -66,8 +67,9 @@ void buildOptions(SceneParts& parts, engine::SceneObject& menu) {
               {28, false, kText, engine::TextAlign::Left});
     auto* lang = ui::node(langRow, "dropLang", {kWidth / 2 - 120, 0}).addComponent<engine::Dropdown>();
     lang->size = {220, 52};
-    // Each language under its own name; index 0 stands for every language without texts of its own.
-    lang->options = {"English", "한국어", "日本語", "中文"};
+    // Each language under its own name (in English when no face draws it); index 0 stands for
+    // every language without texts of its own.
+    for (int index = 0; index < 4; ++index) lang->options.push_back(languageChoiceName(index));
     sound.dropLang = lang;
 }
 
