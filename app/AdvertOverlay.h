@@ -29,6 +29,7 @@ public:
     engine::SceneObject* SkipButton = nullptr;
 
     void update() override;
+    bool followsClock() const override { return fullScreenShown(); }  // the advert counts down
 
     void showBanner(BannerPosition position, bool testMode) override;
     bool bannerShown() const override;

@@ -13,6 +13,7 @@ public:
 
     void start() override;
     void update() override;
+    bool followsClock() const override { return true; }  // moves and fades with the clock
 
 private:
     double begun_ = 0;

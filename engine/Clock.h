@@ -7,6 +7,8 @@ public:
     double time() const { return time_; }
     float deltaTime() const { return delta_; }
     long long frame() const { return frame_; }
+    // One frame of dt seconds. A frame the scene leaves out (nothing was due in it) is advanced
+    // the same way, so the clock reads the same as when every frame runs.
     void advance(double dt) {
         time_ += dt;
         delta_ = static_cast<float>(dt);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "engine/Component.h"
@@ -62,6 +63,7 @@ void Scene::setFrameEndHook(const Component* owner, std::function<void()> hook) 
 
 void Scene::flushAwake() {
     // Awake may create further components (templates); they are awoken in the same pass.
+    if (!pendingAwake_.empty()) frameBusy_ = true;
     while (!pendingAwake_.empty()) {
         Component* c = pendingAwake_.front();
         pendingAwake_.erase(pendingAwake_.begin());
@@ -86,6 +88,7 @@ void Scene::runStarts() {
         if (std::find(pendingStart_.begin(), pendingStart_.end(), c) == pendingStart_.end()) continue;
         std::erase(pendingStart_, c);
         c->started_ = true;
+        frameBusy_ = true;
         guarded("start", c->object().name(), [&] { c->start(); });
         flushAwake();
     }
@@ -115,6 +118,8 @@ void Scene::runUpdates() {
 }
 
 RoutineHandle Scene::startRoutine(Component& owner, const std::string& name, Routine routine) {
+    frameBusy_ = true;
+    stir();
     auto state = std::make_shared<RoutineState>();
     state->name = name;
     state->owner = &owner;
@@ -181,12 +186,17 @@ void Scene::runRoutines() {
                 break;
             }
         }
-        if (ready) resumeRoutine(state);
+        if (ready) {
+            frameBusy_ = true;
+            resumeRoutine(state);
+        }
     }
     std::erase_if(routines_, [](const auto& s) { return s->done(); });
 }
 
 void Scene::addDelayedCall(Component& owner, const std::string& name, double delay, std::function<void()> fn) {
+    frameBusy_ = true;
+    stir();
     delayed_.push_back({&owner, name, clock_.time() + delay, clock_.frame(), std::move(fn)});
 }
 
@@ -210,6 +220,7 @@ void Scene::runDelayedCalls() {
         if (delayed_[i].cancelled || frame <= delayed_[i].scheduledFrame) continue;
         if (now + kTimeEpsilon < delayed_[i].dueTime) continue;
         delayed_[i].cancelled = true;
+        frameBusy_ = true;
         std::function<void()> fn = std::move(delayed_[i].fn);
         const std::string name = delayed_[i].name;
         guarded("delayed call", name, fn);
@@ -220,6 +231,12 @@ void Scene::runDelayedCalls() {
 void Scene::post(std::function<void()> fn) {
     std::lock_guard lock(postedMutex_);
     posted_.push_back(std::move(fn));
+    if (wakeHook_) wakeHook_();
+}
+
+void Scene::setWakeHook(std::function<void()> hook) {
+    std::lock_guard lock(postedMutex_);
+    wakeHook_ = std::move(hook);
 }
 
 void Scene::runPosted() {
@@ -228,6 +245,7 @@ void Scene::runPosted() {
         std::lock_guard lock(postedMutex_);
         work.swap(posted_);
     }
+    if (!work.empty()) frameBusy_ = true;
     for (auto& fn : work) guarded("queued work", "main thread", fn);
 }
 
@@ -245,6 +263,7 @@ void Scene::completeRequests() {
             waiting.push_back(std::move(pending));
             continue;
         }
+        frameBusy_ = true;
         FileRequestState& request = *pending.request;
         const std::string path = platform_.resolvePackagedPath(pending.url);
         std::ifstream in(path, std::ios::binary);
@@ -281,11 +300,13 @@ void Scene::removeDestroyedIn(SceneObject& obj) {
 void Scene::removeDestroyed() {
     if (!anyDestroyPending_) return;
     anyDestroyPending_ = false;
+    frameBusy_ = true;
     removeDestroyedIn(*root_);
 }
 
 void Scene::step(double dt) {
     if (!begun_) begin();
+    frameBusy_ = false;
     clock_.advance(dt);
     completeRequests();
     runStarts();
@@ -297,9 +318,43 @@ void Scene::step(double dt) {
     removeDestroyed();
     input_.endFrame();
     if (frameEndHook_) frameEndHook_();
+    idleFrames_ = frameBusy_ ? 0 : std::min(idleFrames_ + 1, kIdleFramesNeeded);
 }
 
+bool Scene::anyFollowsClock(const SceneObject& object) const {
+    if (!object.activeSelf() || object.destroyPending()) return false;
+    for (const auto& c : object.components())
+        if (c->started_ && c->enabled_ && c->followsClock()) return true;
+    for (const auto& child : object.children())
+        if (anyFollowsClock(*child)) return true;
+    return false;
+}
+
+double Scene::nextDueTime() const {
+    const double now = clock_.time();
+    if (!begun_ || idleFrames_ < kIdleFramesNeeded || input_.backKeyHeld() || pressedWidget_ != nullptr ||
+        !pendingAwake_.empty() || !pendingRequests_.empty() || anyDestroyPending_)
+        return now;
+    {
+        std::lock_guard lock(postedMutex_);
+        if (!posted_.empty()) return now;
+    }
+    double due = std::numeric_limits<double>::infinity();
+    for (const auto& state : routines_) {
+        if (state->done()) continue;
+        if (state->wait != WaitKind::Seconds) return now;  // checked or resumed in every frame
+        due = std::min(due, state->resumeAt);
+    }
+    for (const DelayedCall& call : delayed_)
+        if (!call.cancelled) due = std::min(due, call.dueTime);
+    if (due > now && anyFollowsClock(*root_)) return now;
+    return due;
+}
+
+void Scene::skipFrame(double dt) { clock_.advance(dt); }
+
 void Scene::notifyPause(bool paused) {
+    stir();
     std::vector<Component*> all;
     collectComponents(*root_, all, false);
     for (Component* c : all) guarded("pause", c->object().name(), [&] { c->onPause(paused); });
@@ -344,6 +399,7 @@ void Scene::dispatchPointer(Widget* target, bool down) {
 
 void Scene::pointerDown(Vec2 p) {
     if (!begun_) begin();
+    stir();
     // One pointer: a press while another is held (a second finger or button, or a caller that
     // forgot the release) is not a press; the held one keeps the pointer until its release.
     if (pressedWidget_ != nullptr) return;
@@ -354,6 +410,7 @@ void Scene::pointerDown(Vec2 p) {
 }
 
 void Scene::pointerUp(Vec2 p) {
+    stir();
     input_.setPointerPosition(p);
     Widget* pressed = pressedWidget_;
     pressedWidget_ = nullptr;
@@ -370,6 +427,7 @@ void Scene::pointerUp(Vec2 p) {
 
 bool Scene::clickObject(const std::string& name, std::string* error) {
     if (!begun_) begin();
+    stir();
     SceneObject* found = nullptr;
     bool sawInactive = false;
     forEachObject([&](SceneObject& o) {
@@ -400,6 +458,7 @@ void Scene::addKeyHandler(const Component* owner, std::function<bool(const KeySt
 
 bool Scene::keyStroke(const KeyStroke& key) {
     if (!begun_) begin();
+    stir();
     if (isFullScreenKey(key)) {
         platform_.toggleFullScreen();
         return true;
@@ -418,6 +477,7 @@ bool Scene::keyStroke(const KeyStroke& key) {
 
 bool Scene::padButton(PadButton button) {
     if (!begun_) begin();
+    stir();
     if (const auto direction = padDirection(button)) return focus_.move(*direction);
     if (button == PadButton::A) return focus_.press();
     return false;

@@ -51,6 +51,25 @@ public:
     // One frame of dt seconds.
     void step(double dt);
 
+    // Idle frames. A frame in which no routine, delayed call, request or queued work is due, no
+    // key or press is held, no component follows the clock, and which follows two frames that
+    // did nothing after the last input, changes nothing: a back end that waits instead of
+    // drawing may leave it out with skipFrame(), which only moves the clock on as step() would.
+    // Headless runs step every frame; a window that skips gives the same game.
+    bool nextFrameIsIdle(double dt) const { return idleAt(clock_.time() + dt, nextDueTime()); }
+    // The same test as the routines' and delayed calls' own: a frame at time t runs what is due
+    // at t + kTimeEpsilon or earlier.
+    static bool idleAt(double frameTime, double dueTime) { return frameTime + kTimeEpsilon < dueTime; }
+    void skipFrame(double dt);
+    // The game time of the first frame that cannot be left out: the clock's time when that is the
+    // next one, infinity when nothing at all is due (only input or queued work can wake the game).
+    double nextDueTime() const;
+    // Something outside the frame changed what the game shows or does (input, a window event):
+    // the next frames run.
+    void stir() { idleFrames_ = 0; }
+    // Called from any thread when work is queued with post(), so a back end that sleeps wakes.
+    void setWakeHook(std::function<void()> hook);
+
     // Template objects are factories: build a fresh object under parent, then awake its components.
     SceneObject& instantiate(const std::function<void(SceneObject&)>& factory, SceneObject& parent,
                              const std::string& name);
@@ -139,7 +158,7 @@ private:
     std::vector<Component*> pendingStart_;
     std::vector<std::shared_ptr<RoutineState>> routines_;
     std::vector<DelayedCall> delayed_;
-    std::mutex postedMutex_;
+    mutable std::mutex postedMutex_;
     std::deque<std::function<void()>> posted_;
     struct PendingRequest {
         FileRequest request;
@@ -153,6 +172,13 @@ private:
     const Component* frameEndOwner_ = nullptr;
     std::function<void()> frameEndHook_;
     bool anyDestroyPending_ = false;
+    // Frames in a row that did nothing (see nextFrameIsIdle); two are needed before skipping,
+    // so that what one frame's work set off in later updates has run.
+    static constexpr int kIdleFramesNeeded = 1;
+    int idleFrames_ = 0;
+    bool frameBusy_ = false;  // this frame started, resumed, ran or removed something
+    std::function<void()> wakeHook_;  // guarded by postedMutex_
+    bool anyFollowsClock(const SceneObject& object) const;
     friend class SceneObject;
 };
 

@@ -68,6 +68,10 @@ ScriptRunner::ScriptRunner(Scene& scene, double frameSeconds, std::ostream& out)
     : scene_(scene), frameSeconds_(frameSeconds), out_(out) {}
 
 void ScriptRunner::stepFrames(long long count) {
+    if (runFrames) {
+        runFrames(count);
+        return;
+    }
     for (long long i = 0; i < count && !scene_.platform().quitRequested(); ++i) {
         scene_.step(frameSeconds_);
         if (afterFrame) afterFrame();

@@ -29,6 +29,9 @@ public:
     void addCommand(const std::string& name, Command command) { extra_[name] = std::move(command); }
     // Runs after every frame (the window back end draws there).
     std::function<void()> afterFrame;
+    // Runs the frames itself when set (the window back end, on its own loop and in real time,
+    // where it may leave out idle frames); otherwise they are stepped here, one after another.
+    std::function<void(long long count)> runFrames;
 
     // Runs the whole script. Returns 0, or 2 with error set to "line N: ..." for a bad line.
     int run(std::istream& script, std::string& error);

@@ -14,6 +14,7 @@ public:
     static constexpr double kBurstSeconds = 0.4;
     void start() override;
     void update() override;
+    bool followsClock() const override { return true; }  // moves and fades with the clock
 
 private:
     void showBurst(double elapsed);

@@ -19,6 +19,7 @@ public:
 
     void start() override;
     void update() override;
+    bool followsClock() const override { return true; }  // moves and fades with the clock
 
 private:
     void fade(double elapsed);

@@ -49,10 +49,11 @@ void SceneRenderer::drawFrame(Scene& scene) {
 std::vector<SceneRenderer::Area> SceneRenderer::drawChanges(Scene& scene, bool keepsPixels) {
     listFrame(scene);
     std::vector<Area> areas;
-    if (!keepsPixels || !lastValid_ || !(view_ == lastView_)) {
+    const bool changed = items_ != lastItems_;
+    if (!lastValid_ || !(view_ == lastView_) || (changed && !keepsPixels)) {
         paint(nullptr);
         areas.push_back({0, 0, view_.outputWidth(), view_.outputHeight()});
-    } else if (items_ != lastItems_) {
+    } else if (changed) {
         areas = changedAreas();
         for (const Area& a : areas) paint(&a);
     }

@@ -54,12 +54,14 @@ public:
         friend bool operator==(const Area&, const Area&) = default;
     };
     // Brings the output up to date with the scene and returns the areas repainted: none when
-    // nothing drawn changed, the whole output when its pixels cannot be trusted (`keepsPixels`
-    // false, as for a GPU's swapped buffers; a new size; after invalidate()), otherwise the
+    // nothing drawn changed (the output still shows the last frame: present nothing), the whole
+    // output after a new size or invalidate(), or when something changed on an output that does
+    // not keep its pixels (`keepsPixels` false, as for a GPU's swapped buffers), otherwise the
     // rectangles where this frame differs from the last one drawn. The caller presents those.
     std::vector<Area> drawChanges(Scene& scene, bool keepsPixels);
     // The output lost its pixels (a window exposed or resized): the next frame repaints it all.
     void invalidate() { lastValid_ = false; }
+    bool invalidated() const { return !lastValid_; }
 
     // The mapping of the last frame drawn (the output's size at that time).
     const CanvasView& view() const { return view_; }

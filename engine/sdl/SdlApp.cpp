@@ -24,9 +24,12 @@ namespace engine::sdl {
 
 namespace {
 
-constexpr double kScriptFrame = 1.0 / 60.0;     // scripts step fixed frames, as headless runs do
-constexpr double kLongestFrame = 1.0 / 3.0;     // a longer stall (a drag, a suspend) counts as this
-constexpr int kDefaultFrameRate = 60;
+// The game steps fixed frames in a window as headless runs do, as many as real time asks. Past
+// a few a turn (a stall, a drag, a loaded machine) game time slows instead of the window freezing
+// to catch up. Frames in which nothing is due cost nothing: the loop sleeps through them.
+constexpr double kFrameStep = 1.0 / 60.0;
+constexpr int kMostStepsPerTurn = 4;
+constexpr double kLongestSleep = 1.0;  // nothing due at all: still look round once a second
 constexpr int kMinWindowWidth = 180, kMinWindowHeight = 320;
 constexpr int kIconSize = 64;
 
@@ -72,6 +75,28 @@ bool onSomeDisplay(const WindowPlace& place) {
 bool environmentSet(const char* name) {
     const char* value = SDL_getenv(name);
     return value != nullptr && *value != '\0';
+}
+
+// The name an OpenGL renderer's driver gives itself; empty for other renderers.
+std::string openGlRendererName(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr) return {};
+    const std::string kind = info.name;
+    if (kind != "opengl" && kind != "opengles2" && kind != "opengles") return {};
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (getString == nullptr || SDL_GL_GetCurrentContext() == nullptr) return {};
+    const unsigned char* name = getString(kGlRenderer);
+    return name != nullptr ? reinterpret_cast<const char*>(name) : "";
+}
+
+// Mesa's and others' drivers that rasterise on the CPU: SDL's own software renderer draws the
+// same frames there with less work (no texture uploads, no whole-window copies).
+bool drawsOnTheCpu(const std::string& glRenderer) {
+    for (const char* name : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast", "SWR"})
+        if (glRenderer.find(name) != std::string::npos) return true;
+    return false;
 }
 
 void setHints() {
@@ -182,6 +207,16 @@ bool SdlApp::openWindow(const WindowSettings& settings) {
     // A GPU paces presents with the display where it can; the loop keeps its own 1/60 s otherwise.
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    // A renderer asked for by name (SDL_RENDER_DRIVER) is kept whatever draws behind it.
+    if (const std::string gl = renderer_ != nullptr ? openGlRendererName(renderer_) : "";
+        drawsOnTheCpu(gl) && !environmentSet("SDL_RENDER_DRIVER")) {
+        consoleLog("lumen: OpenGL here draws on the CPU (" + gl +
+                   "); drawing with the software renderer, which is cheaper there (SDL_RENDER_DRIVER=opengl keeps OpenGL)");
+        SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (renderer_ == nullptr) {
         // No GPU (a server, a virtual display without GL): draw on the CPU into the window.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -232,11 +267,22 @@ int SdlApp::run(const WindowSettings& settings) {
     audio_ = audio.get();
     scene_.setAudioBackend(std::move(audio));
     FrameCapture::setWindowCapture(&scene_, [this](const std::string& path) { return captureWindow(path); });
+    if (const char* path = SDL_getenv("LUMEN_FRAME_INTERVALS"); path != nullptr) frameIntervalsPath_ = path;
+    // Work queued from other threads wakes the loop from its sleep.
+    wakeEvent_ = SDL_RegisterEvents(1);
+    scene_.setWakeHook([this] {
+        if (wakeEvent_ == static_cast<Uint32>(-1)) return;
+        SDL_Event wake{};
+        wake.type = wakeEvent_;
+        SDL_PushEvent(&wake);
+    });
     scene_.begin();
-    nextFrameAt_ = lastStepAt_ = secondsNow();
+    lastTurnAt_ = secondsNow();
     int code = 0;
     if (!settings.scriptPath.empty()) code = runScript(settings);
-    if (code == 0) runLoop();
+    if (code == 0) runFrames(-1);
+    scene_.setWakeHook({});
+    writeFrameIntervals();
     scene_.notifyQuit();
     if (!settings.screenshotPath.empty())
         if (std::string error = captureWindow(settings.screenshotPath); !error.empty()) {
@@ -249,10 +295,10 @@ int SdlApp::run(const WindowSettings& settings) {
 }
 
 int SdlApp::runScript(const WindowSettings& settings) {
-    ScriptRunner runner(scene_, kScriptFrame, std::cout);
+    ScriptRunner runner(scene_, kFrameStep, std::cout);
     if (settings.prepareScript) settings.prepareScript(runner);
     addWindowCommands(runner);
-    runner.afterFrame = [this] { finishFrame(); };
+    runner.runFrames = [this](long long count) { runFrames(count); };
     std::string error;
     int code = 0;
     const std::string shown = settings.scriptPath == "-" ? "<stdin>" : settings.scriptPath;
@@ -293,62 +339,95 @@ void SdlApp::addWindowCommands(ScriptRunner& runner) {
     });
 }
 
-void SdlApp::runLoop() {
-    while (!scene_.platform().quitRequested()) {
+void SdlApp::runFrames(long long count) {
+    long long done = 0;
+    const auto wanted = [&] { return count < 0 || done < count; };
+    while (wanted() && !scene_.platform().quitRequested()) {
         audio_->pump();
         pollEvents();
         if (scene_.platform().quitRequested()) break;
         const double now = secondsNow();
-        const double dt = std::clamp(now - lastStepAt_, 0.0, kLongestFrame);
-        lastStepAt_ = now;
-        if (!pause_.minimised()) {
-            scene_.step(dt > 0 ? dt : 1.0 / kDefaultFrameRate);
-            draw();
+        // Minimised, the game's own time stands still; a script's frames still run.
+        const bool running = !pause_.minimised() || count >= 0;
+        owed_ = running ? owed_ + (now - lastTurnAt_) : 0;
+        lastTurnAt_ = now;
+        int stepped = 0;
+        double due = scene_.nextDueTime();
+        while (owed_ + kTimeEpsilon >= kFrameStep && wanted()) {
+            if (Scene::idleAt(scene_.clock().time() + kFrameStep, due)) {
+                scene_.skipFrame(kFrameStep);
+            } else if (stepped == kMostStepsPerTurn) {
+                owed_ = 0;
+                break;
+            } else {
+                scene_.step(kFrameStep);
+                ++stepped;
+                due = scene_.nextDueTime();
+            }
+            owed_ -= kFrameStep;
+            ++done;
         }
-        waitForNextFrame();
+        noteFrameInterval(now, stepped > 0);
+        if (!pause_.minimised() && (stepped > 0 || sceneRenderer_->invalidated()) && draw())
+            due = scene_.nextDueTime();
+        if (!wanted()) break;
+        sleepUntilDue(due, count < 0 ? -1 : count - done);
     }
 }
 
-void SdlApp::finishFrame() {
-    audio_->pump();
-    pollEvents();
-    if (!pause_.minimised()) draw();
-    waitForNextFrame();
-    lastStepAt_ = secondsNow();
+// Sleeps until the next frame that has work in it is due (at most `framesLeft` frames on, when
+// that is not negative), waking early for any event.
+void SdlApp::sleepUntilDue(double due, long long framesLeft) {
+    double frames = kLongestSleep / kFrameStep;
+    if (std::isfinite(due))
+        frames = std::max(1.0, std::ceil((due - kTimeEpsilon - scene_.clock().time()) / kFrameStep - 1e-9));
+    if (framesLeft >= 0) frames = std::min(frames, static_cast<double>(framesLeft));
+    if (pause_.minimised() && framesLeft < 0) frames = kLongestSleep / kFrameStep;
+    const double seconds = std::min(frames * kFrameStep, kLongestSleep) - owed_;
+    sleptLong_ = frames > 1;
+    if (seconds <= 0) return;
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, static_cast<int>(std::ceil(seconds * 1000))) != 0) handleEvent(event);
+}
+
+// Frame pacing, for the window-cost bench: the time between two turns that both ran a frame,
+// when the loop slept only until the next frame between them.
+void SdlApp::noteFrameInterval(double now, bool stepped) {
+    if (frameIntervalsPath_.empty()) return;
+    if (stepped) {
+        if (lastSteppedAt_ > 0 && !sleptLong_) frameIntervals_.push_back(now - lastSteppedAt_);
+        lastSteppedAt_ = now;
+    } else if (sleptLong_) {
+        lastSteppedAt_ = 0;
+    }
+}
+
+void SdlApp::writeFrameIntervals() {
+    if (frameIntervalsPath_.empty()) return;
+    std::ofstream out(frameIntervalsPath_);
+    for (const double interval : frameIntervals_) out << interval * 1000 << '\n';
+    if (!out) consoleLog("lumen: cannot write the frame intervals to " + frameIntervalsPath_);
 }
 
 // Draws what changed since the last frame and shows it; a frame where nothing drawn changed
-// costs only the comparison and presents nothing.
-void SdlApp::draw() {
+// costs only the comparison and presents nothing. What changed on screen was set off by
+// something: the frames after it run, whatever the scene's own bookkeeping says.
+bool SdlApp::draw() {
     const std::vector<SceneRenderer::Area> areas = sceneRenderer_->drawChanges(scene_, drawsInWindowSurface_);
-    if (areas.empty()) return;
+    if (areas.empty()) return false;
+    scene_.stir();
     const SceneRenderer::Area& first = areas.front();
     const bool whole = first.x == 0 && first.y == 0 && first.w == sceneRenderer_->view().outputWidth() &&
                        first.h == sceneRenderer_->view().outputHeight();
     if (!drawsInWindowSurface_ || whole) {
         SDL_RenderPresent(renderer_);
-        return;
+        return true;
     }
     SDL_RenderFlush(renderer_);
     std::vector<SDL_Rect> rects;
     for (const SceneRenderer::Area& a : areas) rects.push_back({a.x, a.y, a.w, a.h});
     SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
-}
-
-// Sleeps until the next frame is due, waking for each event meanwhile; the scene still steps
-// once per frame period, as before.
-void SdlApp::waitForNextFrame() {
-    const int rate = scene_.platform().targetFrameRate > 0 ? scene_.platform().targetFrameRate : kDefaultFrameRate;
-    const double period = 1.0 / rate;
-    nextFrameAt_ += period;
-    double now = secondsNow();
-    if (nextFrameAt_ < now - period) nextFrameAt_ = now;  // fell behind: start the rhythm afresh
-    while (nextFrameAt_ > now && !scene_.platform().quitRequested()) {
-        const int ms = std::max(1, static_cast<int>(std::ceil((nextFrameAt_ - now) * 1000)));
-        SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, ms) != 0) handleEvent(event);
-        now = secondsNow();
-    }
+    return true;
 }
 
 void SdlApp::pollEvents() {
@@ -357,6 +436,9 @@ void SdlApp::pollEvents() {
 }
 
 void SdlApp::handleEvent(const SDL_Event& event) {
+    // What an event changes shows in the next frames; only the pointer's moving changes nothing
+    // a frame reads before the next press.
+    if (event.type != SDL_MOUSEMOTION && event.type != SDL_FINGERMOTION) scene_.stir();
     switch (event.type) {
         case SDL_QUIT:
         case SDL_APP_TERMINATING:

@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/Math.h"
 #include "engine/sdl/PauseTracker.h"
@@ -60,10 +61,14 @@ private:
     bool openWindow(const WindowSettings& settings);
     void closeWindow();
     int runScript(const WindowSettings& settings);
-    void runLoop();
     void addWindowCommands(ScriptRunner& runner);
-    // One frame's housekeeping after the scene stepped: events, drawing, presenting, pacing.
-    void finishFrame();
+    // Runs the game for `count` frames (a script's), or until it quits when negative: fixed
+    // steps as real time asks, idle frames left out, drawing after each turn that stepped.
+    void runFrames(long long count);
+    // `due`: the scene's next due time (Scene::nextDueTime).
+    void sleepUntilDue(double due, long long framesLeft);
+    void noteFrameInterval(double now, bool stepped);
+    void writeFrameIntervals();
     void pollEvents();
     void handleEvent(const SDL_Event& event);
     void handleWindowEvent(const SDL_Event& event);
@@ -82,8 +87,8 @@ private:
     void pointerAt(float windowX, float windowY, bool down);
     Vec2 windowToCanvas(float windowX, float windowY) const;
     Vec2 canvasToWindow(Vec2 canvasPoint) const;
-    void draw();
-    void waitForNextFrame();
+    // True when something changed on screen.
+    bool draw();
     std::string captureWindow(const std::string& path);
 
     Scene& scene_;
@@ -105,8 +110,14 @@ private:
     int stickX_ = 0, stickY_ = 0;                        // -1, 0 or 1: where the left stick is pushed
     WindowPlace place_;
     bool placeKnown_ = false;
-    double nextFrameAt_ = 0;  // seconds on the performance counter
-    double lastStepAt_ = 0;
+    double lastTurnAt_ = 0;  // seconds on the performance counter
+    double owed_ = 0;        // real seconds not yet stepped
+    bool sleptLong_ = false;  // the last sleep was for more than one frame
+    std::uint32_t wakeEvent_ = 0;
+    // Set by LUMEN_FRAME_INTERVALS: where the frame intervals are written when the run ends.
+    std::string frameIntervalsPath_;
+    std::vector<double> frameIntervals_;
+    double lastSteppedAt_ = 0;
 };
 
 }  // namespace engine::sdl
