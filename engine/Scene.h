@@ -52,9 +52,9 @@ public:
     void step(double dt);
 
     // Idle frames. A frame in which no routine, delayed call, request or queued work is due, no
-    // key or press is held, no component follows the clock, and which follows two frames that
-    // did nothing after the last input, changes nothing: a back end that waits instead of
-    // drawing may leave it out with skipFrame(), which only moves the clock on as step() would.
+    // key or press is held, no component follows the clock, and which follows a frame that did
+    // nothing after the last input, changes nothing: a back end that waits instead of drawing
+    // may leave it out with skipFrame(), which only moves the clock on as step() would.
     // Headless runs step every frame; a window that skips gives the same game.
     bool nextFrameIsIdle(double dt) const { return idleAt(clock_.time() + dt, nextDueTime()); }
     // The same test as the routines' and delayed calls' own: a frame at time t runs what is due
@@ -172,8 +172,8 @@ private:
     const Component* frameEndOwner_ = nullptr;
     std::function<void()> frameEndHook_;
     bool anyDestroyPending_ = false;
-    // Frames in a row that did nothing (see nextFrameIsIdle); two are needed before skipping,
-    // so that what one frame's work set off in later updates has run.
+    // Frames in a row that did nothing (see nextFrameIsIdle); one is needed before skipping, so
+    // that the updates have answered what the last frame's work or input changed.
     static constexpr int kIdleFramesNeeded = 1;
     int idleFrames_ = 0;
     bool frameBusy_ = false;  // this frame started, resumed, ran or removed something

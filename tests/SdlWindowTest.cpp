@@ -479,6 +479,63 @@ TEST_F(SdlWindowUnderXvfb, TheWindowIsShownOnceWhenItCanBeDrawnInto) {
     ASSERT_TRUE(game_->waitFor(std::chrono::seconds(30)));
 }
 
+// The window steps the same fixed frames as a headless run and leaves out only frames in which
+// nothing is due, sleeping through them: one script, run both ways, must print the same states,
+// clock, play clock and board included. The waits are long enough for the window to sleep
+// through most of them (the play clock's 0.2 s steps, the fall after a press, the menu's
+// delayed starts).
+TEST_F(SdlWindowUnderXvfb, AScriptPlaysTheSameGameInTheWindowAsHeadless) {
+    const std::string script =
+        "wait 1.9\nstate\nwait 0.2\nstate\n"  // the logo gives way to the start screen
+        "click GameStartClick\nwait 1.3\nstate\n"
+        "click GamePlay1Click\nwait 1\nclick List000000\nwait 0.1\nstate\nwait 0.15\nstate\n"
+        "back 1\nwait 1\nback 1\nwait 1\n"
+        "click GamePlay3Click\nwait 1.1\nstate\n"  // the endless game starts 0.3 s after the click
+        "playgroups 2\nwait 2.7\nstate\n"
+        "playgroups 1\nframes 7\nstate\n"  // in the middle of the fall
+        "back 1\nwait 3.05\nstate\n"        // back to the menu
+        "click GamePlay3Click\nwait 0.25\nstate\n"
+        "wait 4\nstate\nquit\n";
+    constexpr int kStates = 11;
+    const auto run = [&](bool headless, const std::string& tag) {
+        // The same folder for both: its name is part of the state.
+        const fs::path data = fs::temp_directory_path() / ("lumen-diff-" + std::to_string(::getpid()));
+        std::error_code ec;
+        fs::remove_all(data, ec);
+        std::vector<std::string> argv = {std::string(LUMEN_BINARY_DIR) + "/lumen", "--seed", "5", "--data-dir",
+                                         data.string(), "--script", "-"};
+        if (headless) argv.insert(argv.begin() + 1, "--headless");
+        Child game(argv, environmentWith({{"DISPLAY", display}, {"SDL_AUDIODRIVER", "dummy"},
+                                          {"ASAN_OPTIONS", gameAsanOptions()}}),
+                   true);
+        std::vector<nlohmann::json> states;
+        if (!game.started()) return states;
+        game.send(script);
+        for (int i = 0; i < kStates; ++i) {
+            auto s = game.readJsonWith("G_MenuLevel");
+            if (!s) break;
+            states.push_back(std::move(*s));
+        }
+        EXPECT_TRUE(game.waitFor(std::chrono::seconds(30))) << tag << " did not end";
+        fs::remove_all(data, ec);
+        return states;
+    };
+    const std::vector<nlohmann::json> headless = run(true, "headless");
+    const std::vector<nlohmann::json> window = run(false, "window");
+    ASSERT_EQ(headless.size(), size_t{kStates});
+    ASSERT_EQ(window.size(), size_t{kStates});
+    EXPECT_EQ(headless[0]["G_MenuLevel"], 0) << "the logo";
+    EXPECT_EQ(headless[1]["G_MenuLevel"], 100) << "the start screen";
+    EXPECT_NE(headless[3]["G_MenuLevel"], 210) << "the stage starts 0.2 s after its click";
+    EXPECT_EQ(headless[4]["G_MenuLevel"], 210);
+    EXPECT_EQ(headless[6]["G_GameMode"], 3) << "the endless game did not start";
+    EXPECT_GT(headless[6]["G_EndlessCurrScore"].get<long long>(), 0) << "no group was played";
+    EXPECT_GT(headless[10]["G_GameTotPlayTime"].get<double>(), 8) << "the play clock did not run";
+    for (size_t i = 0; i < headless.size(); ++i)
+        for (const auto& [key, value] : headless[i].items())
+            EXPECT_EQ(window[i].value(key, nlohmann::json()), value) << "state " << i << ", " << key;
+}
+
 TEST_F(SdlWindowUnderXvfb, TheSystemsQuitRequestEndsTheGameCleanly) {
     startGame();
     game_->send("wait 0.5\nstate\n");
