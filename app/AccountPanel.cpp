@@ -163,7 +163,8 @@ void buildAccountPanel(SceneParts& parts, engine::SceneObject& canvas) {
     window.setActive(false);
     panel->Window = &window;
     ui::blocker(window, "AccountDim", "Dim", {0, 0}, {720, 1280});
-    ui::sprite(window, "AccountCard", "PopupBg", {0, -20}, {660, 1060});
+    // The card reaches below Close with room to spare: its shadow takes the image's last few percent.
+    ui::sprite(window, "AccountCard", "PopupBg", {0, -40}, {660, 1120});
     ui::sprite(window, "AccountIcon", "IconAccount", {-230, 440}, {64, 64});
     ui::label(window, "AccountTitle", N_("Account"), {30, 440}, {400, 60}, {44, true, kGold});
     panel->LblUserCaption = &ui::label(window, "AccountUserCaption", N_("Signed in as"), {0, 370}, {560, 32}, {24, false, kMuted});
@@ -191,7 +192,7 @@ void buildAccountPanel(SceneParts& parts, engine::SceneObject& canvas) {
     panel->LocalNotice = &local;
     ui::label(local, "AccountNeedsServer", N_("Accounts need a server."), {0, 120}, {560, 48}, {32, true});
     ui::label(local, "AccountNeedsServerHint",
-              N_("This game keeps its account on this device. Set services.backend to \"server\" to sign in anywhere."),
+              N_("Your account is kept on this device. This copy of the game has no online server, so there is no name or password to sign in with."),
               {0, 20}, {560, 110}, {24, false, kMuted});
 
     panel->LblMessage = &ui::label(window, "AccountMessage", "", {0, -60}, {580, 70}, {22, false, kGold});

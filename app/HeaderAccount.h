@@ -11,8 +11,8 @@ class Label;
 class HeaderAccount : public engine::Component {
 public:
     // Online the name is centred under the title; offline it stands left of the mark, both
-    // meeting under the title.
-    static constexpr float kCentreX = 20;
+    // meeting under the title, clear of the side menu when it is open.
+    static constexpr float kCentreX = 70;
     static constexpr float kGap = 12;
 
     // Set with the scene.

@@ -65,12 +65,13 @@ void buildSideMenu(SceneParts& parts, engine::SceneObject& header) {
 void buildHeader(SceneParts& parts, engine::SceneObject& main) {
     engine::SceneObject& header = ui::node(main, "Header");
     ui::sprite(header, "HeaderBg", "Panel", {0, kHeaderY}, {716, 96});
-    ui::label(header, "HeaderTitle", "LUMEN", {20, kHeaderY + 12}, {260, 52}, {42, true, kGold});
+    // The title and the name keep to the band between the side menu, opened, and the leaderboard button.
+    ui::label(header, "HeaderTitle", "LUMEN", {70, kHeaderY + 12}, {200, 52}, {42, true, kGold});
     auto* account = header.addComponent<HeaderAccount>();
     account->LblName = parts.texts.LblUserID =
-        &ui::label(header, "LblUserID", "", {HeaderAccount::kCentreX, kHeaderY - 26}, {240, 26}, {20, false, kMuted});
+        &ui::label(header, "LblUserID", "", {HeaderAccount::kCentreX, kHeaderY - 26}, {114, 26}, {20, false, kMuted});
     account->LblOffline = &ui::label(header, "LblOffline", N_("Offline"), {HeaderAccount::kCentreX, kHeaderY - 26},
-                                     {140, 26}, {20, true, kOffline});
+                                     {114, 26}, {20, true, kOffline});
     account->LblOffline->object().setActive(false);
     ui::iconButton(header, "LoadLeaderBoard", "ButtonSecondary", "IconLeaderboard", {232, kHeaderY}, {70, 70},
                    command(parts.click, &ClickMgr::LoadLeaderBoard));

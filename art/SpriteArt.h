@@ -78,6 +78,13 @@ SpriteImage drawSprite(const std::string& name, int width, int height);
 // window's scale to get the pixel size to draw. Throws std::invalid_argument for unknown names.
 SpriteSize naturalSpriteSize(const std::string& name);
 
+// Where the card lies inside a "PopupBg" image of w x h (drawn at that size), from its top-left
+// corner in the same units; the rest is the card's shadow. A pop-up's buttons stay inside.
+struct CardRect {
+    double x, y, width, height;
+};
+CardRect popupCardRect(double w, double h);
+
 // The bead colour table: 0 turquoise, 1 emerald, 2 peter river, 3 midnight blue, 4 carrot,
 // 5 alizarin, 6 asbestos, 7 wisteria, 8 black, 9 neutral white (the tint of skinned sprites).
 // Throws std::out_of_range for other indices.

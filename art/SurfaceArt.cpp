@@ -2,6 +2,7 @@
 // buttons, stage tiles, toggles and the drop-down field. Each is drawn in pixel space at the
 // size asked for, with radii and borders in proportion to its smaller side.
 #include "art/ArtCanvas.h"
+#include "art/SpriteArt.h"
 #include "art/SpriteRecipes.h"
 
 #include <algorithm>
@@ -77,8 +78,9 @@ void paintPanel(cairo_t* cr, double w, double h) {
 
 void paintPopup(cairo_t* cr, double w, double h) {
     const double side = std::min(w, h);
-    const double margin = side * 0.05;
-    const double x = margin, y = margin * 0.6, cw = w - 2 * margin, ch = h - margin * 2;
+    const CardRect r = popupCardRect(w, h);
+    const double margin = r.x;
+    const double x = r.x, y = r.y, cw = r.width, ch = r.height;
     const double radius = side * 0.07;
     const PathBuilder card = [=](cairo_t* c) { roundedRectPath(c, x, y, cw, ch, radius); };
     softShadow(cr, card, margin * 1.2, 0, margin * 0.35, Colour{0, 0, 0, 0.5});
@@ -237,6 +239,12 @@ void paintDropdown(cairo_t* cr, double w, double h) {
 }
 
 }  // namespace
+
+// The shadow below the card is deeper than above it.
+CardRect popupCardRect(double w, double h) {
+    const double margin = std::min(w, h) * 0.05;
+    return {margin, margin * 0.6, w - 2 * margin, h - margin * 2};
+}
 
 std::vector<SpriteRecipe> surfaceRecipes() {
     return {

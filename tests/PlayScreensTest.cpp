@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "art/SpriteArt.h"
 #include "engine/SceneObject.h"
 #include "engine/Widgets.h"
 #include "tests/GameSceneFixture.h"
@@ -111,6 +114,72 @@ TEST_F(PlayScreens, ThePlayPanelShowsTheThreeTargetsAndOneScore) {
     EXPECT_EQ(state()["targetStars"], 2);
     EXPECT_TRUE(scene->find("SprSSS2")->activeInHierarchy());
     EXPECT_FALSE(scene->find("SprSSS3")->activeInHierarchy());
+}
+
+}  // namespace
+
+namespace {
+
+struct Box {
+    float left, right, bottom, top;
+};
+Box boxOf(const engine::Widget& w) {
+    const engine::Vec2 c = w.canvasCentre(), s = w.canvasSize();
+    return {c.x - s.x / 2, c.x + s.x / 2, c.y - s.y / 2, c.y + s.y / 2};
+}
+bool overlap(const Box& a, const Box& b) {
+    return a.left < b.right && b.left < a.right && a.bottom < b.top && b.bottom < a.top;
+}
+bool inside(const Box& in, const Box& out) {
+    return in.left >= out.left && in.right <= out.right && in.bottom >= out.bottom && in.top <= out.top;
+}
+
+TEST_F(PlayScreens, TheOpenedSideMenuLeavesTheTitleAndTheNameInView) {
+    launch();
+    toMenu();
+    click("MenuLeftHide");
+    for (int i = 0; i < 600 && state()["sideMenuSliding"].get<bool>(); ++i) step();
+    ASSERT_FALSE(state()["sideMenuHidden"].get<bool>());
+    ASSERT_FALSE(state()["sideMenuSliding"].get<bool>());
+    for (const char* button : {"ShowDataLoad", "ShowDataSave", "BtnSkinSelect", "BtnAccount", "LoadLeaderBoard"})
+        for (const char* text : {"HeaderTitle", "LblUserID", "LblOffline"}) {
+            const Box b = boxOf(*scene->find(button)->getComponent<engine::Button>());
+            const Box t = boxOf(*scene->find(text)->getComponent<engine::Label>());
+            EXPECT_FALSE(overlap(b, t)) << button << " covers " << text;
+        }
+}
+
+TEST_F(PlayScreens, TheAccountScreensButtonsStayOnItsCard) {
+    launch();
+    toMenu();
+    click("MenuLeftHide");
+    run(1.5);
+    click("BtnAccount");
+    const auto* card = scene->find("AccountCard")->getComponent<engine::Sprite>();
+    const Box image = boxOf(*card);
+    const engine::art::CardRect r = engine::art::popupCardRect(image.right - image.left, image.top - image.bottom);
+    const Box visible{image.left + static_cast<float>(r.x), image.left + static_cast<float>(r.x + r.width),
+                      image.top - static_cast<float>(r.y + r.height), image.top - static_cast<float>(r.y)};
+    int checked = 0;
+    scene->forEachObject([&](engine::SceneObject& o) {
+        const auto* b = o.getComponent<engine::Button>();
+        if (b == nullptr || !o.activeInHierarchy() || o.name().rfind("Account", 0) != 0) return;
+        ++checked;
+        EXPECT_TRUE(inside(boxOf(*b), visible)) << o.name();
+    });
+    EXPECT_GT(checked, 0);
+}
+
+// Player-facing texts never send the player to the configuration.
+TEST(PlayerTexts, NoTextNamesAConfigurationKey) {
+    std::ifstream in(std::string(LUMEN_SOURCE_DIR) + "/po/lumen.pot");
+    const std::regex key(R"([a-z_]+\.[a-z_]+(\.[a-z_]+)*)");
+    const std::regex file(R"(\.toml\b|\.json\b)");
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("msgid ", 0) != 0) continue;
+        EXPECT_FALSE(std::regex_search(line, key)) << line;
+        EXPECT_FALSE(std::regex_search(line, file)) << line;
+    }
 }
 
 }  // namespace
