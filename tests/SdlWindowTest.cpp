@@ -25,6 +25,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/sdl/WindowPlace.h"
+#include "tests/VirtualDisplay.h"
 
 #include <X11/Xlib.h>  // last: its macros (None, Bool, Status) would clash with the headers above
 
@@ -37,21 +38,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto kReplyTimeout = std::chrono::seconds(60);  // generous: sanitizer builds draw slowly
 
-std::optional<std::string> findProgram(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        const size_t end = dirs.find(':', start);
-        const std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        std::error_code ec;
-        const fs::path candidate = fs::path(dir.empty() ? "." : dir) / name;
-        if (fs::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0) return candidate.string();
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return std::nullopt;
-}
+using testsupport::findProgram;
 
 // The current environment with some variables replaced.
 std::vector<std::string> environmentWith(const std::vector<std::pair<std::string, std::string>>& changes) {
@@ -266,31 +253,11 @@ protected:
         if (!dataDir_.empty()) fs::remove_all(dataDir_, ec);
     }
 
-    // Xvfb picks a free display number itself and writes it to the pipe we give it. Without GLX,
-    // as on a server, the game has to fall back to its software renderer.
+    // Without GLX, as on a server, the game has to fall back to its software renderer.
     void startDisplay() {
-        int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
-        ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-        display_ = std::make_unique<Child>(
-            std::vector<std::string>{*xvfbPath_, "-displayfd", std::to_string(fds[1]), "-screen", "0", "720x1280x24",
-                                     "-nolisten", "tcp", "-extension", "GLX"},
-            environmentWith({}), false, fds[1]);
-        ::close(fds[1]);
-        std::string number;
-        const auto deadline = Clock::now() + std::chrono::seconds(20);
-        while (Clock::now() < deadline && number.find('\n') == std::string::npos) {
-            pollfd pfd{fds[0], POLLIN, 0};
-            if (::poll(&pfd, 1, 200) <= 0) continue;
-            char c[16];
-            const ssize_t n = ::read(fds[0], c, sizeof c);
-            if (n <= 0) break;
-            number.append(c, static_cast<size_t>(n));
-        }
-        ::close(fds[0]);
-        while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
-        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-        display = ":" + number;
+        display_ = std::make_unique<testsupport::VirtualDisplay>(*xvfbPath_, false);
+        ASSERT_FALSE(display_->name().empty()) << "Xvfb did not start";
+        display = display_->name();
     }
 
     void startGame() {
@@ -368,7 +335,7 @@ protected:
 private:
     std::optional<std::string> xvfbPath_, xdotoolPath_;
     fs::path dataDir_;
-    std::unique_ptr<Child> display_;
+    std::unique_ptr<testsupport::VirtualDisplay> display_;
 };
 
 // The top-level windows a display maps and destroys, as its X server reports them.
