@@ -214,6 +214,39 @@ TEST_F(OnlineState, SignOutSticksThroughASavePressAndTheNextStart) {
     EXPECT_TRUE(state()["signedOutByPlayer"].get<bool>());
 }
 
+// Installations behind one address share its sign-in bucket: one turned away with 429 waits for
+// the Retry-After and signs in by itself, as does any other installation behind that address.
+TEST_F(OnlineState, ASecondInstallationTurnedAwayWith429SignsInAfterItsRetryAfter) {
+    struct Case {
+        const char* what;
+        double rate, burst;
+        bool turnedAway;  // the first sign-in of the second installation gets 429
+    };
+    const Case cases[] = {
+        {"the shipped limits", server::ServerConfig{}.signInRatePerSecond, server::ServerConfig{}.signInBurst, false},
+        {"a bucket of one, refilled in 2 s", 0.5, 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        servertest::ServerHarness harness([&](server::ServerConfig& config) {
+            config.signInRatePerSecond = c.rate;
+            config.signInBurst = c.burst;
+        });
+        useServerAt(harness.server().port());
+        installation(std::string(c.what) + "-a", "Ann");
+        const std::string ann = online().client->localUserId();
+        installation(std::string(c.what) + "-b", "Ben", false);
+        if (c.turnedAway) {
+            ASSERT_TRUE(runUntil([&] { return ClsData::G_UserID == "Not UserID"; }));
+            EXPECT_EQ(online().client->lastSignInFailure().problem, services::SignInProblem::TooManyTries);
+            EXPECT_EQ(online().SignInProblemText(), "Too many tries. Wait a moment.");
+            EXPECT_GE(online().SignInRetryDelay(), 2.0) << "not before the server's Retry-After";
+        }
+        ASSERT_TRUE(runUntil([&] { return online().GAuthented; }));
+        EXPECT_NE(online().client->localUserId(), ann);
+        EXPECT_EQ(header(), "Ben");
+    }
+}
+
 // The leaderboard press answers at once and, with the server down or not answering, says so
 // within the request deadline.
 TEST_F(OnlineState, TheLeaderboardPressAlwaysAnswers) {
