@@ -40,6 +40,7 @@ const PgQuery kAccountOfLogin{
     "SELECT id, password_hash, display_name FROM accounts WHERE login_name = $1 AND password_hash IS NOT NULL", 1};
 const PgQuery kSetCredentials{"set_credentials",
                               "UPDATE accounts SET login_name = $2, password_hash = $3 WHERE id = $1", 3};
+const PgQuery kSetDisplayName{"set_display_name", "UPDATE accounts SET display_name = $2 WHERE id = $1", 2};
 const PgQuery kCloseSession{"close_session", "DELETE FROM sessions WHERE token_hash = $1", 1, 1U};
 const PgQuery kAccountInfo{"account_info", "SELECT display_name, login_name FROM accounts WHERE id = $1", 1};
 // The foreign keys cascade to devices, sessions, slots and scores.
@@ -73,6 +74,22 @@ bool Accounts::validDisplayName(const std::string& name) {
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
     // Well-formed UTF-8 is checked by PostgreSQL (a text column refuses anything else).
     return true;
+}
+
+std::optional<std::string> Accounts::normalDisplayName(const std::string& name) {
+    std::string kept;
+    bool space = false;
+    for (const char c : name) {
+        if (c == ' ' || c == '\t') {
+            space = !kept.empty();
+            continue;
+        }
+        if (space) kept += ' ';
+        space = false;
+        kept += c;
+    }
+    if (!validDisplayName(kept)) return std::nullopt;
+    return kept;
 }
 
 Session Accounts::openSession(std::int64_t accountId, std::string displayName, bool created) {
@@ -149,6 +166,18 @@ void Accounts::setCredentials(std::int64_t accountId, const std::string& loginNa
         work.commit();
         return 0;
     });
+}
+
+std::string Accounts::setDisplayName(std::int64_t accountId, const std::string& displayName) {
+    const auto name = normalDisplayName(displayName);
+    if (!name) throw ApiError(400, "a display name is 1 to 64 bytes without control characters, not only spaces");
+    pool_.with([&](pqxx::connection& connection) {
+        pqxx::work work(connection);
+        work.exec_params0(kSetDisplayName.sql, accountId, *name);
+        work.commit();
+        return 0;
+    });
+    return *name;
 }
 
 const PgQuery Accounts::kAccountOfToken{

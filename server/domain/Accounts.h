@@ -45,6 +45,9 @@ public:
     Session signInPassword(const std::string& loginName, const std::string& password);
     // Gives the account a name and password; throws ApiError 409 when another account has the name.
     void setCredentials(std::int64_t accountId, const std::string& loginName, const std::string& password);
+    // Gives the account another display name (normalDisplayName); returns the name kept. Throws
+    // ApiError 400 for a name that normalises to nothing or breaks validDisplayName.
+    std::string setDisplayName(std::int64_t accountId, const std::string& displayName);
 
     // The account of a live session, nullopt for an unknown or expired token.
     static awaitable<std::optional<std::int64_t>> accountOfToken(PgPipeline& postgres, std::string token);
@@ -58,6 +61,9 @@ public:
     static std::optional<std::string> normalLoginName(const std::string& name);
     static bool validDeviceId(const std::string& deviceId);
     static bool validDisplayName(const std::string& name);
+    // A display name as kept: white space (spaces, tabs) trimmed at both ends and each run inside
+    // made one space; nullopt when what is left is not a valid display name.
+    static std::optional<std::string> normalDisplayName(const std::string& name);
 
 private:
     Session openSession(std::int64_t accountId, std::string displayName, bool created);

@@ -157,5 +157,53 @@ TEST(AccountsApi, ExpiredUnknownAndSignedOutTokensAreRefused) {
     EXPECT_EQ(harness.call("GET", "/v1/account", nullptr, token).status, 200);
 }
 
+// A display name is changed by its account: normalised (white space trimmed and runs made one
+// space), checked, and shown at once on the boards and the account; a refused one changes nothing.
+TEST(AccountsApi, ADisplayNameIsNormalisedCheckedAndShownOnTheBoards) {
+    ServerHarness harness;
+    const nlohmann::json player = harness.newPlayer("Ann");
+    const std::string token = player["token"];
+    ASSERT_EQ(harness.call("POST", "/v1/boards/lumen.leaderboard.stars_s/scores", {{"score", 42}}, token).status, 200);
+    struct Case {
+        const char* what;
+        nlohmann::json name;
+        int status;
+        std::string kept;  // the name the account has afterwards
+    };
+    const Case cases[] = {
+        {"a plain name", "Ann Lee", 200, "Ann Lee"},
+        {"white space around and inside", " \tAnn   Marie\t Lee  ", 200, "Ann Marie Lee"},
+        {"letters beyond ASCII", "안나 李", 200, "안나 李"},
+        {"empty", "", 400, "안나 李"},
+        {"only spaces", "    ", 400, "안나 李"},
+        {"a control character", "Ann\nLee", 400, "안나 李"},
+        {"longer than 64 bytes", std::string(65, 'a'), 400, "안나 李"},
+        {"not text", 7, 400, "안나 李"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Answer answer = harness.call("PUT", "/v1/account/display_name", {{"display_name", c.name}}, token);
+        EXPECT_EQ(answer.status, c.status) << answer.text;
+        if (c.status == 200) {
+            EXPECT_EQ(answer.body["display_name"], c.kept);
+        }
+        EXPECT_EQ(harness.call("GET", "/v1/account", nullptr, token).body["display_name"], c.kept);
+        const Answer top = harness.call("GET", "/v1/boards/lumen.leaderboard.stars_s/top");
+        ASSERT_EQ(top.status, 200);
+        EXPECT_EQ(top.body["entries"][0]["display_name"], c.kept);
+    }
+    EXPECT_EQ(harness.call("PUT", "/v1/account/display_name", {{"display_name", "Ben"}}).status, 401);
+}
+
+// A device sign-in whose name is only white space gets the account's default name.
+TEST(AccountsApi, ADeviceSignInWithABlankNameGetsTheDefaultName) {
+    ServerHarness harness;
+    const Answer answer = harness.call(
+        "POST", "/v1/auth/device",
+        {{"device_id", "device-0123456789blank"}, {"device_secret", server::randomToken()}, {"display_name", "   "}});
+    ASSERT_EQ(answer.status, 200) << answer.text;
+    EXPECT_EQ(answer.body["display_name"], "Player " + std::to_string(answer.body["account_id"].get<std::int64_t>()));
+}
+
 }  // namespace
 }  // namespace servertest

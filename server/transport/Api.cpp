@@ -164,6 +164,8 @@ void Api::addRoutes() {
     add("GET", {"/v1/account"}, "/v1/account", 0, Access::Session, bind(&Api::account));
     add("PUT", {"/v1/account/credentials"}, "/v1/account/credentials", kSmallBody, Access::Session,
         bind(&Api::setCredentials));
+    add("PUT", {"/v1/account/display_name"}, "/v1/account/display_name", kSmallBody, Access::Session,
+        bind(&Api::setDisplayName));
     add("DELETE", {"/v1/account"}, "/v1/account", 0, Access::Session, onLoop(&Api::deleteAccount));
     add("GET", {"/v1/slots"}, "/v1/slots", 0, Access::Session, bind(&Api::listSlots));
     add("PUT", {"/v1/slots"}, "/v1/slots", kSlotSetBody, Access::Session, onLoop(&Api::writeSlotSet));
@@ -335,10 +337,12 @@ std::string Api::clientAddress(const HttpRequest& request) const {
 Api::Reply Api::signInDevice(Call& call) {
     const std::string deviceId = textField(call.body, "device_id", 1, 128);
     const std::string secret = textField(call.body, "device_secret", Accounts::kMinSecretLength, Accounts::kMaxSecretLength);
-    const auto displayName = optionalTextField(call.body, "display_name", 64);
+    const auto given = optionalTextField(call.body, "display_name", 64);
     if (!Accounts::validDeviceId(deviceId)) throw BadRequest("a device id is 16 to 128 of A-Z a-z 0-9 _ -");
-    if (displayName && !Accounts::validDisplayName(*displayName))
+    if (given && !Accounts::validDisplayName(*given))
         throw BadRequest("a display name is 1 to 64 bytes without control characters");
+    // A name of spaces only leaves the account its default name.
+    const std::optional<std::string> displayName = given ? Accounts::normalDisplayName(*given) : std::nullopt;
     return {200, sessionJson(services_.accounts.signInDevice(deviceId, secret, displayName))};
 }
 
@@ -361,6 +365,11 @@ Api::Reply Api::setCredentials(Call& call) {
     const std::string password = textField(call.body, "password", 0, Accounts::kMaxPasswordLength);
     services_.accounts.setCredentials(*call.accountId, name, password);
     return {200, {{"name", *Accounts::normalLoginName(name)}}};
+}
+
+Api::Reply Api::setDisplayName(Call& call) {
+    const std::string name = textField(call.body, "display_name", 0, 256);
+    return {200, {{"display_name", services_.accounts.setDisplayName(*call.accountId, name)}}};
 }
 
 Api::Reply Api::signOut(Call& call) {

@@ -119,6 +119,7 @@ private:
     Reply signInPassword(Call& call);
     Reply account(Call& call);
     Reply setCredentials(Call& call);
+    Reply setDisplayName(Call& call);
     Reply signOut(Call& call);
     Reply listSlots(Call& call);
     Reply readSlot(Call& call);
