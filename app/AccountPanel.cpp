@@ -86,6 +86,19 @@ void AccountPanel::SignOut() {
     finish("", N_("Signed out."));
 }
 
+void AccountPanel::ChangeDisplayName() {
+    services::ServerGameServices* server = serverClient();
+    if (server == nullptr || busy_ || FieldDisplayName == nullptr) return;
+    busy_ = true;
+    if (LblMessage != nullptr) LblMessage->text = N_("Please wait...");
+    std::weak_ptr<bool> alive = alive_;
+    server->setDisplayName(FieldDisplayName->text(), [this, alive](const std::string& error) {
+        if (alive.expired()) return;
+        if (error.empty() && FieldDisplayName != nullptr) FieldDisplayName->setText("");
+        finish(error, N_("The name is changed."));
+    });
+}
+
 void AccountPanel::SignInDevice() {
     GameGoogleManager* online = GameGoogleManager::instance;
     if (serverClient() == nullptr || busy_ || online == nullptr || online->CheckLogin()) return;
@@ -122,10 +135,12 @@ void AccountPanel::refresh() {
     }
     if (LblUserCaption != nullptr) LblUserCaption->text = signedIn ? N_("Signed in as") : "";
     // Only what can be done now is offered: a name goes to a signed-in account, as does a sign-out.
-    for (engine::Button* b : {BtnGive, BtnSignOut})
+    for (engine::Button* b : {BtnGive, BtnSignOut, BtnRename})
         if (b != nullptr) b->object().setActive(signedIn);
+    if (FieldDisplayName != nullptr) FieldDisplayName->object().setActive(signedIn);
+    if (DisplayNameCaption != nullptr) DisplayNameCaption->setActive(signedIn);
     if (BtnSignInDevice != nullptr) BtnSignInDevice->object().setActive(!signedIn);
-    for (engine::Button* b : {BtnGive, BtnSignIn, BtnSignOut, BtnSignInDevice})
+    for (engine::Button* b : {BtnGive, BtnSignIn, BtnSignOut, BtnSignInDevice, BtnRename})
         if (b != nullptr) b->interactable = !busy_;
 }
 
@@ -139,17 +154,19 @@ using engine::Vec2;
 using ui::colour::kGold;
 using ui::colour::kMuted;
 
+// A text field with its caption above its left end; x and width place the box.
 engine::TextField& field(engine::SceneObject& parent, const char* name, const char* caption, const char* placeholder,
-                         float y, bool secret) {
-    ui::label(parent, std::string(name) + "Caption", caption, {-130, y + 52}, {300, 34},
+                         float y, bool secret, float x = 0, float width = 560) {
+    ui::label(parent, std::string(name) + "Caption", caption, {x - width / 2 + 150, y + 52}, {300, 34},
               {24, true, kMuted, engine::TextAlign::Left});
-    engine::SceneObject& box = ui::node(parent, name, {0, y});
-    ui::sprite(box, "Back", "Panel", {0, 0}, {560, 68});
+    engine::SceneObject& box = ui::node(parent, name, {x, y});
+    ui::sprite(box, "Back", "Panel", {0, 0}, {width, 68});
     auto* input = box.addComponent<engine::TextField>();
-    input->size = {560, 68};
+    input->size = {width, 68};
     input->placeholder = placeholder;
     input->secret = secret;
-    input->view = &ui::label(box, "Text", placeholder, {0, 0}, {530, 44}, {28, false, ui::colour::kText, engine::TextAlign::Left});
+    input->view = &ui::label(box, "Text", placeholder, {0, 0}, {width - 30, 44},
+                             {28, false, ui::colour::kText, engine::TextAlign::Left});
     return *input;
 }
 
@@ -167,25 +184,31 @@ void buildAccountPanel(SceneParts& parts, engine::SceneObject& canvas) {
     ui::sprite(window, "AccountCard", "PopupBg", {0, -40}, {660, 1120});
     ui::sprite(window, "AccountIcon", "IconAccount", {-230, 440}, {64, 64});
     ui::label(window, "AccountTitle", N_("Account"), {30, 440}, {400, 60}, {44, true, kGold});
-    panel->LblUserCaption = &ui::label(window, "AccountUserCaption", N_("Signed in as"), {0, 370}, {560, 32}, {24, false, kMuted});
-    panel->LblUser = &ui::label(window, "AccountUser", "", {0, 330}, {560, 44}, {32, true});
-    panel->LblLoginName = &ui::label(window, "AccountLoginName", "", {0, 286}, {560, 32}, {24, false, kMuted});
+    panel->LblUserCaption = &ui::label(window, "AccountUserCaption", N_("Signed in as"), {0, 385}, {560, 32}, {24, false, kMuted});
+    panel->LblUser = &ui::label(window, "AccountUser", "", {0, 350}, {560, 44}, {32, true});
+    panel->LblLoginName = &ui::label(window, "AccountLoginName", "", {0, 312}, {560, 32}, {24, false, kMuted});
 
     engine::SceneObject& server = ui::node(window, "AccountServer");
     panel->ServerPart = &server;
-    panel->FieldName = &field(server, "AccountName", N_("Name"), N_("3 to 32 of a-z, 0-9, . _ -"), 170, false);
+    panel->FieldDisplayName =
+        &field(server, "AccountDisplayName", N_("Display name"), N_("Shown in the header and on the boards"), 225, false,
+               -85, 390);
+    panel->DisplayNameCaption = server.find("AccountDisplayNameCaption");
+    panel->BtnRename = &ui::textButton(server, "AccountRename", "ButtonSecondary", N_("Change"), {205, 225}, {170, 68},
+                                       [panel] { panel->ChangeDisplayName(); }, 24);
+    panel->FieldName = &field(server, "AccountName", N_("Name"), N_("3 to 32 of a-z, 0-9, . _ -"), 110, false);
     panel->FieldName->defaultFocus = true;
-    panel->FieldPassword = &field(server, "AccountPassword", N_("Password"), N_("8 to 128 characters"), 50, true);
+    panel->FieldPassword = &field(server, "AccountPassword", N_("Password"), N_("8 to 128 characters"), -2, true);
     panel->BtnGive = &ui::textButton(server, "AccountGiveCredentials", "ButtonPrimary",
-                                     N_("Give this account a name and password"), {0, -160}, {580, 84},
+                                     N_("Give this account a name and password"), {0, -170}, {580, 84},
                                      [panel] { panel->GiveCredentials(); }, 24);
     panel->BtnSignIn = &ui::textButton(server, "AccountSignIn", "ButtonSecondary", N_("Sign in with a name and password"),
-                                       {0, -256}, {580, 84}, [panel] { panel->SignInWithPassword(); }, 24);
-    panel->BtnSignOut = &ui::textButton(server, "AccountSignOut", "ButtonDanger", N_("Sign out"), {0, -352}, {580, 84},
+                                       {0, -262}, {580, 84}, [panel] { panel->SignInWithPassword(); }, 24);
+    panel->BtnSignOut = &ui::textButton(server, "AccountSignOut", "ButtonDanger", N_("Sign out"), {0, -354}, {580, 84},
                                         [panel] { panel->SignOut(); }, 24);
     // Where the sign-out button stands while signed in.
     panel->BtnSignInDevice = &ui::textButton(server, "AccountSignInDevice", "ButtonPrimary",
-                                             N_("Sign in to this device's account"), {0, -352}, {580, 84},
+                                             N_("Sign in to this device's account"), {0, -354}, {580, 84},
                                              [panel] { panel->SignInDevice(); }, 24);
 
     engine::SceneObject& local = ui::node(window, "AccountLocal");
@@ -195,7 +218,7 @@ void buildAccountPanel(SceneParts& parts, engine::SceneObject& canvas) {
               N_("Your account is kept on this device. This copy of the game has no online server, so there is no name or password to sign in with."),
               {0, 20}, {560, 110}, {24, false, kMuted});
 
-    panel->LblMessage = &ui::label(window, "AccountMessage", "", {0, -60}, {580, 70}, {22, false, kGold});
+    panel->LblMessage = &ui::label(window, "AccountMessage", "", {0, -84}, {580, 60}, {22, false, kGold});
     ui::textButton(window, "AccountClose", "ButtonSecondary", N_("Close"), {0, -470}, {280, 84},
                    [panel] { panel->Close(); });
 }

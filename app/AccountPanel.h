@@ -29,6 +29,9 @@ public:
     engine::Label* LblMessage = nullptr;
     engine::TextField* FieldName = nullptr;
     engine::TextField* FieldPassword = nullptr;
+    engine::TextField* FieldDisplayName = nullptr;  // the name the header and the boards show
+    engine::Button* BtnRename = nullptr;
+    engine::SceneObject* DisplayNameCaption = nullptr;
     engine::Button* BtnGive = nullptr;
     engine::Button* BtnSignIn = nullptr;
     engine::Button* BtnSignOut = nullptr;
@@ -46,6 +49,7 @@ public:
     void SignInWithPassword();
     void SignOut();
     void SignInDevice();
+    void ChangeDisplayName();
 
 private:
     bool fieldsFilled();

@@ -122,6 +122,28 @@ void ServerGameServices::giveCredentials(const std::string& name, const std::str
         });
 }
 
+void ServerGameServices::setDisplayName(const std::string& name, AccountDone done) {
+    if (!player_) {
+        queue_.deliverLater([done = std::move(done)] { done(N_("Sign in first.")); });
+        return;
+    }
+    run<Reply>(
+        [name](Worker& worker) {
+            const json body = {{"display_name", name}};
+            return worker.session("PUT", "/v1/account/display_name", &body);
+        },
+        [this, done = std::move(done)](Reply& reply) {
+            const auto kept = textOf(reply.body, "display_name", kMaxDisplayNameBytes);
+            if (reply.ok() && kept && player_) player_->displayName = *kept;
+            debug("display name: " + (reply.ok() ? std::string("changed") : reply.error));
+            if (reply.ok() && kept)
+                done("");
+            else
+                done(reply.status == 400 ? N_("That name cannot be used: 1 to 64 characters, not only spaces.")
+                                         : accountMessage(reply));
+        });
+}
+
 void ServerGameServices::signInWithPassword(const std::string& name, const std::string& password, AccountDone done) {
     run<SignIn>(
         [name, password](Worker& worker) { return worker.signInPassword(name, password); },

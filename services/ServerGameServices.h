@@ -84,6 +84,8 @@ public:
     using AccountDone = std::function<void(const std::string& error)>;
     // Gives the signed-in account a name and password, so another installation can sign in to it.
     void giveCredentials(const std::string& name, const std::string& password, AccountDone done);
+    // Gives the signed-in account another display name, as the server normalises it.
+    void setDisplayName(const std::string& name, AccountDone done);
     // Signs in to the account with that name and password in place of the one signed in.
     void signInWithPassword(const std::string& name, const std::string& password, AccountDone done);
     // The name the account was given ("" when none, or not signed in).

@@ -192,6 +192,45 @@ TEST_F(OnlineState, TheFirstSaveAfterAnOutageSignsInAndSaves) {
     EXPECT_GE(slotsOf(harness, online().client->localUserId()), 2);
 }
 
+// A display name set on the account screen: the server normalises it, and the header and the
+// boards show it at once; a name the server refuses says why and changes nothing.
+TEST_F(OnlineState, ADisplayNameSetOnTheAccountScreenShowsInTheHeaderAndOnTheBoards) {
+    servertest::ServerHarness harness;
+    useServerAt(harness.server().port());
+    installation("a", "Ann");
+    std::optional<bool> posted;
+    online().client->reportScore(42, online().LeaderboardIdS, [&](bool ok) { posted = ok; });
+    ASSERT_TRUE(runUntil([&] { return posted.has_value(); }));
+    openAccountScreen();
+    AccountPanel& panel = *AccountPanel::instance;
+    ASSERT_TRUE(panel.FieldDisplayName->object().activeInHierarchy());
+    struct Case {
+        const char* what;
+        std::string typed;
+        std::string message;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"white space is tidied", "  Ann   Lee ", "The name is changed.", "Ann Lee"},
+        {"only spaces is refused", "   ", "That name cannot be used: 1 to 64 characters, not only spaces.", "Ann Lee"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        panel.FieldDisplayName->setText(c.typed);
+        click("AccountRename");
+        ASSERT_TRUE(runUntil([&] { return !panel.busy(); }));
+        EXPECT_EQ(panel.LblMessage->text, c.message);
+        EXPECT_EQ(header(), c.shown);
+        std::optional<std::vector<services::LeaderboardEntry>> top;
+        online().client->loadScores(online().LeaderboardIdS, [&](const auto& entries) { top = entries; });
+        ASSERT_TRUE(runUntil([&] { return top.has_value(); }));
+        ASSERT_EQ(top->size(), 1u);
+        EXPECT_EQ(top->front().userName, c.shown);
+    }
+    panel.FieldDisplayName->setText("Ann Lee");
+    keepScreenshot("account-screen");
+}
+
 // Sign-out sticks: neither a Save press nor the next start signs in to the device's account.
 TEST_F(OnlineState, SignOutSticksThroughASavePressAndTheNextStart) {
     servertest::ServerHarness harness;
