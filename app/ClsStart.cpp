@@ -17,6 +17,7 @@
 #include "game/ClsData.h"
 #include "game/LogMgr.h"
 #include "game/SaveDamage.h"
+#include "game/SaveWriter.h"
 #include "persist/AesEncryptor.h"
 
 namespace {
@@ -166,7 +167,7 @@ void ClsStart::FileSettingLoad() {
         }
         // What was read is written back once the damaged file is safe aside.
         if (savedamage::keepAside(path, kLabel, fault) && !content.text.empty())
-            engine::writeFileAtomically(path, AesEncryptor::Encrypt(settingsfile::formatLine()) + "\n");
+            savewriter::write(path, AesEncryptor::Encrypt(settingsfile::formatLine()) + "\n", kLabel);
     } catch (const std::exception& e) {
         LogMgr::Error(kLabel, e.what());
     }

@@ -12,6 +12,7 @@
 #include "game/BeadMgr.h"
 #include "game/ClsData.h"
 #include "game/LogMgr.h"
+#include "game/SaveWriter.h"
 #include "services/VideoAdMgr.h"
 #include "persist/BeadListData.h"
 #include "stages/BeadListMgr.h"
@@ -51,10 +52,27 @@ void playNewScore() {
 void PopUPMgr::awake() { registerInstance(this); }
 
 void PopUPMgr::update() {
-    if (instance != this || !ClsData::G_SaveDataUnreadable) return;
+    if (instance != this) return;
     if (ClsData::G_MenuLevel == 0 || ClsData::G_PopUpFlag2) return;  // the logo or a loading card is up
-    ClsData::G_SaveDataUnreadable = false;
-    ShowDataNotice(kUnreadableTitle, kUnreadableMessage);
+    // One notice at a time: the next waits until the player has closed the one shown.
+    if (SprDataNotice != nullptr && SprDataNotice->activeSelf()) return;
+    if (ClsData::G_SaveDataUnreadable) {
+        ClsData::G_SaveDataUnreadable = false;
+        ShowDataNotice(kUnreadableTitle, kUnreadableMessage);
+    } else if (ClsData::G_SaveFailure != savewriter::kNone && !ClsData::G_SaveFailureTold) {
+        // Once: every later save fails the same way, and the error log has each of them.
+        ClsData::G_SaveFailureTold = true;
+        ShowDataNotice(kNotSavedTitle, notSavedMessage(ClsData::G_SaveFailure));
+    }
+}
+
+const char* PopUPMgr::notSavedMessage(int cause) {
+    switch (cause) {
+        case savewriter::kDiskFull: return kNotSavedDiskFull;
+        case savewriter::kNotPermitted: return kNotSavedNotPermitted;
+        case savewriter::kFolderInTheWay: return kNotSavedFolderInTheWay;
+        default: return kNotSavedOther;
+    }
 }
 
 // ---- End of play and navigation

@@ -64,7 +64,8 @@ public:
     bool IsHideWorking = false;
 
     void awake() override;
-    // Tells the player, once the logo has gone, that saved progress could not be read.
+    // Tells the player, once the logo has gone, that saved progress could not be read, and (once
+    // a process) that progress cannot be saved and why.
     void update() override;
 
     // ---- End of play and navigation
@@ -100,6 +101,17 @@ public:
     static constexpr const char* kUnreadableTitle = N_("Progress Not Read");
     static constexpr const char* kUnreadableMessage =
         N_("Some saved progress could not be read. The damaged file was kept in the game's data folder.");
+    static constexpr const char* kNotSavedTitle = N_("Progress Not Saved");
+    static constexpr const char* kNotSavedDiskFull =
+        N_("The disk is full, so your progress could not be saved. Free some space, or what you play now is lost when the game closes.");
+    static constexpr const char* kNotSavedNotPermitted =
+        N_("The game may not write to its data folder, so your progress could not be saved. Until that is fixed, what you play now is lost when the game closes.");
+    static constexpr const char* kNotSavedFolderInTheWay =
+        N_("A folder stands where a save file belongs in the game's data folder, so your progress could not be saved. Until it is moved, what you play now is lost when the game closes.");
+    static constexpr const char* kNotSavedOther =
+        N_("The game's data folder could not be written to, so your progress could not be saved. What you play now may be lost when the game closes.");
+    // The text that tells why, for a savewriter::Cause.
+    static const char* notSavedMessage(int cause);
     static constexpr const char* kStagesUnavailableTitle = N_("Stages Unavailable");
     static constexpr const char* kStagesUnavailableMessage =
         N_("The stages of this set could not be read. Please reinstall the game.");

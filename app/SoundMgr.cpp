@@ -10,6 +10,7 @@
 #include "engine/Widgets.h"
 #include "game/ClsData.h"
 #include "game/LogMgr.h"
+#include "game/SaveWriter.h"
 #include "persist/AesEncryptor.h"
 
 namespace {
@@ -145,9 +146,10 @@ void SoundMgr::LangSelect(int) {
 }
 
 void SoundMgr::FileSettingSave() {
+    static const std::string kLabel = "SoundMgr::FileSettingSave error=";
     try {
-        engine::writeFileAtomically(settingsfile::path(), AesEncryptor::Encrypt(settingsfile::formatLine()) + "\n");
+        savewriter::write(settingsfile::path(), AesEncryptor::Encrypt(settingsfile::formatLine()) + "\n", kLabel);
     } catch (const std::exception& e) {
-        LogMgr::Error("SoundMgr::FileSettingSave error=", e.what());
+        LogMgr::Error(kLabel, e.what());
     }
 }

@@ -16,7 +16,7 @@ namespace engine {
 namespace {
 
 [[noreturn]] void throwSystemError(const std::string& what, const std::string& path, int error) {
-    throw std::runtime_error(what + " " + path + ": " + std::strerror(error));
+    throw FileSystemError(what + " " + path + ": " + std::strerror(error), error);
 }
 
 // Closes a descriptor on every path out of a scope unless released.

@@ -20,7 +20,14 @@ struct FileTooLargeError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Throws std::runtime_error with a message naming the path when anything fails; the previous
+// A file operation the system refused; `error` is its errno (ENOSPC, EACCES, EISDIR, ...), so a
+// caller can tell the player why in words of its own.
+struct FileSystemError : std::runtime_error {
+    FileSystemError(const std::string& message, int errorNumber) : std::runtime_error(message), error(errorNumber) {}
+    int error;
+};
+
+// Throws FileSystemError with a message naming the path when anything fails; the previous
 // file (if any) is then left exactly as it was and no temporary file is left behind. The new
 // file has kPrivateFileMode, whatever the old one had.
 void writeFileAtomically(const std::string& path, std::string_view content);

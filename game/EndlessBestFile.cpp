@@ -7,6 +7,7 @@
 #include "game/ClsData.h"
 #include "game/LogMgr.h"
 #include "game/SaveDamage.h"
+#include "game/SaveWriter.h"
 #include "persist/EndlessFile.h"
 
 namespace endlessfile {
@@ -14,12 +15,13 @@ namespace endlessfile {
 std::string path() { return ClsData::G_RootPAthpersistentDataPath + kFileName; }
 
 void saveBest() {
+    static const std::string kLabel = "BeadMgr::FileEndLessSave error=";
     try {
         if (ClsData::G_GameMode != 3 || ClsData::G_EndlessCurrScore <= ClsData::G_EndlessHCurrScore) return;
         boardlinks::setTextStar();
-        engine::writeFileAtomically(path(), fileContent(ClsData::G_EndlessCurrScore));
+        savewriter::write(path(), fileContent(ClsData::G_EndlessCurrScore), kLabel);
     } catch (const std::exception& e) {
-        LogMgr::Error("BeadMgr::FileEndLessSave error=", e.what());
+        LogMgr::Error(kLabel, e.what());
     }
 }
 
@@ -37,7 +39,7 @@ bool loadBest(const std::string& path, std::int64_t& best) {
                                       : std::to_string(content.refusedLines) + " line(s) of " + path +
                                             " could not be read, first " + content.firstFault;
         if (savedamage::keepAside(path, kLabel, fault) && content.best)
-            engine::writeFileAtomically(path, fileContent(*content.best));
+            savewriter::write(path, fileContent(*content.best), kLabel);
     } catch (const std::exception& e) {
         LogMgr::Error(kLabel, e.what());
     }

@@ -103,8 +103,9 @@ private:
     void checkStageSave(const stages::StageSet& set, int cstageidx);
     bool loadSetFile(bool setS, const std::string& Fname);
     static void applyLine(const stages::StageSet& set, const stages::StageListLine& line);
-    // Rewrites stage-list file fileNumber of a set from the records in memory; throws on failure.
-    static void writeBlock(bool setS, int fileNumber);
+    // Rewrites stage-list file fileNumber of a set from the records in memory; a failed write is
+    // logged under label and recorded for the player (game/SaveWriter).
+    static void writeBlock(bool setS, int fileNumber, const std::string& label);
     void showPage(int page);
 
     bool readDefinitionSet(bool setS, const engine::FileRequestState& request, const std::string& url);

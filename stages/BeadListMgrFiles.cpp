@@ -7,6 +7,7 @@
 #include "game/ClsData.h"
 #include "game/LogMgr.h"
 #include "game/SaveDamage.h"
+#include "game/SaveWriter.h"
 #include "persist/AesEncryptor.h"
 #include "stages/BeadListMgr.h"
 #include "persist/StageListFile.h"
@@ -21,13 +22,13 @@ void BeadListMgr::FileBeadStageListSave(int cstageidx) {
     if (mode != 1 && mode != 2) return;
     try {
         if (cstageidx < 0 || cstageidx >= stages::kStagesPerFile * stages::kMaxStageFiles) return;
-        writeBlock(mode == 1, cstageidx / stages::kStagesPerFile + 1);
+        writeBlock(mode == 1, cstageidx / stages::kStagesPerFile + 1, "BeadListMgr::BeadStageListSave error=");
     } catch (const std::exception& e) {
         LogMgr::Error("BeadListMgr::BeadStageListSave error=", e.what());
     }
 }
 
-void BeadListMgr::writeBlock(bool setS, int fileNumber) {
+void BeadListMgr::writeBlock(bool setS, int fileNumber, const std::string& label) {
     const stages::StageSet set = setS ? stages::StageSet::S() : stages::StageSet::B();
     const int first = stages::kStagesPerFile * (fileNumber - 1);
     const int end = std::min(first + stages::kStagesPerFile, set.size());
@@ -37,7 +38,7 @@ void BeadListMgr::writeBlock(bool setS, int fileNumber) {
         content += '\n';
     }
     // Written whole and renamed into place: a failed save leaves the previous file intact.
-    engine::writeFileAtomically(StageListFilePath(setS, fileNumber), content);
+    savewriter::write(StageListFilePath(setS, fileNumber), content, label);
 }
 
 bool BeadListMgr::FileBeadStageListLoad() {
@@ -86,7 +87,7 @@ bool BeadListMgr::loadSetFile(bool setS, const std::string& Fname) {
                                       ? file.error
                                       : std::to_string(content.refusedLines) + " line(s) of " + Fname +
                                             " could not be read, first " + content.firstFault;
-        if (savedamage::keepAside(Fname, kLabel, fault) && !content.lines.empty()) writeBlock(setS, number);
+        if (savedamage::keepAside(Fname, kLabel, fault) && !content.lines.empty()) writeBlock(setS, number, kLabel);
         return false;
     } catch (const std::exception& e) {
         LogMgr::Error(kLabel, e.what());
