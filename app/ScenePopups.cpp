@@ -133,15 +133,21 @@ void buildPlayEnd(SceneParts& parts, engine::SceneObject& root) {
     popups.SprPlayEnd = &end;
 }
 
-// The sprite that shows a skin: the white ball tinted for skin 0, the skin's own set otherwise.
+// The sprite that shows a skin, symbol and all: the white ball tinted for skin 0, the skin's own
+// set otherwise.
 void skinSample(engine::SceneObject& tile, int skin, int colour, Vec2 at) {
-    const std::string name = skin == 0 ? "White" : std::string(1, static_cast<char>('A' + skin - 1)) + std::to_string(colour);
+    const std::string name = (skin == 0 ? std::string("White") : std::string(1, static_cast<char>('A' + skin - 1))) +
+                             std::to_string(colour);
     engine::Sprite& bead = ui::sprite(tile, "Bead" + std::to_string(colour), name, at, {54, 54});
     if (skin == 0) {
         const engine::art::Rgba c = engine::art::paletteColor(colour);
         bead.tint = engine::Color::rgb255(c.r, c.g, c.b, c.a);
     }
 }
+
+// Each skin under the look of its beads, skin 0 first.
+constexpr const char* kSkinNames[] = {N_("Classic"), N_("Gems"), N_("Marbles"), N_("Tiles"),
+                                      N_("Rings"),   N_("Hexagons"), N_("Jelly")};
 
 void buildSkinSelect(SceneParts& parts, engine::SceneObject& root) {
     engine::SceneObject& skins = popupFrame(root, "PanSkinSelect", {640, 520}, 0);
@@ -162,7 +168,7 @@ void buildSkinSelect(SceneParts& parts, engine::SceneObject& root) {
         skinSample(tile, skin, 2, {-24, 38});
         skinSample(tile, skin, 4, {24, 38});
         skinSample(tile, skin, 5, {0, -2});
-        ui::label(tile, "SkinName", engine::fillNumbers(N_("Skin {0}"), {skin}), {0, -40}, {120, 30}, {22, true});
+        ui::label(tile, "SkinName", kSkinNames[skin], {0, -40}, {124, 30}, {22, true});
     }
     ui::iconButton(skins, "SetSkinSelectFalse", "ButtonDanger", "IconClose", {280, 230}, {58, 58},
                    [&popups = parts.popups] { popups.SetSkinSelectFalse(); });

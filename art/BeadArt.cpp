@@ -328,6 +328,20 @@ void paintJelly(cairo_t* cr, int colour) {
     drawSymbol(cr, colour, 0, 4, 15, c, SymbolStyle::Embossed);
 }
 
+// Skin 0 with its colour's symbol: the tintable ball with the symbol pressed in, in a mid grey
+// that the tint turns into a darker shade of the bead's own colour (white would vanish in it).
+void paintWhiteWithSymbol(cairo_t* cr, int colour) {
+    paintWhite(cr);
+    cairo_save(cr);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    symbolPath(cr, colour, 16);
+    setSource(cr, grey(0.42));
+    cairo_fill_preserve(cr);
+    cairo_set_line_width(cr, 16 * 0.16);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+}
+
 using SkinPainter = void (*)(cairo_t*, int);
 
 Painter inDesignBox(std::function<void(cairo_t*)> paint) {
@@ -342,6 +356,9 @@ Painter inDesignBox(std::function<void(cairo_t*)> paint) {
 std::vector<SpriteRecipe> beadRecipes() {
     std::vector<SpriteRecipe> recipes;
     recipes.push_back({"White", beadSize, beadSize, inDesignBox(paintWhite)});
+    for (int colour = 0; colour < beadColourCount; ++colour)
+        recipes.push_back({"White" + std::to_string(colour), beadSize, beadSize,
+                           inDesignBox([colour](cairo_t* cr) { paintWhiteWithSymbol(cr, colour); })});
     const std::pair<char, SkinPainter> skins[] = {
         {'A', paintGem},  {'B', paintBall},    {'C', paintTile},
         {'D', paintDisc}, {'E', paintHexagon}, {'F', paintJelly},

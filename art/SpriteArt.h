@@ -6,7 +6,8 @@
 //
 // Sprite names (all listed by allSpriteNames()):
 //   Beads (72 x 72):   "White" (skin 0: near-white glossy ball, meant to be tinted by
-//                      multiplication with the bead colour) and "A0".."F7" (skins 1-6, letter =
+//                      multiplication with the bead colour), "White0".."White7" (the same with
+//                      the colour's symbol in grey) and "A0".."F7" (skins 1-6, letter =
 //                      skin, digit = colour index 0-7, drawn in full colour for the neutral
 //                      tint). Every skin carries the same symbol per colour so colour-blind
 //                      players can tell beads apart: 0 ring, 1 triangle, 2 square,
@@ -85,8 +86,8 @@ struct CardRect {
 };
 CardRect popupCardRect(double w, double h);
 
-// The bead colour table: 0 turquoise, 1 emerald, 2 peter river, 3 midnight blue, 4 carrot,
-// 5 alizarin, 6 asbestos, 7 wisteria, 8 black, 9 neutral white (the tint of skinned sprites).
+// The bead colour table: 0 sunflower, 1 emerald, 2 peter river, 3 midnight blue, 4 orange,
+// 5 red, 6 silver, 7 wisteria, 8 black, 9 neutral white (the tint of skinned sprites).
 // Throws std::out_of_range for other indices.
 Rgba paletteColor(int index);
 

@@ -149,7 +149,8 @@ void BaseBead::showColour(int idx) {
         }
         return;
     }
-    _spr->spriteName = "White";
+    // Skin 0 tints one ball; the beads of the eight colours carry their symbols on it too.
+    _spr->spriteName = idx >= 0 && idx < BLACK ? "White" + std::to_string(idx) : "White";
     _spr->tint = colour(idx);
 }
 

@@ -27,8 +27,8 @@ public:
     // Slot 9 for -1, otherwise slot colorNum (the neutral tint for a slot the table lacks).
     engine::Color GetColor(int colorNum) const;
 
-    // The ten colours of the game: turquoise, emerald, peter river, midnight blue, carrot,
-    // alizarin, asbestos, wisteria, black, and white as the neutral tint.
+    // The ten colours of the game: sunflower, emerald, peter river, midnight blue, orange,
+    // red, silver, wisteria, black, and white as the neutral tint.
     static std::vector<engine::Color> defaultColors();
     // A colour of the default table, for code that runs without a BlockColor in the scene.
     static engine::Color defaultColor(int colorNum);

@@ -316,7 +316,7 @@ TEST_F(BaseBeadColour, SpriteAndTintFollowTheSkin) {
         const char* sprite;
         int tintSlot, stored;
     };
-    for (const Case c : {Case{0, 2, "White", 2, 2}, Case{0, 9, "White", 9, -1}, Case{3, 5, "C5", 9, 5},
+    for (const Case c : {Case{0, 2, "White2", 2, 2}, Case{0, 8, "White", 8, 8}, Case{0, 9, "White", 9, -1}, Case{3, 5, "C5", 9, 5},
                          Case{1, 0, "A0", 9, 0}, Case{6, 7, "F7", 9, 7}, Case{2, 8, "keep", 8, 8},
                          Case{4, 9, "keep", 9, -1}}) {
         SCOPED_TRACE(testing::Message() << "skin " << c.skin << " colour " << c.colour);

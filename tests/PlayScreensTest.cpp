@@ -183,3 +183,36 @@ TEST(PlayerTexts, NoTextNamesAConfigurationKey) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PlayScreens, EverySkinHasANameAndItsPreviewShowsTheSymbols) {
+    launch();
+    toMenu();
+    click("GamePlay3Click");
+    run(0.5);
+    click("ShowSkinSelect");
+    std::vector<std::string> names;
+    for (int skin = 0; skin < 7; ++skin) {
+        engine::SceneObject* tile = scene->find("ClickSkin0" + std::to_string(skin));
+        ASSERT_NE(tile, nullptr);
+        const std::string name = tile->find("SkinName")->getComponent<engine::Label>()->text;
+        EXPECT_EQ(name.find("Skin"), std::string::npos) << name;
+        EXPECT_EQ(std::count(names.begin(), names.end(), name), 0) << name;
+        names.push_back(name);
+        // The samples are the sprites the board draws for those colours in this skin.
+        for (const char* sample : {"Bead2", "Bead4", "Bead5"}) {
+            const std::string sprite = tile->find(sample)->getComponent<engine::Sprite>()->spriteName;
+            EXPECT_TRUE(engine::art::hasSprite(sprite)) << sprite;
+            EXPECT_EQ(sprite.back(), sample[4]) << "skin " << skin << ": " << sprite << " names its colour";
+        }
+    }
+    click("ClickSkin00");
+    for (const auto& bead : BeadMgr::instance->BaseBeadList) {
+        const int colour = bead->ColorIdx();
+        if (colour < 0 || colour > 7) continue;
+        EXPECT_EQ(bead->sprite()->spriteName, "White" + std::to_string(colour));
+    }
+}
+
+}  // namespace

@@ -85,7 +85,9 @@ TEST_F(SdlBoardRender, EachColourShowsAtItsCellCentreUnderTheTintedSkin) {
     frame.draw(*scene);
     for (int colour = 0; colour < 9; ++colour) {
         SCOPED_TRACE("colour " + std::to_string(colour));
-        const Pixel p = frame.pixelAtCanvas(cellCentre(colour, 4));
+        // Beside the centre, where skin 0 presses in the colour's symbol.
+        const engine::Vec2 c = cellCentre(colour, 4);
+        const Pixel p = frame.pixelAtCanvas({c.x + 16, c.y});
         int nearest = -1;
         double best = std::numeric_limits<double>::max();
         for (int c = 0; c < 9; ++c)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <set>
@@ -191,7 +192,7 @@ TEST(SpriteArtBeads, EachBeadIsDrawnInShadesOfItsOwnPaletteColour) {
 
 // Sprites that the renderer colours by multiplication must be free of hue of their own.
 TEST(SpriteArtFormat, TintableSpritesAreNeutralGrey) {
-    for (const char* name : {"White", "Swatch", "Pop", "Glow"}) {
+    for (const char* name : {"White", "White0", "White4", "White7", "Swatch", "Pop", "Glow"}) {
         const SpriteImage image = drawSprite(name, 96, 96);
         for (auto p : image.pixels) {
             if (alphaOf(p) < 16) continue;
@@ -237,3 +238,31 @@ TEST(SpriteArtPalette, SlotsMatchTheNeutralTintAndRejectOtherIndices) {
     EXPECT_THROW(paletteColor(-1), std::out_of_range);
     EXPECT_THROW(paletteColor(10), std::out_of_range);
 }
+
+namespace {
+
+// CIELAB of a colour in sRGB (D65), for the distance a viewer sees between two colours.
+std::array<double, 3> labOf(const engine::art::Rgba& c) {
+    auto linear = [](int v) {
+        const double s = v / 255.0;
+        return s > 0.04045 ? std::pow((s + 0.055) / 1.055, 2.4) : s / 12.92;
+    };
+    const double r = linear(c.r), g = linear(c.g), b = linear(c.b);
+    const double x = (0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047, y = 0.2126 * r + 0.7152 * g + 0.0722 * b,
+                 z = (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883;
+    auto f = [](double t) { return t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116.0; };
+    return {116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
+}
+
+// Beads are told apart by colour first: teal beside green, or orange beside red, read as one
+// colour at a glance even with the symbols.
+TEST(SpriteArtPalette, EveryTwoBeadColoursLieFarApart) {
+    for (int a = 0; a < 8; ++a)
+        for (int b = a + 1; b < 8; ++b) {
+            const auto la = labOf(paletteColor(a)), lb = labOf(paletteColor(b));
+            const double distance = std::hypot(la[0] - lb[0], la[1] - lb[1], la[2] - lb[2]);
+            EXPECT_GE(distance, 35.0) << "colours " << a << " and " << b;
+        }
+}
+
+}  // namespace
