@@ -263,7 +263,7 @@ TEST_F(OnlineState, ASecondInstallationTurnedAwayWith429SignsInAfterItsRetryAfte
     };
     const Case cases[] = {
         {"the shipped limits", server::ServerConfig{}.signInRatePerSecond, server::ServerConfig{}.signInBurst, false},
-        {"a bucket of one, refilled in 2 s", 0.5, 1, true}};
+        {"a bucket of one, refilled in 5 s", 0.2, 1, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         servertest::ServerHarness harness([&](server::ServerConfig& config) {
