@@ -228,16 +228,18 @@ awaitable<bool> RankCache::rebuild(RedisPipeline& redis, std::string board, Page
         for (;;) {
             const std::vector<RankedMember> page = co_await nextPage(after);
             if (page.empty()) break;
-            Commands adds;
+            // One batch at a time: the loop's other requests' commands go between, and each
+            // batch has its own time-out.
             for (std::size_t start = 0; start < page.size(); start += kAddBatch) {
                 std::vector<std::string> args = {"ZADD", boardKey(board), "GT"};
                 for (std::size_t i = start; i < page.size() && i < start + kAddBatch; ++i) {
                     args.push_back(std::to_string(page[i].score));
                     args.push_back(member(page[i].accountId));
                 }
-                adds.push_back(std::move(args));
+                Commands add;
+                add.push_back(std::move(args));
+                co_await exchange(redis, std::move(add));
             }
-            co_await exchange(redis, std::move(adds));
             after = page.back().accountId;
             added += static_cast<std::int64_t>(page.size());
         }
