@@ -6,7 +6,7 @@
 
 #include "server/domain/Accounts.h"
 #include "server/transport/Api.h"
-#include "server/storage/Database.h"
+#include "server/storage/PgPipeline.h"
 #include "server/transport/HttpFront.h"
 #include "server/support/JsonBody.h"
 #include "server/domain/Leaderboards.h"
@@ -14,7 +14,6 @@
 #include "server/support/Metrics.h"
 #include "server/storage/Migrations.h"
 #include "server/storage/RankCache.h"
-#include "server/domain/SlotStore.h"
 
 namespace server {
 
@@ -49,21 +48,18 @@ GameServer::GameServer(ServerConfig config) : config_(std::move(config)) {
     std::signal(SIGPIPE, SIG_IGN);
     if (!setLogFile(config_.logFile)) throw StartError("log.file " + config_.logFile + " cannot be opened");
     if (const std::string problem = config_.problem(); !problem.empty()) throw StartError(problem);
-    pool_ = std::make_unique<ConnectionPool>(config_.postgresConnection, config_.postgresPoolSize);
     try {
-        const std::string problem =
-            pool_->with([](pqxx::connection& connection) { return schemaProblem(connection); });
+        const std::string problem = schemaProblem(config_.postgresConnection);
         if (!problem.empty()) throw StartError(problem);
     } catch (const DatabaseUnavailable& e) {
         throw StartError(e.what());
     }
     cache_ = std::make_unique<RankCache>(config_.redisKeyPrefix, boardIds(config_.boards));
     metrics_ = std::make_unique<Metrics>();
-    accounts_ = std::make_unique<Accounts>(*pool_, config_);
-    slots_ = std::make_unique<SlotStore>(*pool_);
-    boards_ = std::make_unique<Leaderboards>(*pool_, *cache_, *metrics_, config_.boards);
+    accounts_ = std::make_unique<Accounts>(config_);
+    boards_ = std::make_unique<Leaderboards>(*cache_, *metrics_, config_.boards);
     blocking_ = std::make_unique<asio::thread_pool>(static_cast<std::size_t>(config_.maxThreads));
-    api_ = std::make_unique<Api>(config_, ApiServices{*pool_, *cache_, *metrics_, *accounts_, *slots_, *boards_,
+    api_ = std::make_unique<Api>(config_, ApiServices{*cache_, *metrics_, *accounts_, *boards_,
                                                       *blocking_, readRealtimeDocument(config_.realtimeDocument)});
     HttpFrontSettings settings;
     settings.address = config_.address;

@@ -1,5 +1,5 @@
 #pragma once
-// One lumen-server process: its PostgreSQL pool, Redis connections and HTTP(S) listener. It
+// One lumen-server process: its HTTP(S) listener, with the PostgreSQL and Redis connections of each event loop. It
 // refuses to start on a schema other than the one it was built for. stop() ends it gracefully:
 // it stops accepting, lets the requests in flight finish, then returns from wait().
 #include <memory>
@@ -13,12 +13,10 @@ namespace server {
 
 class Accounts;
 class Api;
-class ConnectionPool;
 class HttpFront;
 class Leaderboards;
 class Metrics;
 class RankCache;
-class SlotStore;
 
 struct StartError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -43,11 +41,9 @@ public:
 
 private:
     ServerConfig config_;
-    std::unique_ptr<ConnectionPool> pool_;
     std::unique_ptr<RankCache> cache_;
     std::unique_ptr<Metrics> metrics_;
     std::unique_ptr<Accounts> accounts_;
-    std::unique_ptr<SlotStore> slots_;
     std::unique_ptr<Leaderboards> boards_;
     std::unique_ptr<asio::thread_pool> blocking_;  // hashing, transactions, fallbacks: what blocks
     std::unique_ptr<Api> api_;

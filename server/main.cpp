@@ -1,7 +1,6 @@
 // lumen-server: `lumen-server serve --config FILE` serves the game-services API until SIGTERM or
 // SIGINT; `lumen-server migrate --config FILE` brings the database schema up to date.
 #include <CLI/CLI.hpp>
-#include <pqxx/pqxx>
 
 #include <csignal>
 #include <iostream>
@@ -14,10 +13,9 @@
 namespace {
 
 int migrateCommand(const server::ServerConfig& config) {
-    pqxx::connection connection(config.postgresConnection);
-    const auto applied = server::migrate(connection);
+    const auto applied = server::migrate(config.postgresConnection);
     for (const std::string& name : applied) std::cout << "applied " << name << "\n";
-    std::cout << "schema at version " << server::appliedSchemaVersion(connection) << "\n";
+    std::cout << "schema at version " << server::appliedSchemaVersion(config.postgresConnection) << "\n";
     return 0;
 }
 

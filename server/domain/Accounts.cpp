@@ -1,19 +1,15 @@
 #include "server/domain/Accounts.h"
 
-#include <pqxx/pqxx>
-
 #include <chrono>
 #include <regex>
 
 #include "server/support/ApiError.h"
 #include "server/support/Crypto.h"
-#include "server/storage/Database.h"
+#include "server/storage/LoopEngines.h"
 
 namespace server {
 
 namespace {
-
-std::string bytesOf(const pqxx::field& field) { return pqxx::binarystring(field).str(); }
 
 const PgQuery kDropExpiredSessions{"drop_expired_sessions",
                                    "DELETE FROM sessions WHERE account_id = $1 AND expires_at < now()", 1};
@@ -48,9 +44,8 @@ const PgQuery kRemoveAccount{"remove_account", "DELETE FROM accounts WHERE id = 
 
 }  // namespace
 
-Accounts::Accounts(ConnectionPool& pool, const ServerConfig& config)
-    : pool_(pool),
-      lifetimeSeconds_(config.sessionLifetimeSeconds),
+Accounts::Accounts(const ServerConfig& config)
+    : lifetimeSeconds_(config.sessionLifetimeSeconds),
       cost_(config.argon2),
       decoyHash_(hashPassword(randomToken(), config.argon2)) {}
 
@@ -92,92 +87,106 @@ std::optional<std::string> Accounts::normalDisplayName(const std::string& name) 
     return kept;
 }
 
-Session Accounts::openSession(std::int64_t accountId, std::string displayName, bool created) {
+// The account's writes take a connection of their own: a row held by a slot commit makes them
+// wait, which the loop's shared pipeline does not.
+awaitable<Session> Accounts::openSession(LoopEngines& engines, std::int64_t accountId, std::string displayName,
+                                         bool created) {
     Session session;
     session.token = randomToken();
     session.accountId = accountId;
     session.displayName = std::move(displayName);
     session.created = created;
-    session.expiresAtMs = pool_.with([&](pqxx::connection& connection) {
-        pqxx::work work(connection);
-        work.exec_params0(kDropExpiredSessions.sql, accountId);
-        const auto row =
-            work.exec_params1(kOpenSession.sql, pqxx::binarystring(sha256(session.token)), accountId, lifetimeSeconds_);
-        work.commit();
-        return row[0].as<std::int64_t>();
-    });
-    return session;
+    const std::string id = std::to_string(accountId);
+    std::vector<PgStatement> statements;  // named, not a temporary (AsioSupport.h)
+    statements.push_back({&kDropExpiredSessions, {id}});
+    statements.push_back({&kOpenSession, {sha256(session.token), id, std::to_string(lifetimeSeconds_)}});
+    auto lease = co_await engines.transactions.take();
+    const std::vector<PgRows> rows = co_await lease.connection().run(std::move(statements));
+    session.expiresAtMs = rows[1].integer(0, 0);
+    co_return session;
 }
 
-Session Accounts::signInDevice(const std::string& deviceId, const std::string& secret,
-                               const std::optional<std::string>& displayName) {
+awaitable<Session> Accounts::signInDevice(LoopEngines& engines, std::string deviceId, std::string secret,
+                                          std::optional<std::string> displayName) {
     const std::string secretHash = sha256(secret);
-    struct Found {
-        std::int64_t accountId;
-        std::string displayName;
-        bool created;
-    };
-    const Found found = pool_.with([&](pqxx::connection& connection) {
-        pqxx::work work(connection);
-        const auto known = work.exec_params(kDeviceOf.sql, deviceId);
-        if (!known.empty()) {
-            if (!constantTimeEqual(bytesOf(known[0][1]), secretHash)) throw ApiError(401, "wrong device secret");
-            return Found{known[0][0].as<std::int64_t>(), known[0][2].as<std::string>(), false};
+    std::int64_t accountId = 0;
+    std::string name;
+    bool created = false;
+    {
+        auto lease = co_await engines.transactions.take();
+        std::vector<PgStatement> lookUp;  // named, not a temporary (AsioSupport.h)
+        lookUp.push_back({&kDeviceOf, {deviceId}});
+        const std::vector<PgRows> known = co_await lease.begin(std::move(lookUp));
+        if (!known[0].empty()) {
+            const std::vector<std::uint8_t> held = known[0].bytes(0, 1);
+            if (!constantTimeEqual(std::string(held.begin(), held.end()), secretHash))
+                throw ApiError(401, "wrong device secret");
+            accountId = known[0].integer(0, 0);
+            name = known[0].text(0, 2);
+            co_await lease.rollback();
+        } else {
+            std::vector<PgStatement> create;
+            create.push_back({&kCreateAccount, {displayName}});
+            const std::vector<PgRows> account = co_await lease.connection().run(std::move(create));
+            accountId = account[0].integer(0, 0);
+            name = account[0].text(0, 1);
+            std::vector<PgStatement> add;
+            add.push_back({&kAddDevice, {deviceId, secretHash, std::to_string(accountId)}});
+            const std::vector<PgRows> inserted = co_await lease.connection().run(std::move(add));
+            if (inserted[0].empty()) throw ApiError(409, "the device signed in twice at once: try again");
+            co_await lease.commit();
+            created = true;
         }
-        const auto account = work.exec_params1(kCreateAccount.sql, displayName ? displayName->c_str() : nullptr);
-        const auto accountId = account[0].as<std::int64_t>();
-        const auto name = account[1].as<std::string>();
-        const auto inserted = work.exec_params(kAddDevice.sql, deviceId, pqxx::binarystring(secretHash), accountId);
-        if (inserted.empty()) throw ApiError(409, "the device signed in twice at once: try again");
-        work.commit();
-        return Found{accountId, name, true};
-    });
-    return openSession(found.accountId, found.displayName, found.created);
-}
-
-Session Accounts::signInPassword(const std::string& loginName, const std::string& password) {
-    const auto name = normalLoginName(loginName);
-    const auto row = pool_.with([&](pqxx::connection& connection) {
-        pqxx::work work(connection);
-        return work.exec_params(kAccountOfLogin.sql, name.value_or(""));
-    });
-    if (row.empty()) {
-        verifyPassword(password, decoyHash_);
-        throw ApiError(401, "wrong name or password");
     }
-    if (!verifyPassword(password, row[0][1].as<std::string>())) throw ApiError(401, "wrong name or password");
-    return openSession(row[0][0].as<std::int64_t>(), row[0][2].as<std::string>(), false);
+    Session session = co_await openSession(engines, accountId, std::move(name), created);
+    co_return session;
 }
 
-void Accounts::setCredentials(std::int64_t accountId, const std::string& loginName, const std::string& password) {
+awaitable<Session> Accounts::signInPassword(LoopEngines& engines, std::string loginName, std::string password) {
+    const auto name = normalLoginName(loginName);
+    std::vector<PgStatement> statements;  // named, not a temporary (AsioSupport.h)
+    statements.push_back({&kAccountOfLogin, {name.value_or("")}});
+    const std::vector<PgRows> rows = co_await engines.postgres.run(std::move(statements));
+    const std::string held = rows[0].empty() ? decoyHash_ : rows[0].text(0, 1);
+    // An unknown name costs the same hash as a wrong password.
+    auto verify = [&] { return verifyPassword(password, held); };
+    const bool verified = co_await offload(engines.blocking, verify);
+    if (rows[0].empty() || !verified) throw ApiError(401, "wrong name or password");
+    Session session = co_await openSession(engines, rows[0].integer(0, 0), rows[0].text(0, 2), false);
+    co_return session;
+}
+
+awaitable<std::string> Accounts::setCredentials(LoopEngines& engines, std::int64_t accountId, std::string loginName,
+                                                std::string password) {
     const auto name = normalLoginName(loginName);
     if (!name) throw ApiError(400, "a name is 3 to 32 of A-Z a-z 0-9 . _ -");
     if (password.size() < kMinPasswordLength || password.size() > kMaxPasswordLength)
         throw ApiError(400, "a password is " + std::to_string(kMinPasswordLength) + " to " +
                                 std::to_string(kMaxPasswordLength) + " bytes");
-    const std::string hash = hashPassword(password, cost_);
-    pool_.with([&](pqxx::connection& connection) {
-        pqxx::work work(connection);
-        try {
-            work.exec_params0(kSetCredentials.sql, accountId, *name, hash);
-        } catch (const pqxx::unique_violation&) {
-            throw ApiError(409, "the name is taken");
-        }
-        work.commit();
-        return 0;
-    });
+    auto hashIt = [&] { return hashPassword(password, cost_); };
+    const std::string hash = co_await offload(engines.blocking, hashIt);
+    std::vector<PgStatement> statements;  // named, not a temporary (AsioSupport.h)
+    statements.push_back({&kSetCredentials, {std::to_string(accountId), *name, hash}});
+    bool taken = false;
+    try {
+        auto lease = co_await engines.transactions.take();
+        co_await lease.connection().run(std::move(statements));
+    } catch (const PgStatementError& e) {
+        if (!e.uniqueViolation()) throw;
+        taken = true;
+    }
+    if (taken) throw ApiError(409, "the name is taken");
+    co_return *name;
 }
 
-std::string Accounts::setDisplayName(std::int64_t accountId, const std::string& displayName) {
+awaitable<std::string> Accounts::setDisplayName(LoopEngines& engines, std::int64_t accountId, std::string displayName) {
     const auto name = normalDisplayName(displayName);
     if (!name) throw ApiError(400, "a display name is 1 to 64 bytes without control characters, not only spaces");
-    pool_.with([&](pqxx::connection& connection) {
-        pqxx::work work(connection);
-        work.exec_params0(kSetDisplayName.sql, accountId, *name);
-        work.commit();
-        return 0;
-    });
-    return *name;
+    std::vector<PgStatement> statements;  // named, not a temporary (AsioSupport.h)
+    statements.push_back({&kSetDisplayName, {std::to_string(accountId), *name}});
+    auto lease = co_await engines.transactions.take();
+    co_await lease.connection().run(std::move(statements));
+    co_return *name;
 }
 
 const PgQuery Accounts::kAccountOfToken{
@@ -191,34 +200,35 @@ awaitable<std::optional<std::int64_t>> Accounts::accountOfToken(PgPipeline& post
     co_return rows[0].integer(0, 0);
 }
 
-void Accounts::signOut(const std::string& token) {
-    pool_.with([&](pqxx::connection& connection) {
-        pqxx::nontransaction work(connection);
-        work.exec_params0(kCloseSession.sql, pqxx::binarystring(sha256(token)));
-        return 0;
-    });
+awaitable<void> Accounts::signOut(LoopEngines& engines, std::string token) {
+    std::vector<PgStatement> statements;  // named, not a temporary (AsioSupport.h)
+    statements.push_back({&kCloseSession, {sha256(token)}});
+    co_await engines.postgres.run(std::move(statements));
 }
 
-AccountInfo Accounts::info(std::int64_t accountId) {
-    return pool_.with([&](pqxx::connection& connection) {
-        pqxx::nontransaction work(connection);
-        const auto row = work.exec_params(kAccountInfo.sql, accountId);
-        if (row.empty()) throw ApiError(401, "the account no longer exists");
-        AccountInfo info;
-        info.accountId = accountId;
-        info.displayName = row[0][0].as<std::string>();
-        if (!row[0][1].is_null()) info.loginName = row[0][1].as<std::string>();
-        return info;
-    });
+awaitable<AccountInfo> Accounts::info(LoopEngines& engines, std::int64_t accountId) {
+    std::vector<PgStatement> statements;  // named, not a temporary (AsioSupport.h)
+    statements.push_back({&kAccountInfo, {std::to_string(accountId)}});
+    const std::vector<PgRows> rows = co_await engines.postgres.run(std::move(statements));
+    if (rows[0].empty()) throw ApiError(401, "the account no longer exists");
+    AccountInfo info;
+    info.accountId = accountId;
+    info.displayName = rows[0].text(0, 0);
+    if (!rows[0].null(0, 1)) info.loginName = rows[0].text(0, 1);
+    co_return info;
 }
 
-void Accounts::remove(std::int64_t accountId) {
-    pool_.with([&](pqxx::connection& connection) {
-        pqxx::work work(connection);
-        work.exec_params0(kRemoveAccount.sql, accountId);
-        work.commit();
-        return 0;
-    });
+awaitable<void> Accounts::remove(LoopEngines& engines, std::int64_t accountId) {
+    std::vector<PgStatement> statements;  // named, not a temporary (AsioSupport.h)
+    statements.push_back({&kRemoveAccount, {std::to_string(accountId)}});
+    auto lease = co_await engines.transactions.take();
+    co_await lease.connection().run(std::move(statements));
+}
+
+std::vector<const PgQuery*> Accounts::queries() {
+    return {&kAccountOfToken, &kDropExpiredSessions, &kOpenSession, &kDeviceOf,   &kCreateAccount,
+            &kAddDevice,      &kAccountOfLogin,      &kSetCredentials, &kSetDisplayName, &kCloseSession,
+            &kAccountInfo,    &kRemoveAccount};
 }
 
 }  // namespace server

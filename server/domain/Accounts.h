@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "server/support/AsioSupport.h"
 #include "server/storage/PgPipeline.h"
@@ -13,7 +14,7 @@
 
 namespace server {
 
-class ConnectionPool;
+struct LoopEngines;
 
 struct Session {
     std::string token;  // given to the client once, never stored
@@ -36,26 +37,30 @@ public:
     static constexpr std::size_t kMinPasswordLength = 8;
     static constexpr std::size_t kMaxPasswordLength = 128;
 
-    Accounts(ConnectionPool& pool, const ServerConfig& config);
+    explicit Accounts(const ServerConfig& config);
 
     // Throws ApiError 401 for a known device with another secret.
-    Session signInDevice(const std::string& deviceId, const std::string& secret,
-                         const std::optional<std::string>& displayName);
+    awaitable<Session> signInDevice(LoopEngines& engines, std::string deviceId, std::string secret,
+                                    std::optional<std::string> displayName);
     // Throws ApiError 401 for an unknown name or a wrong password (the same answer, the same cost).
-    Session signInPassword(const std::string& loginName, const std::string& password);
-    // Gives the account a name and password; throws ApiError 409 when another account has the name.
-    void setCredentials(std::int64_t accountId, const std::string& loginName, const std::string& password);
+    awaitable<Session> signInPassword(LoopEngines& engines, std::string loginName, std::string password);
+    // Gives the account a name and password and answers the name as kept; throws ApiError 409
+    // when another account has the name.
+    awaitable<std::string> setCredentials(LoopEngines& engines, std::int64_t accountId, std::string loginName,
+                                          std::string password);
     // Gives the account another display name (normalDisplayName); returns the name kept. Throws
     // ApiError 400 for a name that normalises to nothing or breaks validDisplayName.
-    std::string setDisplayName(std::int64_t accountId, const std::string& displayName);
+    awaitable<std::string> setDisplayName(LoopEngines& engines, std::int64_t accountId, std::string displayName);
 
     // The account of a live session, nullopt for an unknown or expired token.
     static awaitable<std::optional<std::int64_t>> accountOfToken(PgPipeline& postgres, std::string token);
-    static const PgQuery kAccountOfToken;  // prepared by the loops' pipelines
-    void signOut(const std::string& token);
-    AccountInfo info(std::int64_t accountId);
+    awaitable<void> signOut(LoopEngines& engines, std::string token);
+    awaitable<AccountInfo> info(LoopEngines& engines, std::int64_t accountId);
     // Removes the account and everything it holds (devices, sessions, slots, scores).
-    void remove(std::int64_t accountId);
+    awaitable<void> remove(LoopEngines& engines, std::int64_t accountId);
+
+    // Every statement the above run, for the connections to prepare.
+    static std::vector<const PgQuery*> queries();
 
     // A login name: 3 to 32 of a-z 0-9 . _ - (given in any case, kept in lower case).
     static std::optional<std::string> normalLoginName(const std::string& name);
@@ -66,9 +71,10 @@ public:
     static std::optional<std::string> normalDisplayName(const std::string& name);
 
 private:
-    Session openSession(std::int64_t accountId, std::string displayName, bool created);
+    static const PgQuery kAccountOfToken;
+    awaitable<Session> openSession(LoopEngines& engines, std::int64_t accountId, std::string displayName,
+                                   bool created);
 
-    ConnectionPool& pool_;
     std::int64_t lifetimeSeconds_;
     Argon2Cost cost_;
     std::string decoyHash_;  // verified against for an unknown name, so both cost the same

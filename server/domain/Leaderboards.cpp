@@ -1,12 +1,9 @@
 #include "server/domain/Leaderboards.h"
 
-#include <pqxx/pqxx>
-
 #include <algorithm>
 #include <map>
 
 #include "server/support/ApiError.h"
-#include "server/storage/Database.h"
 #include "server/storage/LoopEngines.h"
 #include "server/support/Log.h"
 #include "server/support/Metrics.h"
@@ -55,67 +52,81 @@ const PgQuery kRebuildPage{"score_rebuild_page",
                            " ORDER BY account_id LIMIT $3",
                            3};
 
-std::vector<RankedMember> membersOf(const pqxx::result& rows) {
+std::vector<RankedMember> membersOf(const PgRows& rows) {
     std::vector<RankedMember> members;
-    for (const auto& row : rows) members.push_back({row[0].as<std::int64_t>(), row[1].as<std::int64_t>()});
+    for (int row = 0; row < rows.size(); ++row) members.push_back({rows.integer(row, 0), rows.integer(row, 1)});
     return members;
+}
+
+// The statements' rows, on the connection given.
+awaitable<std::vector<PgRows>> runOn(PgPipeline& postgres, std::vector<PgStatement> statements) {
+    std::vector<PgRows> rows = co_await postgres.run(std::move(statements));
+    co_return rows;
 }
 
 }  // namespace
 
-std::vector<const PgQuery*> Leaderboards::loopQueries() { return {&kNames, &kUpsertScore, &kScoreOf}; }
+std::vector<const PgQuery*> Leaderboards::queries() {
+    return {&kNames, &kUpsertScore, &kScoreOf, &kCountScores, &kCountAbove, &kPlaceOf, &kRange, &kRebuildPage};
+}
 
-// The rank queries answered by PostgreSQL alone, on the blocking threads, when Redis cannot answer.
+// The rank queries answered by PostgreSQL alone when Redis cannot answer, on a connection lent
+// for them: counting a board's scores takes long, which the loop's shared pipeline must not wait for.
 struct Leaderboards::SqlSource {
-    explicit SqlSource(pqxx::connection& connection) : connection(connection) {}
-    std::int64_t count(const std::string& board) {
-        pqxx::nontransaction work(connection);
-        return work.exec_params1(kCountScores.sql, board)[0].as<std::int64_t>();
+    explicit SqlSource(PgPipeline& postgres) : postgres(postgres) {}
+    awaitable<std::vector<PgRows>> run(const PgQuery& query, std::vector<std::optional<std::string>> parameters) {
+        std::vector<PgStatement> statements;  // named, not a temporary (AsioSupport.h)
+        statements.push_back({&query, std::move(parameters)});
+        return runOn(postgres, std::move(statements));
     }
-    std::int64_t countAbove(const std::string& board, std::int64_t score) {
-        pqxx::nontransaction work(connection);
-        return work.exec_params1(kCountAbove.sql, board, score)[0].as<std::int64_t>();
+    awaitable<std::int64_t> countAbove(std::string board, std::int64_t score) {
+        std::vector<std::optional<std::string>> parameters = {board, std::to_string(score)};  // named (AsioSupport.h)
+        const std::vector<PgRows> rows = co_await run(kCountAbove, std::move(parameters));
+        co_return rows[0].integer(0, 0);
     }
-    std::optional<std::int64_t> scoreOf(const std::string& board, std::int64_t accountId) {
-        pqxx::nontransaction work(connection);
-        const auto rows = work.exec_params(kScoreOf.sql, board, accountId);
-        if (rows.empty()) return std::nullopt;
-        return rows[0][0].as<std::int64_t>();
+    awaitable<std::optional<std::int64_t>> scoreOf(std::string board, std::int64_t accountId) {
+        std::vector<std::optional<std::string>> parameters = {board, std::to_string(accountId)};  // named (AsioSupport.h)
+        const std::vector<PgRows> rows = co_await run(kScoreOf, std::move(parameters));
+        if (rows[0].empty()) co_return std::nullopt;
+        co_return rows[0].integer(0, 0);
     }
-    RankedPage page(const std::string& board, std::int64_t offset, std::int64_t limit) {
+    awaitable<RankedPage> page(std::string board, std::int64_t offset, std::int64_t limit) {
+        std::vector<PgStatement> statements;
+        statements.push_back({&kCountScores, {board}});
+        statements.push_back({&kRange, {board, std::to_string(offset), std::to_string(limit)}});
+        const std::vector<PgRows> rows = co_await runOn(postgres, std::move(statements));
         RankedPage page;
-        page.playerCount = count(board);
-        {
-            pqxx::nontransaction work(connection);
-            page.members = membersOf(work.exec_params(kRange.sql, board, offset, limit));
-        }
-        if (!page.members.empty()) page.aboveFirst = countAbove(board, page.members.front().score);
+        page.playerCount = rows[0].integer(0, 0);
+        page.members = membersOf(rows[1]);
+        if (!page.members.empty()) page.aboveFirst = co_await countAbove(board, page.members.front().score);
         page.firstPlace = offset;
-        return page;
+        co_return page;
     }
     // The player's page with up to radius neighbours each side; nullopt without a score.
-    std::optional<RankedPage> around(const std::string& board, std::int64_t accountId, std::int64_t radius) {
-        const auto score = scoreOf(board, accountId);
-        if (!score) return std::nullopt;
-        std::int64_t place = 0;
-        {
-            pqxx::nontransaction work(connection);
-            place = work.exec_params1(kPlaceOf.sql, board, *score, accountId)[0].as<std::int64_t>();
-        }
+    awaitable<std::optional<RankedPage>> around(std::string board, std::int64_t accountId, std::int64_t radius) {
+        const auto score = co_await scoreOf(board, accountId);
+        if (!score) co_return std::nullopt;
+        std::vector<std::optional<std::string>> parameters = {board, std::to_string(*score), std::to_string(accountId)};
+        const std::vector<PgRows> rows = co_await run(kPlaceOf, std::move(parameters));
+        const std::int64_t place = rows[0].integer(0, 0);
         const std::int64_t offset = std::max<std::int64_t>(0, place - radius);
-        return page(board, offset, place - offset + radius + 1);
+        RankedPage found = co_await page(board, offset, place - offset + radius + 1);
+        co_return found;
     }
-    std::optional<RankedScore> standing(const std::string& board, std::int64_t accountId) {
-        const auto score = scoreOf(board, accountId);
-        if (!score) return std::nullopt;
-        return RankedScore{*score, countAbove(board, *score), count(board)};
+    awaitable<std::optional<RankedScore>> standing(std::string board, std::int64_t accountId) {
+        const auto score = co_await scoreOf(board, accountId);
+        if (!score) co_return std::nullopt;
+        std::vector<PgStatement> statements;
+        statements.push_back({&kCountAbove, {board, std::to_string(*score)}});
+        statements.push_back({&kCountScores, {board}});
+        const std::vector<PgRows> rows = co_await runOn(postgres, std::move(statements));
+        co_return RankedScore{*score, rows[0].integer(0, 0), rows[1].integer(0, 0)};
     }
-    pqxx::connection& connection;
+    PgPipeline& postgres;
 };
 
-Leaderboards::Leaderboards(ConnectionPool& pool, RankCache& cache, Metrics& metrics,
-                           std::vector<BoardDefinition> boards)
-    : pool_(pool), cache_(cache), metrics_(metrics), boards_(std::move(boards)) {}
+Leaderboards::Leaderboards(RankCache& cache, Metrics& metrics, std::vector<BoardDefinition> boards)
+    : cache_(cache), metrics_(metrics), boards_(std::move(boards)) {}
 
 const BoardDefinition& Leaderboards::board(const std::string& id) const {
     for (const BoardDefinition& board : boards_)
@@ -133,15 +144,13 @@ void Leaderboards::noteRedisAnswered() {
 }
 
 awaitable<bool> Leaderboards::rebuild(LoopEngines& engines, const std::string& board) {
-    RankCache::PageReader nextPage = [this, &engines, &board](std::int64_t after) -> awaitable<std::vector<RankedMember>> {
-        auto read = [this, &board, after] {
-            return pool_.with([&](pqxx::connection& connection) {
-                pqxx::nontransaction work(connection);
-                return membersOf(work.exec_params(kRebuildPage.sql, board, after, kRebuildPageSize));
-            });
-        };
-        std::vector<RankedMember> page = co_await offload(engines.blocking, read);
-        co_return page;
+    auto lease = co_await engines.transactions.take();
+    PgPipeline& postgres = lease.connection();
+    RankCache::PageReader nextPage = [&postgres, &board](std::int64_t after) -> awaitable<std::vector<RankedMember>> {
+        std::vector<PgStatement> statements;  // named, not a temporary (AsioSupport.h)
+        statements.push_back({&kRebuildPage, {board, std::to_string(after), std::to_string(kRebuildPageSize)}});
+        const std::vector<PgRows> rows = co_await postgres.run(std::move(statements));
+        co_return membersOf(rows[0]);
     };
     const bool rebuilt = co_await cache_.rebuild(engines.redis, board, std::move(nextPage));
     if (rebuilt) metrics_.countBoardRebuild();
@@ -149,7 +158,7 @@ awaitable<bool> Leaderboards::rebuild(LoopEngines& engines, const std::string& b
 }
 
 // Runs onRedis on the loop's Redis pipeline, whose every read checks that the board's set is
-// ready; when it is not, fills it from PostgreSQL and runs it again. onSql on the blocking threads
+// ready; when it is not, fills it from PostgreSQL and runs it again. onSql on a lent connection
 // when Redis fails, or while another process is filling the set.
 template <typename T, typename OnRedis, typename OnSql>
 awaitable<T> Leaderboards::ranked(LoopEngines& engines, const std::string& board, OnRedis onRedis, OnSql onSql) {
@@ -175,13 +184,9 @@ awaitable<T> Leaderboards::ranked(LoopEngines& engines, const std::string& board
         if (!rebuilt) break;
     }
     if (!failure.empty()) noteRedisFailure(failure);
-    auto onPostgres = [&] {
-        return pool_.with([&](pqxx::connection& connection) {
-            SqlSource source(connection);
-            return onSql(source);
-        });
-    };
-    T answer = co_await offload(engines.blocking, onPostgres);
+    auto lease = co_await engines.transactions.take();
+    SqlSource source(lease.connection());
+    T answer = co_await onSql(source);
     co_return answer;
 }
 

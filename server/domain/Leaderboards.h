@@ -16,7 +16,6 @@
 
 namespace server {
 
-class ConnectionPool;
 struct LoopEngines;
 class Metrics;
 class RankCache;
@@ -51,7 +50,7 @@ public:
     static constexpr int kMaxPage = 100;
     static constexpr int kMaxRadius = 25;
 
-    Leaderboards(ConnectionPool& pool, RankCache& cache, Metrics& metrics, std::vector<BoardDefinition> boards);
+    Leaderboards(RankCache& cache, Metrics& metrics, std::vector<BoardDefinition> boards);
 
     // Throws ApiError 404 for a board that is not configured.
     const BoardDefinition& board(const std::string& id) const;
@@ -68,8 +67,8 @@ public:
     // The player's best score and its rank; nullopt without a score.
     awaitable<std::optional<PlayerRank>> rankOf(LoopEngines& engines, std::string board, std::int64_t accountId);
 
-    // The statements a loop's PostgreSQL pipeline prepares for the above.
-    static std::vector<const PgQuery*> loopQueries();
+    // Every statement the above run, for the connections to prepare.
+    static std::vector<const PgQuery*> queries();
     static const PgQuery kNames;
     static const PgQuery kUpsertScore;
     static const PgQuery kScoreOf;
@@ -85,7 +84,6 @@ private:
     void checkScore(const std::string& board, std::int64_t score) const;
     static awaitable<void> addNames(PgPipeline& postgres, BoardPage& page);
 
-    ConnectionPool& pool_;
     RankCache& cache_;
     Metrics& metrics_;
     std::vector<BoardDefinition> boards_;

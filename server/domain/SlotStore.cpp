@@ -1,11 +1,8 @@
 #include "server/domain/SlotStore.h"
 
-#include <pqxx/pqxx>
-
 #include <regex>
 
 #include "server/support/ApiError.h"
-#include "server/storage/Database.h"
 #include "server/storage/LoopEngines.h"
 
 namespace server {
@@ -14,20 +11,6 @@ namespace {
 
 // The columns of a slot as every statement below returns them.
 #define LUMEN_SLOT_COLUMNS "name, version, data, description, played_ms, (extract(epoch FROM modified_at) * 1000)::bigint"
-
-SlotRecord recordOf(const pqxx::row& row, bool withData) {
-    SlotRecord record;
-    record.name = row[0].as<std::string>();
-    record.version = row[1].as<std::int64_t>();
-    if (withData) {
-        const pqxx::binarystring bytes(row[2]);
-        record.data.assign(bytes.begin(), bytes.end());
-    }
-    record.description = row[3].as<std::string>();
-    record.playedMs = row[4].as<std::int64_t>();
-    record.modifiedMs = row[5].as<std::int64_t>();
-    return record;
-}
 
 // One commit at a time per account: the slot count checked after the writes cannot race another commit.
 const PgQuery kLockAccount{"slot_lock_account", "SELECT 1 FROM accounts WHERE id = $1 FOR UPDATE", 1};
@@ -47,20 +30,19 @@ const PgQuery kListSlots{"slot_list", "SELECT " LUMEN_SLOT_COLUMNS " FROM slots 
 const PgQuery kReadSlot{"slot_read", "SELECT " LUMEN_SLOT_COLUMNS " FROM slots WHERE account_id = $1 AND name = $2",
                         2};
 
-// A row of LUMEN_SLOT_COLUMNS as returned to a pipeline, without the data.
-SlotRecord recordOf(const PgRows& rows, int row) {
+// A row of LUMEN_SLOT_COLUMNS.
+SlotRecord recordOf(const PgRows& rows, int row, bool withData) {
     SlotRecord record;
     record.name = rows.text(row, 0);
     record.version = rows.integer(row, 1);
+    if (withData) record.data = rows.bytes(row, 2);
     record.description = rows.text(row, 3);
     record.playedMs = rows.integer(row, 4);
     record.modifiedMs = rows.integer(row, 5);
     return record;
 }
 
-pqxx::binarystring bytesParam(const std::vector<std::uint8_t>& data) {
-    return pqxx::binarystring(data.data(), data.size());
-}
+std::string bytesOf(const std::vector<std::uint8_t>& data) { return {data.begin(), data.end()}; }
 
 }  // namespace
 
@@ -69,60 +51,66 @@ bool SlotStore::validName(const std::string& name) {
     return std::regex_match(name, pattern);
 }
 
-std::vector<SlotRecord> SlotStore::list(std::int64_t accountId) {
-    return pool_.with([&](pqxx::connection& connection) {
-        pqxx::nontransaction work(connection);
-        const auto rows = work.exec_params(kListSlots.sql, accountId);
-        std::vector<SlotRecord> records;
-        for (const auto& row : rows) records.push_back(recordOf(row, false));
-        return records;
-    });
+awaitable<std::vector<SlotRecord>> SlotStore::list(PgPipeline& postgres, std::int64_t accountId) {
+    std::vector<PgStatement> statements;  // named, not a temporary (AsioSupport.h)
+    statements.push_back({&kListSlots, {std::to_string(accountId)}});
+    const std::vector<PgRows> rows = co_await postgres.run(std::move(statements));
+    std::vector<SlotRecord> records;
+    for (int row = 0; row < rows[0].size(); ++row) records.push_back(recordOf(rows[0], row, false));
+    co_return records;
 }
 
-std::optional<SlotRecord> SlotStore::read(std::int64_t accountId, const std::string& name) {
-    return pool_.with([&](pqxx::connection& connection) -> std::optional<SlotRecord> {
-        pqxx::nontransaction work(connection);
-        const auto rows = work.exec_params(kReadSlot.sql, accountId, name);
-        if (rows.empty()) return std::nullopt;
-        return recordOf(rows[0], true);
-    });
+awaitable<std::optional<SlotRecord>> SlotStore::read(PgPipeline& postgres, std::int64_t accountId, std::string name) {
+    std::vector<PgStatement> statements;  // named, not a temporary (AsioSupport.h)
+    statements.push_back({&kReadSlot, {std::to_string(accountId), name}});
+    const std::vector<PgRows> rows = co_await postgres.run(std::move(statements));
+    if (rows[0].empty()) co_return std::nullopt;
+    co_return recordOf(rows[0], 0, true);
 }
 
-SlotCommit SlotStore::commitInTransaction(std::int64_t accountId, const std::vector<SlotWrite>& writes) {
-    SlotCommit result = pool_.with([&](pqxx::connection& connection) {
-        SlotCommit attempt;
-        pqxx::work work(connection);
-        if (work.exec_params(kLockAccount.sql, accountId).empty())
-            throw ApiError(401, "the account no longer exists");
-        std::vector<std::string> conflicted;
-        for (const SlotWrite& write : writes) {
-            const auto rows =
-                write.baseVersion == 0
-                    ? work.exec_params(kInsertSlot.sql, accountId, write.name, bytesParam(write.data),
-                                       write.description, write.playedMs)
-                    : work.exec_params(kUpdateSlot.sql, accountId, write.name, write.baseVersion, bytesParam(write.data),
-                                       write.description, write.playedMs);
-            if (rows.empty()) {
-                conflicted.push_back(write.name);
+// On a connection of its own: the account's row is locked, the writes made, the slots counted,
+// then all committed, or rolled back on a conflict or a count above the cap.
+awaitable<SlotCommit> SlotStore::commitInTransaction(LoopEngines& engines, std::int64_t accountId,
+                                                     const std::vector<SlotWrite>& writes) {
+    const std::string id = std::to_string(accountId);
+    std::vector<PgStatement> statements = {{&kLockAccount, {id}}};
+    for (const SlotWrite& write : writes) {
+        if (write.baseVersion == 0) {
+            statements.push_back({&kInsertSlot, {id, write.name, bytesOf(write.data), write.description,
+                                                 std::to_string(write.playedMs)}});
+        } else {
+            statements.push_back({&kUpdateSlot, {id, write.name, std::to_string(write.baseVersion), bytesOf(write.data),
+                                                 write.description, std::to_string(write.playedMs)}});
+        }
+    }
+    statements.push_back({&kCountSlots, {id}});
+    SlotCommit result;
+    {
+        auto lease = co_await engines.transactions.take();
+        const std::vector<PgRows> rows = co_await lease.begin(std::move(statements));
+        if (rows.front().empty()) throw ApiError(401, "the account no longer exists");
+        bool conflicted = false;
+        for (std::size_t i = 0; i < writes.size(); ++i) {
+            const PgRows& written = rows[i + 1];
+            if (written.empty()) {
+                conflicted = true;
             } else {
-                attempt.written.push_back(recordOf(rows[0], false));
+                result.written.push_back(recordOf(written, 0, false));
             }
         }
-        if (!conflicted.empty()) {
-            work.abort();
-            return SlotCommit{false, {}, {}};
-        }
-        const auto count = work.exec_params1(kCountSlots.sql, accountId);
-        if (count[0].as<int>() > kMaxSlots)
+        if (!conflicted && rows.back().integer(0, 0) > kMaxSlots)
             throw ApiError(422, "an account holds at most " + std::to_string(kMaxSlots) + " slots");
-        work.commit();
-        attempt.committed = true;
-        return attempt;
-    });
-    if (result.committed) return result;
+        if (!conflicted) {
+            co_await lease.commit();
+            result.committed = true;
+            co_return result;
+        }
+        co_await lease.rollback();
+    }
     // The server's copies, read after the refused transaction has ended.
+    result.written.clear();
     for (const SlotWrite& write : writes) {
-        std::optional<SlotRecord> stored = read(accountId, write.name);
+        std::optional<SlotRecord> stored = co_await read(engines.postgres, accountId, write.name);
         const std::int64_t version = stored ? stored->version : 0;
         if (version == write.baseVersion) continue;
         if (!stored) {
@@ -132,13 +120,14 @@ SlotCommit SlotStore::commitInTransaction(std::int64_t accountId, const std::vec
         result.conflicts.push_back(*stored);
     }
     if (result.conflicts.empty()) throw ApiError(409, "the slots changed during the write: read them and retry");
-    return result;
+    co_return result;
 }
 
-std::vector<const PgQuery*> SlotStore::loopQueries() { return {&kLockAccount, &kUpdateSlot, &kCountSlots}; }
+std::vector<const PgQuery*> SlotStore::queries() {
+    return {&kLockAccount, &kUpdateSlot, &kCountSlots, &kInsertSlot, &kListSlots, &kReadSlot};
+}
 
-awaitable<SlotCommit> SlotStore::commit(LoopEngines& engines, std::int64_t accountId,
-                                              std::vector<SlotWrite> writes) {
+awaitable<SlotCommit> SlotStore::commit(LoopEngines& engines, std::int64_t accountId, std::vector<SlotWrite> writes) {
     if (writes.size() == 1 && writes.front().baseVersion > 0) {
         const SlotWrite& write = writes.front();
         const std::string id = std::to_string(accountId);
@@ -146,9 +135,8 @@ awaitable<SlotCommit> SlotStore::commit(LoopEngines& engines, std::int64_t accou
         std::vector<PgStatement> statements;  // named, not a temporary (AsioSupport.h)
         statements.push_back({&kLockAccount, {id}});
         statements.push_back({&kUpdateSlot,
-                              {id, write.name, std::to_string(write.baseVersion),
-                               std::string(write.data.begin(), write.data.end()), write.description,
-                               std::to_string(write.playedMs)}});
+                              {id, write.name, std::to_string(write.baseVersion), bytesOf(write.data),
+                               write.description, std::to_string(write.playedMs)}});
         statements.push_back({&kCountSlots, {id}});
         std::optional<std::vector<PgRows>> rows;
         try {
@@ -156,10 +144,10 @@ awaitable<SlotCommit> SlotStore::commit(LoopEngines& engines, std::int64_t accou
         } catch (const PgStatementError& e) {
             if (!e.lockTimedOut()) throw;  // a slot held for long (a set being written): wait for it below
         }
-        if (rows && !(*rows)[0].empty() && !(*rows)[1].empty()) co_return SlotCommit{true, {recordOf((*rows)[1], 0)}, {}};
+        if (rows && !(*rows)[0].empty() && !(*rows)[1].empty())
+            co_return SlotCommit{true, {recordOf((*rows)[1], 0, false)}, {}};
     }
-    auto blocking = [&] { return commitInTransaction(accountId, writes); };
-    SlotCommit committed = co_await offload(engines.blocking, blocking);
+    SlotCommit committed = co_await commitInTransaction(engines, accountId, writes);
     co_return committed;
 }
 

@@ -12,7 +12,6 @@
 
 namespace server {
 
-class ConnectionPool;
 struct LoopEngines;
 
 struct SlotRecord {
@@ -44,24 +43,22 @@ public:
     static constexpr std::size_t kMaxDataBytes = 256 * 1024;
     static constexpr std::size_t kMaxDescriptionBytes = 256;
 
-    explicit SlotStore(ConnectionPool& pool) : pool_(pool) {}
-
-    std::vector<SlotRecord> list(std::int64_t accountId);  // without data, by name
-    std::optional<SlotRecord> read(std::int64_t accountId, const std::string& name);
+    static awaitable<std::vector<SlotRecord>> list(PgPipeline& postgres, std::int64_t accountId);  // without data, by name
+    static awaitable<std::optional<SlotRecord>> read(PgPipeline& postgres, std::int64_t accountId, std::string name);
     // All writes or none. Throws ApiError 422 when the account would hold more than kMaxSlots. A
-    // single rewrite of a slot runs in one pipelined transaction on the loop; what that cannot
-    // settle (a new slot, a set, a conflict, an account gone) in a transaction on the blocking threads.
-    awaitable<SlotCommit> commit(LoopEngines& engines, std::int64_t accountId, std::vector<SlotWrite> writes);
+    // single rewrite of a slot runs in one batch on the loop's shared pipeline; what that cannot
+    // settle (a new slot, a set, a conflict, an account gone, a row held) in a transaction on a
+    // connection of its own.
+    static awaitable<SlotCommit> commit(LoopEngines& engines, std::int64_t accountId, std::vector<SlotWrite> writes);
 
-    // The statements a loop's PostgreSQL pipeline prepares for the above.
-    static std::vector<const PgQuery*> loopQueries();
+    // Every statement the above run, for the connections to prepare.
+    static std::vector<const PgQuery*> queries();
 
     static bool validName(const std::string& name);  // 1 to 100 of A-Z a-z 0-9 . _ -
 
 private:
-    SlotCommit commitInTransaction(std::int64_t accountId, const std::vector<SlotWrite>& writes);
-
-    ConnectionPool& pool_;
+    static awaitable<SlotCommit> commitInTransaction(LoopEngines& engines, std::int64_t accountId,
+                                                     const std::vector<SlotWrite>& writes);
 };
 
 }  // namespace server

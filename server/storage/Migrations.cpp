@@ -1,6 +1,11 @@
 #include "server/storage/Migrations.h"
 
-#include <pqxx/pqxx>
+#include <libpq-fe.h>
+
+#include <memory>
+#include <stdexcept>
+
+#include "server/storage/PgPipeline.h"
 
 namespace server {
 
@@ -17,42 +22,81 @@ constexpr const char* kLockMigrations = "SELECT pg_advisory_xact_lock($1)";
 constexpr const char* kMigrationApplied = "SELECT 1 FROM schema_migrations WHERE version = $1";
 constexpr const char* kRecordMigration = "INSERT INTO schema_migrations (version, name) VALUES ($1, $2)";
 
-void ensureMigrationTable(pqxx::connection& connection) {
-    pqxx::work work(connection);
-    work.exec0(kCreateMigrationTable);
-    work.commit();
+// A connection of its own that waits for each answer: the migrations run as scripts of several
+// statements, which only the simple protocol takes (not the pipelines).
+class Session {
+public:
+    explicit Session(const std::string& connectionString) : connection_(PQconnectdb(connectionString.c_str())) {
+        if (PQstatus(connection_) != CONNECTION_OK) {
+            const std::string why = PQerrorMessage(connection_);
+            PQfinish(connection_);
+            throw DatabaseUnavailable("cannot connect to PostgreSQL: " + why);
+        }
+        PQsetNoticeProcessor(connection_, [](void*, const char*) {}, nullptr);  // "already exists, skipping"
+    }
+    ~Session() { PQfinish(connection_); }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // The first row's first value of the last statement ("" without one); throws on an error.
+    std::string exec(const std::string& sql, const std::vector<std::string>& parameters = {}) {
+        std::vector<const char*> values;
+        for (const std::string& parameter : parameters) values.push_back(parameter.c_str());
+        std::unique_ptr<PGresult, PgResultDeleter> result(
+            parameters.empty() ? PQexec(connection_, sql.c_str())
+                               : PQexecParams(connection_, sql.c_str(), static_cast<int>(values.size()), nullptr,
+                                              values.data(), nullptr, nullptr, 0));
+        const ExecStatusType status = PQresultStatus(result.get());
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+            const std::string why = PQresultErrorMessage(result.get());
+            if (PQstatus(connection_) != CONNECTION_OK) throw DatabaseUnavailable("PostgreSQL connection lost: " + why);
+            throw std::runtime_error("PostgreSQL refused the schema's statement: " + why);
+        }
+        if (PQntuples(result.get()) == 0) return {};
+        return PQgetvalue(result.get(), 0, 0);
+    }
+
+private:
+    PGconn* connection_;
+};
+
+int appliedVersion(Session& session) {
+    if (session.exec(kMigrationTableExists) != "t") return 0;
+    return std::stoi(session.exec(kAppliedVersion));
 }
 
 }  // namespace
 
 int latestSchemaVersion() { return migrations().empty() ? 0 : migrations().back().number; }
 
-int appliedSchemaVersion(pqxx::connection& connection) {
-    pqxx::work work(connection);
-    const auto exists = work.exec1(kMigrationTableExists)[0].as<bool>();
-    if (!exists) return 0;
-    const auto row = work.exec1(kAppliedVersion);
-    return row[0].as<int>();
+int appliedSchemaVersion(const std::string& connectionString) {
+    Session session(connectionString);
+    return appliedVersion(session);
 }
 
-std::vector<std::string> migrate(pqxx::connection& connection) {
-    ensureMigrationTable(connection);
+std::vector<std::string> migrate(const std::string& connectionString) {
+    Session session(connectionString);
+    session.exec(kCreateMigrationTable);
     std::vector<std::string> applied;
     for (const Migration& migration : migrations()) {
-        pqxx::work work(connection);
-        work.exec_params(kLockMigrations, kMigrationLockKey);
-        const auto done = work.exec_params(kMigrationApplied, migration.number);
-        if (!done.empty()) continue;
-        work.exec0(migration.sql);
-        work.exec_params0(kRecordMigration, migration.number, migration.name);
-        work.commit();
+        const std::string number = std::to_string(migration.number);
+        session.exec("BEGIN");
+        session.exec(kLockMigrations, {std::to_string(kMigrationLockKey)});
+        if (!session.exec(kMigrationApplied, {number}).empty()) {
+            session.exec("ROLLBACK");
+            continue;
+        }
+        session.exec(migration.sql);
+        session.exec(kRecordMigration, {number, migration.name});
+        session.exec("COMMIT");
         applied.push_back(migration.name);
     }
     return applied;
 }
 
-std::string schemaProblem(pqxx::connection& connection) {
-    const int applied = appliedSchemaVersion(connection);
+std::string schemaProblem(const std::string& connectionString) {
+    Session session(connectionString);
+    const int applied = appliedVersion(session);
     const int latest = latestSchemaVersion();
     if (applied == latest) return {};
     if (applied < latest)

@@ -3,7 +3,6 @@
 #include <charconv>
 #include <stdexcept>
 
-#include "server/storage/Database.h"
 
 namespace server {
 
@@ -18,7 +17,8 @@ std::string errorText(PGconn* connection) {
 // The engine is not serving (shut down, starting up) or the connection failed: 503.
 bool engineGone(const std::string& sqlstate) { return sqlstate.rfind("57P", 0) == 0 || sqlstate.rfind("08", 0) == 0; }
 
-PGconn* openConnection(const std::string& connectionString, const std::vector<const PgQuery*>& queries) {
+PGconn* openConnection(const std::string& connectionString, const std::vector<const PgQuery*>& queries,
+                       std::chrono::milliseconds lockTimeout) {
     PGconn* connection = PQconnectdb(connectionString.c_str());
     if (PQstatus(connection) != CONNECTION_OK) {
         const std::string why = errorText(connection);
@@ -26,6 +26,7 @@ PGconn* openConnection(const std::string& connectionString, const std::vector<co
         throw DatabaseUnavailable("cannot connect to PostgreSQL: " + why);
     }
     for (const PgQuery* query : queries) {
+        if (query->name == nullptr) continue;
         std::unique_ptr<PGresult, PgResultDeleter> prepared(
             PQprepare(connection, query->name, query->sql, query->parameters, nullptr));
         if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) {
@@ -36,10 +37,10 @@ PGconn* openConnection(const std::string& connectionString, const std::vector<co
             throw std::runtime_error(std::string("PostgreSQL cannot prepare ") + query->name + ": " + why);
         }
     }
-    // A statement of the pipeline that waits for a row lock holds up every request behind it on
-    // this loop: it gives up soon, and its request goes the blocking way or answers 503.
+    // A statement of a shared pipeline that waits for a row lock holds up every request behind it
+    // on this loop: it gives up soon, and its request goes another way or answers 503.
     std::unique_ptr<PGresult, PgResultDeleter> set(
-        PQexec(connection, ("SET lock_timeout = '" + std::to_string(kLockTimeout.count()) + "ms'").c_str()));
+        PQexec(connection, ("SET lock_timeout = '" + std::to_string(lockTimeout.count()) + "ms'").c_str()));
     if (PQresultStatus(set.get()) != PGRES_COMMAND_OK) {
         const std::string why = PQresultErrorMessage(set.get());
         PQfinish(connection);
@@ -59,6 +60,16 @@ std::string PgRows::text(int row, int column) const {
     return {PQgetvalue(result_.get(), row, column), static_cast<std::size_t>(PQgetlength(result_.get(), row, column))};
 }
 
+std::vector<std::uint8_t> PgRows::bytes(int row, int column) const {
+    std::size_t length = 0;
+    unsigned char* raw =
+        PQunescapeBytea(reinterpret_cast<const unsigned char*>(PQgetvalue(result_.get(), row, column)), &length);
+    if (raw == nullptr) throw std::runtime_error("PostgreSQL answered bytes that do not decode");
+    std::vector<std::uint8_t> bytes(raw, raw + length);
+    PQfreemem(raw);
+    return bytes;
+}
+
 std::int64_t PgRows::integer(int row, int column) const {
     const char* text = PQgetvalue(result_.get(), row, column);
     const char* end = text + PQgetlength(result_.get(), row, column);
@@ -70,8 +81,12 @@ std::int64_t PgRows::integer(int row, int column) const {
 }
 
 PgPipeline::PgPipeline(asio::io_context& loop, asio::thread_pool& blocking, std::string connectionString,
-                       std::vector<const PgQuery*> queries)
-    : blocking_(blocking), connectionString_(std::move(connectionString)), queries_(std::move(queries)), socket_(loop) {}
+                       std::vector<const PgQuery*> queries, std::chrono::milliseconds lockTimeout)
+    : blocking_(blocking),
+      connectionString_(std::move(connectionString)),
+      queries_(std::move(queries)),
+      lockTimeout_(lockTimeout),
+      socket_(loop) {}
 
 PgPipeline::~PgPipeline() { close(); }
 
@@ -81,7 +96,7 @@ void PgPipeline::close() {
 
 awaitable<void> PgPipeline::connect() {
     if (connection_) co_return;
-    auto open = [this] { return openConnection(connectionString_, queries_); };
+    auto open = [this] { return openConnection(connectionString_, queries_, lockTimeout_); };
     auto adopted = [this](PGconn* opened) { adopt(opened); };
     co_await gate_.pass(blocking_, open, adopted);
     if (!connection_) throw DatabaseUnavailable(gate_.lastFailure());
@@ -92,33 +107,58 @@ void PgPipeline::adopt(PGconn* connection) {
     socket_.watch(PQsocket(connection_), [this] { readResults(); }, [this](const std::string& why) { fail(why); });
 }
 
+void PgPipeline::enqueue(std::vector<PgStatement> statements,
+                         std::function<void(std::exception_ptr, std::vector<PgRows>)> done) {
+    auto batch = std::make_shared<Batch>();
+    batch->statements = statements.size();
+    batch->done = std::move(done);
+    batches_.push_back(batch);
+    if (!connection_) return fail(lastFailure_);  // lost while this request waited
+    for (const PgStatement& statement : statements) {
+        std::vector<const char*> values;
+        std::vector<int> lengths;
+        std::vector<int> formats;
+        for (std::size_t i = 0; i < statement.parameters.size(); ++i) {
+            const auto& parameter = statement.parameters[i];
+            values.push_back(parameter ? parameter->data() : nullptr);
+            lengths.push_back(parameter ? static_cast<int>(parameter->size()) : 0);
+            formats.push_back((statement.query->binaryMask >> i) & 1U);
+        }
+        const int count = static_cast<int>(values.size());
+        const int sent = statement.query->name != nullptr
+                             ? PQsendQueryPrepared(connection_, statement.query->name, count, values.data(),
+                                                   lengths.data(), formats.data(), 0)
+                             : PQsendQueryParams(connection_, statement.query->sql, count, nullptr, values.data(),
+                                                 lengths.data(), formats.data(), 0);
+        if (sent != 1) return fail(errorText(connection_));
+    }
+    if (PQpipelineSync(connection_) != 1) return fail(errorText(connection_));
+    flush();
+}
+
 awaitable<std::vector<PgRows>> PgPipeline::run(std::vector<PgStatement> statements) {
     co_await connect();
     auto send = [&](std::function<void(std::exception_ptr, std::vector<PgRows>)> resume) {
-            auto batch = std::make_shared<Batch>();
-            batch->statements = statements.size();
-            batch->done = std::move(resume);
-            batches_.push_back(batch);
-            if (!connection_) return fail(lastFailure_);  // lost while this request waited
-            for (const PgStatement& statement : statements) {
-                std::vector<const char*> values;
-                std::vector<int> lengths;
-                std::vector<int> formats;
-                for (std::size_t i = 0; i < statement.parameters.size(); ++i) {
-                    const auto& parameter = statement.parameters[i];
-                    values.push_back(parameter ? parameter->data() : nullptr);
-                    lengths.push_back(parameter ? static_cast<int>(parameter->size()) : 0);
-                    formats.push_back((statement.query->binaryMask >> i) & 1U);
-                }
-                if (PQsendQueryPrepared(connection_, statement.query->name, static_cast<int>(values.size()),
-                                        values.data(), lengths.data(), formats.data(), 0) != 1)
-                    return fail(errorText(connection_));
-            }
-            if (PQpipelineSync(connection_) != 1) return fail(errorText(connection_));
-            flush();
+        enqueue(std::move(statements), std::move(resume));
     };
     std::vector<PgRows> rows = co_await suspendUntil<std::vector<PgRows>>(send);
     co_return rows;
+}
+
+awaitable<bool> PgPipeline::answers() {
+    static const PgQuery kPing{nullptr, "SELECT 1", 0};
+    std::vector<PgStatement> statements;  // named, not a temporary (AsioSupport.h)
+    statements.push_back({&kPing, {}});
+    try {
+        const std::vector<PgRows> rows = co_await run(std::move(statements));
+        co_return rows[0].integer(0, 0) == 1;
+    } catch (const std::exception&) {
+    }
+    co_return false;
+}
+
+void PgPipeline::send(std::vector<PgStatement> statements) {
+    if (connection_) enqueue(std::move(statements), [](std::exception_ptr, std::vector<PgRows>) {});
 }
 
 void PgPipeline::readResults() {

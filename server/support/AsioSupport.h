@@ -1,6 +1,6 @@
 #pragma once
 // What the event-driven parts of the server share: Asio with C++20 coroutines, and the hand-off
-// of blocking work (a password hash, a libpqxx transaction) to the threads made for it.
+// of blocking work (a password hash, opening a connection) to the threads made for it.
 //
 // Asio 1.74 uses std::exchange without including <utility>, and does not see clang's coroutines
 // beside libstdc++ (CMake defines BOOST_ASIO_HAS_CO_AWAIT and BOOST_ASIO_HAS_STD_COROUTINE).

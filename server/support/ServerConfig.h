@@ -26,7 +26,7 @@ struct ServerConfig {
     std::string address = "0.0.0.0";
     int port = 8443;
     int threads = 4;      // event loops: each serves any number of connections
-    int maxThreads = 32;  // for the work that blocks (password hashes, slot sets, fallbacks)
+    int maxThreads = 32;  // for the work that blocks (password hashes, opening connections)
     bool reusePort = false;           // several processes may listen on the same port
     bool insecurePlainHttp = false;   // plain HTTP, allowed only on a loopback address
     // The addresses of the proxies in front of the server: only a request from one of them has
@@ -37,7 +37,7 @@ struct ServerConfig {
     std::string privateKeyFile;
     // [postgres]
     std::string postgresConnection = "dbname=lumen";
-    int postgresPoolSize = 16;
+    int postgresPoolSize = 16;  // lent for transactions and long reads, shared out among the loops
     // [redis]
     std::string redisSocket;  // a Unix socket; when empty, redisHost and redisPort
     std::string redisHost = "127.0.0.1";

@@ -64,10 +64,7 @@ Answer HttpClient::call(const std::string& method, const std::string& path, cons
 server::ServerConfig testConfig(LocalPostgres& postgres, LocalRedis& redis, const std::filesystem::path& folder) {
     static std::atomic<int> prefixes{0};
     const std::string database = postgres.createDatabase();
-    {
-        pqxx::connection connection(postgres.connection(database));
-        server::migrate(connection);
-    }
+    server::migrate(postgres.connection(database));
     server::ServerConfig config;
     config.address = "127.0.0.1";
     config.port = 0;

@@ -1,7 +1,5 @@
 #include "server/transport/Api.h"
 
-#include <pqxx/pqxx>
-
 #include <algorithm>
 #include <chrono>
 #include <exception>
@@ -10,7 +8,6 @@
 #include "server/domain/Accounts.h"
 #include "server/support/ApiError.h"
 #include "server/support/Crypto.h"
-#include "server/storage/Database.h"
 #include "server/support/JsonBody.h"
 #include "server/domain/Leaderboards.h"
 #include "server/support/Log.h"
@@ -106,14 +103,17 @@ Api::Api(const ServerConfig& config, ApiServices services)
 Api::~Api() = default;
 
 void Api::attach(HttpFront& front) {
-    std::vector<const PgQuery*> queries = {&Accounts::kAccountOfToken};
-    for (const PgQuery* query : Leaderboards::loopQueries()) queries.push_back(query);
-    for (const PgQuery* query : SlotStore::loopQueries()) queries.push_back(query);
+    std::vector<const PgQuery*> queries = Accounts::queries();
+    for (const PgQuery* query : Leaderboards::queries()) queries.push_back(query);
+    for (const PgQuery* query : SlotStore::queries()) queries.push_back(query);
+    // postgres.pool_size: the connections lent for transactions, shared out among the loops.
+    const std::size_t lent = std::max<std::size_t>(
+        1, static_cast<std::size_t>(config_.postgresPoolSize) / std::max<std::size_t>(1, front.loopCount()));
     const RedisEndpoint redis{config_.redisSocket, config_.redisHost, config_.redisPort,
                               std::chrono::milliseconds(config_.redisTimeoutMs)};
     for (std::size_t i = 0; i < front.loopCount(); ++i)
         engines_.push_back(std::make_unique<LoopEngines>(front.loop(i), services_.blocking, config_.postgresConnection,
-                                                         queries, redis));
+                                                         queries, lent, redis));
     limits_.batchOn(front.loop(0), engines_[0]->redis);
     front.onDrained = [this](std::size_t loop) {
         if (loop == 0) limits_.stopBatches();
@@ -146,30 +146,21 @@ void Api::add(std::string method, PathPattern path, std::string label, std::size
 void Api::addRoutes() {
     const std::string board = "/v1/boards/";
     const PathPattern slot{"/v1/slots/", kMaxSlotName};
-    // bind: a handler that blocks (a password hash, a transaction), run on the blocking threads;
-    // onLoop: one that runs on the connection's loop through its pipelines.
-    auto bind = [this](Reply (Api::*member)(Call&)) -> Handler {
-        return [this, member](Call& call, LoopEngines& engines) -> awaitable<Reply> {
-            auto blocking = [this, member, &call] { return (this->*member)(call); };
-            Reply reply = co_await offload(engines.blocking, blocking);
-            co_return reply;
-        };
-    };
     auto onLoop = [this](awaitable<Reply> (Api::*member)(Call&, LoopEngines&)) -> Handler {
         return [this, member](Call& call, LoopEngines& engines) { return (this->*member)(call, engines); };
     };
-    add("POST", {"/v1/auth/device"}, "/v1/auth/device", kSmallBody, Access::SignIn, bind(&Api::signInDevice));
-    add("POST", {"/v1/auth/password"}, "/v1/auth/password", kSmallBody, Access::SignIn, bind(&Api::signInPassword));
-    add("POST", {"/v1/auth/signout"}, "/v1/auth/signout", kSmallBody, Access::Session, bind(&Api::signOut));
-    add("GET", {"/v1/account"}, "/v1/account", 0, Access::Session, bind(&Api::account));
+    add("POST", {"/v1/auth/device"}, "/v1/auth/device", kSmallBody, Access::SignIn, onLoop(&Api::signInDevice));
+    add("POST", {"/v1/auth/password"}, "/v1/auth/password", kSmallBody, Access::SignIn, onLoop(&Api::signInPassword));
+    add("POST", {"/v1/auth/signout"}, "/v1/auth/signout", kSmallBody, Access::Session, onLoop(&Api::signOut));
+    add("GET", {"/v1/account"}, "/v1/account", 0, Access::Session, onLoop(&Api::account));
     add("PUT", {"/v1/account/credentials"}, "/v1/account/credentials", kSmallBody, Access::Session,
-        bind(&Api::setCredentials));
+        onLoop(&Api::setCredentials));
     add("PUT", {"/v1/account/display_name"}, "/v1/account/display_name", kSmallBody, Access::Session,
-        bind(&Api::setDisplayName));
+        onLoop(&Api::setDisplayName));
     add("DELETE", {"/v1/account"}, "/v1/account", 0, Access::Session, onLoop(&Api::deleteAccount));
-    add("GET", {"/v1/slots"}, "/v1/slots", 0, Access::Session, bind(&Api::listSlots));
+    add("GET", {"/v1/slots"}, "/v1/slots", 0, Access::Session, onLoop(&Api::listSlots));
     add("PUT", {"/v1/slots"}, "/v1/slots", kSlotSetBody, Access::Session, onLoop(&Api::writeSlotSet));
-    add("GET", slot, "/v1/slots/:name", 0, Access::Session, bind(&Api::readSlot));
+    add("GET", slot, "/v1/slots/:name", 0, Access::Session, onLoop(&Api::readSlot));
     add("PUT", slot, "/v1/slots/:name", kSlotBody, Access::Session, onLoop(&Api::writeSlot));
     add("POST", {board, kMaxBoardId, true, "/scores"}, "/v1/boards/:board/scores", kSmallBody, Access::Session,
         onLoop(&Api::postScore));
@@ -268,10 +259,8 @@ Api::Reply Api::failure(std::exception_ptr error, const Route& route, const Http
         logWarning(std::string("answering 503: ") + e.what());
         headers.emplace_back("Retry-After", "1");
         return answer(503, "the service is unavailable: try again shortly");
-    } catch (const pqxx::data_exception&) {
-        return answer(400, "the request holds text the database refuses (not UTF-8?)");
     } catch (const PgStatementError& e) {
-        if (e.sqlstate.rfind("22", 0) == 0) return answer(400, "the request holds text the database refuses (not UTF-8?)");
+        if (e.badText()) return answer(400, "the request holds text the database refuses (not UTF-8?)");
         if (e.lockTimedOut()) {
             headers.emplace_back("Retry-After", "1");
             return answer(503, "the record is busy: try again shortly");
@@ -334,56 +323,57 @@ std::string Api::clientAddress(const HttpRequest& request) const {
     return request.remoteAddress;
 }
 
-Api::Reply Api::signInDevice(Call& call) {
-    const std::string deviceId = textField(call.body, "device_id", 1, 128);
-    const std::string secret = textField(call.body, "device_secret", Accounts::kMinSecretLength, Accounts::kMaxSecretLength);
+awaitable<Api::Reply> Api::signInDevice(Call& call, LoopEngines& engines) {
+    std::string deviceId = textField(call.body, "device_id", 1, 128);
+    std::string secret = textField(call.body, "device_secret", Accounts::kMinSecretLength, Accounts::kMaxSecretLength);
     const auto given = optionalTextField(call.body, "display_name", 64);
     if (!Accounts::validDeviceId(deviceId)) throw BadRequest("a device id is 16 to 128 of A-Z a-z 0-9 _ -");
     if (given && !Accounts::validDisplayName(*given))
         throw BadRequest("a display name is 1 to 64 bytes without control characters");
     // A name of spaces only leaves the account its default name.
-    const std::optional<std::string> displayName = given ? Accounts::normalDisplayName(*given) : std::nullopt;
-    return {200, sessionJson(services_.accounts.signInDevice(deviceId, secret, displayName))};
+    std::optional<std::string> displayName = given ? Accounts::normalDisplayName(*given) : std::nullopt;
+    const Session session = co_await services_.accounts.signInDevice(engines, std::move(deviceId), std::move(secret),
+                                                                     std::move(displayName));
+    co_return Reply{200, sessionJson(session)};
 }
 
-Api::Reply Api::signInPassword(Call& call) {
-    const std::string name = textField(call.body, "name", 1, 64);
-    const std::string password = textField(call.body, "password", 1, Accounts::kMaxPasswordLength);
-    return {200, sessionJson(services_.accounts.signInPassword(name, password))};
+awaitable<Api::Reply> Api::signInPassword(Call& call, LoopEngines& engines) {
+    std::string name = textField(call.body, "name", 1, 64);
+    std::string password = textField(call.body, "password", 1, Accounts::kMaxPasswordLength);
+    const Session session = co_await services_.accounts.signInPassword(engines, std::move(name), std::move(password));
+    co_return Reply{200, sessionJson(session)};
 }
 
-Api::Reply Api::account(Call& call) {
-    const AccountInfo info = services_.accounts.info(*call.accountId);
-    return {200,
-            {{"account_id", info.accountId},
-             {"display_name", info.displayName},
-             {"name", info.loginName ? nlohmann::json(*info.loginName) : nlohmann::json(nullptr)}}};
+awaitable<Api::Reply> Api::account(Call& call, LoopEngines& engines) {
+    const AccountInfo info = co_await services_.accounts.info(engines, *call.accountId);
+    co_return Reply{200,
+                    {{"account_id", info.accountId},
+                     {"display_name", info.displayName},
+                     {"name", info.loginName ? nlohmann::json(*info.loginName) : nlohmann::json(nullptr)}}};
 }
 
-Api::Reply Api::setCredentials(Call& call) {
-    const std::string name = textField(call.body, "name", 1, 64);
-    const std::string password = textField(call.body, "password", 0, Accounts::kMaxPasswordLength);
-    services_.accounts.setCredentials(*call.accountId, name, password);
-    return {200, {{"name", *Accounts::normalLoginName(name)}}};
+awaitable<Api::Reply> Api::setCredentials(Call& call, LoopEngines& engines) {
+    std::string name = textField(call.body, "name", 1, 64);
+    std::string password = textField(call.body, "password", 0, Accounts::kMaxPasswordLength);
+    const std::string kept =
+        co_await services_.accounts.setCredentials(engines, *call.accountId, std::move(name), std::move(password));
+    co_return Reply{200, {{"name", kept}}};
 }
 
-Api::Reply Api::setDisplayName(Call& call) {
-    const std::string name = textField(call.body, "display_name", 0, 256);
-    return {200, {{"display_name", services_.accounts.setDisplayName(*call.accountId, name)}}};
+awaitable<Api::Reply> Api::setDisplayName(Call& call, LoopEngines& engines) {
+    std::string name = textField(call.body, "display_name", 0, 256);
+    const std::string kept = co_await services_.accounts.setDisplayName(engines, *call.accountId, std::move(name));
+    co_return Reply{200, {{"display_name", kept}}};
 }
 
-Api::Reply Api::signOut(Call& call) {
-    services_.accounts.signOut(call.token);
-    return {200, {{"signed_out", true}}};
+awaitable<Api::Reply> Api::signOut(Call& call, LoopEngines& engines) {
+    co_await services_.accounts.signOut(engines, call.token);
+    co_return Reply{200, {{"signed_out", true}}};
 }
 
 awaitable<Api::Reply> Api::deleteAccount(Call& call, LoopEngines& engines) {
     const std::int64_t accountId = *call.accountId;
-    auto remove = [this, accountId] {
-        services_.accounts.remove(accountId);
-        return true;
-    };
-    co_await offload(engines.blocking, remove);
+    co_await services_.accounts.remove(engines, accountId);
     try {
         co_await services_.cache.remove(engines.redis, accountId);
     } catch (const RedisUnavailable& e) {
@@ -393,17 +383,18 @@ awaitable<Api::Reply> Api::deleteAccount(Call& call, LoopEngines& engines) {
     co_return Reply{200, {{"deleted", true}}};
 }
 
-Api::Reply Api::listSlots(Call& call) {
+awaitable<Api::Reply> Api::listSlots(Call& call, LoopEngines& engines) {
     nlohmann::json slots = nlohmann::json::array();
-    for (const SlotRecord& slot : services_.slots.list(*call.accountId)) slots.push_back(slotJson(slot, false));
-    return {200, {{"slots", slots}, {"max_slots", SlotStore::kMaxSlots}}};
+    for (const SlotRecord& slot : co_await SlotStore::list(engines.postgres, *call.accountId))
+        slots.push_back(slotJson(slot, false));
+    co_return Reply{200, {{"slots", slots}, {"max_slots", SlotStore::kMaxSlots}}};
 }
 
-Api::Reply Api::readSlot(Call& call) {
+awaitable<Api::Reply> Api::readSlot(Call& call, LoopEngines& engines) {
     const std::string name = call.capture;
-    const auto slot = services_.slots.read(*call.accountId, name);
-    if (!slot) return {404, {{"error", "no such slot"}, {"name", name}, {"version", 0}}};
-    return {200, slotJson(*slot, true)};
+    const auto slot = co_await SlotStore::read(engines.postgres, *call.accountId, name);
+    if (!slot) co_return Reply{404, {{"error", "no such slot"}, {"name", name}, {"version", 0}}};
+    co_return Reply{200, slotJson(*slot, true)};
 }
 
 namespace {
@@ -420,7 +411,7 @@ nlohmann::json conflictJson(const SlotCommit& commit) {
 awaitable<Api::Reply> Api::writeSlot(Call& call, LoopEngines& engines) {
     std::vector<SlotWrite> writes;  // named, not a temporary (AsioSupport.h)
     writes.push_back(slotWriteOf(call.body, call.capture));
-    const SlotCommit commit = co_await services_.slots.commit(engines, *call.accountId, std::move(writes));
+    const SlotCommit commit = co_await SlotStore::commit(engines, *call.accountId, std::move(writes));
     if (!commit.committed) co_return Reply{409, conflictJson(commit)};
     co_return Reply{200, slotJson(commit.written.front(), false)};
 }
@@ -437,7 +428,7 @@ awaitable<Api::Reply> Api::writeSlotSet(Call& call, LoopEngines& engines) {
         writes.push_back(slotWriteOf(item, textField(item, "name", 1, 100)));
         if (!names.insert(writes.back().name).second) throw BadRequest("slot '" + writes.back().name + "' is written twice");
     }
-    const SlotCommit commit = co_await services_.slots.commit(engines, *call.accountId, std::move(writes));
+    const SlotCommit commit = co_await SlotStore::commit(engines, *call.accountId, std::move(writes));
     if (!commit.committed) co_return Reply{409, conflictJson(commit)};
     nlohmann::json written = nlohmann::json::array();
     for (const SlotRecord& slot : commit.written) written.push_back(slotJson(slot, false));
@@ -476,8 +467,7 @@ awaitable<Api::Reply> Api::realtimeValue(Call& call, LoopEngines&) {
 }
 
 awaitable<Api::Reply> Api::health(Call&, LoopEngines& engines) {
-    auto askPostgres = [this] { return services_.pool.healthy(); };
-    const bool postgres = co_await offload(engines.blocking, askPostgres);
+    const bool postgres = co_await engines.postgres.answers();
     const bool redis = co_await services_.cache.healthy(engines.redis);
     co_return Reply{postgres ? 200 : 503, {{"postgres", postgres ? "ok" : "down"}, {"redis", redis ? "ok" : "down"}}};
 }

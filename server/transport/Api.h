@@ -6,9 +6,7 @@
 // 503), a metrics record and one log line per request that names no secret.
 //
 // Every request takes one way, on its connection's event loop: the limits, the session look-up and
-// the routes that most requests take (board reads, score posts, slot rewrites) run there through
-// the loop's pipelines; a route whose work blocks (a password hash, a transaction) hands it to the
-// blocking threads.
+// the route, through the loop's connections; only a password hash goes to the blocking threads.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,18 +24,14 @@
 namespace server {
 
 class Accounts;
-class ConnectionPool;
 class Leaderboards;
 class Metrics;
 class RankCache;
-class SlotStore;
 
 struct ApiServices {
-    ConnectionPool& pool;
     RankCache& cache;
     Metrics& metrics;
     Accounts& accounts;
-    SlotStore& slots;
     Leaderboards& boards;
     asio::thread_pool& blocking;
     nlohmann::json realtimeDocument;  // an object; its keys are served by GET /v1/db/KEY.json
@@ -115,14 +109,14 @@ private:
     awaitable<Reply> realtimeValue(Call& call, LoopEngines& engines);
     awaitable<Reply> health(Call& call, LoopEngines& engines);
 
-    Reply signInDevice(Call& call);
-    Reply signInPassword(Call& call);
-    Reply account(Call& call);
-    Reply setCredentials(Call& call);
-    Reply setDisplayName(Call& call);
-    Reply signOut(Call& call);
-    Reply listSlots(Call& call);
-    Reply readSlot(Call& call);
+    awaitable<Reply> signInDevice(Call& call, LoopEngines& engines);
+    awaitable<Reply> signInPassword(Call& call, LoopEngines& engines);
+    awaitable<Reply> account(Call& call, LoopEngines& engines);
+    awaitable<Reply> setCredentials(Call& call, LoopEngines& engines);
+    awaitable<Reply> setDisplayName(Call& call, LoopEngines& engines);
+    awaitable<Reply> signOut(Call& call, LoopEngines& engines);
+    awaitable<Reply> listSlots(Call& call, LoopEngines& engines);
+    awaitable<Reply> readSlot(Call& call, LoopEngines& engines);
 
     const ServerConfig& config_;
     ApiServices services_;
