@@ -104,6 +104,7 @@ public:
     void LoadFromCloudStart();
     bool Cloudflag() const;    // a cloud save or load is running
     int CloudSaveData() const;  // step of the flow: 1-4 next slot, 5 done, 9 failed
+    const services::CloudFlow& cloudFlow() const { return *cloud_; }
     // Checks a stage-set piece, rewrites the set's files and applies it; false (logged) when the
     // piece was rejected or a file could not be written, and then nothing of it is applied.
     bool FileBeadStageSListCloudToGame(const std::string& tmpstr);

@@ -1,0 +1,253 @@
+// Several installations of one account saving and loading against a real lumen-server, in the
+// orders players meet: alternate saves, saves that overlap, a fresh installation saving, three
+// installations in turn. In every case each stage's best in the cloud afterwards is the best any
+// installation ever had, and every installation that loaded holds it too.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <functional>
+#include <map>
+#include <span>
+
+#include <nlohmann/json.hpp>
+
+#include "OnlineFixture.h"
+#include "persist/Base64.h"
+#include "persist/StageListFile.h"
+#include "services/CloudPieces.h"
+#include "stages/BeadListMgr.h"
+
+namespace {
+
+using namespace onlinetest;
+
+constexpr const char* kSlotS = "SSwpqa9l3zsd1d1xsd9g0vfxS.icfg";
+constexpr const char* kSlotB = "BBwpqa9l3zsd1d1xsd9g0vfxB.icfg";
+constexpr const char* kSlotEndless = "upl8wse9ds3sfsd2.icfg";
+constexpr const char* kLogin = "ann";
+constexpr const char* kPassword = "correct horse";
+
+// One stage's best: score (S) or beads cleared (B).
+using Bests = std::map<int, int>;
+
+std::span<BeadListData1> table(bool setS) {
+    return setS ? std::span<BeadListData1>(BeadListData::G_StageListS) : std::span<BeadListData1>(BeadListData::G_StageListB);
+}
+
+class CloudMerge : public OnlineGame {
+public:
+    // For the cases of the table, which play outside the class.
+    using OnlineGame::finishFlow;
+    using OnlineGame::runUntil;
+    using OnlineGame::shown;
+    GameGoogleManager& online() { return *online_; }
+
+    // Enters an installation of Ann's account: the first one gives the account its name and
+    // password, the others sign in with them (kept for their later starts). Its progress is read
+    // back from its own files, as the start button does.
+    void enter(const std::string& folder) {
+        installation(folder, "Ann " + folder);
+        if (!annId_.empty() && online_->client->localUserId() != annId_) {
+            ASSERT_EQ(accountCall(&ServerGameServices::signInWithPassword, kLogin, kPassword), "");
+            online_->AccountChanged();
+        } else if (annId_.empty()) {
+            ASSERT_EQ(accountCall(&ServerGameServices::giveCredentials, kLogin, kPassword), "");
+            annId_ = online_->client->localUserId();
+        }
+        ASSERT_EQ(online_->client->localUserId(), annId_);
+        giveThresholds();
+        ASSERT_TRUE(BeadListMgr::instance->FileBeadStageListLoad());
+        const bool hasEndless = engine::fileExists(dataFile(endlessfile::kFileName));
+        ClsData::G_EndlessHCurrScore = hasEndless ? std::stoll(plainLineOf(endlessfile::kFileName)) : 0;
+    }
+
+    // Plays a stage to the best given and keeps it in the stage file, as the end of play does.
+    void earn(bool setS, int stage, int best) {
+        BeadListData1& record = table(setS)[static_cast<std::size_t>(stage)];
+        (setS ? record.score : record.beadclearcount) = std::max(setS ? record.score : record.beadclearcount, best);
+        record.lockflag = true;
+        table(setS)[static_cast<std::size_t>(stage) + 1].lockflag = true;
+        ClsData::G_GameMode = setS ? 1 : 2;
+        BeadListMgr::instance->FileBeadStageListSave(stage);
+        ClsData::G_GameMode = 0;
+        int& ever = (setS ? everS_ : everB_)[stage];
+        ever = std::max(ever, best);
+    }
+    void earnEndless(std::int64_t best) {
+        ClsData::G_EndlessHCurrScore = best;
+        engine::writeFileAtomically(dataFile(endlessfile::kFileName),
+                                    AesEncryptor::Encrypt(endlessfile::formatBest(best)) + "\n");
+        everEndless_ = std::max(everEndless_, best);
+    }
+
+    void save() {
+        online_->SaveToCloudStart();
+        finishFlow();
+        EXPECT_FALSE(shown("SprCloudSaveMsg"));
+    }
+    void load() {
+        online_->LoadFromCloudStart();
+        finishFlow();
+        EXPECT_FALSE(shown("SprCloudLoadMsg"));
+    }
+
+    std::string cloudText(const std::string& slot) {
+        std::optional<services::SavedGameMetadata> opened;
+        online_->client->openWithAutomaticConflictResolution(
+            slot, services::DataSource::ReadNetworkOnly, services::ConflictResolutionStrategy::UseLongestPlaytime,
+            [&](services::SavedGameRequestStatus, const services::SavedGameMetadata& game) { opened = game; });
+        EXPECT_TRUE(runUntil([&] { return opened.has_value(); }));
+        std::optional<std::vector<std::uint8_t>> data;
+        online_->client->readBinaryData(*opened, [&](auto, const std::vector<std::uint8_t>& d) { data = d; });
+        EXPECT_TRUE(runUntil([&] { return data.has_value(); }));
+        return data ? std::string(data->begin(), data->end()) : std::string();
+    }
+
+    // The bests the account's cloud copy holds, stage by stage (stages never reached left out).
+    Bests cloudBests(bool setS) {
+        Bests bests;
+        const std::string text = cloudText(setS ? kSlotS : kSlotB);
+        if (text.empty()) return bests;
+        for (const services::StageRecordPiece& r : services::parseStageSetPiece(text, setS ? 4800 : 2000).records)
+            if (const int best = setS ? r.score : r.beadclearcount; best > 0) bests[r.stageIdx] = best;
+        return bests;
+    }
+    Bests localBests(bool setS) const {
+        Bests bests;
+        const std::span<BeadListData1> records = table(setS);
+        for (std::size_t i = 0; i < records.size(); ++i)
+            if (const int best = setS ? records[i].score : records[i].beadclearcount; best > 0)
+                bests[static_cast<int>(i)] = best;
+        return bests;
+    }
+
+    // Every stage's best in the cloud is the best any installation ever had, and so is the endless best.
+    void expectCloudHoldsEveryBest() {
+        EXPECT_EQ(cloudBests(true), everS_);
+        EXPECT_EQ(cloudBests(false), everB_);
+        const std::string endless = cloudText(kSlotEndless);
+        EXPECT_EQ(endless.empty() ? 0 : std::stoll(endless.substr(0, 12)), everEndless_);
+    }
+    // ... and an installation that loaded holds all of it.
+    void expectLocalHoldsEveryBest() {
+        EXPECT_EQ(localBests(true), everS_);
+        EXPECT_EQ(localBests(false), everB_);
+        EXPECT_EQ(ClsData::G_EndlessHCurrScore, everEndless_);
+    }
+
+    // Another installation of Ann's, writing the S slot over HTTP from the test's own thread: it
+    // lands at the exact moment chosen, between the game's reads and its commit.
+    void writeElsewhere(const Bests& bestsS, std::int64_t playedMs) {
+        httplib::Client http("127.0.0.1", harness_.server().port());
+        const nlohmann::json credentials = {{"name", kLogin}, {"password", kPassword}};
+        const auto signedIn = http.Post("/v1/auth/password", credentials.dump(), "application/json");
+        ASSERT_TRUE(signedIn && signedIn->status == 200);
+        const httplib::Headers session = {
+            {"Authorization", "Bearer " + nlohmann::json::parse(signedIn->body)["token"].get<std::string>()}};
+        const auto current = http.Get(std::string("/v1/slots/") + kSlotS, session);
+        ASSERT_TRUE(current);
+        const std::int64_t version =
+            current->status == 200 ? nlohmann::json::parse(current->body)["version"].get<std::int64_t>() : 0;
+        std::string piece;
+        const int last = bestsS.empty() ? 0 : bestsS.rbegin()->first + 1;
+        for (int i = 0; i <= last; ++i) {
+            const auto best = bestsS.find(i);
+            piece += stages::formatStageListLine(i, BeadListData1(best == bestsS.end() ? 0 : best->second, 0, true, 0)) + " ";
+        }
+        const std::string text = piece;
+        const nlohmann::json write = {{"slots",
+                                       {{{"name", kSlotS},
+                                         {"base_version", version},
+                                         {"data", encodeBase64(std::vector<std::uint8_t>(text.begin(), text.end()))},
+                                         {"description", "Saved game at elsewhere"},
+                                         {"played_ms", playedMs}}}}};
+        const auto written = http.Put("/v1/slots", session, write.dump(), "application/json");
+        ASSERT_TRUE(written && written->status == 200) << (written ? written->body : "no answer");
+        for (const auto& [stage, best] : bestsS) everS_[stage] = std::max(everS_[stage], best);
+    }
+
+    std::string annId_;
+    Bests everS_, everB_;
+    std::int64_t everEndless_ = 0;
+};
+
+struct MergeCase {
+    const char* what;
+    std::function<void(CloudMerge&)> play;
+};
+
+class CloudMergeCases : public CloudMerge, public testing::WithParamInterface<MergeCase> {};
+
+TEST_P(CloudMergeCases, TheCloudHoldsEveryBestAnyInstallationEverHad) {
+    GetParam().play(*this);
+    expectCloudHoldsEveryBest();
+    // Any installation that loads now holds every best too.
+    enter("a");
+    load();
+    expectLocalHoldsEveryBest();
+}
+
+const MergeCase kMergeCases[] = {
+    {"AlternateSavesKeepTheOtherInstallationsStars",
+     [](CloudMerge& t) {
+         // A saves; C earns 6 B stars and saves; A, which never loaded C's save, saves again.
+         t.enter("a");
+         t.earn(true, 0, 320);
+         t.earn(true, 1, 150);
+         t.save();
+         t.enter("c");
+         t.earn(false, 0, 300);
+         t.earn(false, 1, 310);
+         t.save();
+         t.enter("a");
+         t.earn(true, 2, 220);
+         t.save();
+     }},
+    {"AFreshInstallationSavingEmptiesNothing",
+     [](CloudMerge& t) {
+         // 21 stars and an endless best on the account; a brand-new installation presses Save.
+         t.enter("a");
+         for (int stage = 0; stage < 7; ++stage) t.earn(true, stage, 300 + stage);
+         t.earnEndless(3928);
+         t.save();
+         t.enter("fresh");
+         t.save();
+     }},
+    {"ThreeInstallationsSavingInTurnConverge",
+     [](CloudMerge& t) {
+         for (const char* folder : {"a", "b", "c"}) {
+             t.enter(folder);
+             t.earn(true, 0, 100 + 10 * folder[0]);  // each does better on stage 0 than the one before it
+             t.earn(false, folder[0] - 'a', 200);
+             t.save();
+         }
+         t.enter("b");  // b loads the union and goes on from it
+         t.load();
+         t.earn(true, 0, 1200);
+         t.earnEndless(566);
+         t.save();
+         t.enter("c");  // c, behind on everything, saves again without loading
+         t.save();
+     }},
+    {"AnOverlappingSaveIsMergedNotLost",
+     [](CloudMerge& t) {
+         t.enter("a");
+         t.earn(true, 0, 250);
+         t.save();
+         t.earn(true, 1, 330);
+         // A's save has read every slot; before it commits, B's save lands with a longer play.
+         t.online().SaveToCloudStart();
+         ASSERT_TRUE(t.runUntil([&] {
+             return t.online().CloudSaveData() == GameGoogleManager::kCloudAllDone || !t.online().Cloudflag();
+         }));
+         t.writeElsewhere({{0, 180}, {3, 290}}, 24 * 3600 * 1000);
+         t.finishFlow();
+         EXPECT_FALSE(t.shown("SprCloudSaveMsg"));
+         EXPECT_EQ(t.online().cloudFlow().conflicts(), 1);  // refused once, read and merged again
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(TwoAndThreeInstallations, CloudMergeCases, testing::ValuesIn(kMergeCases),
+                         [](const testing::TestParamInfo<MergeCase>& info) { return info.param.what; });
+
+}  // namespace
