@@ -275,6 +275,20 @@ void ClickMgr::DataCloudLoadOK() {
 
 void ClickMgr::DataCloudLoadCancel() { guarded("ClickMgr::DataCloudLoadCancel error=", popupDisabled); }
 
+void ClickMgr::ProgressOwnerMerge() {
+    guarded("ClickMgr::ProgressOwnerMerge error=", [] {
+        popupDisabled();
+        if (GameGoogleManager* online = GameGoogleManager::instance) online->MergeProgressIntoAccount();
+    });
+}
+
+void ClickMgr::ProgressOwnerKeepApart() {
+    guarded("ClickMgr::ProgressOwnerKeepApart error=", [] {
+        popupDisabled();
+        if (GameGoogleManager* online = GameGoogleManager::instance) online->KeepProgressApart();
+    });
+}
+
 void ClickMgr::DataCloudFail() { guarded("ClickMgr::DataCloudFail error=", popupDisabled); }
 
 void ClickMgr::AppVersionUp01OK() {

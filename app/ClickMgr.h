@@ -66,6 +66,9 @@ public:
     void DataCloudSaveCancel();
     void DataCloudLoadOK();
     void DataCloudLoadCancel();
+    // The question on progress of another account: merge it into the account signed in, or keep it apart.
+    void ProgressOwnerMerge();
+    void ProgressOwnerKeepApart();
     void DataCloudFail();
     void AppVersionUp01OK();
     void AppVersionUp02OK();

@@ -36,6 +36,16 @@ void showVersionUpdateOffer() {
     if (PopUPMgr::instance != nullptr) PopUPMgr::instance->SetVersionUP02Select(true);
 }
 
+void askProgressOwner() {
+    if (PopUPMgr::instance != nullptr) PopUPMgr::instance->SetProgressOwnerSelect(true);
+}
+
+void offerCloudLoad() {
+    if (PopUPMgr::instance != nullptr && PopUPMgr::instance->SprDataLoad != nullptr &&
+        !PopUPMgr::instance->SprDataLoad->activeSelf())
+        PopUPMgr::instance->SetDataLoadSelect();
+}
+
 void saveSettingsFile() {
     if (SoundMgr::instance != nullptr) SoundMgr::instance->FileSettingSave();
 }

@@ -189,7 +189,7 @@ void PopUPMgr::GoToListClick() {
 void PopUPMgr::PopupDisabled() {
     for (engine::SceneObject* popup :
          {SprPlayEnd, PanSkinSelect, SprVersionUP1, SprVersionUP2, SprDataSave, SprDataLoad, SprCloudSaveLoading,
-          SprCloudSaveMsg, SprCloudLoadLoading, SprCloudLoadMsg, SprGameQuit, SprPlayEsc, SprDataNotice})
+          SprCloudSaveMsg, SprCloudLoadLoading, SprCloudLoadMsg, SprProgressOwner, SprGameQuit, SprPlayEsc, SprDataNotice})
         setActive(popup, false);
 }
 
@@ -277,6 +277,11 @@ void PopUPMgr::SetSprCloudLoadMsgStart(bool flag) {
 void PopUPMgr::SetSprGameQuitStart(bool flag) {
     guarded("PopUPMgr::SetSprGameQuitStart=",
             [&] { showPopup(SprGameQuit, "SprGameQuit", flag, &ClsData::G_PopUpFlag3); });
+}
+
+void PopUPMgr::SetProgressOwnerSelect(bool flag) {
+    guarded("PopUPMgr::SetProgressOwnerSelect=",
+            [&] { showPopup(SprProgressOwner, "SprProgressOwner", flag, &ClsData::G_PopUpFlag1); });
 }
 
 void PopUPMgr::SetCloudMessage(engine::SceneObject* popup, const std::string& title, const std::string& message) {

@@ -43,6 +43,7 @@ public:
     engine::SceneObject* SprCloudSaveMsg = nullptr;
     engine::SceneObject* SprCloudLoadLoading = nullptr;
     engine::SceneObject* SprCloudLoadMsg = nullptr;
+    engine::SceneObject* SprProgressOwner = nullptr;  // merge this progress into the account, or keep it apart
     engine::SceneObject* SprGameQuit = nullptr;
     engine::SceneObject* SprPlayEsc = nullptr;
     engine::SceneObject* SprDataNotice = nullptr;    // a notice about the player's data
@@ -91,6 +92,7 @@ public:
     void SetSprCloudSaveMsgStart(bool flag);
     void SetSprCloudLoadLoadingStart(bool flag);
     void SetSprCloudLoadMsgStart(bool flag);
+    void SetProgressOwnerSelect(bool flag);
     // The title and text a cloud message pop-up shows next (source texts, drawn translated).
     void SetCloudMessage(engine::SceneObject* popup, const std::string& title, const std::string& message);
     void SetSprGameQuitStart(bool flag);

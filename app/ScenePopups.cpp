@@ -181,14 +181,14 @@ void buildCloudPopups(SceneParts& parts, engine::SceneObject& root) {
     const Answer closeSave{"SetDataSaveSelectFalse", "", "", [&popups] { popups.SetDataSaveSelectFalse(); }};
     popups.SprDataSave = &questionPopup(
         root, "SprDataSave", "IconCloudSave", N_("Save to the Cloud?"),
-        N_("Your stages, endless best and options are copied to your account."),
+        N_("Your stages and endless best are merged into your account's: no best goes down."),
         {{"DataCloudSaveCancel", N_("Cancel"), "ButtonSecondary", command(click, &ClickMgr::DataCloudSaveCancel)},
          {"DataCloudSaveOK", N_("Save"), "ButtonPrimary", command(click, &ClickMgr::DataCloudSaveOK)}},
         &closeSave);
     const Answer closeLoad{"SetDataLoadSelectFalse", "", "", [&popups] { popups.SetDataLoadSelectFalse(); }};
     popups.SprDataLoad = &questionPopup(
         root, "SprDataLoad", "IconCloudLoad", N_("Load from the Cloud?"),
-        N_("The progress on this device is replaced by the copy in your account."),
+        N_("Your account's stages and endless best are merged into this device's. Skin and language stay as set here."),
         {{"DataCloudLoadCancel", N_("Cancel"), "ButtonSecondary", command(click, &ClickMgr::DataCloudLoadCancel)},
          {"DataCloudLoadOK", N_("Load"), "ButtonPrimary", command(click, &ClickMgr::DataCloudLoadOK)}},
         &closeLoad);
@@ -204,6 +204,11 @@ void buildCloudPopups(SceneParts& parts, engine::SceneObject& root) {
         root, "SprCloudLoadMsg", "IconCloudLoad", N_("Cloud Load Failed"),
         N_("Your progress could not be loaded. Please try again later."),
         {{"SprCloudLoadMsgOK", N_("OK"), "ButtonPrimary", command(click, &ClickMgr::DataCloudFail)}});
+    popups.SprProgressOwner = &questionPopup(
+        root, "SprProgressOwner", "IconCloudLoad", N_("Progress of Another Account"),
+        N_("The progress on this device was played on another account. Merge it into this one, or keep it apart?"),
+        {{"ProgressOwnerKeepApart", N_("Keep Apart"), "ButtonSecondary", command(click, &ClickMgr::ProgressOwnerKeepApart)},
+         {"ProgressOwnerMerge", N_("Merge"), "ButtonPrimary", command(click, &ClickMgr::ProgressOwnerMerge)}});
 }
 
 void buildAppPopups(SceneParts& parts, engine::SceneObject& root) {

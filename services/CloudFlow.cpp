@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <utility>
 #include <stdexcept>
 
 #include "engine/Translation.h"
@@ -99,8 +100,9 @@ std::int64_t CloudFlow::playedTimeMs(std::int64_t cloudPlayedMs) const {
     return std::max(cloudPlayedMs, syncedPlayedMs_ + static_cast<std::int64_t>(sinceSync) * 1000);
 }
 
-void CloudFlow::start(Direction direction) {
+void CloudFlow::start(Direction direction, CloudFlowEnd then) {
     direction_ = direction;
+    then_ = std::move(then);
     outcome_ = CloudOutcome::None;
     conflicts_ = 0;
     const std::vector<CloudSlot>& slots = cloudSlots();
@@ -116,12 +118,15 @@ void CloudFlow::finish(CloudOutcome outcome) {
         outcome == CloudOutcome::Saved || outcome == CloudOutcome::NothingToSave || outcome == CloudOutcome::Loaded;
     state_ = success ? State::Done : State::Failed;
     showLoading(direction_, false);
-    if (!success) {
+    if (outcome == CloudOutcome::NoCloudSave && then_.quietWhenNoCloudSave) {
+        // nothing to bring, and nothing to say
+    } else if (!success) {
         const gc::CloudMessage message = messageOf(direction_, outcome);
         direction_ == Direction::Save ? gc::showCloudSaveMessage(message) : gc::showCloudLoadMessage(message);
     } else if (direction_ == Direction::Load) {
         gc::returnToMenu();
     }
+    if (then_.done) std::exchange(then_.done, nullptr)(outcome);
 }
 
 void CloudFlow::fail(SavedGameRequestStatus status) { finish(outcomeOf(status)); }

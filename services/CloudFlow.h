@@ -10,6 +10,7 @@
 // in memory. So any number of installations saving and loading in any order converge, and a fresh
 // installation never saves emptiness over an account's progress.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +35,12 @@ enum class CloudOutcome {
 };
 const char* cloudOutcomeName(CloudOutcome outcome);
 
+// What happens at the end of a flow besides its pop-ups.
+struct CloudFlowEnd {
+    std::function<void(CloudOutcome)> done;  // called last, with how the flow ended
+    bool quietWhenNoCloudSave = false;       // a load of an account without a save says nothing
+};
+
 class CloudFlow {
 public:
     enum class Direction { Save, Load };
@@ -55,7 +62,7 @@ public:
 
     // Starts a flow with its in-progress pop-up. The caller checks that none runs and that the
     // player is signed in.
-    void start(Direction direction);
+    void start(Direction direction, CloudFlowEnd then = {});
 
     bool running() const { return state_ == State::Opening || state_ == State::Reading || state_ == State::Committing; }
     State state() const { return state_; }
@@ -93,6 +100,7 @@ private:
     CloudOutcome outcome_ = CloudOutcome::None;
     std::size_t slot_ = 0;                  // the slot in hand
     int conflicts_ = 0;
+    CloudFlowEnd then_;
     std::vector<SlotCopy> local_;           // this installation's copy of each slot
     std::vector<SlotCopy> cloud_;           // the account's, as read
     std::vector<std::string> merged_;       // the union of both

@@ -22,6 +22,8 @@ void saveSettingsFile();           // SoundMgr::FileSettingSave
 void returnToMenu();               // ObjectMgr::GameMenuClick
 void refreshStarSummary();         // GameInfo2::SetTextStar
 bool reloadStageLists();           // BeadListMgr::FileBeadStageListLoad; false when not done
-void showRestoredOptions();        // SoundMgr::ShowStoredOptions: controls and music follow ClsData
+void showRestoredOptions();
+void askProgressOwner();           // the question: merge this progress into the account, or keep it apart
+void offerCloudLoad();             // the load question, for a fresh installation on an account with a save        // SoundMgr::ShowStoredOptions: controls and music follow ClsData
 
 }  // namespace services::gamecalls

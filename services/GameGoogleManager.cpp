@@ -126,6 +126,7 @@ void GameGoogleManager::onSignIn(bool success) {
         retryDelay_ = 0;
         cancelInvoke("SignInRetry");
         LoadScore();
+        checkProgressOwner();
     } else {
         ClsData::G_UserID = "Not UserID";
         GAuthented = false;

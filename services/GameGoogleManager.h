@@ -99,6 +99,17 @@ public:
     void LoadScoreEndlessScore();
     void ShowLeaderboardUI();
 
+    // ---- Whose progress this is (services::progressowner)
+    // The signed-in account as the data folder records it; "" while signed out.
+    std::string AccountKey() const;
+    // Signed in to the account the progress belongs to: only then are scores posted.
+    bool ProgressIsOurs() const;
+    // The answers to the question on progress of another account: merge it into the account
+    // signed in (a save, then a load of the merged copy), or keep it apart for its own account and
+    // play this account's progress (kept here from before, else loaded from its cloud save).
+    void MergeProgressIntoAccount();
+    void KeepProgressApart();
+
     // ---- Cloud save and load (the flow itself is services::CloudFlow)
     void SaveToCloudStart();
     void LoadFromCloudStart();
@@ -130,7 +141,11 @@ private:
     // Signs in unless signed in already; then runs after the sign-in, success or not.
     void signIn(std::function<void(bool success)> then);
     void scheduleSignInRetry();
-    void cloudStart(services::CloudFlow::Direction direction);
+    void cloudStart(services::CloudFlow::Direction direction, services::CloudFlowEnd then = {});
+    // After each sign-in: adopts a folder with no owner, offers a fresh one the account's save,
+    // and asks when the progress is another account's.
+    void checkProgressOwner();
+    void offerLoadWhenTheAccountHasASave();
     void onSignIn(bool success);
     void loadBoard(const std::string& boardId, std::int64_t& cache, const char* errorLabel);
     void reportStarCount(bool setS);
@@ -149,4 +164,5 @@ private:
     int interstitialRequests_ = 0;
     int bannerAttempts_ = 0;
     std::string lastVersionOffer_;
+    std::optional<std::string> progressOwner_;  // as read at the last sign-in; nullopt: unknown
 };

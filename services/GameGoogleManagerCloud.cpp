@@ -30,10 +30,10 @@ void GameGoogleManager::LoadFromCloudStart() { cloudStart(services::CloudFlow::D
 
 // Signed out after an outage, a press signs in first and then runs the flow, or says why it
 // cannot; signed out by the player, it signs in to nothing and says so.
-void GameGoogleManager::cloudStart(services::CloudFlow::Direction direction) {
+void GameGoogleManager::cloudStart(services::CloudFlow::Direction direction, services::CloudFlowEnd then) {
     if (Cloudflag()) return;
     if (CheckLogin()) {
-        cloud_->start(direction);
+        cloud_->start(direction, std::move(then));
         return;
     }
     if (SignedOutByPlayer()) {
@@ -42,11 +42,11 @@ void GameGoogleManager::cloudStart(services::CloudFlow::Direction direction) {
     }
     cloudAfterSignIn_ = direction;
     showWaiting(direction, true);
-    signIn([this, direction](bool success) {
+    signIn([this, direction, then = std::move(then)](bool success) mutable {
         cloudAfterSignIn_.reset();
         showWaiting(direction, false);
         if (success && CheckLogin())
-            cloud_->start(direction);
+            cloud_->start(direction, std::move(then));
         else
             showNotStarted(direction, services::signInProblemText(client->lastSignInFailure().problem));
     });

@@ -18,6 +18,8 @@ constexpr int kSuspectMultiple = 1500;
 
 void GameGoogleManager::ReportScore() {
     if (!ClsData::WriteLeaderBoardFlag) return;
+    // The progress of another account is never posted to this one.
+    if (!ProgressIsOurs()) return;
     ReportScoreBScore();
     ReportScoreBCount();
     ReportScoreEndlessScore();

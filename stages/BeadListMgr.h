@@ -70,6 +70,9 @@ public:
     void FileBeadStageListSave(int cstageidx);
     // Restores the progress of both sets from their files and rebuilds the totals.
     bool FileBeadStageListLoad();
+    // Every stage's progress back to a fresh installation's (only the first of each set open), the
+    // totals with it; the definitions stay. For a data folder whose progress was moved away.
+    static void ResetProgress();
     // Reads one file; false when it is missing or was not read whole. A line that cannot be read
     // is skipped and the lines after it are read; a file not read whole is kept aside (and what
     // was read written back) so no record in it is ever lost.

@@ -1,6 +1,7 @@
 // The stage-list files: one file per block of 500 stages, one cipher line per stage.
 #include <algorithm>
 #include <exception>
+#include <span>
 #include <stdexcept>
 
 #include "engine/AtomicFile.h"
@@ -39,6 +40,18 @@ void BeadListMgr::writeBlock(bool setS, int fileNumber, const std::string& label
     }
     // Written whole and renamed into place: a failed save leaves the previous file intact.
     savewriter::write(StageListFilePath(setS, fileNumber), content, label);
+}
+
+void BeadListMgr::ResetProgress() {
+    for (std::span<BeadListData1> table : {std::span<BeadListData1>(BeadListData::G_StageListS),
+                                           std::span<BeadListData1>(BeadListData::G_StageListB)})
+        for (std::size_t i = 0; i < table.size(); ++i) {
+            table[i].score = table[i].beadclearcount = table[i].starcnt = 0;
+            table[i].lockflag = i == 0;
+        }
+    ClsData::G_TotScore = ClsData::G_TotBeadClearCount = 0;
+    ClsData::G_CurrStarS = ClsData::G_CurrStarB = 0;
+    ClsData::G_LockStageS = ClsData::G_LockStageB = -1;
 }
 
 bool BeadListMgr::FileBeadStageListLoad() {

@@ -21,11 +21,13 @@ namespace {
 class CloudRoundTrip : public apptest::GameSceneFixture {
 protected:
     // Opens the side menu and answers the cloud question of `which` ("Save" or "Load") with yes,
-    // then waits for the flow to end.
-    void cloud(const std::string& which) {
-        click("MenuLeftHide");
-        run(1.0);
-        click("ShowData" + which);
+    // then waits for the flow to end. An offered question is answered as it stands.
+    void cloud(const std::string& which, bool offered = false) {
+        if (!offered) {
+            click("MenuLeftHide");
+            run(1.0);
+            click("ShowData" + which);
+        }
         ASSERT_TRUE(popupOpen("SprData" + which));
         click("DataCloud" + which + "OK");
         GameGoogleManager* online = GameGoogleManager::instance;
@@ -111,7 +113,8 @@ TEST_F(CloudRoundTrip, ProgressAndOptionsComeBackAfterTheDataFolderIsLost) {
     ClsData::G_Skin = 5;  // a local skin choice, not yet written
     ASSERT_TRUE(SoundMgr::instance->musicSource->isPlaying());
 
-    cloud("Load");
+    // A fresh installation on an account with a save is offered the load.
+    cloud("Load", true);
     EXPECT_FALSE(popupOpen("SprCloudLoadMsg"));
     EXPECT_EQ(ClsData::G_GameMode, 0);
     EXPECT_EQ(level(), 100);

@@ -181,6 +181,7 @@ TEST_F(CloudFlow, SaveThenLoadRestoresProgressAndOptionsAndRewritesTheFiles) {
 
 TEST_F(CloudFlow, SaveWithoutEndlessAndSettingsFilesWritesOnlyTheStageSlots) {
     startSignedIn();
+    const int openedBefore = account().stats().slotsOpened;  // the sign-in looks for a save to offer
     save();
     EXPECT_EQ(online_->CloudSaveData(), GameGoogleManager::kCloudAllDone);
     EXPECT_EQ(versionsOf(kSlotEndless), 0);
@@ -188,7 +189,7 @@ TEST_F(CloudFlow, SaveWithoutEndlessAndSettingsFilesWritesOnlyTheStageSlots) {
     EXPECT_EQ(slotText(kSlotStagesS), "000000000000000000001 ");
     EXPECT_EQ(versionsOf(kSlotStagesB), 1);
     // Every slot is read to merge into, also those this installation has nothing for.
-    EXPECT_EQ(account().stats().slotsOpened, 4);
+    EXPECT_EQ(account().stats().slotsOpened - openedBefore, 4);
 }
 
 TEST_F(CloudFlow, ASetWithNoStageReachedSendsNothingForItsSlot) {
@@ -464,6 +465,7 @@ TEST_F(CloudFlow, ASaveRecordsTheLargerOfTheAccountsAndThisInstallationsPlayTime
 TEST_F(CloudFlow, PressesWhileAFlowRunsDoNothing) {
     startSignedIn();
     writeProgress();
+    const int openedBefore = account().stats().slotsOpened;  // the sign-in looks for a save to offer
     online_->SaveToCloudStart();
     step();
     const int step = online_->CloudSaveData();
@@ -472,7 +474,7 @@ TEST_F(CloudFlow, PressesWhileAFlowRunsDoNothing) {
     EXPECT_EQ(online_->CloudSaveData(), step);
     finishFlow();
     EXPECT_EQ(online_->CloudSaveData(), GameGoogleManager::kCloudAllDone);
-    EXPECT_EQ(account().stats().slotsOpened, 4);
+    EXPECT_EQ(account().stats().slotsOpened - openedBefore, 4);
     EXPECT_EQ(account().stats().slotsRead, 4);
 }
 

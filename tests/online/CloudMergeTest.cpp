@@ -15,6 +15,7 @@
 #include "persist/Base64.h"
 #include "persist/StageListFile.h"
 #include "services/CloudPieces.h"
+#include "services/ProgressOwner.h"
 #include "stages/BeadListMgr.h"
 
 namespace {
@@ -166,6 +167,8 @@ public:
         for (const auto& [stage, best] : bestsS) everS_[stage] = std::max(everS_[stage], best);
     }
 
+    std::map<std::string, std::int64_t> board(const std::string& boardId);
+
     std::string annId_;
     Bests everS_, everB_;
     std::int64_t everEndless_ = 0;
@@ -246,6 +249,105 @@ const MergeCase kMergeCases[] = {
          EXPECT_EQ(t.online().cloudFlow().conflicts(), 1);  // refused once, read and merged again
      }},
 };
+
+// ---- Progress knows its account
+
+// The scores a board holds, by account.
+std::map<std::string, std::int64_t> CloudMerge::board(const std::string& boardId) {
+    std::optional<std::vector<services::LeaderboardEntry>> page;
+    online_->client->loadScores(boardId, [&](const auto& entries) { page = entries; });
+    EXPECT_TRUE(runUntil([&] { return page.has_value(); }));
+    std::map<std::string, std::int64_t> scores;
+    for (const services::LeaderboardEntry& entry : page.value_or(std::vector<services::LeaderboardEntry>{}))
+        scores[entry.userId] = entry.value;
+    return scores;
+}
+
+// An installation with an endless best of 3,928 on its own account signs in to Ann's, whose board
+// holds 566, without loading: nothing is posted to Ann's board, and the player is asked.
+TEST_F(CloudMerge, ProgressOfAnotherAccountIsNotPostedAndThePlayerIsAsked) {
+    enter("a");
+    earnEndless(566);
+    online_->ReportScore();
+    save();
+    ASSERT_TRUE(runUntil([&] { return board(online_->LeaderboardIdEndless)[annId_] == 566; }));
+
+    installation("x", "Xavier");
+    const std::string xavier = online_->client->localUserId();
+    giveThresholds();
+    ClsData::G_EndlessHCurrScore = 3928;
+    engine::writeFileAtomically(dataFile(endlessfile::kFileName),
+                                AesEncryptor::Encrypt(endlessfile::formatBest(3928)) + "\n");
+    online_->ReportScore();
+    ASSERT_TRUE(runUntil([&] { return board(online_->LeaderboardIdEndless)[xavier] == 3928; }));
+
+    ASSERT_EQ(accountCall(&ServerGameServices::signInWithPassword, kLogin, kPassword), "");
+    online_->AccountChanged();
+    EXPECT_TRUE(shown("SprProgressOwner"));
+    EXPECT_FALSE(online_->ProgressIsOurs());
+    online_->ReportScore();
+    step(30);
+    EXPECT_EQ(board(online_->LeaderboardIdEndless)[annId_], 566);
+
+    // Kept apart: Ann's progress is loaded here, Xavier's kept aside in the data folder.
+    online_->KeepProgressApart();
+    finishFlow();
+    EXPECT_TRUE(online_->ProgressIsOurs());
+    EXPECT_EQ(ClsData::G_EndlessHCurrScore, 566);
+    online_->ReportScore();
+    step(30);
+    EXPECT_EQ(board(online_->LeaderboardIdEndless)[annId_], 566);
+
+    // Signed out of Ann's, the next start is Xavier's own account again: the question comes up,
+    // nothing of Ann's is posted to Xavier, and keeping apart brings Xavier's progress back.
+    online_->SignOut();
+    installation("x", "Xavier");
+    ASSERT_EQ(online_->client->localUserId(), xavier);
+    EXPECT_TRUE(shown("SprProgressOwner"));
+    online_->KeepProgressApart();
+    finishFlow();
+    EXPECT_EQ(ClsData::G_EndlessHCurrScore, 3928);
+
+    // Merged: Ann's account then holds Xavier's best, and its board may show it.
+    ASSERT_EQ(accountCall(&ServerGameServices::signInWithPassword, kLogin, kPassword), "");
+    online_->AccountChanged();
+    ASSERT_TRUE(shown("SprProgressOwner"));
+    online_->MergeProgressIntoAccount();
+    ASSERT_TRUE(runUntil([&] { return online_->cloudFlow().outcome() == services::CloudOutcome::Loaded; }));
+    EXPECT_EQ(std::stoll(cloudText(kSlotEndless).substr(0, 12)), 3928);
+    online_->ReportScore();
+    ASSERT_TRUE(runUntil([&] { return board(online_->LeaderboardIdEndless)[annId_] == 3928; }));
+}
+
+// Stars earned on Ann's account, then signed out: the next start signs in to the device's own
+// account and posts none of Ann's 18 stars to it.
+TEST_F(CloudMerge, AfterSigningOutTheDeviceAccountGetsNoneOfThePreviousAccountsStars) {
+    enter("a");  // Ann's account exists
+    installation("i", "Ivy");
+    const std::string ivy = online_->client->localUserId();
+    ASSERT_EQ(accountCall(&ServerGameServices::signInWithPassword, kLogin, kPassword), "");
+    online_->AccountChanged();
+    EXPECT_FALSE(shown("SprProgressOwner"));  // nothing played here yet: no question
+    ASSERT_TRUE(online_->ProgressIsOurs());
+    giveThresholds();
+    for (int stage = 0; stage < 6; ++stage) earn(true, stage, 300);
+    ASSERT_TRUE(BeadListMgr::instance->FileBeadStageListLoad());
+    ClsData::G_TotStarS = 14400;
+    ASSERT_EQ(ClsData::G_CurrStarS, 18);
+    online_->ReportScore();
+    ASSERT_TRUE(runUntil([&] { return board(online_->LeaderboardIdS)[annId_] == 18; }));
+
+    online_->SignOut();
+    installation("i", "Ivy");
+    ASSERT_EQ(online_->client->localUserId(), ivy);
+    giveThresholds();
+    ASSERT_TRUE(BeadListMgr::instance->FileBeadStageListLoad());
+    ClsData::G_TotStarS = 14400;
+    EXPECT_TRUE(shown("SprProgressOwner"));
+    online_->ReportScore();
+    step(30);
+    EXPECT_EQ(board(online_->LeaderboardIdS).count(ivy), 0u);
+}
 
 INSTANTIATE_TEST_SUITE_P(TwoAndThreeInstallations, CloudMergeCases, testing::ValuesIn(kMergeCases),
                          [](const testing::TestParamInfo<MergeCase>& info) { return info.param.what; });
