@@ -169,6 +169,16 @@ public:
 
     std::map<std::string, std::int64_t> board(const std::string& boardId);
 
+    // The next start after a sign-out stays signed out; the player then signs in (the device's
+    // own account).
+    void signInAgainAfterStart(const std::string& folder, const std::string& playerName) {
+        installation(folder, playerName, false);
+        step(30);
+        ASSERT_FALSE(online_->GAuthented);
+        online_->SignInByPlayer();
+        ASSERT_TRUE(runUntil([&] { return online_->GAuthented; }));
+    }
+
     std::string annId_;
     Bests everS_, everB_;
     std::int64_t everEndless_ = 0;
@@ -298,10 +308,10 @@ TEST_F(CloudMerge, ProgressOfAnotherAccountIsNotPostedAndThePlayerIsAsked) {
     step(30);
     EXPECT_EQ(board(online_->LeaderboardIdEndless)[annId_], 566);
 
-    // Signed out of Ann's, the next start is Xavier's own account again: the question comes up,
-    // nothing of Ann's is posted to Xavier, and keeping apart brings Xavier's progress back.
+    // Signed out of Ann's, the player signs in again, to Xavier's own account: the question comes
+    // up, nothing of Ann's is posted to Xavier, and keeping apart brings Xavier's progress back.
     online_->SignOut();
-    installation("x", "Xavier");
+    signInAgainAfterStart("x", "Xavier");
     ASSERT_EQ(online_->client->localUserId(), xavier);
     EXPECT_TRUE(shown("SprProgressOwner"));
     online_->KeepProgressApart();
@@ -319,8 +329,8 @@ TEST_F(CloudMerge, ProgressOfAnotherAccountIsNotPostedAndThePlayerIsAsked) {
     ASSERT_TRUE(runUntil([&] { return board(online_->LeaderboardIdEndless)[annId_] == 3928; }));
 }
 
-// Stars earned on Ann's account, then signed out: the next start signs in to the device's own
-// account and posts none of Ann's 18 stars to it.
+// Stars earned on Ann's account, then signed out: a later sign-in, to the device's own account,
+// posts none of Ann's 18 stars to it.
 TEST_F(CloudMerge, AfterSigningOutTheDeviceAccountGetsNoneOfThePreviousAccountsStars) {
     enter("a");  // Ann's account exists
     installation("i", "Ivy");
@@ -338,7 +348,7 @@ TEST_F(CloudMerge, AfterSigningOutTheDeviceAccountGetsNoneOfThePreviousAccountsS
     ASSERT_TRUE(runUntil([&] { return board(online_->LeaderboardIdS)[annId_] == 18; }));
 
     online_->SignOut();
-    installation("i", "Ivy");
+    signInAgainAfterStart("i", "Ivy");
     ASSERT_EQ(online_->client->localUserId(), ivy);
     giveThresholds();
     ASSERT_TRUE(BeadListMgr::instance->FileBeadStageListLoad());
