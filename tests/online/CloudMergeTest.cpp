@@ -293,6 +293,8 @@ TEST_F(CloudMerge, ProgressOfAnotherAccountIsNotPostedAndThePlayerIsAsked) {
 
     ASSERT_EQ(accountCall(&ServerGameServices::signInWithPassword, kLogin, kPassword), "");
     online_->AccountChanged();
+    // The sign-in loads the board's 566 for Ann, so a refresh would offer 3,928.
+    ASSERT_TRUE(runUntil([] { return ClsData::G_LB_EScore == 566; }));
     EXPECT_TRUE(shown("SprProgressOwner"));
     EXPECT_FALSE(online_->ProgressIsOurs());
     online_->ReportScore();
