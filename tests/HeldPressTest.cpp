@@ -104,10 +104,10 @@ public:
 
 struct ResetCase {
     const char* name;
-    std::function<void(HeldPress&)> play;  // a game with moves made, its last a group
-    // Presses, resets the board under the press and lets the new board settle; returns the point
-    // the pointer is held at.
-    std::function<engine::Vec2(HeldPress&)> holdAcrossReset;
+    std::function<void(HeldPress&)> play;   // a game with moves made, its last a group
+    std::function<void(HeldPress&)> reset;  // resets the board (the new board settles after it)
+    // The press lands in the wait before the new start rather than on a group before the reset.
+    bool pressInTheWait = false;
 };
 
 void PrintTo(const ResetCase& c, std::ostream* os) { *os << c.name; }
@@ -117,7 +117,15 @@ class PressAcrossReset : public HeldPress, public testing::WithParamInterface<Re
 TEST_P(PressAcrossReset, ItsReleaseRecordsNoMoveAndTheNextUndoTakesNothingAway) {
     const ResetCase& c = GetParam();
     c.play(*this);
-    const engine::Vec2 at = c.holdAcrossReset(*this);
+    engine::Vec2 at{};
+    if (c.pressInTheWait) {
+        c.reset(*this);
+        at = hold(0, 0);
+    } else {
+        at = holdAGroup();
+        c.reset(*this);
+    }
+    run(0.5);
     ASSERT_TRUE(scene->pointerHeld()) << "the press reached a piece";
     ASSERT_TRUE(BeadMgr::instance->acceptsPlayerInput()) << "the new board is in play";
     const Record reset = record();
@@ -135,55 +143,17 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // The minimal script of the fault: the press lands in the wait before the start and is
         // held past it; the group search of the last move is what the release would remove.
-        ResetCase{"RestartStartFiresUnderAPressMadeInItsWait",
-                  [](HeldPress& t) { t.endless(), t.playGroups(3); },
-                  [](HeldPress& t) {
-                      t.click("GameRestartClick");
-                      const engine::Vec2 at = t.hold(0, 0);
-                      t.run(0.5);
-                      return at;
-                  }},
-        ResetCase{"RestartKeyUnderAHighlightedGroup",
-                  [](HeldPress& t) { t.startStage(1, 0); },
-                  [](HeldPress& t) {
-                      const engine::Vec2 at = t.hold(0, 0);
-                      t.key("R");
-                      t.run(0.5);
-                      return at;
-                  }},
-        ResetCase{"UndoKey",
-                  [](HeldPress& t) { t.startStage(1, 0), t.bead(0, 0); },
-                  [](HeldPress& t) {
-                      const engine::Vec2 at = t.hold(0, 0);
-                      t.key("U");
-                      t.run(0.3);
-                      return at;
-                  }},
-        ResetCase{"CtrlZ",
-                  [](HeldPress& t) { t.startStage(1, 1), t.bead(0, 0); },  // stage 2: 18 points left
-                  [](HeldPress& t) {
-                      const engine::Vec2 at = t.hold(0, 0);
-                      t.key("ctrl+z");
-                      t.run(0.3);
-                      return at;
-                  }},
-        ResetCase{"BackAndEndlessAgain",
-                  [](HeldPress& t) { t.endless(), t.playGroups(2); },
-                  [](HeldPress& t) {
-                      const engine::Vec2 at = t.holdAGroup();
-                      t.back();
-                      t.endless();
-                      return at;
-                  }},
-        ResetCase{"ListKeyAndAStageButton",
-                  [](HeldPress& t) { t.startStage(1, 1); },
-                  [](HeldPress& t) {
-                      const engine::Vec2 at = t.hold(0, 1);
-                      t.key("L");
-                      t.click("List000000");
-                      t.run(0.5);
-                      return at;
-                  }}),
+        ResetCase{"RestartStartFiresUnderAPressMadeInItsWait", [](HeldPress& t) { t.endless(), t.playGroups(3); },
+                  [](HeldPress& t) { t.click("GameRestartClick"); }, true},
+        ResetCase{"RestartKeyUnderAHighlightedGroup", [](HeldPress& t) { t.startStage(1, 0); },
+                  [](HeldPress& t) { t.key("R"); }},
+        ResetCase{"UndoKey", [](HeldPress& t) { t.startStage(1, 0), t.bead(0, 0); }, [](HeldPress& t) { t.key("U"); }},
+        ResetCase{"CtrlZ", [](HeldPress& t) { t.startStage(1, 1), t.bead(0, 0); },  // stage 2: 18 points left
+                  [](HeldPress& t) { t.key("ctrl+z"); }},
+        ResetCase{"BackAndEndlessAgain", [](HeldPress& t) { t.endless(), t.playGroups(2); },
+                  [](HeldPress& t) { t.back(), t.endless(); }},
+        ResetCase{"ListKeyAndAStageButton", [](HeldPress& t) { t.startStage(1, 1); },
+                  [](HeldPress& t) { t.key("L"), t.click("List000000"); }}),
     [](const testing::TestParamInfo<ResetCase>& info) { return std::string(info.param.name); });
 
 // ---- One press at a time
