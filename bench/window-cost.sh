@@ -114,7 +114,8 @@ run_case() {
 # run_floor PATH MODE DRIVER: the plain program on this display.
 run_floor() {
     local path=$1 mode=$2 driver=$3
-    env DISPLAY="$display" SDL_RENDER_DRIVER="$driver" "$floor" "$mode" >/dev/null 2>"$work/floor.err" &
+    # As the game does, the software renderer draws into the window itself, not through OpenGL.
+    env DISPLAY="$display" SDL_RENDER_DRIVER="$driver" SDL_FRAMEBUFFER_ACCELERATION=0 "$floor" "$mode" >/dev/null 2>"$work/floor.err" &
     game_pid=$!
     sleep 1
     measure "floor" "$game_pid"

@@ -91,6 +91,35 @@ std::string openGlRendererName(SDL_Renderer* renderer) {
     return name != nullptr ? reinterpret_cast<const char*>(name) : "";
 }
 
+// Whether an X display offers a GPU's direct rendering (DRI2 or DRI3, or NVIDIA's own GLX). Without
+// it (Xvfb, a remote display) OpenGL there can only rasterise on the CPU, and merely trying it
+// loads a rasteriser with a thread per core that stays for the life of the process. Xlib is
+// looked up at run time, as SDL itself does; not knowing counts as offering it.
+bool xDisplayOffersGpu() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || std::string(driver) != "x11") return true;
+    void* xlib = SDL_LoadObject("libX11.so.6");
+    if (xlib == nullptr) return true;
+    using Open = void* (*)(const char*);
+    using Query = int (*)(void*, const char*, int*, int*, int*);
+    using Close = int (*)(void*);
+    const auto open = reinterpret_cast<Open>(SDL_LoadFunction(xlib, "XOpenDisplay"));
+    const auto query = reinterpret_cast<Query>(SDL_LoadFunction(xlib, "XQueryExtension"));
+    const auto close = reinterpret_cast<Close>(SDL_LoadFunction(xlib, "XCloseDisplay"));
+    bool offers = true;
+    if (open != nullptr && query != nullptr && close != nullptr) {
+        if (void* display = open(nullptr); display != nullptr) {
+            int opcode = 0, event = 0, error = 0;
+            offers = false;
+            for (const char* extension : {"DRI3", "DRI2", "NV-GLX"})
+                if (query(display, extension, &opcode, &event, &error) != 0) offers = true;
+            close(display);
+        }
+    }
+    SDL_UnloadObject(xlib);
+    return offers;
+}
+
 // Mesa's and others' drivers that rasterise on the CPU: SDL's own software renderer draws the
 // same frames there with less work (no texture uploads, no whole-window copies).
 bool drawsOnTheCpu(const std::string& glRenderer) {
@@ -204,24 +233,30 @@ bool SdlApp::openWindow(const WindowSettings& settings) {
     // Controllers already plugged in arrive as device-added events, as later ones do.
     controllersReady_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     if (!controllersReady_) consoleLog(std::string("lumen: no game controllers: ") + SDL_GetError());
-    // A GPU paces presents with the display where it can; the loop keeps its own 1/60 s otherwise.
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     // A renderer asked for by name (SDL_RENDER_DRIVER) is kept whatever draws behind it.
-    if (const std::string gl = renderer_ != nullptr ? openGlRendererName(renderer_) : "";
-        drawsOnTheCpu(gl) && !environmentSet("SDL_RENDER_DRIVER")) {
-        consoleLog("lumen: OpenGL here draws on the CPU (" + gl +
-                   "); drawing with the software renderer, which is cheaper there (SDL_RENDER_DRIVER=opengl keeps OpenGL)");
-        SDL_DestroyRenderer(renderer_);
-        renderer_ = nullptr;
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    const bool rendererChosen = environmentSet("SDL_RENDER_DRIVER");
+    std::string softwareBecause;
+    if (!rendererChosen && !xDisplayOffersGpu()) {
+        softwareBecause = "this display offers no direct rendering (DRI), so OpenGL would draw on the CPU";
+    } else {
+        // A GPU paces presents with the display where it can; the loop keeps its own 1/60 s otherwise.
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+        if (renderer_ == nullptr) softwareBecause = "no accelerated renderer here";
+        if (const std::string gl = renderer_ != nullptr ? openGlRendererName(renderer_) : "";
+            drawsOnTheCpu(gl) && !rendererChosen) {
+            softwareBecause = "OpenGL here draws on the CPU (" + gl + ")";
+            SDL_DestroyRenderer(renderer_);
+            renderer_ = nullptr;
+        }
     }
     if (renderer_ == nullptr) {
-        // No GPU (a server, a virtual display without GL): draw on the CPU into the window.
+        // No GPU (a server, a virtual display): draw on the CPU straight into the window.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-        if (renderer_ != nullptr) consoleLog("lumen: no accelerated renderer here; drawing with the software renderer");
+        if (renderer_ != nullptr)
+            consoleLog("lumen: " + softwareBecause +
+                       "; drawing with SDL's software renderer (SDL_RENDER_DRIVER=opengl asks for OpenGL)");
     }
     if (renderer_ == nullptr) {
         std::cerr << "lumen: cannot draw into the window: " << SDL_GetError() << '\n';
