@@ -10,7 +10,7 @@
 #include <sstream>
 #include <thread>
 
-#include "GameSceneFixture.h"
+#include "OnlineSceneFixture.h"
 #include "ServerHarness.h"
 #include "app/AccountPanel.h"
 #include "app/LeaderboardPanel.h"
@@ -23,60 +23,21 @@
 
 namespace {
 
-class AccountScreen : public apptest::GameSceneFixture {
+class AccountScreen : public onlinetest::OnlineScene {
 protected:
     void SetUp() override {
-        GameSceneFixture::SetUp();
-        BuildConfig config = BuildConfig::current();
-        config.servicesBackend = "server";
-        config.serverUrl = "http://127.0.0.1:" + std::to_string(harness_.server().port());
-        BuildConfig::setCurrent(config);
+        OnlineScene::SetUp();
+        useServerAt(harness_.server().port());
     }
 
-    // The game started on its own data folder, as a player named playerName, and signed in.
-    void installation(const std::string& folder, const std::string& playerName, bool signsIn = true) {
-        scene.reset();
-        ClsData::reset();
-        AesEncryptor::resetForTests();
-        BuildConfig config = BuildConfig::current();
-        config.playerName = playerName;
-        BuildConfig::setCurrent(config);
-        engine::PlatformInfo info;
-        info.persistentDataPath = (root() / folder).string();
-        info.dataPath = (root() / "install").string();
-        scene = std::make_unique<engine::Scene>(info);
-        app::buildGameScene(*scene);
-        scene->begin();
-        if (signsIn) {
-            ASSERT_TRUE(runUntil([] { return GameGoogleManager::instance->GAuthented; }));
-        }
-        toMenu();
-    }
     std::string identityFile(const std::string& folder) const {
         return (root() / folder / services::DeviceIdentity::kFileName).string();
-    }
-
-    // Steps frames until pred holds; the server answers in real time, so this waits up to 20 s.
-    bool runUntil(const std::function<bool()>& pred) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() >= deadline) return false;
-            step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
     }
 
     AccountPanel& panel() { return *AccountPanel::instance; }
     services::ServerGameServices& server() { return *GameGoogleManager::instance->serverClient(); }
     std::string userId() { return GameGoogleManager::instance->client->localUserId(); }
 
-    void openAccountScreen() {
-        click("MenuLeftHide");
-        run(1.5);  // the side menu slides out
-        click("BtnAccount");
-        ASSERT_TRUE(panel().isShowing());
-    }
     // Types into a field the way a script does: a click on it, then the runner's `type`.
     void typeInto(const std::string& field, const std::string& text) {
         (panel().*(field == "AccountName" ? &AccountPanel::FieldName : &AccountPanel::FieldPassword))->setText("");

@@ -14,7 +14,7 @@
 #include <sstream>
 #include <thread>
 
-#include "GameSceneFixture.h"
+#include "OnlineSceneFixture.h"
 #include "ServerHarness.h"
 #include "app/AccountPanel.h"
 #include "app/LeaderboardPanel.h"
@@ -56,45 +56,8 @@ private:
     int port_ = 0;
 };
 
-class OnlineState : public apptest::GameSceneFixture {
+class OnlineState : public onlinetest::OnlineScene {
 protected:
-    void useServerAt(int port, int timeoutMs = 5000) {
-        BuildConfig config = BuildConfig::current();
-        config.servicesBackend = "server";
-        config.serverUrl = "http://127.0.0.1:" + std::to_string(port);
-        config.serverTimeoutMs = timeoutMs;
-        BuildConfig::setCurrent(config);
-    }
-
-    void installation(const std::string& folder, const std::string& playerName, bool signsIn = true) {
-        scene.reset();
-        ClsData::reset();
-        AesEncryptor::resetForTests();
-        BuildConfig config = BuildConfig::current();
-        config.playerName = playerName;
-        BuildConfig::setCurrent(config);
-        engine::PlatformInfo info;
-        info.persistentDataPath = (root() / folder).string();
-        info.dataPath = (root() / "install").string();
-        scene = std::make_unique<engine::Scene>(info);
-        app::buildGameScene(*scene);
-        scene->begin();
-        if (signsIn) {
-            ASSERT_TRUE(runUntil([] { return GameGoogleManager::instance->GAuthented; }));
-        }
-        toMenu();
-    }
-
-    bool runUntil(const std::function<bool()>& pred, std::chrono::seconds limit = std::chrono::seconds(20)) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() >= deadline) return false;
-            step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
-
     GameGoogleManager& online() { return *GameGoogleManager::instance; }
     services::ServerGameServices& server() { return *online().serverClient(); }
     std::string header() {
@@ -111,12 +74,6 @@ protected:
         frame.writePng(std::string(folder) + "/" + name + ".png");
     }
 
-    void openAccountScreen() {
-        click("MenuLeftHide");
-        run(1.5);
-        click("BtnAccount");
-        ASSERT_TRUE(AccountPanel::instance->isShowing());
-    }
     std::string submit(const std::string& button, const std::string& name, const std::string& password) {
         AccountPanel& panel = *AccountPanel::instance;
         panel.FieldName->setText(name);
