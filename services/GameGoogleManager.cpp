@@ -119,6 +119,11 @@ void GameGoogleManager::signIn(std::function<void(bool)> then) {
 // Every sign-in completes here, whoever started it: the name, the flag and the leaderboard caches.
 void GameGoogleManager::onSignIn(bool success) {
     signingIn_ = false;
+    if (success && SignedOutByPlayer() && client) {
+        // An attempt that was on its way when the player signed out: the sign-out stands.
+        client->signOut();
+        success = false;
+    }
     if (success) {
         ClsData::G_UserID = client->localUserName();
         GAuthented = true;

@@ -12,6 +12,7 @@
 #include "LocalHttpServer.h"
 #include "ParamNames.h"
 #include "ServicesFixture.h"
+#include "services/SignInChoice.h"
 
 namespace {
 
@@ -40,6 +41,61 @@ TEST_F(SignIn, AFailedSignInShowsNotUserIDAndALaterOneTheNameWithTheCaches) {
     ASSERT_TRUE(runUntil([this] { return online_->GAuthented; }));
     EXPECT_EQ(ClsData::G_UserID, "Tester");
     ASSERT_TRUE(runUntil([] { return ClsData::G_LB_BCount == 321; }));
+}
+
+// A failed sign-in is tried again by itself, after 2, 4, 8, ... seconds of game time, until one
+// succeeds; then no attempt is due.
+TEST_F(SignIn, AFailedSignInIsTriedAgainWithGrowingWaitsUntilItSucceeds) {
+    ServiceFaults::setAlways(ServiceFault::SignIn, true);
+    scene_->begin();
+    // The frames between one attempt and the next.
+    std::vector<int> gaps;
+    int attempts = account().stats().authenticateCalls, since = 0;
+    while (gaps.size() < 4 && since < 40 * 60) {
+        step();
+        ++since;
+        if (account().stats().authenticateCalls == attempts) continue;
+        attempts = account().stats().authenticateCalls;
+        gaps.push_back(since);
+        since = 0;
+    }
+    ASSERT_EQ(gaps.size(), 4u);
+    const int expected[] = {2 * 60, 4 * 60, 8 * 60, 16 * 60};
+    for (std::size_t k = 0; k < gaps.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_NEAR(gaps[k], expected[k], 2);  // and the frame its failure takes to land
+    }
+    ServiceFaults::setAlways(ServiceFault::SignIn, false);
+    step(32 * 60 + 4);
+    EXPECT_TRUE(online_->GAuthented);
+    EXPECT_EQ(ClsData::G_UserID, "Tester");
+    EXPECT_EQ(online_->SignInRetryDelay(), 0.0);
+    const int calls = account().stats().authenticateCalls;
+    step(120 * 60);
+    EXPECT_EQ(account().stats().authenticateCalls, calls);
+}
+
+// The player's sign-out stands against a sign-in already on its way, and is kept in the data
+// folder; a choice file that is not ours is logged and read as no sign-out.
+TEST_F(SignIn, ASignOutStandsAgainstASignInOnItsWayAndIsKept) {
+    scene_->begin();  // the start-up sign-in is asked for, its answer still to come
+    online_->SignOut();
+    step(3 * 60);
+    EXPECT_FALSE(online_->GAuthented);
+    EXPECT_FALSE(online_->CheckLogin());
+    EXPECT_EQ(online_->SignInRetryDelay(), 0.0) << "nothing signs in again by itself";
+    const std::string choice = (home_ / "user" / services::SignInChoice::kFileName).string();
+    EXPECT_EQ(engine::readWholeFile(choice), "signed-out\n");
+
+    online_->SignInByPlayer();
+    ASSERT_TRUE(runUntil([this] { return online_->GAuthented; }));
+    EXPECT_EQ(engine::readWholeFile(choice), "signed-in\n");
+
+    engine::writeFileAtomically(choice, "maybe\n");
+    const services::SignInChoice reread((home_ / "user").string());
+    EXPECT_FALSE(reread.signedOut());
+    const std::string log = engine::readWholeFile(ClsData::G_RootPAthpersistentDataPath + "/ErrorLog.log");
+    EXPECT_NE(log.find("SignInChoice::read error=unknown choice \"maybe\""), std::string::npos) << log;
 }
 
 TEST_F(SignIn, SignInWhileSignedInAsksNothing) {
