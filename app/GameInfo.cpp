@@ -50,6 +50,7 @@ void GameInfo::EscMode() {
     // so one ordinary press cannot run from a stage past its list to the menu.
     if (!scene().input().backKeyPressed() || ESCFlag) return;
     ESCFlag = true;
+    ++backSteps_;
     try {
         escStep();
     } catch (const std::exception&) {

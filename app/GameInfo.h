@@ -43,6 +43,8 @@ public:
 
     // One back-key step, in the frame of a new press of the key.
     void EscMode();
+    // The back steps taken since the scene began (each press of the back key should take one).
+    long long backSteps() const { return backSteps_; }
     engine::Routine IfnoCheck();
     void SetText();
     void CalSaveTime();
@@ -52,5 +54,6 @@ public:
 
 private:
     void escStep();
+    long long backSteps_ = 0;
     services::LeaderboardPanel* leaderboardPanel() const;  // the leaderboard screen, once built
 };

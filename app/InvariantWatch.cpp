@@ -4,6 +4,7 @@
 #include <iostream>
 #include <string>
 
+#include "app/GameInfo.h"
 #include "app/ObjectMgr.h"
 #include "app/PopUPMgr.h"
 #include "app/SoundMgr.h"
@@ -25,7 +26,9 @@ bool inPlace(const engine::SceneObject* o) {
 void InvariantWatch::awake() {
     if (!everyFrame_) return;
     scene().setFrameEndHook(this, [this] {
-        const Violations found = checkNow();
+        Violations found = checkNow();
+        checkQuestions(found);
+        checkBackSteps(found);
         if (found.empty() || suspended_ > 0) return;
         if (handler_) {
             handler_(found);
@@ -81,4 +84,42 @@ void InvariantWatch::checkScreens(Violations& out) const {
     if (const PopUPMgr* popups = PopUPMgr::instance;
         popups != nullptr && popups->SprPlayEnd != nullptr && popups->SprPlayEnd->activeInHierarchy() && !inPlace(panels->PanPlay))
         out.push_back({"end-card-over-play", "the end-of-play card is open with the play panel out of view"});
+}
+
+// A question answers for the screen it was asked on: when that screen changes under it, the
+// answer would act on another one (a back key that left the question open did this).
+void InvariantWatch::checkQuestions(Violations& out) {
+    const PopUPMgr* popups = PopUPMgr::instance;
+    if (popups == nullptr) return;
+    const std::array<const engine::SceneObject*, kQuestions> questions{
+        popups->SprDataSave,     popups->SprDataLoad,     popups->PanSkinSelect,
+        popups->SprGameQuit,     popups->SprCloudSaveMsg, popups->SprCloudLoadMsg};
+    for (std::size_t i = 0; i < kQuestions; ++i) {
+        const engine::SceneObject* q = questions[i];
+        if (q == nullptr || !q->activeInHierarchy()) {
+            askedOnLevel_[i] = -1;
+        } else if (askedOnLevel_[i] < 0) {
+            askedOnLevel_[i] = ClsData::G_MenuLevel;
+        } else if (askedOnLevel_[i] != ClsData::G_MenuLevel) {
+            out.push_back({"question-over-its-screen", q->name() + " asked at menu level " + std::to_string(askedOnLevel_[i]) +
+                                                           " is still open at menu level " + std::to_string(ClsData::G_MenuLevel)});
+            askedOnLevel_[i] = ClsData::G_MenuLevel;  // told once
+        }
+    }
+}
+
+// However long the back key is held, one press is one step back.
+void InvariantWatch::checkBackSteps(Violations& out) {
+    const GameInfo* info = scene().root().getComponentInChildren<GameInfo>();
+    if (info == nullptr) return;
+    const long long steps = info->backSteps();
+    if (!scene().input().backKeyHeld()) {
+        backStepsBeforePress_ = steps;
+        return;
+    }
+    if (steps - backStepsBeforePress_ > 1) {
+        out.push_back({"one-back-step-per-press", "one press of the back key took " +
+                                                      std::to_string(steps - backStepsBeforePress_) + " back steps"});
+        backStepsBeforePress_ = steps - 1;  // told once a step
+    }
 }

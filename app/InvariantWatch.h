@@ -1,8 +1,10 @@
 #pragma once
 // Checks the game's invariants: the board's (game/BoardInvariants), the stage records'
 // (stages/StageInvariants) and the screens' (the sound button agrees with its option, one of the
-// menu, list and play panels in view, the end card only over play). After every frame when the
+// menu, list and play panels in view, the end card only over play, a question stays over the
+// screen it was asked on, one back step per press of the back key). After every frame when the
 // build asks for it (LUMEN_CHECK_INVARIANTS) or a tool switches it on, and on demand (`check`).
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -37,6 +39,14 @@ public:
 
 private:
     void checkScreens(Violations& out) const;
+    // These two remember the previous frames: they run after frames only, never for `check`.
+    void checkQuestions(Violations& out);
+    void checkBackSteps(Violations& out);
+
+    // The menu level each question pop-up was opened on (-1: closed).
+    static constexpr std::size_t kQuestions = 6;
+    std::array<int, kQuestions> askedOnLevel_{-1, -1, -1, -1, -1, -1};
+    long long backStepsBeforePress_ = 0;  // the back steps taken before the back key went down
 
     boardcheck::BoardWatch board_;
 #ifdef LUMEN_CHECK_INVARIANTS

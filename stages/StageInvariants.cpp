@@ -11,7 +11,8 @@ namespace {
 void checkSet(const StageSet& set, const char* name, std::vector<boardcheck::Violation>& out) {
     long long stars = 0;
     bool reported = false;
-    for (int i = 0; i < set.size(); ++i) {
+    const int stages = set.size();
+    for (int i = 0; i < stages; ++i) {
         const int count = set.table[static_cast<size_t>(i)].starcnt;
         if ((count < 0 || count > 3) && !reported) {
             out.push_back({"stars-in-range", "stage " + std::to_string(i) + " of set " + name + " has " +

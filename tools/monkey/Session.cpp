@@ -3,6 +3,8 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "engine/Widgets.h"
 #include "game/BeadMgr.h"
 #include "persist/BuildConfig.h"
+#include "services/ServiceFaults.h"
 
 namespace monkey {
 
@@ -22,12 +25,6 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
 constexpr float kHalfWidth = 360, kHalfHeight = 640;
-
-std::string tapLine(engine::Vec2 p, const std::string& note) {
-    char text[64];
-    std::snprintf(text, sizeof text, "tap %.2f %.2f", static_cast<double>(p.x), static_cast<double>(p.y));
-    return note.empty() ? std::string(text) : std::string(text) + "  # " + note;
-}
 
 bool takesTaps(const engine::Widget& w) {
     if (const auto* b = dynamic_cast<const engine::Button*>(&w)) return b->interactable;
@@ -38,16 +35,20 @@ bool takesTaps(const engine::Widget& w) {
 
 }  // namespace
 
-Session::Session(const std::string& installed, unsigned long long seed) {
+Session::Session(const std::string& installed, unsigned long long seed, std::set<std::string> ignored)
+    : ignored_(std::move(ignored)) {
     char folder[] = "/tmp/lumen-monkey-XXXXXX";
     if (mkdtemp(folder) == nullptr) throw std::runtime_error("cannot make a data folder");
     dataDir_ = folder;
     engine::setConsoleSink([](const std::string&) {});
     BuildConfig::setCurrent(BuildConfig::load(BuildConfig::defaultPath(installed)));
     InvariantWatch::setCheckEveryFrame(true);
-    InvariantWatch::setHandler([this](const InvariantWatch::Violations& found) {
+    InvariantWatch::setHandler([this](const InvariantWatch::Violations& all) {
         if (fault_) return;
-        fault_ = Fault{found.front().invariant, InvariantWatch::describe(found)};
+        InvariantWatch::Violations found;
+        for (const auto& v : all)
+            if (ignored_.count(v.invariant) == 0) found.push_back(v);
+        if (!found.empty()) fault_ = Fault{found.front().invariant, InvariantWatch::describe(found)};
     });
 
     engine::PlatformInfo info;
@@ -80,40 +81,146 @@ std::string Session::run(const std::string& line) {
 bool Session::quit() const { return scene_->platform().quitRequested() || runner_->finished(); }
 long long Session::frames() const { return scene_->clock().frame(); }
 
-std::string Session::nextAction(std::mt19937_64& rng) {
-    const int pick = std::uniform_int_distribution<int>(0, 99)(rng);
-    if (pick < 40) return tapOnButton(rng);
-    if (pick < 70) return tapOnBead(rng);
-    if (pick < 80) {
-        std::uniform_real_distribution<float> x(-kHalfWidth, kHalfWidth), y(-kHalfHeight, kHalfHeight);
-        return tapLine({x(rng), y(rng)}, "");
-    }
-    if (pick < 87) return "back " + std::to_string(std::uniform_int_distribution<int>(1, 3)(rng));
-    char text[32];
-    std::snprintf(text, sizeof text, "wait %.2f", std::uniform_int_distribution<int>(0, 60)(rng) / 100.0);
-    return text;
+namespace {
+
+int uniform(std::mt19937_64& rng, int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); }
+
+template <class T, std::size_t N>
+const T& oneOf(std::mt19937_64& rng, const std::array<T, N>& choices) {
+    return choices[static_cast<std::size_t>(uniform(rng, 0, static_cast<int>(N) - 1))];
 }
 
-// A tap at the centre of a button, toggle or drop-down that a finger reaches there.
-std::string Session::tapOnButton(std::mt19937_64& rng) {
-    std::vector<engine::Widget*> reachable;
+std::string pointerLine(const char* command, engine::Vec2 p, const std::string& note) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%s %.2f %.2f", command, static_cast<double>(p.x), static_cast<double>(p.y));
+    return note.empty() ? std::string(text) : std::string(text) + "  # " + note;
+}
+
+// A hand held still: nothing for 0 frames, else `frames N`.
+void holdFor(std::vector<std::string>& lines, int frames) {
+    if (frames > 0) lines.push_back("frames " + std::to_string(frames));
+}
+
+// The game's shortcuts, the keys that move and press the focus, the back keys, and a few it ignores.
+constexpr std::array<const char*, 22> kKeys{"Left", "Right",  "Up",        "Down",       "Return", "Space",
+                                            "U",    "ctrl+z", "R",         "N",          "L",      "M",
+                                            "F11",  "Escape", "Backspace", "alt+return", "Tab",    "kp_enter",
+                                            "ctrl+u", "shift+r", "Home",    "7"};
+constexpr std::array<const char*, 6> kPadButtons{"a", "b", "dpup", "dpdown", "dpleft", "dpright"};
+// What resets the board under a held press, or might.
+constexpr std::array<const char*, 9> kResets{"key U",  "key ctrl+z", "key R", "key L",  "key N",
+                                             "back 1", "back 4",     "pad a", "key Return"};
+constexpr std::array<const char*, 6> kTexts{"ann", "\"Bob Two\"", "\xe5\x90\x8d\xe5\x89\x8d", "a", "\"\"",
+                                            "a_rather_long_player_name_0123456789"};
+
+}  // namespace
+
+std::vector<std::string> Session::nextAction(std::mt19937_64& rng) {
+    const int pick = uniform(rng, 0, 99);
+    if (pick < 22) {
+        const Target t = buttonTarget(rng).value_or(pressTarget(rng));
+        return {pointerLine("tap", t.at, t.note)};
+    }
+    if (pick < 42) return heldPress(rng);
+    if (pick < 47) return doublePress(rng);
+    if (pick < 52) return pressOverReset(rng);
+    if (pick < 57) {
+        const Target t = anyTarget(rng);
+        return {pointerLine("tap", t.at, t.note)};
+    }
+    if (pick < 65) return {"back " + std::to_string(uniform(rng, 1, 12))};
+    if (pick < 78) return {std::string("key ") + oneOf(rng, kKeys)};
+    if (pick < 85) return {std::string("pad ") + oneOf(rng, kPadButtons)};
+    if (pick < 87) {
+        const std::vector<std::string> names = services::ServiceFaults::allNames();
+        const std::string name = names[static_cast<std::size_t>(uniform(rng, 0, static_cast<int>(names.size()) - 1))];
+        switch (uniform(rng, 0, 5)) {
+            case 0: return {"fail clear"};
+            case 1: return {"fail " + name + " always"};
+            case 2: return {"fail " + name + " " + std::to_string(uniform(rng, 1, 3))};
+            default: return {"fail " + name};
+        }
+    }
+    if (pick < 89 && engine::TextField::focusedField() != nullptr) return {std::string("type ") + oneOf(rng, kTexts)};
+    char text[32];
+    std::snprintf(text, sizeof text, "wait %.2f", uniform(rng, 0, 60) / 100.0);
+    return {text};
+}
+
+// Press, hold 0 to 40 frames, release: where it was pressed, or after sliding elsewhere (a drag,
+// most often from one bead to another).
+std::vector<std::string> Session::heldPress(std::mt19937_64& rng) {
+    const Target from = pressTarget(rng);
+    std::vector<std::string> lines{pointerLine("press", from.at, from.note)};
+    holdFor(lines, uniform(rng, 0, 40));
+    Target to = from;
+    if (uniform(rng, 0, 3) == 0) to = uniform(rng, 0, 2) > 0 ? beadTarget(rng).value_or(anyTarget(rng)) : anyTarget(rng);
+    lines.push_back(pointerLine("release", to.at, to.note));
+    return lines;
+}
+
+// A second press before the first was released (two fingers, or a lost release), then one
+// release, or none.
+std::vector<std::string> Session::doublePress(std::mt19937_64& rng) {
+    const Target first = pressTarget(rng), second = pressTarget(rng);
+    std::vector<std::string> lines{pointerLine("press", first.at, first.note)};
+    holdFor(lines, uniform(rng, 0, 20));
+    lines.push_back(pointerLine("press", second.at, second.note));
+    holdFor(lines, uniform(rng, 0, 20));
+    switch (uniform(rng, 0, 3)) {
+        case 0: break;
+        case 1: lines.push_back(pointerLine("release", first.at, first.note)); break;
+        default: lines.push_back(pointerLine("release", second.at, second.note)); break;
+    }
+    return lines;
+}
+
+// A bead held while the other hand undoes, restarts, leaves or presses a key, then let go.
+std::vector<std::string> Session::pressOverReset(std::mt19937_64& rng) {
+    const Target bead = beadTarget(rng).value_or(pressTarget(rng));
+    std::vector<std::string> lines{pointerLine("press", bead.at, bead.note)};
+    holdFor(lines, uniform(rng, 0, 10));
+    lines.emplace_back(oneOf(rng, kResets));
+    holdFor(lines, uniform(rng, 0, 40));
+    lines.push_back(pointerLine("release", bead.at, bead.note));
+    return lines;
+}
+
+Session::Target Session::pressTarget(std::mt19937_64& rng) {
+    const int pick = uniform(rng, 0, 9);
+    std::optional<Target> t = pick < 6 ? beadTarget(rng) : pick < 9 ? buttonTarget(rng) : std::nullopt;
+    if (!t && pick < 6) t = buttonTarget(rng);
+    return t.value_or(anyTarget(rng));
+}
+
+Session::Target Session::anyTarget(std::mt19937_64& rng) {
+    std::uniform_real_distribution<float> x(-kHalfWidth, kHalfWidth), y(-kHalfHeight, kHalfHeight);
+    return {{x(rng), y(rng)}, ""};
+}
+
+// The centre of a button, toggle or drop-down that a finger reaches there: the first of them in
+// a random order that nothing covers (a uniform pick among those a finger reaches, found with few
+// hit tests, each a walk of the whole scene).
+std::optional<Session::Target> Session::buttonTarget(std::mt19937_64& rng) {
+    std::vector<engine::Widget*> candidates;
     scene_->forEachObject([&](engine::SceneObject& o) {
         if (!o.activeInHierarchy() || o.destroyPending()) return;
         for (const auto& c : o.components()) {
             auto* w = dynamic_cast<engine::Widget*>(c.get());
-            if (w == nullptr || !w->raycastTarget || !w->enabled() || !takesTaps(*w)) continue;
-            const engine::Vec2 p = w->canvasCentre();
-            if (std::abs(p.x) > kHalfWidth || std::abs(p.y) > kHalfHeight) continue;
-            if (scene_->widgetAt(p) == w) reachable.push_back(w);
+            if (w != nullptr && w->raycastTarget && w->enabled() && takesTaps(*w)) candidates.push_back(w);
         }
     });
-    if (reachable.empty()) return tapOnBead(rng);
-    engine::Widget* w = reachable[std::uniform_int_distribution<size_t>(0, reachable.size() - 1)(rng)];
-    return tapLine(w->canvasCentre(), w->object().name());
+    std::shuffle(candidates.begin(), candidates.end(), rng);
+    for (engine::Widget* w : candidates) {
+        const engine::Vec2 p = w->canvasCentre();
+        if (std::abs(p.x) <= kHalfWidth && std::abs(p.y) <= kHalfHeight && scene_->widgetAt(p) == w)
+            return Target{p, w->object().name()};
+    }
+    return std::nullopt;
 }
 
-// A tap on the piece of a random non-empty cell (whatever lies on top of it takes the tap).
-std::string Session::tapOnBead(std::mt19937_64& rng) {
+// The piece of a random non-empty cell (whatever lies on top of it takes the press).
+std::optional<Session::Target> Session::beadTarget(std::mt19937_64& rng) {
     const BeadMgr* board = BeadMgr::instance;
     std::vector<engine::Vec2> beads;
     if (board != nullptr && board->piecesCreated())
@@ -125,11 +232,8 @@ std::string Session::tapOnBead(std::mt19937_64& rng) {
                 const engine::Vec2 p = board->BaseBeadList[static_cast<size_t>(c.idx)]->object().canvasPosition();
                 if (std::abs(p.x) <= kHalfWidth && std::abs(p.y) <= kHalfHeight) beads.push_back(p);
             }
-    if (beads.empty()) {
-        std::uniform_real_distribution<float> x(-kHalfWidth, kHalfWidth), y(-kHalfHeight, kHalfHeight);
-        return tapLine({x(rng), y(rng)}, "");
-    }
-    return tapLine(beads[std::uniform_int_distribution<size_t>(0, beads.size() - 1)(rng)], "bead");
+    if (beads.empty()) return std::nullopt;
+    return Target{beads[std::uniform_int_distribution<size_t>(0, beads.size() - 1)(rng)], "bead"};
 }
 
 }  // namespace monkey

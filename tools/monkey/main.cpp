@@ -1,9 +1,12 @@
-// The monkey: plays random taps (on buttons, on beads, anywhere), back presses and waits through
-// the whole game, seed after seed, with the invariants checked after every frame. Each seed runs
-// in a child process so a crash cannot end the monkey; a fault is shrunk by delta debugging to
-// the shortest script that still shows it, each try replayed in a fresh process.
+// The monkey: plays the whole game as a player's hands do, seed after seed, with the invariants
+// checked after every frame: taps, presses held for 0 to 40 frames, drags, second presses before
+// the release, presses held over an undo or a restart, the back key held, keys, controller buttons,
+// service faults (some seeds start with services failing, as LUMEN_SERVICES_FAIL makes them) and
+// waits. Each seed runs in a child process so a crash cannot end the monkey; a fault is shrunk by
+// delta debugging to the shortest script that still shows it, each try replayed in a fresh process.
 //
 //   monkey [--seconds S] [--actions N] [--first-seed S] [--seeds N] [--jobs J] [--out DIR]
+//   monkey --total-actions 1000000 --jobs 6    (the long soak: that many actions, however long)
 //   monkey --replay FILE --seed N        (replays a script in this process and reports)
 #include <fcntl.h>
 #include <signal.h>
@@ -28,6 +31,9 @@
 #include <CLI/CLI.hpp>
 
 #include "app/GameMain.h"
+#include "engine/Controls.h"
+#include "engine/ScriptRunner.h"
+#include "services/ServiceFaults.h"
 #include "tools/monkey/Session.h"
 #include "tools/monkey/Shrink.h"
 
@@ -38,6 +44,7 @@ using Clock = std::chrono::steady_clock;
 struct Options {
     double seconds = 60;
     int actions = 1500;  // per seed
+    long long totalActions = -1;  // -1: no bound; else the seeds that make this many actions
     unsigned long long firstSeed = 1;
     long long seeds = -1;  // -1: as many as the time allows
     int jobs = 2;
@@ -45,6 +52,7 @@ struct Options {
     double shrinkSeconds = 120;
     std::string outDir = "monkey-faults";
     bool keepGoing = false;  // play on after an invariant breaks (only a crash ends a seed)
+    std::set<std::string> ignored;  // invariants not counted as faults
     std::string replay;
     std::string installed;
 };
@@ -54,7 +62,8 @@ struct Outcome {
     enum Kind { Passed, Fault, Crash, BadLine } kind = Passed;
     std::string key;   // invariant name, or crash:SIGNAL
     std::string text;  // the violations, or the signal
-    std::vector<std::string> lines;  // actions run (the last one is where the fault showed)
+    std::vector<std::string> lines;  // script lines run (the last one is where the fault showed)
+    long long actions = 0;           // the player's actions those lines made
     long long frames = 0;
     unsigned long long seed = 0;
     std::set<std::string> brokenOnTheWay;  // with --keep-going
@@ -71,31 +80,60 @@ void writeAll(int fd, const std::string& text) {
     }
 }
 
+// The services a seed finds failing from the start, as LUMEN_SERVICES_FAIL would list them: none
+// for most seeds, one or a few for every fifth.
+std::string startupFaults(unsigned long long seed) {
+    std::mt19937_64 rng(seed ^ 0xC2B2AE3D27D4EB4FULL);
+    if (std::uniform_int_distribution<int>(0, 4)(rng) != 0) return {};
+    std::string list;
+    for (const std::string& name : services::ServiceFaults::allNames())
+        if (std::uniform_int_distribution<int>(0, 2)(rng) == 0) list += (list.empty() ? "" : ",") + name;
+    return list.empty() ? "signin" : list;
+}
+
+// Runs one script line in the session and reports it; false when the child must end.
+bool runReported(const Options& o, monkey::Session& session, const std::string& line, int report) {
+    writeAll(report, "A " + line + "\n");
+    if (std::string error = session.run(line); !error.empty()) {
+        writeAll(report, "E " + error + "\n");
+        ::_exit(4);
+    }
+    if (const auto& f = session.fault(); f && o.keepGoing) {
+        writeAll(report, "K " + f->key + "\n");
+        session.clearFault();
+    } else if (f) {
+        std::string text = "F " + f->key + "\n";
+        std::istringstream in(f->text);
+        for (std::string l; std::getline(in, l);) text += "T " + l + "\n";
+        writeAll(report, text);
+        ::_exit(3);
+    }
+    return !session.quit();
+}
+
 // Child side: runs either `count` random actions or the given lines, reporting every line before
 // it runs so that a crash still leaves the list that led to it.
 [[noreturn]] void childRun(const Options& o, unsigned long long seed, const std::vector<std::string>* lines, int count,
                            int report) {
     ::alarm(static_cast<unsigned>(o.timeoutSeconds));
     try {
-        monkey::Session session(o.installed, seed);
+        if (const std::string failing = startupFaults(seed); !failing.empty())
+            ::setenv(services::ServiceFaults::kEnvironmentVariable, failing.c_str(), 1);
+        else
+            ::unsetenv(services::ServiceFaults::kEnvironmentVariable);
+        monkey::Session session(o.installed, seed, o.ignored);
         std::mt19937_64 rng(seed * 0x9E3779B97F4A7C15ULL + 1);
-        const size_t total = lines != nullptr ? lines->size() : static_cast<size_t>(count);
-        for (size_t i = 0; i < total && !session.quit(); ++i) {
-            const std::string line = lines != nullptr ? (*lines)[i] : session.nextAction(rng);
-            writeAll(report, "A " + line + "\n");
-            if (std::string error = session.run(line); !error.empty()) {
-                writeAll(report, "E " + error + "\n");
-                ::_exit(4);
+        bool going = !session.quit();
+        if (lines != nullptr) {
+            for (size_t i = 0; i < lines->size() && going; ++i) {
+                writeAll(report, "G\n");
+                going = runReported(o, session, (*lines)[i], report);
             }
-            if (const auto& f = session.fault(); f && o.keepGoing) {
-                writeAll(report, "K " + f->key + "\n");
-                session.clearFault();
-            } else if (f) {
-                std::string text = "F " + f->key + "\n";
-                std::istringstream in(f->text);
-                for (std::string l; std::getline(in, l);) text += "T " + l + "\n";
-                writeAll(report, text);
-                ::_exit(3);
+        } else {
+            for (int i = 0; i < count && going; ++i) {
+                writeAll(report, "G\n");
+                for (const std::string& line : session.nextAction(rng))
+                    if (going) going = runReported(o, session, line, report);
             }
         }
         writeAll(report, "D " + std::to_string(session.frames()) + "\n");
@@ -141,6 +179,7 @@ Outcome collect(const Child& c, int status) {
     int noted = 0;
     std::ifstream in(c.reportPath);
     for (std::string line; std::getline(in, line);) {
+        if (line == "G") ++out.actions;
         if (line.size() < 2) continue;
         const std::string rest = line.substr(2);
         switch (line[0]) {
@@ -179,6 +218,21 @@ long long framesOf(const std::string& line) {
     return -1;
 }
 
+// The frames a line runs when it only passes time in place of its action (a press, a key, a back
+// press held), or -1 when it runs none (a service fault is dropped or kept by the shrinking).
+long long framesInPlaceOf(const std::string& line) {
+    long long held = 0;
+    if (std::sscanf(line.c_str(), "back %lld", &held) == 1) return held + 1;
+    const std::vector<std::string> words = engine::splitScriptWords(line.substr(0, line.find('#')));
+    if (words.empty() || words[0] == "fail" || words[0] == "state" || words[0] == "check") return -1;
+    if (words.size() == 2 && words[0] == "key") {
+        const auto key = engine::parseKeyStroke(words[1]);
+        if (key && engine::isBackKey(*key)) return 2;
+    }
+    if (words.size() == 2 && words[0] == "pad" && engine::parsePadButton(words[1]) == engine::PadButton::B) return 2;
+    return 1;
+}
+
 // Adjacent waits become one `frames N`: the same time, fewer lines.
 std::vector<std::string> mergeWaits(const std::vector<std::string>& lines) {
     std::vector<std::string> out;
@@ -201,7 +255,9 @@ std::string scriptText(const Outcome& f, const std::vector<std::string>& lines) 
     std::string text = "# monkey fault: " + f.key + "\n";
     std::istringstream in(f.text);
     for (std::string l; std::getline(in, l);) text += "#" + l + "\n";
-    text += "# replay: lumen --headless --seed " + std::to_string(f.seed) +
+    const std::string failing = startupFaults(f.seed);
+    text += "# replay: " + (failing.empty() ? std::string() : std::string(services::ServiceFaults::kEnvironmentVariable) + "=" + failing + " ") +
+            "lumen --headless --seed " + std::to_string(f.seed) +
             " --script FILE --data-dir \"$(mktemp -d)\"   (a build with LUMEN_CHECK_INVARIANTS stops at the fault)\n";
     for (const std::string& l : lines) text += l + "\n";
     text += "check\n";
@@ -229,13 +285,13 @@ std::vector<std::string> shrink(Options o, const Outcome& f) {
     };
     const size_t batch = static_cast<size_t>(std::max(o.jobs, 1));
     std::vector<std::string> lines = monkey::shrinkFailingBatched<std::string>(f.lines, firstSame, batch, 100000, &stats);
-    // A tap or back press that only passes its frames becomes `frames N`, the waits merge, and the shorter list
-    // is shrunk once more.
+    // An action that only passes its frames becomes `frames N`, the waits merge, and the shorter list is
+    // shrunk once more.
     for (size_t i = 0; i < lines.size() && Clock::now() < deadline; ++i) {
-        if (framesOf(lines[i]) >= 0) continue;
+        const long long inPlace = framesInPlaceOf(lines[i]);
+        if (framesOf(lines[i]) >= 0 || inPlace < 0) continue;
         std::vector<std::string> candidate = lines;
-        long long held = 0;
-        candidate[i] = std::sscanf(lines[i].c_str(), "back %lld", &held) == 1 ? "frames " + std::to_string(held + 1) : "frames 1";
+        candidate[i] = "frames " + std::to_string(inPlace);
         ++stats.runs;
         if (firstSame({candidate}) == 0) lines = std::move(candidate);
     }
@@ -243,7 +299,7 @@ std::vector<std::string> shrink(Options o, const Outcome& f) {
     ++stats.runs;
     if (merged.size() < lines.size() && firstSame({merged}) == 0)
         lines = monkey::shrinkFailingBatched<std::string>(merged, firstSame, batch, 100000, &stats);
-    std::cout << "   shrunk " << f.lines.size() << " -> " << lines.size() << " actions in " << stats.runs << " runs"
+    std::cout << "   shrunk " << f.lines.size() << " -> " << lines.size() << " lines in " << stats.runs << " runs"
               << (Clock::now() > deadline ? " (time budget spent; not minimal)" : "") << "\n";
     return lines;
 }
@@ -254,7 +310,9 @@ int replay(const Options& o, unsigned long long seed) {
         std::cerr << "monkey: cannot read " << o.replay << "\n";
         return 2;
     }
-    monkey::Session session(o.installed, seed);
+    if (const std::string failing = startupFaults(seed); !failing.empty())
+        ::setenv(services::ServiceFaults::kEnvironmentVariable, failing.c_str(), 1);
+    monkey::Session session(o.installed, seed, o.ignored);
     int number = 0;
     for (std::string line; std::getline(in, line);) {
         ++number;
@@ -276,19 +334,26 @@ int replay(const Options& o, unsigned long long seed) {
 int main(int argc, char** argv) {
     Options o;
     unsigned long long replaySeed = 1;
-    CLI::App cli{"Random taps, back presses and waits through the game, with the invariants checked every frame"};
+    CLI::App cli{"Plays the game as a player's random hands would (taps, held presses, drags, double presses, the back "
+                 "key held, keys, controller buttons, service faults, waits), with the invariants checked every frame; "
+                 "a fault is shrunk to a short script.\n"
+                 "Long soak: monkey --total-actions 1000000 --jobs 6 (on the ASan+UBSan build: scripts/monkey-soak.sh)"};
     if (const char* env = std::getenv("LUMEN_MONKEY_SECONDS"); env != nullptr && *env != '\0') o.seconds = std::atof(env);
     cli.add_option("--seconds", o.seconds, "Wall time for new seeds (default $LUMEN_MONKEY_SECONDS or 60)");
     cli.add_option("--actions", o.actions, "Actions per seed");
+    cli.add_option("--total-actions", o.totalActions,
+                   "Run the seeds that make this many actions in all, however long it takes (--seconds, if given, still bounds it)");
     cli.add_option("--first-seed", o.firstSeed, "First seed");
     cli.add_option("--seeds", o.seeds, "Number of seeds (default: as many as the time allows)");
     cli.add_option("--jobs", o.jobs, "Seeds run at once");
     cli.add_option("--shrink-seconds", o.shrinkSeconds, "Wall time for shrinking each fault");
     cli.add_option("--out", o.outDir, "Folder for the scripts of the faults found");
     cli.add_flag("--keep-going", o.keepGoing, "Play on after an invariant breaks, counting each kind (only crashes are shrunk)");
+    cli.add_option("--ignore", o.ignored, "Invariants (as the faults name them) whose violations are not faults")->delimiter(',');
     cli.add_option("--replay", o.replay, "Replay a script in this process and report the first fault");
     cli.add_option("--seed", replaySeed, "Seed of --replay");
     CLI11_PARSE(cli, argc, argv);
+    if (o.totalActions >= 0 && cli.count("--seconds") == 0) o.seconds = 1e9;
     o.installed = app::findInstalledDataPath();
     if (!o.replay.empty()) return replay(o, replaySeed);
 
@@ -299,8 +364,11 @@ int main(int argc, char** argv) {
     unsigned long long nextSeed = o.firstSeed;
     long long seedsRun = 0, actions = 0, frames = 0;
     std::map<std::string, int> brokenCounts;  // seeds breaking each invariant, with --keep-going
+    // A seed that quits the game early makes fewer actions: more seeds make up for it.
     auto mayStart = [&] {
-        return Clock::now() < deadline && (o.seeds < 0 || static_cast<long long>(nextSeed - o.firstSeed) < o.seeds);
+        const long long due = actions + static_cast<long long>(running.size()) * o.actions;
+        return Clock::now() < deadline && (o.seeds < 0 || static_cast<long long>(nextSeed - o.firstSeed) < o.seeds) &&
+               (o.totalActions < 0 || due < o.totalActions);
     };
     while (true) {
         while (static_cast<int>(running.size()) < o.jobs && mayStart()) {
@@ -316,13 +384,13 @@ int main(int argc, char** argv) {
         Outcome out = collect(it->second, status);
         running.erase(it);
         ++seedsRun;
-        actions += static_cast<long long>(out.lines.size());
+        actions += out.actions;
         frames += out.frames;
         for (const std::string& key : out.brokenOnTheWay) ++brokenCounts[key];
         if (out.kind == Outcome::Passed) continue;
         const std::string id = out.key;
         std::cout << "seed " << out.seed << ": " << (out.kind == Outcome::Crash ? "crash" : "fault") << " " << id
-                  << " after " << out.lines.size() << " actions\n" << out.text;
+                  << " after " << out.actions << " actions (" << out.lines.size() << " lines)\n" << out.text;
         if (!faults.count(id) || faults[id].lines.size() > out.lines.size()) faults[id] = out;
     }
     const double elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
