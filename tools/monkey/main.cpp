@@ -53,6 +53,7 @@ struct Options {
     std::string outDir = "monkey-faults";
     bool keepGoing = false;  // play on after an invariant breaks (only a crash ends a seed)
     std::set<std::string> ignored;  // invariants not counted as faults
+    Clock::time_point playUntil = Clock::time_point::max();  // a random seed stops there, however far it got
     std::string replay;
     std::string installed;
 };
@@ -130,7 +131,7 @@ bool runReported(const Options& o, monkey::Session& session, const std::string& 
                 going = runReported(o, session, (*lines)[i], report);
             }
         } else {
-            for (int i = 0; i < count && going; ++i) {
+            for (int i = 0; i < count && going && Clock::now() < o.playUntil; ++i) {
                 writeAll(report, "G\n");
                 for (const std::string& line : session.nextAction(rng))
                     if (going) going = runReported(o, session, line, report);
@@ -359,6 +360,7 @@ int main(int argc, char** argv) {
 
     const auto begin = Clock::now();
     const auto deadline = begin + std::chrono::duration<double>(o.seconds);
+    if (o.totalActions < 0) o.playUntil = std::chrono::time_point_cast<Clock::duration>(deadline);  // the seeds under way stop too
     std::map<pid_t, Child> running;
     std::map<std::string, Outcome> faults;  // the first seen of each kind
     unsigned long long nextSeed = o.firstSeed;
