@@ -212,6 +212,8 @@ std::optional<Session::Target> Session::buttonTarget(std::mt19937_64& rng) {
     });
     std::shuffle(candidates.begin(), candidates.end(), rng);
     for (engine::Widget* w : candidates) {
+        // Most players asked whether to quit stay, and a seed that quits has no more to try.
+        if (w->object().name() == "GameQuitOK" && uniform(rng, 0, 9) != 0) continue;
         const engine::Vec2 p = w->canvasCentre();
         if (std::abs(p.x) <= kHalfWidth && std::abs(p.y) <= kHalfHeight && scene_->widgetAt(p) == w)
             return Target{p, w->object().name()};
