@@ -108,18 +108,17 @@ void InvariantWatch::checkQuestions(Violations& out) {
     }
 }
 
-// However long the back key is held, one press is one step back.
+// However long the back key is held, one press is one step back: never more steps than presses.
 void InvariantWatch::checkBackSteps(Violations& out) {
-    const GameInfo* info = scene().root().getComponentInChildren<GameInfo>();
+    // Found once: the scene's components live as long as the scene.
+    if (gameInfo_ == nullptr) gameInfo_ = scene().root().getComponentInChildren<GameInfo>();
+    const GameInfo* info = gameInfo_;
     if (info == nullptr) return;
-    const long long steps = info->backSteps();
-    if (!scene().input().backKeyHeld()) {
-        backStepsBeforePress_ = steps;
-        return;
-    }
-    if (steps - backStepsBeforePress_ > 1) {
-        out.push_back({"one-back-step-per-press", "one press of the back key took " +
-                                                      std::to_string(steps - backStepsBeforePress_) + " back steps"});
-        backStepsBeforePress_ = steps - 1;  // told once a step
+    const long long extra = info->backSteps() - scene().input().backKeyPresses();
+    if (extra > extraBackStepsTold_) {
+        out.push_back({"one-back-step-per-press", std::to_string(info->backSteps()) + " back steps for " +
+                                                      std::to_string(scene().input().backKeyPresses()) +
+                                                      " presses of the back key"});
+        extraBackStepsTold_ = extra;
     }
 }

@@ -46,7 +46,8 @@ private:
     // The menu level each question pop-up was opened on (-1: closed).
     static constexpr std::size_t kQuestions = 6;
     std::array<int, kQuestions> askedOnLevel_{-1, -1, -1, -1, -1, -1};
-    long long backStepsBeforePress_ = 0;  // the back steps taken before the back key went down
+    long long extraBackStepsTold_ = 0;
+    const class GameInfo* gameInfo_ = nullptr;  // back steps beyond the presses, already reported
 
     boardcheck::BoardWatch board_;
 #ifdef LUMEN_CHECK_INVARIANTS

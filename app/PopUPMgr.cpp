@@ -43,6 +43,16 @@ void togglePopup(engine::SceneObject* popup, const char* name, bool* flag) {
     showPopup(popup, name, !required(popup, name).activeSelf(), flag);
 }
 
+// A game start on its way (the 0.3 s after a mode, restart or stage button) would go ahead under
+// a question asked meanwhile and leave it open over the game, its answer acting on another
+// screen: no question opens until the start has run.
+bool gameStarting() { return BeadMgr::instance != nullptr && BeadMgr::instance->startPending(); }
+
+void toggleQuestion(engine::SceneObject* popup, const char* name, bool* flag) {
+    if (!required(popup, name).activeSelf() && gameStarting()) return;
+    togglePopup(popup, name, flag);
+}
+
 void playNewScore() {
     if (SoundMgr* sound = SoundMgr::instance) sound->PlayNewScore();
 }
@@ -216,7 +226,7 @@ void PopUPMgr::ADCheck() {
 // ---- The pop-up family
 
 void PopUPMgr::SetSkinSelect() {
-    guarded("PopUPMgr::SetSkinSelect=", [&] { togglePopup(PanSkinSelect, "PanSkinSelect", &ClsData::G_PopUpFlag1); });
+    guarded("PopUPMgr::SetSkinSelect=", [&] { toggleQuestion(PanSkinSelect, "PanSkinSelect", &ClsData::G_PopUpFlag1); });
 }
 
 void PopUPMgr::SetSkinSelectFalse() {
@@ -227,7 +237,7 @@ void PopUPMgr::SetSkinSelectFalse() {
 // The cloud-save question closes on the back key like every other question: without its flag
 // the key acted on the screen behind it, left the menu and asked to quit over the open question.
 void PopUPMgr::SetDataSaveSelect() {
-    guarded("PopUPMgr::SetDataSaveSelect=", [&] { togglePopup(SprDataSave, "SprDataSave", &ClsData::G_PopUpFlag1); });
+    guarded("PopUPMgr::SetDataSaveSelect=", [&] { toggleQuestion(SprDataSave, "SprDataSave", &ClsData::G_PopUpFlag1); });
 }
 
 void PopUPMgr::SetDataSaveSelectFalse() {
@@ -236,7 +246,7 @@ void PopUPMgr::SetDataSaveSelectFalse() {
 }
 
 void PopUPMgr::SetDataLoadSelect() {
-    guarded("PopUPMgr::SetDataSaveSelect=", [&] { togglePopup(SprDataLoad, "SprDataLoad", &ClsData::G_PopUpFlag1); });
+    guarded("PopUPMgr::SetDataSaveSelect=", [&] { toggleQuestion(SprDataLoad, "SprDataLoad", &ClsData::G_PopUpFlag1); });
 }
 
 void PopUPMgr::SetDataLoadSelectFalse() {
@@ -276,7 +286,10 @@ void PopUPMgr::SetSprCloudLoadMsgStart(bool flag) {
 
 void PopUPMgr::SetSprGameQuitStart(bool flag) {
     guarded("PopUPMgr::SetSprGameQuitStart=",
-            [&] { showPopup(SprGameQuit, "SprGameQuit", flag, &ClsData::G_PopUpFlag3); });
+            [&] {
+                if (flag && gameStarting()) return;
+                showPopup(SprGameQuit, "SprGameQuit", flag, &ClsData::G_PopUpFlag3);
+            });
 }
 
 void PopUPMgr::SetProgressOwnerSelect(bool flag) {

@@ -15,9 +15,11 @@ public:
     bool backKeyHeld() const { return backHeld_; }
     // The back end reports the key's state as often as it likes; a change from up to down is a press.
     void setBackKeyHeld(bool held) {
-        if (held && !backHeld_) backPressed_ = true;
+        if (held && !backHeld_) backPressed_ = true, ++backPresses_;
         backHeld_ = held;
     }
+    // The presses of the back key since this input began.
+    long long backKeyPresses() const { return backPresses_; }
     // The frame that saw the press is over.
     void endFrame() { backPressed_ = false; }
 
@@ -27,6 +29,7 @@ public:
 private:
     bool backHeld_ = false;
     bool backPressed_ = false;
+    long long backPresses_ = 0;
     Vec2 pointer_{};
 };
 

@@ -220,6 +220,38 @@ TEST_F(BackKey, ClosesTheCloudSaveQuestionAndNothingBehindIt) {
     EXPECT_TRUE(isShown("PanPlay"));
 }
 
+// A question asked in the moment between the endless button and its start would stay open over
+// the game that starts under it (the quit question over play, a cloud load over a fresh board):
+// while a start is on its way no question opens, and the game starts alone.
+TEST_F(BackKey, NoQuestionOpensWhileAGameIsStarting) {
+    struct Ask {
+        const char* name;
+        const char* popup;
+        std::function<void()> ask;
+    };
+    const Ask table[] = {
+        {"the quit question by the back key", "SprGameQuit", [this] { back(); }},
+        {"the cloud-save question", "SprDataSave", [this] { click("ShowDataSave"); }},
+        {"the cloud-load question", "SprDataLoad", [this] { click("ShowDataLoad"); }},
+        {"the skin choice", "PanSkinSelect", [this] { click("ShowSkinSelect"); }},
+    };
+    for (const Ask& a : table) {
+        SCOPED_TRACE(a.name);
+        relaunch();
+        toMenu();
+        openSideMenu();
+        backPresses(3);
+        ASSERT_EQ(level(), 8);
+        click("GamePlay3Click");
+        a.ask();
+        run(0.5);
+        EXPECT_EQ(level(), 410);
+        EXPECT_TRUE(isShown("PanPlay"));
+        EXPECT_FALSE(popupOpen(a.popup));
+        EXPECT_FALSE(ClsData::G_PopUpFlag1 || ClsData::G_PopUpFlag3);
+    }
+}
+
 TEST_F(BackKey, IsIgnoredWhileACloudOperationRuns) {
     toMenu();
     startStage(1, 0);

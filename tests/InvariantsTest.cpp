@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "app/GameInfo.h"
 #include "app/InvariantWatch.h"
 #include "app/ObjectMgr.h"
+#include "app/PopUPMgr.h"
 #include "tests/GameSceneFixture.h"
 #include "tools/monkey/Shrink.h"
 
@@ -89,6 +91,36 @@ TEST_F(InvariantsTest, StartLeftInItsOwnFrameIsNoStartInTheMenu) {
     BeadMgr::instance->PlayGameStartRandom();
     const InvariantWatch::Violations found = watch().checkNow();
     EXPECT_TRUE(names(found, "game-starts-in-play", "mode 0")) << InvariantWatch::describe(found);
+}
+
+// The checks that remember earlier frames report from the frame's end: a question left open
+// over a screen that changed under it, and a back step that no press of the key made.
+TEST_F(InvariantsTest, ReportsAQuestionOverAnotherScreenAndABackStepWithoutAPress) {
+    InvariantWatch::Violations reported;
+    InvariantWatch::setHandler([&](const InvariantWatch::Violations& found) {
+        reported.insert(reported.end(), found.begin(), found.end());
+    });
+    struct Restore {
+        ~Restore() { InvariantWatch::setHandler(nullptr); }
+    } restore;
+    launch();
+    toMenu();
+    PopUPMgr::instance->SetDataSaveSelect();
+    step(2);
+    ASSERT_TRUE(reported.empty()) << InvariantWatch::describe(reported);
+    ClsData::G_MenuLevel = 9;
+    step();
+    EXPECT_TRUE(names(reported, "question-over-its-screen", "SprDataSave asked at menu level 10")) << InvariantWatch::describe(reported);
+    PopUPMgr::instance->SetDataSaveSelectFalse();
+    ClsData::G_MenuLevel = 10;
+    step();
+
+    reported.clear();
+    scene->input().setBackKeyHeld(true);
+    scene->root().getComponentInChildren<GameInfo>()->EscMode();  // a step of its own, then the frame's
+    step();
+    EXPECT_TRUE(names(reported, "one-back-step-per-press", "2 back steps for 1 presses")) << InvariantWatch::describe(reported);
+    scene->input().setBackKeyHeld(false);
 }
 
 // A synthetic fault: the list fails when it holds 3, then 7 later on, and no 5 between them.

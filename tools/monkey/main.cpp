@@ -365,6 +365,7 @@ int main(int argc, char** argv) {
     std::map<std::string, Outcome> faults;  // the first seen of each kind
     unsigned long long nextSeed = o.firstSeed;
     long long seedsRun = 0, actions = 0, frames = 0;
+    auto lastProgress = begin;
     std::map<std::string, int> brokenCounts;  // seeds breaking each invariant, with --keep-going
     // A seed that quits the game early makes fewer actions: more seeds make up for it.
     auto mayStart = [&] {
@@ -389,6 +390,12 @@ int main(int argc, char** argv) {
         actions += out.actions;
         frames += out.frames;
         for (const std::string& key : out.brokenOnTheWay) ++brokenCounts[key];
+        if (Clock::now() - lastProgress > std::chrono::minutes(1)) {
+            lastProgress = Clock::now();
+            std::cout << "monkey: " << seedsRun << " seeds, " << actions << " actions so far, "
+                      << static_cast<long long>(std::chrono::duration<double>(lastProgress - begin).count()) << " s"
+                      << std::endl;
+        }
         if (out.kind == Outcome::Passed) continue;
         const std::string id = out.key;
         std::cout << "seed " << out.seed << ": " << (out.kind == Outcome::Crash ? "crash" : "fault") << " " << id
