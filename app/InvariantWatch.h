@@ -11,6 +11,8 @@
 #include "engine/Component.h"
 #include "game/BoardInvariants.h"
 
+class GameInfo;
+
 class InvariantWatch : public engine::Component {
 public:
     using Violations = std::vector<boardcheck::Violation>;
@@ -47,7 +49,7 @@ private:
     static constexpr std::size_t kQuestions = 6;
     std::array<int, kQuestions> askedOnLevel_{-1, -1, -1, -1, -1, -1};
     long long extraBackStepsTold_ = 0;
-    const class GameInfo* gameInfo_ = nullptr;  // back steps beyond the presses, already reported
+    const GameInfo* gameInfo_ = nullptr;  // back steps beyond the presses, already reported
 
     boardcheck::BoardWatch board_;
 #ifdef LUMEN_CHECK_INVARIANTS

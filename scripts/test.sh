@@ -4,7 +4,7 @@
 # running every test (the normal one with the per-frame invariant checks on); and the optimised,
 # hardened package build of the programs (its code is the normal build's at -O3), which makes the
 # Debian package, checks it with lintian and plays a stage from it installed into a clean root. Then
-# runs each fuzzer for a bounded time, and the random-tap monkey under the sanitizers.
+# runs each fuzzer for a bounded time, and the monkey under the sanitizers.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
@@ -57,7 +57,7 @@ for src in "$root"/fuzz/*.cpp; do
   "$root/build/asan/$name" -max_total_time="${LUMEN_FUZZ_SECONDS:-20}" -timeout=10 -rss_limit_mb=2048 \
     "$corpus" 2>&1 | tail -n 2
 done
-echo "== monkey (random taps, back presses and waits under ASan+UBSan, invariants every frame)"
+echo "== monkey (a player's random hands: taps, held presses, drags, keys, pad, back key, service faults; ASan+UBSan, invariants every frame)"
 # A fault fails the run: the monkey prints the shortest script that shows it.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   "$root/build/asan/monkey" --seconds "${LUMEN_MONKEY_SECONDS:-90}" --shrink-seconds 15 --jobs "$jobs" \
