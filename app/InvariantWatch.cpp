@@ -87,8 +87,10 @@ void InvariantWatch::checkScreens(Violations& out) const {
 }
 
 // A question answers for the screen it was asked on: when that screen changes under it, the
-// answer would act on another one (a back key that left the question open did this).
+// answer would act on another one (a back key that left the question open did this). A question
+// asked over the logo (an offer at start-up) is the start screen's, which the logo gives way to.
 void InvariantWatch::checkQuestions(Violations& out) {
+    const int level = ClsData::G_MenuLevel == 0 ? 100 : ClsData::G_MenuLevel;
     const PopUPMgr* popups = PopUPMgr::instance;
     if (popups == nullptr) return;
     const std::array<const engine::SceneObject*, kQuestions> questions{
@@ -99,11 +101,11 @@ void InvariantWatch::checkQuestions(Violations& out) {
         if (q == nullptr || !q->activeInHierarchy()) {
             askedOnLevel_[i] = -1;
         } else if (askedOnLevel_[i] < 0) {
-            askedOnLevel_[i] = ClsData::G_MenuLevel;
-        } else if (askedOnLevel_[i] != ClsData::G_MenuLevel) {
+            askedOnLevel_[i] = level;
+        } else if (askedOnLevel_[i] != level) {
             out.push_back({"question-over-its-screen", q->name() + " asked at menu level " + std::to_string(askedOnLevel_[i]) +
-                                                           " is still open at menu level " + std::to_string(ClsData::G_MenuLevel)});
-            askedOnLevel_[i] = ClsData::G_MenuLevel;  // told once
+                                                           " is still open at menu level " + std::to_string(level)});
+            askedOnLevel_[i] = level;  // told once
         }
     }
 }
