@@ -81,6 +81,10 @@ void AdvertOverlay::showBanner(BannerPosition position, bool testMode) {
     Banner->setActive(true);
 }
 
+void AdvertOverlay::hideBanner() {
+    if (Banner != nullptr) Banner->setActive(false);
+}
+
 bool AdvertOverlay::bannerShown() const { return Banner != nullptr && Banner->activeSelf(); }
 
 void AdvertOverlay::showFullScreen(const FullScreenAdvert& advert, bool testMode,

@@ -32,6 +32,7 @@ public:
     bool followsClock() const override { return fullScreenShown(); }  // the advert counts down
 
     void showBanner(BannerPosition position, bool testMode) override;
+    void hideBanner() override;
     bool bannerShown() const override;
     // Shows a full-screen advert; done runs when it is skipped or has played to its end.
     void showFullScreen(const FullScreenAdvert& advert, bool testMode, std::function<void(ShowResult)> done) override;

@@ -4,5 +4,6 @@
 #include "game/ClsData.h"
 
 void DevPanel::update() {
-    if (Panel != nullptr && Panel->activeSelf() != ClsData::G_TestMode) Panel->setActive(ClsData::G_TestMode);
+    const bool shown = Allowed && ClsData::G_TestMode;
+    if (Panel != nullptr && Panel->activeSelf() != shown) Panel->setActive(shown);
 }

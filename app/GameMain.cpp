@@ -11,6 +11,7 @@
 #include <SDL.h>
 
 #include "app/ClsStart.h"
+#include "app/DevPanel.h"
 #include "app/GameScene.h"
 #include "app/GameState.h"
 #include "app/ScriptCommands.h"
@@ -165,6 +166,8 @@ int runGame(int argc, char** argv) {
         ->type_name("FILE");
     cli.add_option("--screenshot", options.screenshotPath, "write the last frame as PNG to FILE")->type_name("FILE");
     cli.add_flag("--skip-logo", options.skipLogo, "leave the logo for the start screen at once");
+    cli.add_flag("--developer", options.developer,
+                 "test mode also shows the developer tools (automatic play, random games, record dumps)");
     cli.footer(kHelpFooter);
     try {
         cli.parse(argc, argv);
@@ -208,6 +211,8 @@ int runGame(int argc, char** argv) {
     scene.random().setSeed(seed);
     buildGameScene(scene);
     if (options.skipLogo) skipLogoWait(scene);
+    if (options.developer)
+        if (auto* tools = scene.root().getComponentInChildren<DevPanel>()) tools->Allowed = true;
 
     if (options.headless) return runHeadless(scene, options);
     return runWindowed(scene, options, argc > 0 ? argv[0] : nullptr);

@@ -14,6 +14,7 @@ struct LaunchOptions {
     std::string configPath;
     std::string screenshotPath; // written when the run ends
     bool skipLogo = false;      // the start screen follows the logo at once
+    bool developer = false;     // test mode shows the developer tools
 };
 
 int runGame(int argc, char** argv);

@@ -67,7 +67,7 @@ script() {
   printf 'quit\n'
 }
 
-"$lumen" --headless --seed 7 --data-dir "$work/data" --script - < <(script 2>/dev/null) \
+"$lumen" --headless --developer --seed 7 --data-dir "$work/data" --script - < <(script 2>/dev/null) \
   > "$work/states.jsonl" 2> "$work/console.txt" &
 game_pid=$!
 

@@ -18,6 +18,7 @@ class AdvertScreen {
 public:
     virtual ~AdvertScreen() = default;
     virtual void showBanner(BannerPosition position, bool testMode) = 0;
+    virtual void hideBanner() = 0;
     virtual bool bannerShown() const = 0;
     // Shows a full-screen advert; done runs when it is skipped or has played to its end.
     virtual void showFullScreen(const FullScreenAdvert& advert, bool testMode,

@@ -92,4 +92,8 @@ void HouseAdService::showBanner(const std::string& placementId) {
     ++stats_.bannersShown;
 }
 
+void HouseAdService::hideBanner() {
+    if (overlay_ != nullptr) overlay_->hideBanner();
+}
+
 }  // namespace services

@@ -43,6 +43,7 @@ public:
     void show(const std::string& placementId, ShowOptions options) override;
     void setBannerPosition(BannerPosition position) override { bannerPosition_ = position; }
     void showBanner(const std::string& placementId) override;
+    void hideBanner() override;
 
     const HouseAdStats& stats() const { return stats_; }
     bool testMode() const { return testMode_; }

@@ -36,11 +36,27 @@ void VideoAdMgr::awake() {
 
 void VideoAdMgr::start() {
     if (!service) return;
-    if (service->isSupported()) service->initialize(adGameId, true);
-    // The option was read from the settings file before any start step ran.
-    if (ClsData::G_NOAdMode) return;
+    // Test adverts (and their "Test ad" mark) only in test mode: the option was read from the
+    // settings file before any start step ran.
+    if (service->isSupported()) service->initialize(adGameId, ClsData::G_TestMode);
     service->setBannerPosition(services::BannerPosition::TopCenter);
-    startRoutine("ShowBannerWhenReady", ShowBannerWhenReady());
+    applyNoAdverts();
+}
+
+void VideoAdMgr::update() {
+    if (service && ClsData::G_NOAdMode != noAdvertsApplied_) applyNoAdverts();
+}
+
+// The no-adverts option acts at once: on, the banner goes (and is no longer waited for); off,
+// it is waited for and shown again.
+void VideoAdMgr::applyNoAdverts() {
+    noAdvertsApplied_ = ClsData::G_NOAdMode;
+    if (ClsData::G_NOAdMode) {
+        stopRoutine("ShowBannerWhenReady");
+        service->hideBanner();
+    } else if (!isRoutineRunning("ShowBannerWhenReady")) {
+        startRoutine("ShowBannerWhenReady", ShowBannerWhenReady());
+    }
 }
 
 engine::Routine VideoAdMgr::ShowBannerWhenReady() {

@@ -29,6 +29,7 @@ public:
 
     void awake() override;
     void start() override;
+    void update() override;
 
     void ADShow();
     void ShowVideodAd();
@@ -41,5 +42,7 @@ public:
     int bannerChecks() const { return bannerChecks_; }
 
 private:
+    void applyNoAdverts();
     int bannerChecks_ = 0;
+    bool noAdvertsApplied_ = false;  // the no-adverts option as the banner last followed it
 };

@@ -26,6 +26,7 @@ public:
     virtual void show(const std::string& placementId, ShowOptions options) = 0;
     virtual void setBannerPosition(BannerPosition position) = 0;
     virtual void showBanner(const std::string& placementId) = 0;
+    virtual void hideBanner() = 0;
 };
 
 }  // namespace services

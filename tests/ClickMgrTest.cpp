@@ -1,6 +1,7 @@
 // Command handlers through the whole scene: restart and next in each mode, sound and skins, the
 // developer tools and the record dumps.
 #include "app/ClickMgr.h"
+#include "app/DevPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,7 @@ protected:
         GameSceneFixture::SetUp();
         launch();
         commands = scene->root().getComponentInChildren<ClickMgr>();
+        scene->root().getComponentInChildren<DevPanel>()->Allowed = true;  // a developer's game (--developer)
         toMenu();
     }
     std::string settingsLine() const {

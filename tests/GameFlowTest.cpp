@@ -6,6 +6,7 @@
 #include <string>
 
 #include "GameSceneFixture.h"
+#include "app/DevPanel.h"
 #include "app/InvariantWatch.h"
 #include "app/PopUPMgr.h"
 #include "engine/AtomicFile.h"
@@ -288,12 +289,18 @@ TEST_F(GameFlow, BuildThatPostsNothingShowsItsBanner) {
     EXPECT_FALSE(isShown("PanTest"));
 }
 
-TEST_F(GameFlow, DeveloperPanelIsShownWhileTestModeIsOn) {
+TEST_F(GameFlow, DeveloperPanelIsShownWhileTestModeIsOnInADevelopersGameOnly) {
     launch();
     toMenu();
-    EXPECT_FALSE(isShown("PanDev"));
+    auto* tools = scene->root().getComponentInChildren<DevPanel>();
+    ASSERT_NE(tools, nullptr);
+    EXPECT_EQ(tools->Allowed, DevPanel::kDeveloperBuild);
+    tools->Allowed = false;  // a player's game
     click("toggleTest");
     EXPECT_TRUE(ClsData::G_TestMode);
+    step();
+    EXPECT_FALSE(isShown("PanDev")) << "the player's test mode adds no developer buttons";
+    tools->Allowed = true;  // --developer
     step();
     EXPECT_TRUE(isShown("PanDev"));
     click("GameTest");

@@ -41,7 +41,7 @@ TEST_F(Adverts, TheBannerShowsAtTheTopCentreOnceLoaded) {
     scene_->begin();
     EXPECT_EQ(ads_->ADcount, 1);
     EXPECT_TRUE(house().isInitialized());
-    EXPECT_TRUE(house().testMode());  // the service is always initialised in test mode
+    EXPECT_FALSE(house().testMode()) << "test adverts only in test mode: no \"Test ad\" on a player's start";
     EXPECT_EQ(house().gameId(), BuildConfig::current().adGameId);
     run(0.5);
     EXPECT_TRUE(overlay() == nullptr || !overlay()->bannerShown());
@@ -106,13 +106,30 @@ TEST_F(Adverts, TheNoAdvertsOptionAtStartUpMeansNoBannerAndNoAdverts) {
     EXPECT_EQ(fullScreen(), "");
 }
 
-TEST_F(Adverts, TheOptionTurnedOnLaterStopsAdvertsButKeepsTheBanner) {
+TEST_F(Adverts, TheOptionTurnedOnLaterTakesTheBannerAwayAtOnceAndOffBringsItBack) {
     scene_->begin();
     run(3.1);
+    ASSERT_TRUE(overlay()->bannerShown());
     ClsData::G_NOAdMode = true;
+    run(0.05);
     ads_->ADShow();
     EXPECT_EQ(fullScreen(), "");
+    EXPECT_FALSE(overlay()->bannerShown()) << "no restart needed";
+    ClsData::G_NOAdMode = false;
+    run(1.1);
     EXPECT_TRUE(overlay()->bannerShown());
+}
+
+TEST_F(Adverts, TheTestAdMarkShowsOnlyInTestMode) {
+    for (const bool testMode : {false, true}) {
+        scene_ = std::make_unique<engine::Scene>();
+        ads_ = scene_->canvas().createChild("VideoAdMgr").addComponent<VideoAdMgr>();
+        ClsData::G_TestMode = testMode;
+        scene_->begin();
+        run(3.1);
+        ASSERT_TRUE(overlay()->bannerShown());
+        EXPECT_EQ(overlay()->BannerTag->object().activeSelf(), testMode);
+    }
 }
 
 // A service whose banner placement never loads.
@@ -125,6 +142,7 @@ public:
     void show(const std::string&, services::ShowOptions) override {}
     void setBannerPosition(services::BannerPosition) override {}
     void showBanner(const std::string&) override { ++bannersShown; }
+    void hideBanner() override {}
     bool initialized = false;
     int bannersShown = 0;
 };
