@@ -201,6 +201,9 @@ void PopUPMgr::PopupDisabled() {
          {SprPlayEnd, PanSkinSelect, SprVersionUP1, SprVersionUP2, SprDataSave, SprDataLoad, SprCloudSaveLoading,
           SprCloudSaveMsg, SprCloudLoadLoading, SprCloudLoadMsg, SprProgressOwner, SprGameQuit, SprPlayEsc, SprDataNotice})
         setActive(popup, false);
+    // No pop-up the back key closes is open any more: the flag left set made the next press of
+    // the key after an answer (Cancel, OK) a press that did nothing.
+    ClsData::G_PopUpFlag1 = false;
 }
 
 void PopUPMgr::GameQuitOK() {

@@ -278,17 +278,23 @@ TEST_F(BackKey, ClosesAVersionOfferAndACloudMessage) {
     EXPECT_EQ(level(), 10);
 }
 
-TEST_F(BackKey, FlagLeftByAnAnswerButtonIsClearedByOneSilentStep) {
+// After a question is answered, the next press of the back key acts at once: no flag of the
+// closed question is left to swallow it.
+TEST_F(BackKey, ActsAtOnceAfterAQuestionIsAnswered) {
     toMenu();
     PopUPMgr::instance->SetSprCloudLoadMsgStart(true);
     click("SprCloudLoadMsgOK");
     EXPECT_FALSE(popupOpen("SprCloudLoadMsg"));
-    EXPECT_TRUE(ClsData::G_PopUpFlag1) << "closing by an answer leaves the flag";
-    back();
-    EXPECT_EQ(level(), 100);
-    EXPECT_FALSE(ClsData::G_PopUpFlag1);
     back();
     EXPECT_EQ(level(), 10);
+
+    startStage(1, 0);
+    openSideMenu();
+    click("ShowDataSave");
+    click("DataCloudSaveCancel");
+    ASSERT_FALSE(popupOpen("SprDataSave"));
+    back();
+    EXPECT_EQ(level(), 200);
 }
 
 }  // namespace
