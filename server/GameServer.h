@@ -45,7 +45,7 @@ private:
     std::unique_ptr<Metrics> metrics_;
     std::unique_ptr<Accounts> accounts_;
     std::unique_ptr<Leaderboards> boards_;
-    std::unique_ptr<asio::thread_pool> blocking_;  // hashing, transactions, fallbacks: what blocks
+    std::unique_ptr<asio::thread_pool> blocking_;  // what blocks: password hashes, opening connections
     std::unique_ptr<Api> api_;
     std::unique_ptr<HttpFront> http_;
     bool started_ = false;
