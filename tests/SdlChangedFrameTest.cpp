@@ -23,6 +23,13 @@
 #include "engine/sdl/SceneRenderer.h"
 #include "tests/VirtualDisplay.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/lsan_interface.h>
+#define LUMEN_LEAK_CHECKS 1
+#endif
+#endif
+
 namespace {
 
 using engine::sdl::OffscreenRenderer;
@@ -131,6 +138,12 @@ class ChangedFramesOnOpenGl : public apptest::GameSceneFixture {
 protected:
     void SetUp() override {
         apptest::GameSceneFixture::SetUp();
+#ifdef LUMEN_LEAK_CHECKS
+        // What the desktop bus and the GL driver keep to the end of the process (and the driver
+        // takes along when SDL unloads it) is theirs; our own allocations are checked elsewhere.
+        __lsan_disable();
+        leakChecksOff_ = true;
+#endif
         const auto xvfb = testsupport::findProgram("Xvfb");
         if (!xvfb) GTEST_SKIP() << "Xvfb is not installed";
         display_ = std::make_unique<testsupport::VirtualDisplay>(*xvfb, true);
@@ -159,6 +172,9 @@ protected:
         }
         if (videoReady_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
         SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+#ifdef LUMEN_LEAK_CHECKS
+        if (leakChecksOff_) __lsan_enable();
+#endif
         if (oldDisplay_)
             ::setenv("DISPLAY", oldDisplay_->c_str(), 1);
         else
@@ -182,6 +198,7 @@ private:
     std::unique_ptr<testsupport::VirtualDisplay> display_;
     std::optional<std::string> oldDisplay_;
     bool videoReady_ = false;
+    bool leakChecksOff_ = false;
 };
 
 TEST_F(ChangedFramesOnOpenGl, WhatIsShownEqualsAWholeRedrawEveryFrameAndUnchangedFramesPresentNothing) {
