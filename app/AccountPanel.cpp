@@ -134,6 +134,7 @@ void AccountPanel::refresh() {
         LblLoginName->translated = login.empty();
     }
     if (LblUserCaption != nullptr) LblUserCaption->text = signedIn ? N_("Signed in as") : "";
+    if (LblCloudSave != nullptr) LblCloudSave->text = online != nullptr ? online->CloudSaveStatusText() : "";
     // Only what can be done now is offered: a name goes to a signed-in account, as does a sign-out.
     for (engine::Button* b : {BtnGive, BtnSignOut, BtnRename})
         if (b != nullptr) b->object().setActive(signedIn);
@@ -219,6 +220,7 @@ void buildAccountPanel(SceneParts& parts, engine::SceneObject& canvas) {
               {0, 20}, {560, 110}, {24, false, kMuted});
 
     panel->LblMessage = &ui::label(window, "AccountMessage", "", {0, -84}, {580, 60}, {22, false, kGold});
+    panel->LblCloudSave = &ui::label(window, "AccountCloudSave", "", {0, -412}, {580, 28}, {20, false, kMuted});
     ui::textButton(window, "AccountClose", "ButtonSecondary", N_("Close"), {0, -470}, {280, 84},
                    [panel] { panel->Close(); });
 }

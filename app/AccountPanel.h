@@ -27,6 +27,7 @@ public:
     engine::Label* LblUser = nullptr;
     engine::Label* LblLoginName = nullptr;
     engine::Label* LblMessage = nullptr;
+    engine::Label* LblCloudSave = nullptr;  // when the last cloud save was made, or why it failed
     engine::TextField* FieldName = nullptr;
     engine::TextField* FieldPassword = nullptr;
     engine::TextField* FieldDisplayName = nullptr;  // the name the header and the boards show

@@ -108,7 +108,7 @@ void CloudFlow::start(Direction direction, CloudFlowEnd then) {
     const std::vector<CloudSlot>& slots = cloudSlots();
     local_.assign(slots.size(), SlotCopy{});
     for (std::size_t k = 0; k < slots.size(); ++k) local_[k] = slots[k].localCopy();
-    showLoading(direction_, true);
+    if (!then_.quiet) showLoading(direction_, true);
     readAll();
 }
 
@@ -117,8 +117,12 @@ void CloudFlow::finish(CloudOutcome outcome) {
     const bool success =
         outcome == CloudOutcome::Saved || outcome == CloudOutcome::NothingToSave || outcome == CloudOutcome::Loaded;
     state_ = success ? State::Done : State::Failed;
-    showLoading(direction_, false);
-    if (outcome == CloudOutcome::NoCloudSave && then_.quietWhenNoCloudSave) {
+    if (direction_ == Direction::Save)
+        lastSave_ = {outcome, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  std::chrono::system_clock::now().time_since_epoch())
+                                  .count()};
+    if (!then_.quiet) showLoading(direction_, false);
+    if (then_.quiet || (outcome == CloudOutcome::NoCloudSave && then_.quietWhenNoCloudSave)) {
         // nothing to bring, and nothing to say
     } else if (!success) {
         const gc::CloudMessage message = messageOf(direction_, outcome);

@@ -39,6 +39,13 @@ const char* cloudOutcomeName(CloudOutcome outcome);
 struct CloudFlowEnd {
     std::function<void(CloudOutcome)> done;  // called last, with how the flow ended
     bool quietWhenNoCloudSave = false;       // a load of an account without a save says nothing
+    bool quiet = false;                      // no pop-up at all (the automatic save)
+};
+
+// How the last save ended, for the account screen.
+struct LastSave {
+    CloudOutcome outcome = CloudOutcome::None;  // None: no save has ended in this run
+    std::int64_t atMs = 0;                      // when it ended, milliseconds since the epoch
 };
 
 class CloudFlow {
@@ -73,6 +80,7 @@ public:
     int step() const;
     // Commits the running or last save had refused because another installation wrote first.
     int conflicts() const { return conflicts_; }
+    const LastSave& lastSave() const { return lastSave_; }
 
     // The played time a save records: the larger of the cloud's and this installation's (what it
     // last saved or loaded, plus its play since).
@@ -101,6 +109,7 @@ private:
     std::size_t slot_ = 0;                  // the slot in hand
     int conflicts_ = 0;
     CloudFlowEnd then_;
+    LastSave lastSave_;
     std::vector<SlotCopy> local_;           // this installation's copy of each slot
     std::vector<SlotCopy> cloud_;           // the account's, as read
     std::vector<std::string> merged_;       // the union of both

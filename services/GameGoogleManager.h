@@ -58,6 +58,7 @@ public:
 
     void awake() override;
     void start() override;
+    void update() override;  // the automatic cloud save
 
     // ---- Sign-in and version check
     // A failed sign-in is tried again after 2, 4, 8, ... seconds (at most a minute, never sooner
@@ -116,6 +117,14 @@ public:
     bool Cloudflag() const;    // a cloud save or load is running
     int CloudSaveData() const;  // step of the flow: 1-4 next slot, 5 done, 9 failed
     const services::CloudFlow& cloudFlow() const { return *cloud_; }
+    // At most one automatic save in this many seconds of game time.
+    static constexpr double kAutoSaveInterval = 30;
+    // Asks for an automatic save: it runs, without pop-ups, once the progress differs from what
+    // the last save or load left and the interval since the last one has passed. Called by every
+    // star-summary refresh (stage results, a new endless best).
+    void RequestAutoSave();
+    // What the account screen says of the last save: "Saved N minutes ago", or why it failed ("" before any).
+    std::string CloudSaveStatusText() const;
     // Checks a stage-set piece, rewrites the set's files and applies it; false (logged) when the
     // piece was rejected or a file could not be written, and then nothing of it is applied.
     bool FileBeadStageSListCloudToGame(const std::string& tmpstr);
@@ -165,4 +174,15 @@ private:
     int bannerAttempts_ = 0;
     std::string lastVersionOffer_;
     std::optional<std::string> progressOwner_;  // as read at the last sign-in; nullopt: unknown
+    // The progress totals as the last save or load (or the sign-in) left them: a save is due when
+    // they differ.
+    struct ProgressMark {
+        int starsS = 0, starsB = 0;
+        long long scoreS = 0, beadsB = 0, endless = 0;
+        friend bool operator==(const ProgressMark&, const ProgressMark&) = default;
+    };
+    static ProgressMark progressMark();
+    std::optional<ProgressMark> syncedMark_;
+    bool autoSaveWanted_ = false;
+    std::optional<double> lastAutoSaveAt_;  // game time of the last automatic save
 };

@@ -1,6 +1,11 @@
 // GameGoogleManager: the front of the cloud copy. The buttons start a save or a load here; the
 // flow itself, its slots and their pieces are services::CloudFlow and services::CloudSlots.
+#include <algorithm>
+#include <chrono>
+
+#include "engine/Scene.h"
 #include "engine/Translation.h"
+#include "game/ClsData.h"
 #include "services/CloudSlots.h"
 #include "services/GameCalls.h"
 #include "services/GameGoogleManager.h"
@@ -32,6 +37,13 @@ void GameGoogleManager::LoadFromCloudStart() { cloudStart(services::CloudFlow::D
 // cannot; signed out by the player, it signs in to nothing and says so.
 void GameGoogleManager::cloudStart(services::CloudFlow::Direction direction, services::CloudFlowEnd then) {
     if (Cloudflag()) return;
+    // A save or load that succeeds is the new baseline of the automatic saves.
+    const ProgressMark atStart = progressMark();
+    then.done = [this, atStart, asked = std::move(then.done)](services::CloudOutcome outcome) {
+        if (outcome == services::CloudOutcome::Saved) syncedMark_ = atStart;
+        if (outcome == services::CloudOutcome::Loaded) syncedMark_ = progressMark();
+        if (asked) asked(outcome);
+    };
     if (CheckLogin()) {
         cloud_->start(direction, std::move(then));
         return;
@@ -62,4 +74,50 @@ bool GameGoogleManager::FileBeadStageSListCloudToGame(const std::string& tmpstr)
 
 bool GameGoogleManager::FileBeadStageBListCloudToGame(const std::string& tmpstr) {
     return services::restoreStageSet(tmpstr, false);
+}
+
+GameGoogleManager::ProgressMark GameGoogleManager::progressMark() {
+    return {ClsData::G_CurrStarS, ClsData::G_CurrStarB, ClsData::G_TotScore, ClsData::G_TotBeadClearCount,
+            ClsData::G_EndlessHCurrScore};
+}
+
+void GameGoogleManager::RequestAutoSave() {
+    if (syncedMark_ && progressMark() != *syncedMark_) autoSaveWanted_ = true;
+}
+
+void GameGoogleManager::update() {
+    if (!autoSaveWanted_ || Cloudflag() || !CheckLogin() || !ProgressIsOurs()) return;
+    const double now = scene().clock().time();
+    if (lastAutoSaveAt_ && now - *lastAutoSaveAt_ < kAutoSaveInterval) return;
+    lastAutoSaveAt_ = now;
+    autoSaveWanted_ = false;
+    const ProgressMark saving = progressMark();
+    services::CloudFlowEnd end;
+    end.quiet = true;
+    end.done = [this, saving](services::CloudOutcome outcome) {
+        if (outcome == services::CloudOutcome::Saved) syncedMark_ = saving;
+        else autoSaveWanted_ = true;  // tried again after the interval
+    };
+    cloud_->start(services::CloudFlow::Direction::Save, std::move(end));
+}
+
+std::string GameGoogleManager::CloudSaveStatusText() const {
+    const services::LastSave& last = cloud_->lastSave();
+    switch (last.outcome) {
+        case services::CloudOutcome::None: return "";
+        case services::CloudOutcome::Saved:
+        case services::CloudOutcome::NothingToSave: {
+            const std::int64_t nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           std::chrono::system_clock::now().time_since_epoch())
+                                           .count();
+            const long long minutes = std::max<std::int64_t>(0, nowMs - last.atMs) / 60000;
+            if (minutes < 1) return N_("Saved to the cloud just now");
+            if (minutes == 1) return N_("Saved to the cloud 1 minute ago");
+            return engine::fillNumbers(N_("Saved to the cloud {0} minutes ago"), {minutes});
+        }
+        case services::CloudOutcome::Unreachable: return N_("Not saved: the server cannot be reached.");
+        case services::CloudOutcome::TooManyTries: return N_("Not saved: too many tries. It is tried again later.");
+        case services::CloudOutcome::SavedElsewhere: return N_("Not saved: another device saved more recently.");
+        default: return N_("Not saved: the cloud save failed.");
+    }
 }

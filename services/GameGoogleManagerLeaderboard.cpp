@@ -20,6 +20,7 @@ void GameGoogleManager::ReportScore() {
     if (!ClsData::WriteLeaderBoardFlag) return;
     // The progress of another account is never posted to this one.
     if (!ProgressIsOurs()) return;
+    RequestAutoSave();
     ReportScoreBScore();
     ReportScoreBCount();
     ReportScoreEndlessScore();

@@ -52,7 +52,10 @@ void GameGoogleManager::checkProgressOwner() {
         LogMgr::Error("GameGoogleManager::ProgressOwner error=", e.what());
         progressOwner_ = kUnreadableOwner;
     }
-    if (progressOwner_ == key) return;
+    if (progressOwner_ == key) {
+        syncedMark_ = progressMark();  // what this start holds is the baseline of automatic saves
+        return;
+    }
     const bool fresh = !owner::holdsProgress(dataFolder());
     if (progressOwner_ && !fresh) {
         gc::askProgressOwner();
@@ -67,6 +70,7 @@ void GameGoogleManager::checkProgressOwner() {
         LogMgr::Error("GameGoogleManager::ProgressOwner error=", e.what());
         return;
     }
+    syncedMark_ = progressMark();
     if (fresh) offerLoadWhenTheAccountHasASave();
 }
 

@@ -460,6 +460,55 @@ TEST_F(CloudFlow, ASaveRecordsTheLargerOfTheAccountsAndThisInstallationsPlayTime
     EXPECT_EQ(played(kSlotEndless), 900000);
 }
 
+// ---- The automatic save
+
+// A new result offered to the boards asks for a save: it runs at once without a pop-up, then at
+// most once every 30 s of play, and the account screen's text says when it was made or why not.
+TEST_F(CloudFlow, ANewResultIsSavedAutomaticallyAtMostEvery30Seconds) {
+    startSignedIn();
+    const auto commits = [this] { return account().stats().slotsCommitted; };
+    const auto run = [this](int seconds) { step(seconds * 60); };
+    const auto newEndlessBest = [this](std::int64_t best) {
+        ClsData::G_EndlessHCurrScore = best;
+        engine::writeFileAtomically(dataFile(endlessfile::kFileName),
+                                    AesEncryptor::Encrypt(endlessfile::formatBest(best)) + "\n");
+    };
+    EXPECT_EQ(online_->CloudSaveStatusText(), "");
+    online_->ReportScore();  // nothing new since the sign-in: no save
+    step(5);
+    EXPECT_EQ(commits(), 0);
+
+    writeProgress();
+    newEndlessBest(12345);
+    online_->ReportScore();
+    bool popupSeen = false;
+    ASSERT_TRUE(runUntil([&] {
+        popupSeen = popupSeen || shown("SprCloudSaveLoading");
+        return commits() > 0 && !online_->Cloudflag();
+    }));
+    EXPECT_FALSE(popupSeen);
+    EXPECT_FALSE(shown("SprCloudSaveMsg"));
+    EXPECT_EQ(slotText(kSlotEndless), "000000012345");
+    EXPECT_EQ(online_->CloudSaveStatusText(), "Saved to the cloud just now");
+
+    // Another result 10 s later waits for the interval; a failing save says why, and is tried again.
+    const int afterFirst = commits();
+    run(10);
+    newEndlessBest(20000);
+    online_->ReportScore();
+    run(15);
+    EXPECT_EQ(commits(), afterFirst);
+    ServiceFaults::failNext(ServiceFault::Commit);
+    run(6);
+    ASSERT_TRUE(runUntil([&] { return !online_->Cloudflag(); }));
+    EXPECT_EQ(commits(), afterFirst);
+    EXPECT_EQ(online_->CloudSaveStatusText(), "Not saved: the cloud save failed.");
+    EXPECT_FALSE(shown("SprCloudSaveMsg"));
+    run(31);
+    ASSERT_TRUE(runUntil([&] { return commits() > afterFirst && !online_->Cloudflag(); }));
+    EXPECT_EQ(slotText(kSlotEndless), "000000020000");
+}
+
 // ---- The buttons
 
 TEST_F(CloudFlow, PressesWhileAFlowRunsDoNothing) {
