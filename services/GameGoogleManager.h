@@ -185,4 +185,7 @@ private:
     std::optional<ProgressMark> syncedMark_;
     bool autoSaveWanted_ = false;
     std::optional<double> lastAutoSaveAt_;  // game time of the last automatic save
+    // The player's answer to the question on progress of another account, while a flow (an
+    // automatic save) still runs: it is carried out when that one ends.
+    std::function<void()> pendingOwnerAnswer_;
 };

@@ -2,6 +2,7 @@
 // flow itself, its slots and their pieces are services::CloudFlow and services::CloudSlots.
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "engine/Scene.h"
 #include "engine/Translation.h"
@@ -86,6 +87,7 @@ void GameGoogleManager::RequestAutoSave() {
 }
 
 void GameGoogleManager::update() {
+    if (pendingOwnerAnswer_ && !Cloudflag()) std::exchange(pendingOwnerAnswer_, nullptr)();
     if (!autoSaveWanted_ || Cloudflag() || !CheckLogin() || !ProgressIsOurs()) return;
     const double now = scene().clock().time();
     if (lastAutoSaveAt_ && now - *lastAutoSaveAt_ < kAutoSaveInterval) return;

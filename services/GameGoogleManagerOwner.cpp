@@ -90,7 +90,11 @@ void GameGoogleManager::offerLoadWhenTheAccountHasASave() {
 
 void GameGoogleManager::MergeProgressIntoAccount() {
     const std::string key = AccountKey();
-    if (key.empty() || Cloudflag()) return;
+    if (key.empty()) return;
+    if (Cloudflag()) {
+        pendingOwnerAnswer_ = [this] { MergeProgressIntoAccount(); };
+        return;
+    }
     try {
         owner::write(dataFolder(), key);
         progressOwner_ = key;
@@ -109,7 +113,11 @@ void GameGoogleManager::MergeProgressIntoAccount() {
 
 void GameGoogleManager::KeepProgressApart() {
     const std::string key = AccountKey();
-    if (key.empty() || Cloudflag()) return;
+    if (key.empty()) return;
+    if (Cloudflag()) {
+        pendingOwnerAnswer_ = [this] { KeepProgressApart(); };
+        return;
+    }
     const std::string kept = owner::keptFolder(dataFolder(), key);
     const bool keptHere = std::filesystem::exists(kept);
     try {
