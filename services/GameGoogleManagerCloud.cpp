@@ -65,7 +65,9 @@ void GameGoogleManager::cloudStart(services::CloudFlow::Direction direction, ser
     });
 }
 
-bool GameGoogleManager::Cloudflag() const { return cloud_->running() || cloudAfterSignIn_.has_value(); }
+bool GameGoogleManager::Cloudflag() const {
+    return cloud_->running() || cloudAfterSignIn_.has_value() || pendingOwnerAnswer_ != nullptr;
+}
 
 int GameGoogleManager::CloudSaveData() const { return cloud_->step(); }
 
@@ -87,7 +89,8 @@ void GameGoogleManager::RequestAutoSave() {
 }
 
 void GameGoogleManager::update() {
-    if (pendingOwnerAnswer_ && !Cloudflag()) std::exchange(pendingOwnerAnswer_, nullptr)();
+    // An answer waits for the flow in its way (Cloudflag counts the answer itself as running).
+    if (pendingOwnerAnswer_ && !cloud_->running() && !cloudAfterSignIn_) std::exchange(pendingOwnerAnswer_, nullptr)();
     if (!autoSaveWanted_ || Cloudflag() || !CheckLogin() || !ProgressIsOurs()) return;
     const double now = scene().clock().time();
     if (lastAutoSaveAt_ && now - *lastAutoSaveAt_ < kAutoSaveInterval) return;
