@@ -503,6 +503,34 @@ TEST_F(SdlWindowUnderXvfb, AScriptPlaysTheSameGameInTheWindowAsHeadless) {
             EXPECT_EQ(window[i].value(key, nlohmann::json()), value) << "state " << i << ", " << key;
 }
 
+// On a display with GLX but no direct rendering (Xvfb), OpenGL would rasterise on the CPU with a
+// thread per core: the game draws with the software renderer and says why on its error stream.
+TEST(SdlWindowUnderXvfbWithGlx, TakesTheSoftwareRendererAndSaysWhy) {
+    const auto xvfb = findProgram("Xvfb");
+    if (!xvfb) GTEST_SKIP() << "Xvfb is not installed";
+    testsupport::VirtualDisplay display(*xvfb, true);
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    const fs::path data = fs::temp_directory_path() / ("lumen-glx-" + std::to_string(::getpid()));
+    Child game({std::string(LUMEN_BINARY_DIR) + "/lumen", "--data-dir", data.string(), "--skip-logo", "--script", "-"},
+               environmentWith({{"DISPLAY", display.name()}, {"SDL_AUDIODRIVER", "dummy"},
+                                {"ASAN_OPTIONS", gameAsanOptions()}}),
+               true, -1, true);
+    ASSERT_TRUE(game.started());
+    game.send("wait 0.1\nstate\nquit\n");
+    std::string said;
+    while (auto line = game.readLine(kReplyTimeout)) {
+        said += *line + "\n";
+        if (line->find("G_MenuLevel") != std::string::npos) break;
+    }
+    EXPECT_NE(said.find("G_MenuLevel"), std::string::npos) << said;
+    EXPECT_NE(said.find("no direct rendering"), std::string::npos) << said;
+    EXPECT_NE(said.find("software renderer"), std::string::npos) << said;
+    ASSERT_TRUE(game.waitFor(std::chrono::seconds(30)));
+    EXPECT_EQ(game.exitCode(), 0);
+    std::error_code ec;
+    fs::remove_all(data, ec);
+}
+
 TEST_F(SdlWindowUnderXvfb, TheSystemsQuitRequestEndsTheGameCleanly) {
     startGame();
     game_->send("wait 0.5\nstate\n");
