@@ -130,8 +130,12 @@ void AccountPanel::refresh() {
     }
     if (LblLoginName != nullptr) {
         const std::string login = server != nullptr ? server->loginName() : std::string();
-        LblLoginName->text = server == nullptr || !signedIn ? "" : login.empty() ? N_("No name and password yet") : login;
-        LblLoginName->translated = login.empty();
+        // Signed out, the line says why: the player's choice, or what the last sign-in met.
+        const std::string why = online == nullptr || signedIn ? std::string()
+                                : online->SignedOutByPlayer() ? std::string(N_("You signed out."))
+                                                              : online->SignInProblemText();
+        LblLoginName->text = server == nullptr ? "" : !signedIn ? why : login.empty() ? N_("No name and password yet") : login;
+        LblLoginName->translated = !signedIn || login.empty();
     }
     if (LblUserCaption != nullptr) LblUserCaption->text = signedIn ? N_("Signed in as") : "";
     if (LblCloudSave != nullptr) LblCloudSave->text = online != nullptr ? online->CloudSaveStatusText() : "";

@@ -77,6 +77,8 @@ TEST_F(AccountScreen, GivesANameSignsOutAndBackInWithClearMessagesAndTheBackKeyC
     EXPECT_EQ(panel().LblMessage->text, "Signed out.");
     EXPECT_EQ(ClsData::G_UserID, "Not UserID");
     EXPECT_EQ(panel().LblUser->shownText(), "Not signed in");
+    step();
+    EXPECT_EQ(panel().LblLoginName->text, "You signed out.");
     EXPECT_FALSE(panel().BtnGive->object().activeInHierarchy()) << "a name can only be given to a signed-in account";
     EXPECT_FALSE(panel().BtnSignOut->object().activeInHierarchy());
 

@@ -124,6 +124,10 @@ TEST_F(OnlineState, ServerDownAtStartThenBackSignsInByItself) {
     EXPECT_TRUE(offlineMarkShown());
     EXPECT_GT(state()["signInRetryIn"].get<double>(), 0.0);
     keepScreenshot("offline-header");
+    openAccountScreen();
+    step();
+    EXPECT_EQ(AccountPanel::instance->LblLoginName->text, "The server cannot be reached. Check the connection.");
+    click("AccountClose");
 
     servertest::ServerHarness harness([&](server::ServerConfig& c) { c.port = port.port(); });
     ASSERT_TRUE(runUntil([&] { return online().GAuthented; }));
