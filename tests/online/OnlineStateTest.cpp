@@ -122,7 +122,8 @@ TEST_F(OnlineState, ServerDownAtStartThenBackSignsInByItself) {
     ASSERT_TRUE(runUntil([&] { return ClsData::G_UserID == "Not UserID"; }));
     EXPECT_EQ(header(), "Guest");
     EXPECT_TRUE(offlineMarkShown());
-    EXPECT_GT(state()["signInRetryIn"].get<double>(), 0.0);
+    // The next attempt is due (one may be on its way at this moment: its failure lands at once).
+    EXPECT_TRUE(runUntil([&] { return state()["signInRetryIn"].get<double>() > 0.0; }));
     keepScreenshot("offline-header");
     openAccountScreen();
     step();
@@ -270,7 +271,8 @@ TEST_F(OnlineState, TheLeaderboardPressAlwaysAnswers) {
         else
             port.release();
         installation(c.what, "Zoe", false);
-        click("LoadLeaderBoard");
+        std::string error;
+        ASSERT_TRUE(scene->clickObject("LoadLeaderBoard", &error)) << error;  // read before the next frame
         auto* boards = dynamic_cast<services::LeaderboardPanel*>(online().LeaderboardScreen);
         ASSERT_NE(boards, nullptr);
         EXPECT_TRUE(boards->isShowing());
