@@ -340,7 +340,7 @@ int main(int argc, char** argv) {
                  "a fault is shrunk to a short script.\n"
                  "Long soak: monkey --total-actions 1000000 --jobs 6 (on the ASan+UBSan build: scripts/monkey-soak.sh)"};
     if (const char* env = std::getenv("LUMEN_MONKEY_SECONDS"); env != nullptr && *env != '\0') o.seconds = std::atof(env);
-    cli.add_option("--seconds", o.seconds, "Wall time for new seeds (default $LUMEN_MONKEY_SECONDS or 60)");
+    cli.add_option("--seconds", o.seconds, "Wall time of the run; the seeds under way stop there too (default $LUMEN_MONKEY_SECONDS or 60; none with --total-actions)");
     cli.add_option("--actions", o.actions, "Actions per seed");
     cli.add_option("--total-actions", o.totalActions,
                    "Run the seeds that make this many actions in all, however long it takes (--seconds, if given, still bounds it)");
