@@ -465,51 +465,52 @@ TEST_F(CloudFlow, ASaveRecordsTheLargerOfTheAccountsAndThisInstallationsPlayTime
 
 // ---- Whose progress it is
 
+struct OwnerCase {
+    const char* what;
+    std::optional<std::string> owner;  // the file's content; nullopt: no file
+    bool progress;                     // the folder holds a stage list
+    bool ours;
+    bool asked;
+};
+
+class ProgressOwnerCases : public CloudFlow, public testing::WithParamInterface<OwnerCase> {};
+
 // The owner file is read as untrusted: whatever it holds, nothing is posted to an account the
 // progress is not known to belong to, the player is asked, and the file is left as it was.
-TEST_F(CloudFlow, TheRecordedOwnerDecidesWhetherScoresArePostedAndTheQuestionIsAsked) {
-    struct Case {
-        const char* what;
-        std::optional<std::string> owner;  // the file's content; nullopt: no file
-        bool progress;                     // the folder holds a stage list
-        bool ours;
-        bool asked;
-    };
-    const Case cases[] = {
-        {"no owner, fresh folder: adopted", std::nullopt, false, true, false},
-        {"no owner, progress from before owners: adopted", std::nullopt, true, true, false},
-        {"another account's progress", std::string("local someone-else\n"), true, false, true},
-        {"another account's, but nothing played: taken", std::string("local someone-else\n"), false, true, false},
-        {"two lines", std::string("local a\nlocal b\n"), true, false, true},
-        {"binary", std::string("\x01\x02\xff\n", 4), true, false, true},
-        {"too long", std::string(5000, 'x') + "\n", true, false, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
-        const std::string ownerFile = ClsData::G_RootPAthpersistentDataPath + services::progressowner::kFileName;
-        if (c.owner) engine::writeFileAtomically(ownerFile, *c.owner);
-        if (c.progress) {
-            writeProgress();
-            ClsData::G_GameMode = 1;
-            BeadListMgr::instance->FileBeadStageListSave(0);
-            ClsData::G_GameMode = 0;
-        }
-        startSignedIn();
-        EXPECT_EQ(online_->ProgressIsOurs(), c.ours);
-        EXPECT_EQ(shown("SprProgressOwner"), c.asked);
-        if (c.asked) {
-            EXPECT_EQ(engine::readWholeFile(ownerFile), *c.owner);
-        }
-        ClsData::G_TotStarS = 14400;
-        ClsData::G_CurrStarS = 5;
-        const int posted = account().stats().scoresPosted;
-        online_->ReportScore();
-        step(3);
-        EXPECT_EQ(account().stats().scoresPosted > posted, c.ours);
+TEST_P(ProgressOwnerCases, TheRecordedOwnerDecidesWhetherScoresArePostedAndTheQuestionIsAsked) {
+    const OwnerCase& c = GetParam();
+    const std::string ownerFile = ClsData::G_RootPAthpersistentDataPath + services::progressowner::kFileName;
+    if (c.owner) engine::writeFileAtomically(ownerFile, *c.owner);
+    if (c.progress) {
+        writeProgress();
+        ClsData::G_GameMode = 1;
+        BeadListMgr::instance->FileBeadStageListSave(0);
+        ClsData::G_GameMode = 0;
     }
+    startSignedIn();
+    EXPECT_EQ(online_->ProgressIsOurs(), c.ours);
+    EXPECT_EQ(shown("SprProgressOwner"), c.asked);
+    if (c.asked) {
+        EXPECT_EQ(engine::readWholeFile(ownerFile), *c.owner);
+    }
+    ClsData::G_TotStarS = 14400;
+    ClsData::G_CurrStarS = 5;
+    const int posted = account().stats().scoresPosted;
+    online_->ReportScore();
+    step(3);
+    EXPECT_EQ(account().stats().scoresPosted > posted, c.ours);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    OwnerFiles, ProgressOwnerCases,
+    testing::Values(OwnerCase{"NoOwnerFreshFolderIsAdopted", std::nullopt, false, true, false},
+                    OwnerCase{"NoOwnerProgressFromBeforeOwnersIsAdopted", std::nullopt, true, true, false},
+                    OwnerCase{"AnotherAccountsProgressAsks", std::string("local someone-else\n"), true, false, true},
+                    OwnerCase{"AnotherAccountsButNothingPlayedIsTaken", std::string("local someone-else\n"), false, true, false},
+                    OwnerCase{"TwoLinesAsks", std::string("local a\nlocal b\n"), true, false, true},
+                    OwnerCase{"BinaryAsks", std::string("\x01\x02\xff\n", 4), true, false, true},
+                    OwnerCase{"TooLongAsks", std::string(5000, 'x') + "\n", true, false, true}),
+    [](const testing::TestParamInfo<OwnerCase>& info) { return info.param.what; });
 
 // ---- The automatic save
 
