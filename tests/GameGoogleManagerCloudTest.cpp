@@ -13,7 +13,6 @@
 #include "persist/EndlessFile.h"
 #include "services/CloudPieces.h"
 #include "services/ProgressOwner.h"
-#include "stages/BeadListMgr.h"
 #include "services/CloudSlots.h"
 #include "services/LocalAccountStore.h"
 #include "persist/StageListFile.h"
@@ -468,7 +467,7 @@ TEST_F(CloudFlow, ASaveRecordsTheLargerOfTheAccountsAndThisInstallationsPlayTime
 struct OwnerCase {
     const char* what;
     std::optional<std::string> owner;  // the file's content; nullopt: no file
-    bool progress;                     // the folder holds a stage list
+    bool progress;                     // the folder holds progress (an endless best)
     bool ours;
     bool asked;
 };
@@ -481,12 +480,9 @@ TEST_P(ProgressOwnerCases, TheRecordedOwnerDecidesWhetherScoresArePostedAndTheQu
     const OwnerCase& c = GetParam();
     const std::string ownerFile = ClsData::G_RootPAthpersistentDataPath + services::progressowner::kFileName;
     if (c.owner) engine::writeFileAtomically(ownerFile, *c.owner);
-    if (c.progress) {
-        writeProgress();
-        ClsData::G_GameMode = 1;
-        BeadListMgr::instance->FileBeadStageListSave(0);
-        ClsData::G_GameMode = 0;
-    }
+    if (c.progress)  // an endless best played before the sign-in
+        engine::writeFileAtomically(dataFile(endlessfile::kFileName),
+                                    AesEncryptor::Encrypt(endlessfile::formatBest(900)) + "\n");
     startSignedIn();
     EXPECT_EQ(online_->ProgressIsOurs(), c.ours);
     EXPECT_EQ(shown("SprProgressOwner"), c.asked);
