@@ -142,6 +142,16 @@ void GameGoogleManager::onSignIn(bool success) {
     for (auto& then : waiting) then(success);
 }
 
+void GameGoogleManager::signInForPress(std::function<void(bool)> then) {
+    const bool joined = signingIn_;
+    signIn([this, joined, then = std::move(then)](bool success) mutable {
+        if (success || !joined)
+            then(success);
+        else
+            signIn(std::move(then));
+    });
+}
+
 void GameGoogleManager::scheduleSignInRetry() {
     if (SignedOutByPlayer() || !client) return;
     ++failedSignIns_;

@@ -149,6 +149,9 @@ private:
     void ensureLeaderboardScreen();
     // Signs in unless signed in already; then runs after the sign-in, success or not.
     void signIn(std::function<void(bool success)> then);
+    // A player's press that needs a sign-in: an attempt already on its way was asked before the
+    // press (perhaps before the server came back), so when it fails the press makes one of its own.
+    void signInForPress(std::function<void(bool success)> then);
     void scheduleSignInRetry();
     void cloudStart(services::CloudFlow::Direction direction, services::CloudFlowEnd then = {});
     // After each sign-in: adopts a folder with no owner, offers a fresh one the account's save,

@@ -55,7 +55,7 @@ void GameGoogleManager::cloudStart(services::CloudFlow::Direction direction, ser
     }
     cloudAfterSignIn_ = direction;
     showWaiting(direction, true);
-    signIn([this, direction, then = std::move(then)](bool success) mutable {
+    signInForPress([this, direction, then = std::move(then)](bool success) mutable {
         cloudAfterSignIn_.reset();
         showWaiting(direction, false);
         if (success && CheckLogin())

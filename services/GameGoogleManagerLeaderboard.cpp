@@ -106,7 +106,7 @@ void GameGoogleManager::ShowLeaderboardUI() {
         return;
     }
     // A failed sign-in is tried again by the retry that every failure schedules.
-    signIn([this](bool success) {
+    signInForPress([this](bool success) {
         if (success && CheckLogin())
             client->showLeaderboardUI();
         else if (LeaderboardScreen != nullptr)

@@ -600,6 +600,24 @@ TEST_P(CloudSignedOut, APressAfterAFailedSignInSignsInAndThenRunsTheFlow) {
         EXPECT_EQ(popupLabel("SprCloudLoadMsg", "Title"), "No Cloud Save Yet");
 }
 
+// A press while an automatic attempt is on its way, asked before the service came back: that
+// attempt fails, and the press then signs in on its own and runs its flow.
+TEST_P(CloudSignedOut, APressDuringAnEarlierAttemptSignsInOnItsOwn) {
+    const bool saving = GetParam();
+    ServiceFaults::setAlways(ServiceFault::SignIn, true);
+    scene_->begin();
+    ASSERT_TRUE(runUntil([] { return ClsData::G_UserID == "Not UserID"; }));
+    const int attempts = account().stats().authenticateCalls;
+    ASSERT_TRUE(runUntil([&] { return account().stats().authenticateCalls > attempts; }, 4 * 60));
+    ServiceFaults::setAlways(ServiceFault::SignIn, false);  // back, but the retry asked already failed
+    saving ? online_->SaveToCloudStart() : online_->LoadFromCloudStart();
+    finishFlow();
+    EXPECT_TRUE(online_->GAuthented);
+    EXPECT_GT(account().stats().slotsOpened, 0);
+    EXPECT_NE(popupLabel(saving ? "SprCloudSaveMsg" : "SprCloudLoadMsg", "Message"),
+              "The server cannot be reached. Check the connection.");
+}
+
 // A press whose sign-in fails says why, and opens no slot.
 TEST_P(CloudSignedOut, APressWhoseSignInFailsSaysWhy) {
     const bool saving = GetParam();
