@@ -2,6 +2,8 @@
 // Saved games: a few named slots per account, each with a version that every write must name.
 // A write whose base version is not the stored one is refused and answered with the server's
 // copy; a set of writes is committed in one transaction, so a save is never half there.
+// A replacing write (the player chose one copy over the other) keeps the slot set it replaces as
+// the account's previous slots; the next ordinary write drops them.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,6 +23,7 @@ struct SlotRecord {
     std::string description;
     std::int64_t playedMs = 0;
     std::int64_t modifiedMs = 0;
+    std::string device;  // the device that wrote it; "" when unknown (written before devices were kept)
 };
 
 struct SlotWrite {
@@ -29,6 +32,7 @@ struct SlotWrite {
     std::vector<std::uint8_t> data;
     std::string description;
     std::int64_t playedMs = 0;
+    std::string device;
 };
 
 struct SlotCommit {
@@ -42,6 +46,7 @@ public:
     static constexpr int kMaxSlots = 4;
     static constexpr std::size_t kMaxDataBytes = 256 * 1024;
     static constexpr std::size_t kMaxDescriptionBytes = 256;
+    static constexpr std::size_t kMaxDeviceBytes = 64;
 
     static awaitable<std::vector<SlotRecord>> list(PgPipeline& postgres, std::int64_t accountId);  // without data, by name
     static awaitable<std::optional<SlotRecord>> read(PgPipeline& postgres, std::int64_t accountId, std::string name);
@@ -49,7 +54,10 @@ public:
     // single rewrite of a slot runs in one batch on the loop's shared pipeline; what that cannot
     // settle (a new slot, a set, a conflict, an account gone, a row held) in a transaction on a
     // connection of its own.
-    static awaitable<SlotCommit> commit(LoopEngines& engines, std::int64_t accountId, std::vector<SlotWrite> writes);
+    static awaitable<SlotCommit> commit(LoopEngines& engines, std::int64_t accountId, std::vector<SlotWrite> writes,
+                                        bool replacing = false);
+    // The slot set the last replacing write pushed aside (with data, by name); empty when none.
+    static awaitable<std::vector<SlotRecord>> previous(PgPipeline& postgres, std::int64_t accountId);
 
     // Every statement the above run, for the connections to prepare.
     static std::vector<const PgQuery*> queries();
@@ -58,7 +66,7 @@ public:
 
 private:
     static awaitable<SlotCommit> commitInTransaction(LoopEngines& engines, std::int64_t accountId,
-                                                     const std::vector<SlotWrite>& writes);
+                                                     const std::vector<SlotWrite>& writes, bool replacing);
 };
 
 }  // namespace server

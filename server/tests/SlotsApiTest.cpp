@@ -109,6 +109,55 @@ TEST(SlotsApi, ASetIsCommittedWholeOrNotAtAll) {
     }
 }
 
+// A replacing set keeps the set it replaced (with its device) as the previous slots; a refused
+// replace keeps nothing new; the next ordinary write, of a set or of one slot, drops them.
+TEST(SlotsApi, AReplacingSetKeepsThePreviousSlotsUntilTheNextOrdinaryWrite) {
+    ServerHarness harness;
+    const std::string token = harness.newPlayer("Dee")["token"];
+    const char* names[] = {"a", "b"};
+    auto setOf = [&](std::int64_t base, const std::string& payload, const std::string& device, bool replace) {
+        nlohmann::json slots = nlohmann::json::array();
+        for (const char* name : names) {
+            nlohmann::json item = slotBody(base, payload + name);
+            item["name"] = name;
+            item["device"] = device;
+            slots.push_back(item);
+        }
+        return nlohmann::json{{"slots", slots}, {"replace", replace}};
+    };
+    auto previous = [&] { return harness.call("GET", "/v1/previous-slots", nullptr, token).body["slots"]; };
+    ASSERT_EQ(harness.call("PUT", "/v1/slots", setOf(0, "old:", "desk", false), token).status, 200);
+    EXPECT_TRUE(previous().empty());
+    EXPECT_EQ(harness.call("GET", "/v1/slots/a", nullptr, token).body["device"], "desk");
+
+    ASSERT_EQ(harness.call("PUT", "/v1/slots", setOf(1, "new:", "laptop", true), token).status, 200);
+    const nlohmann::json kept = previous();
+    ASSERT_EQ(kept.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(kept[i]["name"], names[i]);
+        EXPECT_EQ(kept[i]["version"], 1);
+        EXPECT_EQ(kept[i]["device"], "desk");
+        EXPECT_EQ(dataOf(Answer{200, kept[i], "", {}}), std::string("old:") + names[i]);
+    }
+    EXPECT_EQ(dataOf(harness.call("GET", "/v1/slots/b", nullptr, token)), "new:b");
+
+    // A stale replace is refused whole and leaves the kept set as it was.
+    EXPECT_EQ(harness.call("PUT", "/v1/slots", setOf(1, "x:", "phone", true), token).status, 409);
+    EXPECT_EQ(previous(), kept);
+    EXPECT_EQ(harness.call("PUT", "/v1/slots", setOf(2, "x:", "phone", false), token).status, 200);
+    EXPECT_TRUE(previous().empty());
+
+    // The single-slot rewrite drops them too.
+    ASSERT_EQ(harness.call("PUT", "/v1/slots", setOf(3, "y:", "phone", true), token).status, 200);
+    EXPECT_EQ(previous().size(), 2u);
+    ASSERT_EQ(harness.call("PUT", "/v1/slots/a", slotBody(4, "z"), token).status, 200);
+    EXPECT_TRUE(previous().empty());
+    EXPECT_EQ(harness.call("GET", "/v1/slots/a", nullptr, token).body["device"], "");
+    EXPECT_EQ(harness.call("PUT", "/v1/slots", nlohmann::json{{"slots", setOf(5, "w", "", false)["slots"]}, {"replace", 1}},
+                           token).status,
+              400);
+}
+
 TEST(SlotsApi, RefusesBadBodiesTooLargeBodiesAndAFifthSlot) {
     ServerHarness harness;
     const std::string token = harness.newPlayer("Dee")["token"];

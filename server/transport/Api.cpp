@@ -37,7 +37,8 @@ nlohmann::json slotJson(const SlotRecord& slot, bool withData) {
                            {"version", slot.version},
                            {"description", slot.description},
                            {"played_ms", slot.playedMs},
-                           {"modified_ms", slot.modifiedMs}};
+                           {"modified_ms", slot.modifiedMs},
+                           {"device", slot.device}};
     if (withData) json["data"] = base64Encode(slot.data);
     return json;
 }
@@ -85,6 +86,7 @@ SlotWrite slotWriteOf(const nlohmann::json& body, std::string name) {
     write.data = *data;
     write.description = optionalTextField(body, "description", SlotStore::kMaxDescriptionBytes).value_or("");
     write.playedMs = body.contains("played_ms") ? integerField(body, "played_ms", 0, kMaxPlayedMs) : 0;
+    write.device = optionalTextField(body, "device", SlotStore::kMaxDeviceBytes).value_or("");
     return write;
 }
 
@@ -161,6 +163,7 @@ void Api::addRoutes() {
     add("GET", {"/v1/slots"}, "/v1/slots", 0, Access::Session, onLoop(&Api::listSlots));
     add("PUT", {"/v1/slots"}, "/v1/slots", kSlotSetBody, Access::Session, onLoop(&Api::writeSlotSet));
     add("GET", slot, "/v1/slots/:name", 0, Access::Session, onLoop(&Api::readSlot));
+    add("GET", {"/v1/previous-slots"}, "/v1/previous-slots", 0, Access::Session, onLoop(&Api::listPreviousSlots));
     add("PUT", slot, "/v1/slots/:name", kSlotBody, Access::Session, onLoop(&Api::writeSlot));
     add("POST", {board, kMaxBoardId, true, "/scores"}, "/v1/boards/:board/scores", kSmallBody, Access::Session,
         onLoop(&Api::postScore));
@@ -390,6 +393,13 @@ awaitable<Api::Reply> Api::listSlots(Call& call, LoopEngines& engines) {
     co_return Reply{200, {{"slots", slots}, {"max_slots", SlotStore::kMaxSlots}}};
 }
 
+awaitable<Api::Reply> Api::listPreviousSlots(Call& call, LoopEngines& engines) {
+    nlohmann::json slots = nlohmann::json::array();
+    for (const SlotRecord& slot : co_await SlotStore::previous(engines.postgres, *call.accountId))
+        slots.push_back(slotJson(slot, true));
+    co_return Reply{200, {{"slots", slots}}};
+}
+
 awaitable<Api::Reply> Api::readSlot(Call& call, LoopEngines& engines) {
     const std::string name = call.capture;
     const auto slot = co_await SlotStore::read(engines.postgres, *call.accountId, name);
@@ -428,7 +438,10 @@ awaitable<Api::Reply> Api::writeSlotSet(Call& call, LoopEngines& engines) {
         writes.push_back(slotWriteOf(item, textField(item, "name", 1, 100)));
         if (!names.insert(writes.back().name).second) throw BadRequest("slot '" + writes.back().name + "' is written twice");
     }
-    const SlotCommit commit = co_await SlotStore::commit(engines, *call.accountId, std::move(writes));
+    const auto replace = call.body.find("replace");
+    if (replace != call.body.end() && !replace->is_boolean()) throw BadRequest("'replace' must be true or false");
+    const bool replacing = replace != call.body.end() && replace->get<bool>();
+    const SlotCommit commit = co_await SlotStore::commit(engines, *call.accountId, std::move(writes), replacing);
     if (!commit.committed) co_return Reply{409, conflictJson(commit)};
     nlohmann::json written = nlohmann::json::array();
     for (const SlotRecord& slot : commit.written) written.push_back(slotJson(slot, false));

@@ -117,6 +117,7 @@ private:
     awaitable<Reply> signOut(Call& call, LoopEngines& engines);
     awaitable<Reply> listSlots(Call& call, LoopEngines& engines);
     awaitable<Reply> readSlot(Call& call, LoopEngines& engines);
+    awaitable<Reply> listPreviousSlots(Call& call, LoopEngines& engines);
 
     const ServerConfig& config_;
     ApiServices services_;
