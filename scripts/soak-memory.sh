@@ -9,7 +9,7 @@
 #                          [--max-growth-mb MB] [--lumen PATH]
 #
 # Defaults: 10 minutes, no frame limit, a figure every 30 s, 60 s of warm-up, 16 MB of growth
-# allowed, and the game binary of build/release, build/dev or build/test (the first one built).
+# allowed, and the game binary of build/play (play.sh's), build/release, build/dev or build/test (the first one built).
 # An hour's soak: scripts/soak-memory.sh --minutes 60
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -33,7 +33,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 if [ -z "$lumen" ]; then
-  for candidate in "$root"/build/release/lumen "$root"/build/dev/lumen "$root"/build/test/lumen; do
+  for candidate in "$root"/build/play/lumen "$root"/build/release/lumen "$root"/build/dev/lumen "$root"/build/test/lumen; do
     if [ -x "$candidate" ]; then lumen="$candidate"; break; fi
   done
 fi
