@@ -48,7 +48,10 @@ struct Options {
     unsigned long long firstSeed = 1;
     long long seeds = -1;  // -1: as many as the time allows
     int jobs = 2;
-    int timeoutSeconds = 300;  // one child
+    // One script line that runs longer is a hang. Per line, not per seed: under the sanitizers on
+    // a busy machine a whole seed of 1500 actions (the auto player writing the endless best after
+    // every removal) can take minutes without anything being stuck.
+    int lineTimeoutSeconds = 120;
     double shrinkSeconds = 120;
     std::string outDir = "monkey-faults";
     bool keepGoing = false;  // play on after an invariant breaks (only a crash ends a seed)
@@ -95,6 +98,7 @@ std::string startupFaults(unsigned long long seed) {
 // Runs one script line in the session and reports it; false when the child must end.
 bool runReported(const Options& o, monkey::Session& session, const std::string& line, int report) {
     writeAll(report, "A " + line + "\n");
+    ::alarm(static_cast<unsigned>(o.lineTimeoutSeconds));
     if (std::string error = session.run(line); !error.empty()) {
         writeAll(report, "E " + error + "\n");
         ::_exit(4);
@@ -116,7 +120,6 @@ bool runReported(const Options& o, monkey::Session& session, const std::string& 
 // it runs so that a crash still leaves the list that led to it.
 [[noreturn]] void childRun(const Options& o, unsigned long long seed, const std::vector<std::string>* lines, int count,
                            int report) {
-    ::alarm(static_cast<unsigned>(o.timeoutSeconds));
     try {
         if (const std::string failing = startupFaults(seed); !failing.empty())
             ::setenv(services::ServiceFaults::kEnvironmentVariable, failing.c_str(), 1);
@@ -201,7 +204,8 @@ Outcome collect(const Child& c, int status) {
         const int sig = WTERMSIG(status);
         out.kind = Outcome::Crash;
         out.key = sig == SIGALRM ? "timeout" : "crash";
-        out.text = std::string(sig == SIGALRM ? "the child ran out of time" : "the child died of ") + strsignal(sig) + "\n";
+        out.text = sig == SIGALRM ? std::string("one line ran past the alarm (a hang)\n")
+                                  : std::string("the child died of ") + strsignal(sig) + "\n";
     } else if (WIFEXITED(status) && WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 3 && WEXITSTATUS(status) != 4) {
         out.kind = Outcome::Crash;
         out.key = "crash";
