@@ -114,6 +114,13 @@ void AccountPanel::SignInDevice() {
 
 // ---- What the screen shows, read from the client
 
+void AccountPanel::ChooseCopy() {
+    GameGoogleManager* online = GameGoogleManager::instance;
+    if (online == nullptr || !online->CheckLogin() || online->Cloudflag()) return;
+    Close();
+    online->ChooseCopyStart();
+}
+
 void AccountPanel::update() {
     if (isShowing()) refresh();
 }
@@ -145,6 +152,12 @@ void AccountPanel::refresh() {
     if (FieldDisplayName != nullptr) FieldDisplayName->object().setActive(signedIn);
     if (DisplayNameCaption != nullptr) DisplayNameCaption->setActive(signedIn);
     if (BtnSignInDevice != nullptr) BtnSignInDevice->object().setActive(!signedIn);
+    // Signed in, Close makes room for the chooser beside it.
+    if (BtnChooseCopy != nullptr) {
+        BtnChooseCopy->object().setActive(signedIn);
+        BtnChooseCopy->interactable = !busy_ && signedIn && !online->Cloudflag();
+    }
+    if (BtnClose != nullptr) BtnClose->object().setLocalPosition(signedIn ? -150.0f : 0.0f, -470, 0);
     for (engine::Button* b : {BtnGive, BtnSignIn, BtnSignOut, BtnSignInDevice, BtnRename})
         if (b != nullptr) b->interactable = !busy_;
 }
@@ -225,8 +238,10 @@ void buildAccountPanel(SceneParts& parts, engine::SceneObject& canvas) {
 
     panel->LblMessage = &ui::label(window, "AccountMessage", "", {0, -84}, {580, 60}, {22, false, kGold});
     panel->LblCloudSave = &ui::label(window, "AccountCloudSave", "", {0, -412}, {580, 28}, {20, false, kMuted});
-    ui::textButton(window, "AccountClose", "ButtonSecondary", N_("Close"), {0, -470}, {280, 84},
-                   [panel] { panel->Close(); });
+    panel->BtnClose = &ui::textButton(window, "AccountClose", "ButtonSecondary", N_("Close"), {0, -470}, {280, 84},
+                                      [panel] { panel->Close(); });
+    panel->BtnChooseCopy = &ui::textButton(window, "AccountChooseCopy", "ButtonPrimary", N_("Choose a copy..."),
+                                           {150, -470}, {280, 84}, [panel] { panel->ChooseCopy(); }, 24);
 }
 
 }  // namespace app

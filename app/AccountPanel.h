@@ -37,6 +37,8 @@ public:
     engine::Button* BtnSignIn = nullptr;
     engine::Button* BtnSignOut = nullptr;
     engine::Button* BtnSignInDevice = nullptr;  // signed out: back to this device's own account
+    engine::Button* BtnChooseCopy = nullptr;    // signed in: the chooser of this device's or the account's copy
+    engine::Button* BtnClose = nullptr;
 
     void awake() override { registerInstance(this); }
     void update() override;
@@ -51,6 +53,7 @@ public:
     void SignOut();
     void SignInDevice();
     void ChangeDisplayName();
+    void ChooseCopy();  // closes the screen and opens the copy chooser
 
 private:
     bool fieldsFilled();

@@ -43,7 +43,7 @@ void addPopups(nlohmann::json& s, const PopUPMgr& p) {
         {"SprDataSave", p.SprDataSave},         {"SprDataLoad", p.SprDataLoad},
         {"SprCloudSaveLoading", p.SprCloudSaveLoading}, {"SprCloudSaveMsg", p.SprCloudSaveMsg},
         {"SprCloudLoadLoading", p.SprCloudLoadLoading}, {"SprCloudLoadMsg", p.SprCloudLoadMsg},
-        {"SprProgressOwner", p.SprProgressOwner},
+        {"SprProgressOwner", p.SprProgressOwner},   {"SprCopyChooser", p.SprCopyChooser},
         {"SprGameQuit", p.SprGameQuit},         {"SprPlayEsc", p.SprPlayEsc},
         {"SprDataNotice", p.SprDataNotice}};
     nlohmann::json open = nlohmann::json::array();

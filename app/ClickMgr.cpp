@@ -289,6 +289,27 @@ void ClickMgr::ProgressOwnerKeepApart() {
     });
 }
 
+// The chooser hides first: the choice may bring its own pop-ups (saving, a failure).
+void ClickMgr::CopyChooserUseDevice() {
+    guarded("ClickMgr::CopyChooserUseDevice error=", [] {
+        if (PopUPMgr::instance != nullptr) PopUPMgr::instance->HideCopyChooser(false);
+        if (GameGoogleManager* online = GameGoogleManager::instance) online->UseDeviceCopy();
+    });
+}
+
+void ClickMgr::CopyChooserUseAccount() {
+    guarded("ClickMgr::CopyChooserUseAccount error=", [] {
+        if (PopUPMgr::instance != nullptr) PopUPMgr::instance->HideCopyChooser(false);
+        if (GameGoogleManager* online = GameGoogleManager::instance) online->UseAccountCopy();
+    });
+}
+
+void ClickMgr::CopyChooserClose() {
+    guarded("ClickMgr::CopyChooserClose error=", [] {
+        if (PopUPMgr::instance != nullptr) PopUPMgr::instance->HideCopyChooser(true);
+    });
+}
+
 void ClickMgr::DataCloudFail() { guarded("ClickMgr::DataCloudFail error=", popupDisabled); }
 
 void ClickMgr::AppVersionUp01OK() {

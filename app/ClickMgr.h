@@ -69,6 +69,9 @@ public:
     // The question on progress of another account: merge it into the account signed in, or keep it apart.
     void ProgressOwnerMerge();
     void ProgressOwnerKeepApart();
+    void CopyChooserUseDevice();
+    void CopyChooserUseAccount();
+    void CopyChooserClose();
     void DataCloudFail();
     void AppVersionUp01OK();
     void AppVersionUp02OK();

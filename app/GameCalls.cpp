@@ -40,6 +40,10 @@ void askProgressOwner() {
     if (PopUPMgr::instance != nullptr) PopUPMgr::instance->SetProgressOwnerSelect(true);
 }
 
+void showCopyChooser(const CopyChoice& choice) {
+    if (PopUPMgr::instance != nullptr) PopUPMgr::instance->ShowCopyChooser(choice);
+}
+
 void offerCloudLoad() {
     if (PopUPMgr::instance != nullptr && PopUPMgr::instance->SprDataLoad != nullptr &&
         !PopUPMgr::instance->SprDataLoad->activeSelf())

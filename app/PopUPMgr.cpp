@@ -1,5 +1,6 @@
 #include "app/PopUPMgr.h"
 
+#include <ctime>
 #include <exception>
 #include <stdexcept>
 #include <string>
@@ -15,6 +16,8 @@
 #include "game/SaveWriter.h"
 #include "services/VideoAdMgr.h"
 #include "persist/BeadListData.h"
+#include "persist/NumberFormat.h"
+#include "services/GameGoogleManager.h"
 #include "stages/BeadListMgr.h"
 #include "stages/GameInfo2.h"
 
@@ -201,6 +204,8 @@ void PopUPMgr::PopupDisabled() {
          {SprPlayEnd, PanSkinSelect, SprVersionUP1, SprVersionUP2, SprDataSave, SprDataLoad, SprCloudSaveLoading,
           SprCloudSaveMsg, SprCloudLoadLoading, SprCloudLoadMsg, SprProgressOwner, SprGameQuit, SprPlayEsc, SprDataNotice})
         setActive(popup, false);
+    // The chooser's flow waits on an answer: closing it is one.
+    if (SprCopyChooser != nullptr && SprCopyChooser->activeSelf()) HideCopyChooser(true);
     // No pop-up the back key closes is open any more: the flag left set made the next press of
     // the key after an answer (Cancel, OK) a press that did nothing.
     ClsData::G_PopUpFlag1 = false;
@@ -298,6 +303,58 @@ void PopUPMgr::SetSprGameQuitStart(bool flag) {
 void PopUPMgr::SetProgressOwnerSelect(bool flag) {
     guarded("PopUPMgr::SetProgressOwnerSelect=",
             [&] { showPopup(SprProgressOwner, "SprProgressOwner", flag, &ClsData::G_PopUpFlag1); });
+}
+
+namespace {
+
+// Played time as hours, minutes and seconds ("12:05:09").
+std::string playTimeText(long long ms) {
+    const long long seconds = std::max(0LL, ms / 1000);
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    return text;
+}
+
+// A save time in local time ("2027-01-04 23:15").
+std::string savedAtText(long long ms) {
+    const std::time_t at = static_cast<std::time_t>(ms / 1000);
+    std::tm local{};
+    localtime_r(&at, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+    return text;
+}
+
+void setFigure(engine::Label* label, const std::string& value, const char* fallback) {
+    if (label == nullptr) return;
+    label->translated = value.empty();
+    label->text = value.empty() ? fallback : value;
+}
+
+}  // namespace
+
+void PopUPMgr::ShowCopyChooser(const services::gamecalls::CopyChoice& choice) {
+    guarded("PopUPMgr::ShowCopyChooser=", [&] {
+        const services::gamecalls::CopyFigures* sides[] = {&choice.device, &choice.account};
+        for (std::size_t side = 0; side < 2; ++side) {
+            const services::gamecalls::CopyFigures& f = *sides[side];
+            const std::array<engine::Label*, kCopyRows>& labels = CopyFigures[side];
+            setFigure(labels[0], stages::formatGrouped(f.starsS), "");
+            setFigure(labels[1], stages::formatGrouped(f.starsB), "");
+            setFigure(labels[2], stages::formatGrouped(f.endlessBest), "");
+            setFigure(labels[3], playTimeText(f.playedMs), "");
+            setFigure(labels[4], f.savedMs > 0 ? savedAtText(f.savedMs) : "", N_("Never"));
+            setFigure(labels[5], f.device, N_("Unknown device"));
+        }
+        showPopup(SprCopyChooser, "SprCopyChooser", true, &ClsData::G_PopUpFlag1);
+    });
+}
+
+void PopUPMgr::HideCopyChooser(bool closeFlow) {
+    guarded("PopUPMgr::HideCopyChooser=", [&] {
+        showPopup(SprCopyChooser, "SprCopyChooser", false, &ClsData::G_PopUpFlag1);
+        if (closeFlow && GameGoogleManager::instance != nullptr) GameGoogleManager::instance->CloseCopyChooser();
+    });
 }
 
 void PopUPMgr::SetCloudMessage(engine::SceneObject* popup, const std::string& title, const std::string& message) {

@@ -3,6 +3,7 @@
 // choice, the cloud questions, progress and result cards, the two version-update cards and the
 // quit question. Chooses the end-of-play message, plays the stage-clear celebration, returns from
 // a stage to its list, closes every pop-up at once and paces the full-screen adverts. One instance.
+#include <array>
 #include <functional>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "engine/Routine.h"
 #include "engine/Translation.h"
 #include "engine/SingleInstance.h"
+#include "services/GameCalls.h"
 
 namespace engine {
 class SceneObject;
@@ -44,6 +46,10 @@ public:
     engine::SceneObject* SprCloudLoadLoading = nullptr;
     engine::SceneObject* SprCloudLoadMsg = nullptr;
     engine::SceneObject* SprProgressOwner = nullptr;  // merge this progress into the account, or keep it apart
+    engine::SceneObject* SprCopyChooser = nullptr;  // this device's progress or the account's, side by side
+    // Its figures: [0] this device's, [1] the account's, by row of kCopyRows.
+    static constexpr int kCopyRows = 6;
+    std::array<std::array<engine::Label*, kCopyRows>, 2> CopyFigures{};
     engine::SceneObject* SprGameQuit = nullptr;
     engine::SceneObject* SprPlayEsc = nullptr;
     engine::SceneObject* SprDataNotice = nullptr;    // a notice about the player's data
@@ -93,6 +99,9 @@ public:
     void SetSprCloudLoadLoadingStart(bool flag);
     void SetSprCloudLoadMsgStart(bool flag);
     void SetProgressOwnerSelect(bool flag);
+    void ShowCopyChooser(const services::gamecalls::CopyChoice& choice);
+    // Hides the chooser; with closeFlow, the flow waiting on it ends with nothing changed.
+    void HideCopyChooser(bool closeFlow);
     // The title and text a cloud message pop-up shows next (source texts, drawn translated).
     void SetCloudMessage(engine::SceneObject* popup, const std::string& title, const std::string& message);
     void SetSprGameQuitStart(bool flag);

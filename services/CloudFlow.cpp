@@ -1,5 +1,7 @@
 #include "services/CloudFlow.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <ctime>
@@ -11,6 +13,7 @@
 #include "game/LogMgr.h"
 #include "services/CloudPieces.h"
 #include "services/GameCalls.h"
+#include "services/KeptAside.h"
 
 namespace gc = services::gamecalls;
 
@@ -27,6 +30,20 @@ std::string dateTimeText() {
     return text;
 }
 
+std::int64_t nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// The name a save records as the device it came from: the machine's host name.
+std::string deviceName() {
+    char name[65] = {};
+    if (gethostname(name, sizeof name - 1) != 0) return "";
+    return name;
+}
+
+std::int64_t endlessBestOf(const std::string& piece) { return piece.empty() ? 0 : parseEndlessPiece(piece); }
+
 void showLoading(CloudFlow::Direction direction, bool on) {
     direction == CloudFlow::Direction::Save ? gc::showCloudSaveLoading(on) : gc::showCloudLoadLoading(on);
 }
@@ -41,7 +58,7 @@ CloudOutcome outcomeOf(SavedGameRequestStatus status) {
 }
 
 // The message pop-up's title and text for a flow that did not do what was asked.
-gc::CloudMessage messageOf(CloudFlow::Direction direction, CloudOutcome outcome) {
+gc::CloudMessage messageOf(CloudFlow::Direction direction, CloudOutcome outcome, bool replacing) {
     const bool saving = direction == CloudFlow::Direction::Save;
     const char* title = saving ? N_("Cloud Save Failed") : N_("Cloud Load Failed");
     switch (outcome) {
@@ -52,6 +69,8 @@ gc::CloudMessage messageOf(CloudFlow::Direction direction, CloudOutcome outcome)
         case CloudOutcome::TooManyTries:
             return {title, N_("Too many tries. Wait a minute, then try again.")};
         case CloudOutcome::SavedElsewhere:
+            if (replacing)
+                return {title, N_("Another device saved while you chose. Open the chooser again to see its copy.")};
             return {title, N_("Another device saved more recently. Press Save again to merge with it.")};
         default:
             return {title, saving ? N_("Your progress could not be saved. Please try again later.")
@@ -67,6 +86,7 @@ const char* cloudOutcomeName(CloudOutcome outcome) {
         case CloudOutcome::Saved: return "saved";
         case CloudOutcome::NothingToSave: return "nothing to save";
         case CloudOutcome::Loaded: return "loaded";
+        case CloudOutcome::Chosen: return "chosen";
         case CloudOutcome::NoCloudSave: return "no cloud save";
         case CloudOutcome::Unreachable: return "unreachable";
         case CloudOutcome::TooManyTries: return "too many tries";
@@ -88,6 +108,7 @@ int CloudFlow::step() const {
         case State::Idle: return 0;
         case State::Opening:
         case State::Reading: return static_cast<int>(slot_) + 2;  // the slot in hand is already behind
+        case State::Choosing:
         case State::Committing:
         case State::Done: return kAllDone;
         case State::Failed: return kFailed;
@@ -105,6 +126,7 @@ void CloudFlow::start(Direction direction, CloudFlowEnd then) {
     then_ = std::move(then);
     outcome_ = CloudOutcome::None;
     conflicts_ = 0;
+    replacing_ = false;
     const std::vector<CloudSlot>& slots = cloudSlots();
     local_.assign(slots.size(), SlotCopy{});
     for (std::size_t k = 0; k < slots.size(); ++k) local_[k] = slots[k].localCopy();
@@ -114,18 +136,20 @@ void CloudFlow::start(Direction direction, CloudFlowEnd then) {
 
 void CloudFlow::finish(CloudOutcome outcome) {
     outcome_ = outcome;
-    const bool success =
-        outcome == CloudOutcome::Saved || outcome == CloudOutcome::NothingToSave || outcome == CloudOutcome::Loaded;
+    const bool success = outcome == CloudOutcome::Saved || outcome == CloudOutcome::NothingToSave ||
+                         outcome == CloudOutcome::Loaded || outcome == CloudOutcome::Chosen;
     state_ = success ? State::Done : State::Failed;
-    if (direction_ == Direction::Save)
-        lastSave_ = {outcome, std::chrono::duration_cast<std::chrono::milliseconds>(
-                                  std::chrono::system_clock::now().time_since_epoch())
-                                  .count()};
+    if (direction_ == Direction::Save) lastSave_ = {outcome, nowMs()};
+    // An ordinary save that succeeds ends the keeping of a copy a replacement set aside (the
+    // server drops its previous slots in the same write).
+    if (direction_ == Direction::Save && outcome == CloudOutcome::Saved && !replacing_)
+        keptaside::dropAll(ClsData::G_RootPAthpersistentDataPath);
     if (!then_.quiet) showLoading(direction_, false);
-    if (then_.quiet || (outcome == CloudOutcome::NoCloudSave && then_.quietWhenNoCloudSave)) {
+    if (then_.quiet || outcome == CloudOutcome::Chosen ||
+        (outcome == CloudOutcome::NoCloudSave && then_.quietWhenNoCloudSave)) {
         // nothing to bring, and nothing to say
     } else if (!success) {
-        const gc::CloudMessage message = messageOf(direction_, outcome);
+        const gc::CloudMessage message = messageOf(direction_, outcome, replacing_);
         direction_ == Direction::Save ? gc::showCloudSaveMessage(message) : gc::showCloudLoadMessage(message);
     } else if (direction_ == Direction::Load) {
         gc::returnToMenu();
@@ -226,34 +250,110 @@ void CloudFlow::afterReading() {
         finish(CloudOutcome::NoCloudSave);
         return;
     }
+    if (direction_ == Direction::Compare) {
+        showChooser();
+        return;
+    }
     if (!mergeAll()) return;
     direction_ == Direction::Save ? commitMerged() : restoreMerged();
 }
 
+// ---- The chooser: one copy over the other
+
+gc::CopyChoice CloudFlow::copyChoice() const {
+    const auto piece = [](const std::vector<SlotCopy>& copies, SlotKind kind) -> const std::string& {
+        return copies[static_cast<std::size_t>(kind)].piece;
+    };
+    gc::CopyChoice choice;
+    for (auto [figures, copies] : {std::pair{&choice.device, &local_}, std::pair{&choice.account, &cloud_}}) {
+        figures->starsS = starsOfPiece(piece(*copies, SlotKind::StagesS), true);
+        figures->starsB = starsOfPiece(piece(*copies, SlotKind::StagesB), false);
+        figures->endlessBest = endlessBestOf(piece(*copies, SlotKind::Endless));
+    }
+    choice.device.playedMs = playedTimeMs(0);
+    choice.device.savedMs = localProgressChangedMs();
+    choice.device.device = deviceName();
+    // The account's copy was saved when its newest slot was, from that slot's device.
+    for (const SavedGameMetadata& game : opened_) {
+        choice.account.playedMs = std::max<long long>(choice.account.playedMs, game.totalTimePlayed.count());
+        if (game.revision != 0 && game.lastModifiedMs >= choice.account.savedMs) {
+            choice.account.savedMs = game.lastModifiedMs;
+            choice.account.device = game.device;
+        }
+    }
+    return choice;
+}
+
+void CloudFlow::showChooser() {
+    gc::CopyChoice choice;
+    try {
+        choice = copyChoice();
+    } catch (const std::exception& e) {
+        LogMgr::Error("GameGoogleManager::CopyChooser error=", e.what());
+        finish(CloudOutcome::Failed);
+        return;
+    }
+    state_ = State::Choosing;
+    if (!then_.quiet) showLoading(direction_, false);
+    gc::showCopyChooser(choice);
+}
+
+void CloudFlow::useDeviceCopy() {
+    if (state_ != State::Choosing) return;
+    direction_ = Direction::Save;
+    replacing_ = true;
+    if (!then_.quiet) showLoading(direction_, true);
+    std::vector<std::string> pieces;
+    for (const SlotCopy& copy : local_) pieces.push_back(copy.piece);
+    commit(pieces, true);
+}
+
+void CloudFlow::useAccountCopy() {
+    if (state_ != State::Choosing) return;
+    direction_ = Direction::Load;
+    replacing_ = true;
+    std::vector<std::string> pieces;
+    for (const SlotCopy& copy : cloud_) pieces.push_back(copy.piece);
+    restorePieces(pieces, true);
+}
+
+void CloudFlow::closeChooser() {
+    if (state_ == State::Choosing) finish(CloudOutcome::Chosen);
+}
+
 // ---- Saving: the merge, committed as one with the versions read
 
-void CloudFlow::commitMerged() {
+void CloudFlow::commitMerged() { commit(merged_, false); }
+
+// A replacing commit writes this installation's pieces as they are, emptying a slot the account
+// holds that this installation has nothing for, and records this installation's play time.
+void CloudFlow::commit(const std::vector<std::string>& pieces, bool replacing) {
     state_ = State::Committing;
     try {
         std::int64_t cloudPlayedMs = 0;
         for (const SavedGameMetadata& game : opened_)
             cloudPlayedMs = std::max<std::int64_t>(cloudPlayedMs, game.totalTimePlayed.count());
-        const std::int64_t playedMs = playedTimeMs(cloudPlayedMs);
+        const std::int64_t playedMs = playedTimeMs(replacing ? 0 : cloudPlayedMs);
         SavedGameMetadataUpdate update;
         update.playedTime = std::chrono::milliseconds(playedMs);
         update.description = "Saved game at " + dateTimeText();
+        update.device = deviceName();
         std::vector<SlotCommit> commits;
-        for (std::size_t k = 0; k < merged_.size(); ++k)
-            if (!merged_[k].empty()) commits.push_back(SlotCommit{opened_[k], update, utf8Bytes(merged_[k])});
+        for (std::size_t k = 0; k < pieces.size(); ++k)
+            if (!pieces[k].empty() || (replacing && opened_[k].revision != 0))
+                commits.push_back(SlotCommit{opened_[k], update, utf8Bytes(pieces[k])});
         if (commits.empty()) {
             finish(CloudOutcome::NothingToSave);
             return;
         }
         const float playNow = ClsData::G_GameTotPlayTime;
-        serviceClient().commitUpdates(std::move(commits),
-                                      [this, playedMs, playNow](SavedGameRequestStatus status, const std::vector<SavedGameMetadata>&) {
-                                          onCommitted(status, playedMs, playNow);
-                                      });
+        auto done = [this, playedMs, playNow](SavedGameRequestStatus status, const std::vector<SavedGameMetadata>&) {
+            onCommitted(status, playedMs, playNow);
+        };
+        if (replacing)
+            serviceClient().replaceSlots(std::move(commits), std::move(done));
+        else
+            serviceClient().commitUpdates(std::move(commits), std::move(done));
     } catch (const std::exception& e) {
         LogMgr::Error("GameGoogleManager::SaveGame=", e.what());
         finish(CloudOutcome::Failed);
@@ -262,7 +362,8 @@ void CloudFlow::commitMerged() {
 
 void CloudFlow::onCommitted(SavedGameRequestStatus status, std::int64_t playedMs, float playNow) {
     try {
-        if (status == SavedGameRequestStatus::ConflictError && ++conflicts_ < kMaxConflicts) {
+        // A replacement names the copy the player saw: another device's newer one is shown first.
+        if (status == SavedGameRequestStatus::ConflictError && !replacing_ && ++conflicts_ < kMaxConflicts) {
             readAll();  // another installation wrote first: merge into its copy
             return;
         }
@@ -281,13 +382,17 @@ void CloudFlow::onCommitted(SavedGameRequestStatus status, std::int64_t playedMs
 
 // ---- Loading: the merge checked whole, then rewritten and applied
 
-void CloudFlow::restoreMerged() {
+void CloudFlow::restoreMerged() { restorePieces(merged_, false); }
+
+// A slot the pieces have nothing for keeps its local files. With keepLocalAside, the files about to
+// be rewritten are copied to a dated folder first; when that fails nothing is rewritten.
+void CloudFlow::restorePieces(const std::vector<std::string>& pieces, bool keepLocalAside) {
     const std::vector<CloudSlot>& slots = cloudSlots();
     std::vector<Restore> restores;
     for (std::size_t k = 0; k < slots.size(); ++k) {
-        if (merged_[k].empty() || merged_[k] == local_[k].piece) continue;  // nothing here changes
+        if (pieces[k].empty() || pieces[k] == local_[k].piece) continue;  // nothing here changes
         try {
-            restores.push_back(slots[k].check(merged_[k]));
+            restores.push_back(slots[k].check(pieces[k]));
         } catch (const std::exception& e) {
             LogMgr::Error(slots[k].checkErrorLabel, e.what());
             finish(CloudOutcome::Failed);
@@ -296,6 +401,17 @@ void CloudFlow::restoreMerged() {
     }
     std::vector<FileRewrite> files;
     for (const Restore& restore : restores) files.insert(files.end(), restore.files.begin(), restore.files.end());
+    if (keepLocalAside) {
+        std::vector<std::string> paths;
+        for (const FileRewrite& file : files) paths.push_back(file.path);
+        try {
+            keptaside::keepAside(ClsData::G_RootPAthpersistentDataPath, paths, nowMs());
+        } catch (const std::exception& e) {
+            LogMgr::Error("GameGoogleManager::KeepReplacedCopy error=", e.what());
+            finish(CloudOutcome::Failed);
+            return;
+        }
+    }
     try {
         rewriteTogether(files);
     } catch (const FileRewriteError& e) {
@@ -310,7 +426,7 @@ void CloudFlow::restoreMerged() {
     std::int64_t cloudPlayedMs = 0;
     for (const SavedGameMetadata& game : opened_)
         cloudPlayedMs = std::max<std::int64_t>(cloudPlayedMs, game.totalTimePlayed.count());
-    syncedPlayedMs_ = playedTimeMs(cloudPlayedMs);
+    syncedPlayedMs_ = keepLocalAside ? cloudPlayedMs : playedTimeMs(cloudPlayedMs);
     playSyncedAt_ = ClsData::G_GameTotPlayTime;
     finish(CloudOutcome::Loaded);
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "services/CloudSlots.h"
+#include "services/GameCalls.h"
 #include "services/GameServicesClient.h"
 
 namespace services {
@@ -27,6 +28,7 @@ enum class CloudOutcome {
     Saved,           // the save wrote the merged copy
     NothingToSave,   // neither this installation nor the account holds progress
     Loaded,          // the load merged the account's copy into this installation's
+    Chosen,          // the chooser closed without a choice: nothing changed
     NoCloudSave,     // the account has never saved
     Unreachable,     // the server did not answer in time
     TooManyTries,    // the service turned the calls away for a while
@@ -50,11 +52,14 @@ struct LastSave {
 
 class CloudFlow {
 public:
-    enum class Direction { Save, Load };
+    // Compare: read the account's copy and show it beside this installation's in the chooser,
+    // where the player may replace one with the other.
+    enum class Direction { Save, Load, Compare };
     enum class State {
         Idle,        // no flow has run yet
         Opening,     // a slot is being opened
         Reading,     // an opened slot is being read
+        Choosing,    // the chooser shows both copies (Compare)
         Committing,  // every slot of the save is being committed
         Done,
         Failed
@@ -71,7 +76,11 @@ public:
     // player is signed in.
     void start(Direction direction, CloudFlowEnd then = {});
 
-    bool running() const { return state_ == State::Opening || state_ == State::Reading || state_ == State::Committing; }
+    // The chooser counts as running: the versions it read are the ones a replacement names.
+    bool running() const {
+        return state_ == State::Opening || state_ == State::Reading || state_ == State::Choosing ||
+               state_ == State::Committing;
+    }
     State state() const { return state_; }
     Direction direction() const { return direction_; }
     CloudOutcome outcome() const { return outcome_; }
@@ -86,6 +95,16 @@ public:
     // last saved or loaded, plus its play since).
     std::int64_t playedTimeMs(std::int64_t cloudPlayedMs) const;
 
+    // The chooser's answers (nothing unless it is showing). Using this device's progress writes its
+    // pieces to the account's slots as they are, and the server keeps the slot set it replaces;
+    // using the account's rewrites the local files with the cloud's pieces after a dated copy of
+    // the old ones is kept in the data folder. Closing it changes nothing.
+    void useDeviceCopy();
+    void useAccountCopy();
+    void closeChooser();
+    // The figures the chooser shows, from the pieces read (valid while Choosing).
+    gamecalls::CopyChoice copyChoice() const;
+
 private:
     void readAll();
     void openSlot();
@@ -96,6 +115,9 @@ private:
     void commitMerged();
     void onCommitted(SavedGameRequestStatus status, std::int64_t playedMs, float playNow);
     void restoreMerged();
+    void showChooser();
+    void restorePieces(const std::vector<std::string>& pieces, bool keepLocalAside);
+    void commit(const std::vector<std::string>& pieces, bool replacing);
     void finish(CloudOutcome outcome);
     void fail(SavedGameRequestStatus status);
     // The merged piece of every slot; false (logged, flow failed) when a piece is not ours.
@@ -108,6 +130,7 @@ private:
     CloudOutcome outcome_ = CloudOutcome::None;
     std::size_t slot_ = 0;                  // the slot in hand
     int conflicts_ = 0;
+    bool replacing_ = false;                // the commit or restore in hand is the chooser's
     CloudFlowEnd then_;
     LastSave lastSave_;
     std::vector<SlotCopy> local_;           // this installation's copy of each slot

@@ -263,6 +263,29 @@ std::string stagePieceOf(const std::vector<stages::StageRecord>& records) {
     return piece;
 }
 
+int starsOfPiece(const std::string& piece, bool setS) {
+    const std::span<BeadListData1> table = stageTable(setS);
+    const std::vector<stages::StageRecord> records = stageRecordsOf(piece, BeadListData::size(table));
+    int stars = 0;
+    for (std::size_t i = 0; i < records.size() && i < table.size(); ++i) {
+        const BeadListData1& stage = table[i];
+        if (stage.hasBoard()) stars += stage.starsFor(setS ? records[i].score : records[i].beadclearcount);
+    }
+    return stars;
+}
+
+std::int64_t localProgressChangedMs() {
+    std::int64_t newest = std::max(changedMsOf(endlessfile::kFileName), changedMsOf(settingsfile::kFileName));
+    const std::string& folder = ClsData::G_RootPAthpersistentDataPath;
+    for (const char* stem : {BeadListMgr::DataF_S, BeadListMgr::DataF_B})
+        for (int block = 1; block <= stages::kMaxStageFiles; ++block) {
+            const std::string path = stages::stageListFilePath(folder, stem, block);
+            if (!engine::fileExists(path)) break;
+            newest = std::max(newest, changedMsOf(path.substr(folder.size())));
+        }
+    return newest;
+}
+
 void rewriteTogether(const std::vector<FileRewrite>& files) {
     // A staged name holds ".tmp-", so one left by a killed process is swept away at the next start.
     const auto staged = [](const FileRewrite& file) { return file.path + ".tmp-cloud"; };

@@ -60,6 +60,12 @@ std::string stageSetPiece(bool setS);
 // to the last stage reached, one stage-list line each, each followed by a space.
 std::vector<stages::StageRecord> stageRecordsOf(const std::string& piece, int stageCount);
 std::string stagePieceOf(const std::vector<stages::StageRecord>& records);
+// The stars a stage-set piece's records earn, counted as the stage-list reader counts them (0 for
+// ""). Throws CloudPieceError when the piece is not one of ours.
+int starsOfPiece(const std::string& piece, bool setS);
+// When this installation's progress last changed: the newest of its slot files' times
+// (milliseconds since the epoch; 0 when it has none).
+std::int64_t localProgressChangedMs();
 
 struct FileRewriteError : std::runtime_error {
     FileRewriteError(const char* label_, const std::string& message) : std::runtime_error(message), label(label_) {}

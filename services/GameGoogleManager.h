@@ -114,6 +114,12 @@ public:
     // ---- Cloud save and load (the flow itself is services::CloudFlow)
     void SaveToCloudStart();
     void LoadFromCloudStart();
+    // The copy chooser: reads the account's copy and shows it beside this device's; the answers
+    // replace one with the other (services::CloudFlow::useDeviceCopy, useAccountCopy).
+    void ChooseCopyStart();
+    void UseDeviceCopy() { cloud_->useDeviceCopy(); }
+    void UseAccountCopy() { cloud_->useAccountCopy(); }
+    void CloseCopyChooser() { cloud_->closeChooser(); }
     bool Cloudflag() const;    // a cloud save or load is running
     int CloudSaveData() const;  // step of the flow: 1-4 next slot, 5 done, 9 failed
     const services::CloudFlow& cloudFlow() const { return *cloud_; }

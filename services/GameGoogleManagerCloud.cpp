@@ -34,6 +34,8 @@ void GameGoogleManager::SaveToCloudStart() { cloudStart(services::CloudFlow::Dir
 
 void GameGoogleManager::LoadFromCloudStart() { cloudStart(services::CloudFlow::Direction::Load); }
 
+void GameGoogleManager::ChooseCopyStart() { cloudStart(services::CloudFlow::Direction::Compare); }
+
 // Signed out after an outage, a press signs in first and then runs the flow, or says why it
 // cannot; signed out by the player, it signs in to nothing and says so.
 void GameGoogleManager::cloudStart(services::CloudFlow::Direction direction, services::CloudFlowEnd then) {

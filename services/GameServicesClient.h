@@ -92,12 +92,14 @@ struct SavedGameMetadata {
     std::int64_t lastModifiedMs = 0;  // milliseconds since the epoch; 0 for a slot never written
     std::int64_t revision = 0;        // the stored version this handle refers to; 0 when none
     bool isOpen = false;
+    std::string device;               // the device that wrote it; "" when unknown (an older slot)
 };
 
 // The metadata changes that go with a commit; an unset field keeps its value.
 struct SavedGameMetadataUpdate {
     std::optional<std::string> description;
     std::optional<std::chrono::milliseconds> playedTime;
+    std::optional<std::string> device;
 };
 
 // One slot's part of a commit of several slots.
@@ -155,6 +157,9 @@ public:
     // none does and each keeps the version it had. A slot written by another installation since it
     // was opened fails the whole commit with ConflictError.
     virtual void commitUpdates(std::vector<SlotCommit> commits, CommitAllCallback done) = 0;
+    // The same commit when the player chose this copy over the account's: the slot set it
+    // replaces is kept aside as the account's previous slots until the next ordinary commit.
+    virtual void replaceSlots(std::vector<SlotCommit> commits, CommitAllCallback done) = 0;
     virtual void readBinaryData(const SavedGameMetadata& game, ReadCallback done) = 0;
 };
 

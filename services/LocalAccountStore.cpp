@@ -105,10 +105,11 @@ StoredSlot slotFrom(const Statement& row) {
     slot.description = row.text(3);
     slot.playedMs = row.integer(4);
     slot.modifiedMs = row.integer(5);
+    slot.device = row.text(6);
     return slot;
 }
 
-constexpr const char* kSlotColumns = "revision, name, data, description, played_ms, modified_ms";
+constexpr const char* kSlotColumns = "revision, name, data, description, played_ms, modified_ms, device";
 
 }  // namespace
 
@@ -166,6 +167,15 @@ void LocalAccountStore::createSchema() {
          "  played_ms INTEGER NOT NULL,"
          "  modified_ms INTEGER NOT NULL);"
          "CREATE INDEX IF NOT EXISTS saved_games_by_name ON saved_games(name);");
+    // Stores made before devices were kept gain the column; their slots read as from no known device.
+    bool hasDevice = false;
+    {
+        Statement columns(db_, "SELECT count(*) FROM pragma_table_info('saved_games') WHERE name = 'device'");
+        columns.step();
+        hasDevice = columns.integer(0) > 0;
+    }
+    if (!hasDevice) exec("ALTER TABLE saved_games ADD COLUMN device TEXT NOT NULL DEFAULT ''");
+    exec("CREATE TABLE IF NOT EXISTS previous_games AS SELECT * FROM saved_games WHERE 0");
 }
 
 std::int64_t LocalAccountStore::nowMs() {
@@ -258,10 +268,19 @@ StoredSlot LocalAccountStore::openSlot(const std::string& name) {
 StoredSlot LocalAccountStore::commitSlot(const std::string& name, std::int64_t baseRevision,
                                          const std::vector<std::uint8_t>& data, const std::string& description,
                                          std::int64_t playedMs) {
-    return commitSlots({SlotWrite{name, baseRevision, data, description, playedMs}}).front();
+    return commitSlots({SlotWrite{name, baseRevision, data, description, playedMs, ""}}).front();
 }
 
-std::vector<StoredSlot> LocalAccountStore::commitSlots(const std::vector<SlotWrite>& writes, OverOther overOther) {
+std::vector<StoredSlot> LocalAccountStore::previousSlots() const {
+    const std::string sql = std::string("SELECT ") + kSlotColumns + " FROM previous_games ORDER BY name";
+    Statement read(db_, sql.c_str());
+    std::vector<StoredSlot> slots;
+    while (read.step()) slots.push_back(slotFrom(read));
+    return slots;
+}
+
+std::vector<StoredSlot> LocalAccountStore::commitSlots(const std::vector<SlotWrite>& writes, OverOther overOther,
+                                                       Previous previous) {
     for (const SlotWrite& write : writes)
         if (write.data.size() > kMaxSlotBytes)
             throw StoreError("saved game " + write.name + " of " + std::to_string(write.data.size()) +
@@ -278,6 +297,8 @@ std::vector<StoredSlot> LocalAccountStore::commitSlots(const std::vector<SlotWri
                 throw SlotConflict("saved game " + write.name + " was written by another installation since version " +
                                    std::to_string(write.baseRevision));
         }
+    exec("DELETE FROM previous_games");
+    if (previous == Previous::Keep) exec("INSERT INTO previous_games SELECT * FROM saved_games");
     std::vector<StoredSlot> written;
     written.reserve(writes.size());
     for (const SlotWrite& write : writes) written.push_back(insertVersion(write));
@@ -293,11 +314,12 @@ StoredSlot LocalAccountStore::insertVersion(const SlotWrite& write) {
     slot.description = write.description;
     slot.playedMs = write.playedMs;
     slot.modifiedMs = nowMs();
+    slot.device = write.device;
     {
-        Statement insert(db_, "INSERT INTO saved_games(name, data, description, played_ms, modified_ms) "
-                              "VALUES (?1, ?2, ?3, ?4, ?5)");
+        Statement insert(db_, "INSERT INTO saved_games(name, data, description, played_ms, modified_ms, device) "
+                              "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
         insert.bind(1, slot.name).bindBlob(2, slot.data).bind(3, slot.description).bind(4, slot.playedMs);
-        insert.bind(5, slot.modifiedMs).step();
+        insert.bind(5, slot.modifiedMs).bind(6, slot.device).step();
         slot.revision = sqlite3_last_insert_rowid(db_);
     }
     if (write.baseRevision != 0) {

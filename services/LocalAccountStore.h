@@ -42,6 +42,7 @@ struct SlotWrite {
     std::vector<std::uint8_t> data;
     std::string description;
     std::int64_t playedMs = 0;
+    std::string device;
 };
 
 struct StoredSlot {
@@ -51,6 +52,7 @@ struct StoredSlot {
     std::string description;
     std::int64_t playedMs = 0;
     std::int64_t modifiedMs = 0;
+    std::string device;  // "" when unknown (written before devices were kept)
 };
 
 class LocalAccountStore {
@@ -88,7 +90,13 @@ public:
     // first): keep both for the next open to resolve, or refuse the whole set with SlotConflict.
     enum class OverOther { KeepBoth, Refuse };
     // Writes every version in one transaction: all of them are stored, or (when one fails) none.
-    std::vector<StoredSlot> commitSlots(const std::vector<SlotWrite>& writes, OverOther overOther = OverOther::KeepBoth);
+    // A replacing write (the player chose one copy over the other) keeps the slots it replaces as
+    // the previous slots; any other write drops them.
+    enum class Previous { Drop, Keep };
+    std::vector<StoredSlot> commitSlots(const std::vector<SlotWrite>& writes, OverOther overOther = OverOther::KeepBoth,
+                                        Previous previous = Previous::Drop);
+    // The slots the last replacing write pushed aside, by name; empty after an ordinary write.
+    std::vector<StoredSlot> previousSlots() const;
     // The stored version, or nullopt when it no longer exists.
     std::optional<StoredSlot> readSlot(std::int64_t revision) const;
     // Versions currently held for a slot (more than one while a conflict waits).

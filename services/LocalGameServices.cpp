@@ -38,6 +38,7 @@ SavedGameMetadata metadataOf(const StoredSlot& slot, bool open) {
     game.lastModifiedMs = slot.modifiedMs;
     game.revision = slot.revision;
     game.isOpen = open;
+    game.device = slot.device;
     return game;
 }
 
@@ -219,6 +220,14 @@ void LocalGameServices::openWithAutomaticConflictResolution(const std::string& f
 }
 
 void LocalGameServices::commitUpdates(std::vector<SlotCommit> commits, CommitAllCallback done) {
+    commitSet(std::move(commits), std::move(done), false);
+}
+
+void LocalGameServices::replaceSlots(std::vector<SlotCommit> commits, CommitAllCallback done) {
+    commitSet(std::move(commits), std::move(done), true);
+}
+
+void LocalGameServices::commitSet(std::vector<SlotCommit> commits, CommitAllCallback done, bool replacing) {
     SavedGameRequestStatus status = commits.empty() ? SavedGameRequestStatus::BadInputError
                                                     : SavedGameRequestStatus::Success;
     std::vector<SlotWrite> writes;
@@ -230,12 +239,15 @@ void LocalGameServices::commitUpdates(std::vector<SlotCommit> commits, CommitAll
             status = SavedGameRequestStatus::InternalError;
         writes.push_back(SlotWrite{commit.game.filename, commit.game.revision, commit.data,
                                    commit.update.description.value_or(commit.game.description),
-                                   commit.update.playedTime.value_or(commit.game.totalTimePlayed).count()});
+                                   commit.update.playedTime.value_or(commit.game.totalTimePlayed).count(),
+                                   commit.update.device.value_or(commit.game.device)});
     }
     std::vector<SavedGameMetadata> written;
     if (status == SavedGameRequestStatus::Success) {
         try {
-            for (const StoredSlot& slot : store().commitSlots(writes, LocalAccountStore::OverOther::Refuse))
+            for (const StoredSlot& slot : store().commitSlots(writes, LocalAccountStore::OverOther::Refuse,
+                                                                 replacing ? LocalAccountStore::Previous::Keep
+                                                                           : LocalAccountStore::Previous::Drop))
                 written.push_back(metadataOf(slot, false));
             for (const SlotCommit& commit : commits) openSlots_.close(commit.game.filename);  // a commit closes the slot
             stats_.slotsCommitted += static_cast<int>(commits.size());

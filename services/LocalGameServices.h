@@ -60,6 +60,7 @@ public:
     void openWithAutomaticConflictResolution(const std::string& filename, DataSource source,
                                              ConflictResolutionStrategy strategy, OpenCallback done) override;
     void commitUpdates(std::vector<SlotCommit> commits, CommitAllCallback done) override;
+    void replaceSlots(std::vector<SlotCommit> commits, CommitAllCallback done) override;
     void readBinaryData(const SavedGameMetadata& game, ReadCallback done) override;
 
     void setLeaderboardScreen(LeaderboardScreen* screen) override { screen_ = screen; }
@@ -77,6 +78,8 @@ public:
     static std::string formatScore(std::int64_t value);
 
 private:
+    // Both commits: replacing keeps the slot set it replaces as the previous slots.
+    void commitSet(std::vector<SlotCommit> commits, CommitAllCallback done, bool replacing);
     void debug(const std::string& line) const;
     std::vector<LeaderboardEntry> defaultPage(const std::string& boardId);
     std::vector<LeaderboardSummary> summaries();

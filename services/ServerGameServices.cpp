@@ -345,6 +345,14 @@ void ServerGameServices::openWithAutomaticConflictResolution(const std::string& 
 }
 
 void ServerGameServices::commitUpdates(std::vector<SlotCommit> commits, CommitAllCallback done) {
+    commitSet(std::move(commits), std::move(done), false);
+}
+
+void ServerGameServices::replaceSlots(std::vector<SlotCommit> commits, CommitAllCallback done) {
+    commitSet(std::move(commits), std::move(done), true);
+}
+
+void ServerGameServices::commitSet(std::vector<SlotCommit> commits, CommitAllCallback done, bool replacing) {
     SavedGameRequestStatus status = commits.empty() ? SavedGameRequestStatus::BadInputError : SavedGameRequestStatus::Success;
     json writes = json::array();
     std::vector<std::string> names;
@@ -359,7 +367,8 @@ void ServerGameServices::commitUpdates(std::vector<SlotCommit> commits, CommitAl
                           {"base_version", commit.game.revision},
                           {"data", encodeBase64(commit.data)},
                           {"description", commit.update.description.value_or(commit.game.description)},
-                          {"played_ms", commit.update.playedTime.value_or(commit.game.totalTimePlayed).count()}});
+                          {"played_ms", commit.update.playedTime.value_or(commit.game.totalTimePlayed).count()},
+                          {"device", commit.update.device.value_or(commit.game.device)}});
     }
     if (status != SavedGameRequestStatus::Success) {
         debug(std::string("commit: ") + statusName(status));
@@ -372,9 +381,9 @@ void ServerGameServices::commitUpdates(std::vector<SlotCommit> commits, CommitAl
         std::string error;
     };
     run<Committed>(
-        [writes = std::move(writes)](Worker& worker) {
+        [writes = std::move(writes), replacing](Worker& worker) {
             Committed committed;
-            const json body = {{"slots", writes}};
+            const json body = {{"slots", writes}, {"replace", replacing}};
             const Reply reply = worker.session("PUT", "/v1/slots", &body);
             if (!reply.ok()) {
                 // 409: another installation wrote a slot since it was opened. Nothing of this set

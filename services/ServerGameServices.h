@@ -78,6 +78,7 @@ public:
     void openWithAutomaticConflictResolution(const std::string& filename, DataSource source,
                                              ConflictResolutionStrategy strategy, OpenCallback done) override;
     void commitUpdates(std::vector<SlotCommit> commits, CommitAllCallback done) override;
+    void replaceSlots(std::vector<SlotCommit> commits, CommitAllCallback done) override;
     void readBinaryData(const SavedGameMetadata& game, ReadCallback done) override;
 
     // ---- The account screen. Each completes with "" on success, else the message to show.
@@ -100,6 +101,8 @@ public:
     class Worker;  // the requests, on their own thread
 
 private:
+    // Both commits: replacing keeps the slot set it replaces as the previous slots.
+    void commitSet(std::vector<SlotCommit> commits, CommitAllCallback done, bool replacing);
     struct Player {
         std::string accountId;
         std::string displayName;

@@ -68,6 +68,12 @@ std::optional<SavedGameMetadata> slotOf(const json& item) {
     game.totalTimePlayed = std::chrono::milliseconds(*played);
     game.lastModifiedMs = *modified;
     game.description = *description;
+    // Slots written before devices were kept have none.
+    if (item.contains("device")) {
+        const auto device = textOf(item, "device", 64);
+        if (!device) return std::nullopt;
+        game.device = *device;
+    }
     return game;
 }
 

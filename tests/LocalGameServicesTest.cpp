@@ -96,8 +96,8 @@ TEST_F(AccountStore, SlotsCommittedTogetherAreAllStoredOrNoneIs) {
                   SQLITE_OK);
         sqlite3_close(db);
     }
-    const std::vector<services::SlotWrite> writes{{"first", first.revision, bytes("first v2"), "", 20},
-                                                  {"second", second.revision, bytes("second v2"), "", 20}};
+    const std::vector<services::SlotWrite> writes{{"first", first.revision, bytes("first v2"), "", 20, ""},
+                                                  {"second", second.revision, bytes("second v2"), "", 20, ""}};
     EXPECT_THROW(store.commitSlots(writes), services::StoreError);
     EXPECT_EQ(text(store.openSlot("first").data), "first v1");
     EXPECT_EQ(text(store.openSlot("second").data), "second v1");
@@ -159,7 +159,7 @@ protected:
     }
     SavedGameRequestStatus commit(const SavedGameMetadata& game, const std::string& data) {
         SavedGameRequestStatus status = SavedGameRequestStatus::TimeoutError;
-        client_->commitUpdate(game, {"desc", std::chrono::milliseconds(1000)}, {data.begin(), data.end()},
+        client_->commitUpdate(game, {"desc", std::chrono::milliseconds(1000), std::nullopt}, {data.begin(), data.end()},
                               [&](SavedGameRequestStatus s, const SavedGameMetadata&) { status = s; });
         scene_.step(1.0 / 60);
         return status;

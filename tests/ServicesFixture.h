@@ -112,7 +112,7 @@ protected:
         managers.createChild("LogMgr").addComponent<LogMgr>();
         popups_ = managers.createChild("PopUPMgr").addComponent<PopUPMgr>();
         for (const char* name : {"SprCloudSaveLoading", "SprCloudSaveMsg", "SprCloudLoadLoading", "SprCloudLoadMsg",
-                                 "SprVersionUP1", "SprVersionUP2", "SprProgressOwner", "SprDataLoad"}) {
+                                 "SprVersionUP1", "SprVersionUP2", "SprProgressOwner", "SprDataLoad", "SprCopyChooser"}) {
             engine::SceneObject& popup = scene_->canvas().createChild(name);
             popup.setActive(false);
             // The texts a message pop-up shows, as the scene builder gives them.
@@ -135,6 +135,7 @@ protected:
         if (name == "SprVersionUP1") return popups_->SprVersionUP1;
         if (name == "SprProgressOwner") return popups_->SprProgressOwner;
         if (name == "SprDataLoad") return popups_->SprDataLoad;
+        if (name == "SprCopyChooser") return popups_->SprCopyChooser;
         return popups_->SprVersionUP2;
     }
     bool shown(const std::string& popup) { return popupObject(popup)->activeSelf(); }

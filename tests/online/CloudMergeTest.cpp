@@ -15,6 +15,7 @@
 #include "persist/Base64.h"
 #include "persist/StageListFile.h"
 #include "services/CloudPieces.h"
+#include "services/KeptAside.h"
 #include "services/ProgressOwner.h"
 #include "stages/BeadListMgr.h"
 
@@ -168,6 +169,34 @@ public:
     }
 
     std::map<std::string, std::int64_t> board(const std::string& boardId);
+
+    // The slot set the server keeps from before the last replacing save: name -> text.
+    std::map<std::string, std::string> previousSlots() {
+        httplib::Client http("127.0.0.1", harness_.server().port());
+        const nlohmann::json credentials = {{"name", kLogin}, {"password", kPassword}};
+        const auto signedIn = http.Post("/v1/auth/password", credentials.dump(), "application/json");
+        EXPECT_TRUE(signedIn && signedIn->status == 200);
+        if (!signedIn || signedIn->status != 200) return {};
+        const httplib::Headers session = {
+            {"Authorization", "Bearer " + nlohmann::json::parse(signedIn->body)["token"].get<std::string>()}};
+        const auto listed = http.Get("/v1/previous-slots", session);
+        EXPECT_TRUE(listed && listed->status == 200);
+        std::map<std::string, std::string> slots;
+        if (!listed) return slots;
+        const nlohmann::json body = nlohmann::json::parse(listed->body);
+        for (const auto& slot : body["slots"]) {
+            const std::vector<std::uint8_t> data = decodeBase64(slot["data"].get<std::string>());
+            slots[slot["name"].get<std::string>()] = std::string(data.begin(), data.end());
+        }
+        return slots;
+    }
+
+    // Opens the copy chooser as the account screen's button does, once it shows both copies.
+    void openChooser() {
+        online_->ChooseCopyStart();
+        ASSERT_TRUE(runUntil([&] { return online_->cloudFlow().state() == services::CloudFlow::State::Choosing; }));
+        EXPECT_TRUE(shown("SprCopyChooser"));
+    }
 
     // The next start after a sign-out stays signed out; the player then signs in (the device's
     // own account).
@@ -359,6 +388,121 @@ TEST_F(CloudMerge, AfterSigningOutTheDeviceAccountGetsNoneOfThePreviousAccountsS
     online_->ReportScore();
     step(30);
     EXPECT_EQ(board(online_->LeaderboardIdS).count(ivy), 0u);
+}
+
+// ---- Replacing is an explicit choice
+
+// A holds more S progress and an endless best; B, behind on S and ahead on B, uses its own copy:
+// the account then holds exactly B's progress, and the server keeps A's copy as the previous
+// slots until B's next ordinary save.
+TEST_F(CloudMerge, UsingThisDevicesProgressReplacesTheAccountsAndTheServerKeepsTheReplacedCopy) {
+    enter("a");
+    earn(true, 0, 320);
+    earn(true, 1, 150);
+    earn(false, 0, 120);
+    earnEndless(900);
+    save();
+    const std::string savedS = cloudText(kSlotS);
+    const std::string savedEndless = cloudText(kSlotEndless);
+    EXPECT_TRUE(previousSlots().empty());
+
+    enter("b");
+    earn(true, 0, 100);
+    earn(false, 0, 300);
+    earn(false, 1, 280);
+    earnEndless(40);
+    openChooser();
+    online_->UseDeviceCopy();
+    finishFlow();
+    EXPECT_EQ(online_->cloudFlow().outcome(), services::CloudOutcome::Saved);
+    EXPECT_FALSE(shown("SprCloudSaveMsg"));
+    EXPECT_EQ(cloudBests(true), localBests(true));
+    EXPECT_EQ(cloudBests(false), localBests(false));
+    EXPECT_EQ(cloudBests(true), (Bests{{0, 100}}));  // A's 320 and 150 are not merged in
+    EXPECT_EQ(std::stoll(cloudText(kSlotEndless).substr(0, 12)), 40);
+
+    const std::map<std::string, std::string> kept = previousSlots();
+    ASSERT_TRUE(kept.count(kSlotS) && kept.count(kSlotEndless));
+    EXPECT_EQ(kept.at(kSlotS), savedS);
+    EXPECT_EQ(kept.at(kSlotEndless), savedEndless);
+
+    // The next ordinary save merges as always and drops the kept copy.
+    earn(true, 2, 50);
+    save();
+    EXPECT_TRUE(previousSlots().empty());
+    EXPECT_EQ(cloudBests(true), (Bests{{0, 100}, {2, 50}}));
+}
+
+// B uses the account's copy: its files then hold exactly the account's progress, and its own is
+// kept in a dated folder of its data folder, from which copying the files back restores it.
+TEST_F(CloudMerge, UsingTheAccountsProgressReplacesLocalAndKeepsADatedCopyOfTheOld) {
+    enter("a");
+    earn(true, 0, 320);
+    earn(false, 0, 120);
+    earnEndless(900);
+    save();
+
+    enter("b");
+    earn(true, 0, 100);
+    earn(true, 1, 200);
+    earn(false, 0, 300);
+    earnEndless(4000);
+    const Bests oldS = localBests(true);
+    std::map<std::string, std::string> before;
+    for (const auto& entry : fs::directory_iterator(ClsData::G_RootPAthpersistentDataPath))
+        if (entry.is_regular_file()) before[entry.path().filename().string()] = engine::readWholeFile(entry.path().string());
+    openChooser();
+    online_->UseAccountCopy();
+    finishFlow();
+    EXPECT_EQ(online_->cloudFlow().outcome(), services::CloudOutcome::Loaded);
+    EXPECT_FALSE(shown("SprCloudLoadMsg"));
+    EXPECT_EQ(localBests(true), cloudBests(true));
+    EXPECT_EQ(localBests(false), cloudBests(false));
+    EXPECT_EQ(localBests(true), (Bests{{0, 320}}));  // B's 200 on stage 1 is not merged in
+    EXPECT_EQ(ClsData::G_EndlessHCurrScore, 900);
+    EXPECT_EQ(std::stoll(plainLineOf(endlessfile::kFileName)), 900);
+
+    const std::vector<std::string> folders = services::keptaside::folders(ClsData::G_RootPAthpersistentDataPath);
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_NE(fs::path(folders[0]).filename().string().find("replaced-2"), std::string::npos) << folders[0];
+    int copies = 0;
+    for (const auto& entry : fs::directory_iterator(folders[0])) {
+        const std::string name = entry.path().filename().string();
+        ASSERT_TRUE(before.count(name)) << name << " was not in the data folder";
+        EXPECT_EQ(engine::readWholeFile(entry.path().string()), before.at(name)) << name;
+        ++copies;
+    }
+    EXPECT_GE(copies, 3);  // the endless file and a file of each stage set
+
+    // Copying them back brings B's old progress back.
+    for (const auto& entry : fs::directory_iterator(folders[0]))
+        fs::copy_file(entry.path(), fs::path(ClsData::G_RootPAthpersistentDataPath) / entry.path().filename(),
+                      fs::copy_options::overwrite_existing);
+    ASSERT_TRUE(BeadListMgr::instance->FileBeadStageListLoad());
+    EXPECT_EQ(localBests(true), oldS);
+    EXPECT_EQ(std::stoll(plainLineOf(endlessfile::kFileName)), 4000);
+
+    // The next successful save ends the keeping.
+    save();
+    EXPECT_TRUE(services::keptaside::folders(ClsData::G_RootPAthpersistentDataPath).empty());
+}
+
+// A replacement names the copy the player saw: when another device saves while the chooser is
+// open, nothing is replaced and the player is told.
+TEST_F(CloudMerge, AReplacementRefusedWhenAnotherDeviceSavedWhileThePlayerChose) {
+    enter("a");
+    earn(true, 0, 320);
+    save();
+    enter("b");
+    earn(true, 0, 100);
+    openChooser();
+    writeElsewhere({{0, 500}}, 1000);
+    online_->UseDeviceCopy();
+    finishFlow();
+    EXPECT_EQ(online_->cloudFlow().outcome(), services::CloudOutcome::SavedElsewhere);
+    EXPECT_TRUE(shown("SprCloudSaveMsg"));
+    EXPECT_EQ(cloudBests(true), (Bests{{0, 500}}));
+    EXPECT_TRUE(previousSlots().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(TwoAndThreeInstallations, CloudMergeCases, testing::ValuesIn(kMergeCases),
