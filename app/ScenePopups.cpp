@@ -215,33 +215,33 @@ void buildCloudPopups(SceneParts& parts, engine::SceneObject& root) {
 void buildCopyChooser(SceneParts& parts, engine::SceneObject& root) {
     PopUPMgr& popups = parts.popups;
     ClickMgr& click = parts.click;
-    engine::SceneObject& popup = popupFrame(root, "SprCopyChooser", {660, 820}, 0);
+    engine::SceneObject& popup = popupFrame(root, "SprCopyChooser", {660, 940}, -20);
     popups.SprCopyChooser = &popup;
     ui::sprite(popup, "Icon", "IconCloudLoad", {-250, 340}, {64, 64});
     ui::label(popup, "Title", N_("Choose a Copy"), {20, 340}, {480, 56}, {40, true, kGold});
     ui::label(popup, "Message",
               N_("Use one copy in place of the other. The copy not chosen is kept aside until the next save."),
               {0, 262}, {580, 80}, {22, false});
-    const float columnX[] = {60, 215};
-    ui::label(popup, "DeviceHeader", N_("This Device"), {columnX[0], 190}, {160, 40}, {24, true, kGold});
-    ui::label(popup, "AccountHeader", N_("Account"), {columnX[1], 190}, {160, 40}, {24, true, kGold});
+    const float columnX[] = {65, 200};
+    ui::label(popup, "DeviceHeader", N_("This Device"), {columnX[0], 190}, {134, 40}, {22, true, kGold});
+    ui::label(popup, "AccountHeader", N_("Account"), {columnX[1], 190}, {134, 40}, {22, true, kGold});
     const char* rows[PopUPMgr::kCopyRows] = {N_("S stars"), N_("B stars"), N_("Endless best"),
                                               N_("Play time"), N_("Saved"),  N_("Device")};
     for (int row = 0; row < PopUPMgr::kCopyRows; ++row) {
         const float y = 140.0f - 56.0f * static_cast<float>(row);
-        ui::sprite(popup, "CopyRowBg" + std::to_string(row), "Panel", {0, y}, {600, 50}).tint = {1, 1, 1, row % 2 ? 0.4f : 0.7f};
-        ui::label(popup, "CopyRow" + std::to_string(row), rows[row], {-175, y}, {230, 40},
+        ui::sprite(popup, "CopyRowBg" + std::to_string(row), "Panel", {0, y}, {560, 50}).tint = {1, 1, 1, row % 2 ? 0.4f : 0.7f};
+        ui::label(popup, "CopyRow" + std::to_string(row), rows[row], {-150, y}, {240, 40},
                   {22, true, kMuted, engine::TextAlign::Left});
         for (int side = 0; side < 2; ++side)
             popups.CopyFigures[static_cast<std::size_t>(side)][static_cast<std::size_t>(row)] =
                 &ui::label(popup, std::string(side == 0 ? "CopyDevice" : "CopyAccount") + std::to_string(row), "",
-                           {columnX[side], y}, {150, 40}, {row >= 4 ? 18.0f : 24.0f, row < 4});
+                           {columnX[side], y}, {140, 40}, {row >= 4 ? 17.0f : 24.0f, row < 4});
     }
     engine::Button& device = ui::textButton(popup, "CopyUseDevice", "ButtonPrimary", N_("Use This Device's"),
-                                            {-150, -262}, {280, 84}, command(click, &ClickMgr::CopyChooserUseDevice), 22);
-    ui::textButton(popup, "CopyUseAccount", "ButtonPrimary", N_("Use the Account's"), {150, -262}, {280, 84},
+                                            {-140, -240}, {260, 84}, command(click, &ClickMgr::CopyChooserUseDevice), 22);
+    ui::textButton(popup, "CopyUseAccount", "ButtonPrimary", N_("Use the Account's"), {140, -240}, {260, 84},
                    command(click, &ClickMgr::CopyChooserUseAccount), 22);
-    ui::textButton(popup, "CopyChooserClose", "ButtonSecondary", N_("Keep Both"), {0, -354}, {280, 72},
+    ui::textButton(popup, "CopyChooserClose", "ButtonSecondary", N_("Keep Both"), {0, -334}, {260, 72},
                    command(click, &ClickMgr::CopyChooserClose), 22);
     // The keys land on the answer that changes nothing.
     device.defaultFocus = false;
