@@ -104,6 +104,43 @@ TEST_F(AccountStore, SlotsCommittedTogetherAreAllStoredOrNoneIs) {
     EXPECT_EQ(store.versionCount("first"), 1);
 }
 
+// A store made before devices were kept gains the column (its slots from no known device); a
+// replacing write keeps the set it replaces as the previous slots, a refused one keeps nothing
+// new, and the next ordinary write drops them.
+TEST_F(AccountStore, AReplacingWriteKeepsThePreviousSlotsUntilTheNextOrdinaryWrite) {
+    {
+        fs::create_directories(fs::path(path()).parent_path());
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path().c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "CREATE TABLE saved_games(revision INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL,"
+                               " data BLOB NOT NULL, description TEXT NOT NULL, played_ms INTEGER NOT NULL,"
+                               " modified_ms INTEGER NOT NULL);"
+                               "INSERT INTO saved_games(name, data, description, played_ms, modified_ms)"
+                               " VALUES ('a', x'6f6c64', 'old', 5, 1);",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    LocalAccountStore store(path());
+    const services::StoredSlot old = store.openSlot("a");
+    EXPECT_EQ(text(old.data), "old");
+    EXPECT_EQ(old.device, "");
+    using Previous = LocalAccountStore::Previous;
+    using OverOther = LocalAccountStore::OverOther;
+    const auto replaced =
+        store.commitSlots({{"a", old.revision, bytes("new"), "", 9, "laptop"}}, OverOther::Refuse, Previous::Keep);
+    EXPECT_EQ(store.openSlot("a").device, "laptop");
+    ASSERT_EQ(store.previousSlots().size(), 1u);
+    EXPECT_EQ(text(store.previousSlots()[0].data), "old");
+    EXPECT_THROW(store.commitSlots({{"a", old.revision, bytes("stale"), "", 9, ""}}, OverOther::Refuse, Previous::Keep),
+                 services::SlotConflict);
+    ASSERT_EQ(store.previousSlots().size(), 1u);
+    EXPECT_EQ(text(store.previousSlots()[0].data), "old");
+    store.commitSlots({{"a", replaced.front().revision, bytes("next"), "", 10, ""}}, OverOther::Refuse);
+    EXPECT_TRUE(store.previousSlots().empty());
+}
+
 TEST_F(AccountStore, LimitsAndDamage) {
     {
         LocalAccountStore store(path());
