@@ -14,6 +14,7 @@
 #include "services/CloudPieces.h"
 #include "services/GameCalls.h"
 #include "services/KeptAside.h"
+#include "persist/EndlessFile.h"
 
 namespace gc = services::gamecalls;
 
@@ -312,8 +313,15 @@ void CloudFlow::useAccountCopy() {
     if (state_ != State::Choosing) return;
     direction_ = Direction::Load;
     replacing_ = true;
+    // Progress the account has no slot for is a fresh game's here too; the settings stay.
     std::vector<std::string> pieces;
     for (const SlotCopy& copy : cloud_) pieces.push_back(copy.piece);
+    std::string& endless = pieces[static_cast<std::size_t>(SlotKind::Endless)];
+    if (endless.empty()) endless = endlessfile::formatBest(0);
+    for (SlotKind set : {SlotKind::StagesS, SlotKind::StagesB}) {
+        std::string& piece = pieces[static_cast<std::size_t>(set)];
+        if (piece.empty()) piece = stagePieceOf({stages::StageRecord{0, 0, true}});
+    }
     restorePieces(pieces, true);
 }
 

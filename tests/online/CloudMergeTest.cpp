@@ -439,8 +439,8 @@ TEST_F(CloudMerge, UsingTheAccountsProgressReplacesLocalAndKeepsADatedCopyOfTheO
     enter("a");
     earn(true, 0, 320);
     earn(false, 0, 120);
-    earnEndless(900);
     save();
+    ASSERT_EQ(cloudText(kSlotEndless), "");  // no endless best on the account: the one here goes too
 
     enter("b");
     earn(true, 0, 100);
@@ -459,8 +459,8 @@ TEST_F(CloudMerge, UsingTheAccountsProgressReplacesLocalAndKeepsADatedCopyOfTheO
     EXPECT_EQ(localBests(true), cloudBests(true));
     EXPECT_EQ(localBests(false), cloudBests(false));
     EXPECT_EQ(localBests(true), (Bests{{0, 320}}));  // B's 200 on stage 1 is not merged in
-    EXPECT_EQ(ClsData::G_EndlessHCurrScore, 900);
-    EXPECT_EQ(std::stoll(plainLineOf(endlessfile::kFileName)), 900);
+    EXPECT_EQ(ClsData::G_EndlessHCurrScore, 0);
+    EXPECT_EQ(std::stoll(plainLineOf(endlessfile::kFileName)), 0);
 
     const std::vector<std::string> folders = services::keptaside::folders(ClsData::G_RootPAthpersistentDataPath);
     ASSERT_EQ(folders.size(), 1u);
