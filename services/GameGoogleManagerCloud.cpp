@@ -6,6 +6,7 @@
 
 #include "engine/Scene.h"
 #include "engine/Translation.h"
+#include "game/BeadMgr.h"
 #include "game/ClsData.h"
 #include "services/CloudSlots.h"
 #include "services/GameCalls.h"
@@ -40,6 +41,10 @@ void GameGoogleManager::ChooseCopyStart() { cloudStart(services::CloudFlow::Dire
 // cannot; signed out by the player, it signs in to nothing and says so.
 void GameGoogleManager::cloudStart(services::CloudFlow::Direction direction, services::CloudFlowEnd then) {
     if (Cloudflag()) return;
+    // A game start on its way (the moment after a mode, restart or stage button) would go ahead
+    // under the flow's pop-up and leave it open over the new game, so a press then does nothing,
+    // as the board's presses do.
+    if (BeadMgr::instance != nullptr && BeadMgr::instance->startPending()) return;
     // A save or load that succeeds is the new baseline of the automatic saves.
     const ProgressMark atStart = progressMark();
     then.done = [this, atStart, asked = std::move(then.done)](services::CloudOutcome outcome) {

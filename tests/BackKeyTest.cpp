@@ -6,6 +6,7 @@
 #include "GameSceneFixture.h"
 #include "app/PopUPMgr.h"
 #include "game/ClsData.h"
+#include "services/GameGoogleManager.h"
 
 namespace {
 
@@ -234,6 +235,9 @@ TEST_F(BackKey, NoQuestionOpensWhileAGameIsStarting) {
         {"the cloud-save question", "SprDataSave", [this] { click("ShowDataSave"); }},
         {"the cloud-load question", "SprDataLoad", [this] { click("ShowDataLoad"); }},
         {"the skin choice", "PanSkinSelect", [this] { click("ShowSkinSelect"); }},
+        // The account screen's flows answer with a pop-up of their own a few frames later.
+        {"the copy chooser", "SprCopyChooser", [] { GameGoogleManager::instance->ChooseCopyStart(); }},
+        {"a cloud load's message", "SprCloudLoadMsg", [] { GameGoogleManager::instance->LoadFromCloudStart(); }},
     };
     for (const Ask& a : table) {
         SCOPED_TRACE(a.name);
