@@ -163,6 +163,9 @@ private:
     // After each sign-in: adopts a folder with no owner, offers a fresh one the account's save,
     // and asks when the progress is another account's.
     void checkProgressOwner();
+    // Records key as the owner of this folder's progress; false (logged under errorLabel) when the
+    // file could not be written, and then nothing changed.
+    bool recordOwner(const std::string& key, const char* errorLabel);
     void offerLoadWhenTheAccountHasASave();
     void onSignIn(bool success);
     void loadBoard(const std::string& boardId, std::int64_t& cache, const char* errorLabel);

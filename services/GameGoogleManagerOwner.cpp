@@ -63,15 +63,20 @@ void GameGoogleManager::checkProgressOwner() {
     }
     // No owner yet (a fresh folder, or progress played before owners were recorded), or nothing
     // played here: the progress is this account's from now on.
+    if (!recordOwner(key, "GameGoogleManager::ProgressOwner error=")) return;
+    syncedMark_ = progressMark();
+    if (fresh) offerLoadWhenTheAccountHasASave();
+}
+
+bool GameGoogleManager::recordOwner(const std::string& key, const char* errorLabel) {
     try {
         owner::write(dataFolder(), key);
         progressOwner_ = key;
+        return true;
     } catch (const std::exception& e) {
-        LogMgr::Error("GameGoogleManager::ProgressOwner error=", e.what());
-        return;
+        LogMgr::Error(errorLabel, e.what());
+        return false;
     }
-    syncedMark_ = progressMark();
-    if (fresh) offerLoadWhenTheAccountHasASave();
 }
 
 void GameGoogleManager::offerLoadWhenTheAccountHasASave() {
@@ -95,13 +100,7 @@ void GameGoogleManager::MergeProgressIntoAccount() {
         pendingOwnerAnswer_ = [this] { MergeProgressIntoAccount(); };
         return;
     }
-    try {
-        owner::write(dataFolder(), key);
-        progressOwner_ = key;
-    } catch (const std::exception& e) {
-        LogMgr::Error("GameGoogleManager::MergeProgressIntoAccount error=", e.what());
-        return;
-    }
+    if (!recordOwner(key, "GameGoogleManager::MergeProgressIntoAccount error=")) return;
     // The records in memory follow the files, which hold every result played here.
     gc::reloadStageLists();
     ClsData::G_EndlessHCurrScore = std::max(ClsData::G_EndlessHCurrScore, endlessBestOnFile());
