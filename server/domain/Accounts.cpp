@@ -47,6 +47,7 @@ const PgQuery kRemoveAccount{"remove_account", "DELETE FROM accounts WHERE id = 
 Accounts::Accounts(const ServerConfig& config)
     : lifetimeSeconds_(config.sessionLifetimeSeconds),
       cost_(config.argon2),
+      passwords_(config.passwordPool),
       decoyHash_(hashPassword(randomToken(), config.argon2)) {}
 
 std::optional<std::string> Accounts::normalLoginName(const std::string& name) {
@@ -150,7 +151,7 @@ awaitable<Session> Accounts::signInPassword(LoopEngines& engines, std::string lo
     const std::string held = rows[0].empty() ? decoyHash_ : rows[0].text(0, 1);
     // An unknown name costs the same hash as a wrong password.
     auto verify = [&] { return verifyPassword(password, held); };
-    const bool verified = co_await offload(engines.blocking, verify);
+    const bool verified = co_await passwords_.run(verify);
     if (rows[0].empty() || !verified) throw ApiError(401, "wrong name or password");
     Session session = co_await openSession(engines, rows[0].integer(0, 0), rows[0].text(0, 2), false);
     co_return session;
@@ -164,7 +165,7 @@ awaitable<std::string> Accounts::setCredentials(LoopEngines& engines, std::int64
         throw ApiError(400, "a password is " + std::to_string(kMinPasswordLength) + " to " +
                                 std::to_string(kMaxPasswordLength) + " bytes");
     auto hashIt = [&] { return hashPassword(password, cost_); };
-    const std::string hash = co_await offload(engines.blocking, hashIt);
+    const std::string hash = co_await passwords_.run(hashIt);
     std::vector<PgStatement> statements;  // named, not a temporary (AsioSupport.h)
     statements.push_back({&kSetCredentials, {std::to_string(accountId), *name, hash}});
     bool taken = false;

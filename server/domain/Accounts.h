@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "server/support/AsioSupport.h"
+#include "server/support/PasswordPool.h"
 #include "server/storage/PgPipeline.h"
 #include "server/support/ServerConfig.h"
 
@@ -77,6 +78,7 @@ private:
 
     std::int64_t lifetimeSeconds_;
     Argon2Cost cost_;
+    PasswordPool passwords_;
     std::string decoyHash_;  // verified against for an unknown name, so both cost the same
 };
 

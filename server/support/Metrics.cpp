@@ -45,7 +45,10 @@ std::string Metrics::prometheusText() const {
         << "lumen_board_rebuilds_total " << boardRebuilds_.load() << "\n"
         << "# HELP lumen_rate_limited_total Requests refused with 429.\n"
         << "# TYPE lumen_rate_limited_total counter\n"
-        << "lumen_rate_limited_total " << rateLimited_.load() << "\n";
+        << "lumen_rate_limited_total " << rateLimited_.load() << "\n"
+        << "# HELP lumen_passwords_busy_total Sign-ins refused with 503 because the password checks were busy.\n"
+        << "# TYPE lumen_passwords_busy_total counter\n"
+        << "lumen_passwords_busy_total " << passwordsBusy_.load() << "\n";
     return out.str();
 }
 

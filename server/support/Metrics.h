@@ -20,6 +20,7 @@ public:
     void countRedisFallback() { redisFallbacks_.fetch_add(1); }
     void countBoardRebuild() { boardRebuilds_.fetch_add(1); }
     void countRateLimited() { rateLimited_.fetch_add(1); }
+    void countPasswordsBusy() { passwordsBusy_.fetch_add(1); }
 
     std::uint64_t redisFallbacks() const { return redisFallbacks_.load(); }
     std::string prometheusText() const;
@@ -37,6 +38,7 @@ private:
     std::atomic<std::uint64_t> redisFallbacks_{0};
     std::atomic<std::uint64_t> boardRebuilds_{0};
     std::atomic<std::uint64_t> rateLimited_{0};
+    std::atomic<std::uint64_t> passwordsBusy_{0};
 };
 
 }  // namespace server

@@ -138,6 +138,11 @@ ServerConfig ServerConfig::parse(const std::string& text, const std::string& sou
     reader.read("limits.shared", config.sharedRateLimits);
     reader.read("passwords.argon2_memory_kib", config.argon2.memoryKiB);
     reader.read("passwords.argon2_iterations", config.argon2.iterations);
+    reader.read("passwords.threads", config.passwordPool.threads);
+    reader.read("passwords.queue_limit", config.passwordPool.queueLimit);
+    std::int64_t queueDeadlineMs = config.passwordPool.queueDeadline.count();
+    reader.read("passwords.queue_deadline_ms", queueDeadlineMs);
+    config.passwordPool.queueDeadline = std::chrono::milliseconds(queueDeadlineMs);
     reader.read("realtime.document", config.realtimeDocument);
     reader.read("log.file", config.logFile);
     readBoards(root, reader, config.boards);
@@ -147,6 +152,7 @@ ServerConfig ServerConfig::parse(const std::string& text, const std::string& sou
     if (config.postgresPoolSize < 1) reader.fail("postgres.pool_size", "must be 1 or more");
     if (config.argon2.memoryKiB < 8 || config.argon2.iterations < 1)
         reader.fail("passwords", "needs argon2_memory_kib of 8 or more and argon2_iterations of 1 or more");
+    if (config.passwordPool.threads < 1) reader.fail("passwords.threads", "must be 1 or more");
     if (config.sessionLifetimeSeconds < 1) reader.fail("sessions.lifetime_seconds", "must be 1 or more");
     return config;
 }

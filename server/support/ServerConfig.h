@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "server/support/Crypto.h"
+#include "server/support/PasswordPool.h"
 
 namespace server {
 
@@ -26,7 +27,7 @@ struct ServerConfig {
     std::string address = "0.0.0.0";
     int port = 8443;
     int threads = 4;      // event loops: each serves any number of connections
-    int maxThreads = 32;  // for the work that blocks (password hashes, opening connections)
+    int maxThreads = 32;  // for the work that blocks (opening connections)
     bool reusePort = false;           // several processes may listen on the same port
     bool insecurePlainHttp = false;   // plain HTTP, allowed only on a loopback address
     // The addresses of the proxies in front of the server: only a request from one of them has
@@ -56,6 +57,7 @@ struct ServerConfig {
     bool sharedRateLimits = true;  // the buckets in Redis, shared by every process
     // [passwords]
     Argon2Cost argon2;
+    PasswordPoolSettings passwordPool;
     // [realtime]: the JSON document whose top-level keys GET /v1/db/KEY.json serves (ZQVersion)
     std::string realtimeDocument;
     // [log]

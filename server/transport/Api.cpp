@@ -12,6 +12,7 @@
 #include "server/domain/Leaderboards.h"
 #include "server/support/Log.h"
 #include "server/support/Metrics.h"
+#include "server/support/PasswordPool.h"
 #include "server/storage/RankCache.h"
 #include "server/domain/SlotStore.h"
 
@@ -258,6 +259,10 @@ Api::Reply Api::failure(std::exception_ptr error, const Route& route, const Http
         std::rethrow_exception(error);
     } catch (const ApiError& e) {
         return answer(e.status, e.what(), e.extra);
+    } catch (const PasswordsBusy& e) {
+        services_.metrics.countPasswordsBusy();
+        headers.emplace_back("Retry-After", std::to_string(e.retryAfterSeconds));
+        return answer(503, "too many sign-ins at once: try again shortly");
     } catch (const DatabaseUnavailable& e) {
         logWarning(std::string("answering 503: ") + e.what());
         headers.emplace_back("Retry-After", "1");

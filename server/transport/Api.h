@@ -6,7 +6,7 @@
 // 503), a metrics record and one log line per request that names no secret.
 //
 // Every request takes one way, on its connection's event loop: the limits, the session look-up and
-// the route, through the loop's connections; only a password hash goes to the blocking threads.
+// the route, through the loop's connections; a password hash goes to the password threads (PasswordPool).
 #include <cstdint>
 #include <functional>
 #include <memory>
