@@ -5,6 +5,7 @@
 #include "persist/BeadListData.h"
 #include "stages/BeadListMgr.h"
 #include "stages/GameInfo2.h"
+#include "stages/StageSet.h"
 
 // The managers of the stage, app and sound subsystems are reached here only, through their
 // single instances; each call is skipped when the instance is absent.
@@ -41,8 +42,8 @@ namespace {
 
 // Mode 1 plays the "S" set, mode 2 the "B" set; no other mode has stage records.
 BeadListData1* recordOf(int gameMode, int stageidx) {
-    if (gameMode != 1 && gameMode != 2) return nullptr;
-    return BeadListData::record(BeadListData::tableForMode(gameMode), stageidx);
+    if (!gamemode::isStageSet(gameMode)) return nullptr;
+    return BeadListData::record(stages::tableOfMode(gameMode), stageidx);
 }
 
 }  // namespace

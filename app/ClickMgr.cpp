@@ -63,8 +63,8 @@ void ClickMgr::GameStartClick() {
         if (!isRoutineRunning("IEGameStartWhenLoaded")) startRoutine("IEGameStartWhenLoaded", IEGameStartWhenLoaded());
         return;
     }
-    ClsData::G_GameMode = 0;
-    ClsData::G_MenuLevel = 100;
+    ClsData::G_GameMode = gamemode::kMenu;
+    ClsData::G_MenuLevel = menulevel::kMenu;
     if (BeadListMgr* stages = BeadListMgr::instance) stages->FileBeadStageListLoad();
     panel(ObjectMgr::kMenu, true);
     panel(ObjectMgr::kPlay, false);
@@ -83,9 +83,9 @@ void ClickMgr::GameMenuClick() {
     showBanner();
 }
 
-void ClickMgr::GamePlay1Click() { chooseStageSet(1); }
+void ClickMgr::GamePlay1Click() { chooseStageSet(gamemode::kStageS); }
 
-void ClickMgr::GamePlay2Click() { chooseStageSet(2); }
+void ClickMgr::GamePlay2Click() { chooseStageSet(gamemode::kStageB); }
 
 void ClickMgr::chooseStageSet(int mode) {
     // A set whose definitions could not be read has nothing to play: say so instead of a list.
@@ -98,19 +98,19 @@ void ClickMgr::chooseStageSet(int mode) {
     ClsData::G_GameMode = mode;
     initializeBlock();
     if (BeadListMgr* stages = BeadListMgr::instance)
-        stages->PageSetting(mode == 1 ? ClsData::G_LockStageS : ClsData::G_LockStageB);
+        stages->PageSetting(mode == gamemode::kStageS ? ClsData::G_LockStageS : ClsData::G_LockStageB);
     ClsData::G_GameStartFlag = true;
     panel(ObjectMgr::kPlay, false);
     panel(ObjectMgr::kStart, false);
     panel(ObjectMgr::kMenu, false);
     panel(ObjectMgr::kList, true);
     panel(ObjectMgr::kStarScore, true);
-    ClsData::G_MenuLevel = mode == 1 ? 200 : 300;
+    ClsData::G_MenuLevel = menulevel::listOf(mode);
     GoToListLockPageClick();
 }
 
 void ClickMgr::GamePlay3Click() {
-    ClsData::G_GameMode = 3;
+    ClsData::G_GameMode = gamemode::kEndless;
     initializeBlock();
     scheduleStart([this] { runPlay3(); });
 }
@@ -134,7 +134,7 @@ void ClickMgr::runPlay3() {
         if (BeadMgr* board = BeadMgr::instance) board->PlayGameStartRandom();
         setText();
         if (GameInfo2* texts = GameInfo2::instance) texts->SetColorDisable();
-        ClsData::G_MenuLevel = kEndlessPlayLevel;
+        ClsData::G_MenuLevel = menulevel::kPlayEndless;
     });
 }
 
@@ -154,7 +154,7 @@ void ClickMgr::GameRestartClick() {
     const int mode = ClsData::G_GameMode;
     initializeBlock();
     popupDisabled();
-    if (mode == 3)
+    if (mode == gamemode::kEndless)
         scheduleStart([this] { runPlay3(); });
     else
         scheduleStart([this] { runPlay12(); });
@@ -408,7 +408,7 @@ engine::Routine ClickMgr::IERandomGameStart() {
         // that stage, under the menu it would be a game nobody sees. Off the endless game the
         // run ends, as automatic play does without a stage, and leaves the flags to an automatic
         // play that still runs.
-        if (ClsData::G_GameMode != 3 || ClsData::G_MenuLevel != kEndlessPlayLevel) {
+        if (ClsData::G_GameMode != gamemode::kEndless || ClsData::G_MenuLevel != menulevel::kPlayEndless) {
             if (!isRoutineRunning("IEAutoGameStart")) {
                 AutoFlag = false;
                 ClsData::G_Autoflag = false;

@@ -15,7 +15,6 @@ public:
     static constexpr long kAutoPlayCycles = 100000;
     static constexpr double kRandomGameSeconds = 0.25;
     static constexpr long kRandomGameCycles = 10505;
-    static constexpr int kEndlessPlayLevel = 410;  // G_MenuLevel while the endless game is played
 
     bool AutoFlag = false;  // automatic play is running; mirrored in ClsData::G_Autoflag
 

@@ -125,7 +125,7 @@ void ClsStart::GameLogoClick() {
             panels->SetObjectEnabled(ObjectMgr::kLogo, false);
             panels->StartShowText();
         }
-        ClsData::G_MenuLevel = 100;
+        ClsData::G_MenuLevel = menulevel::kMenu;
     } catch (const std::exception& e) {
         LogMgr::Error("ClsStart::GameLogoClick Error=", e.what());
     }

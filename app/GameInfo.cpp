@@ -90,27 +90,27 @@ void GameInfo::escStep() {
         return;
     }
     switch (ClsData::G_MenuLevel) {
-        case 100: ClsData::G_MenuLevel = 10; break;
-        case 10: ClsData::G_MenuLevel = 9; break;
-        case 9: ClsData::G_MenuLevel = 8; break;
-        case 8:
+        case menulevel::kMenu: ClsData::G_MenuLevel = menulevel::kBackCountFirst; break;
+        case menulevel::kBackCountFirst: ClsData::G_MenuLevel = menulevel::kBackCountSecond; break;
+        case menulevel::kBackCountSecond: ClsData::G_MenuLevel = menulevel::kQuitQuestion; break;
+        case menulevel::kQuitQuestion:
             if (popups != nullptr) popups->SetSprGameQuitStart(true);
             break;
-        case 200:
-        case 300:
-        case 410:
+        case menulevel::kListS:
+        case menulevel::kListB:
+        case menulevel::kPlayEndless:
             if (ObjectMgr* panels = ObjectMgr::instance) panels->GameMenuClick();
-            ClsData::G_MenuLevel = 100;
+            ClsData::G_MenuLevel = menulevel::kMenu;
             break;
-        case 210:
+        case menulevel::kPlayS:
             if (popups != nullptr) popups->GoToListClick();
-            ClsData::G_MenuLevel = 200;
+            ClsData::G_MenuLevel = menulevel::kListS;
             break;
-        case 310:
+        case menulevel::kPlayB:
             if (popups != nullptr) popups->GoToListClick();
-            ClsData::G_MenuLevel = 300;
+            ClsData::G_MenuLevel = menulevel::kListB;
             break;
-        default: break;  // the logo (0) and anything else
+        default: break;  // the logo and anything else
     }
 }
 
@@ -130,7 +130,7 @@ void GameInfo::SetText() {
     try {
         const std::string endless = stages::formatGrouped(ClsData::G_EndlessCurrScore);
         if (ClsData::G_CurrStage == -1) {
-            if (ClsData::G_GameMode == 3) {
+            if (ClsData::G_GameMode == gamemode::kEndless) {
                 setLabel(LblScore, endless);
             } else {
                 setLabel(LblScore, "");
@@ -140,9 +140,9 @@ void GameInfo::SetText() {
             return;
         }
         switch (ClsData::G_GameMode) {
-            case 1: setLabel(LblScore, stages::formatGrouped(ClsData::G_CurrScore)); break;
-            case 2: setLabel(LblScore, stages::formatGrouped(ClsData::G_CurrBeadClearCount)); break;
-            case 3: setLabel(LblScore, endless); break;
+            case gamemode::kStageS: setLabel(LblScore, stages::formatGrouped(ClsData::G_CurrScore)); break;
+            case gamemode::kStageB: setLabel(LblScore, stages::formatGrouped(ClsData::G_CurrBeadClearCount)); break;
+            case gamemode::kEndless: setLabel(LblScore, endless); break;
             default: setLabel(LblScore, ""); break;
         }
     } catch (const std::exception& e) {

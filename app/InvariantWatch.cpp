@@ -90,7 +90,7 @@ void InvariantWatch::checkScreens(Violations& out) const {
 // answer would act on another one (a back key that left the question open did this). A question
 // asked over the logo (an offer at start-up) is the start screen's, which the logo gives way to.
 void InvariantWatch::checkQuestions(Violations& out) {
-    const int level = ClsData::G_MenuLevel == 0 ? 100 : ClsData::G_MenuLevel;
+    const int level = ClsData::G_MenuLevel == menulevel::kLogo ? menulevel::kMenu : ClsData::G_MenuLevel;
     const PopUPMgr* popups = PopUPMgr::instance;
     if (popups == nullptr) return;
     const std::array<const engine::SceneObject*, kQuestions> questions{

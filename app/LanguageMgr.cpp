@@ -98,7 +98,7 @@ void LanguageMgr::update() {
 void LanguageMgr::showNoFaceNotice() {
     PopUPMgr* popups = PopUPMgr::instance;
     // Not over the logo or a loading card, nor over another notice.
-    if (popups == nullptr || ClsData::G_MenuLevel == 0 || ClsData::G_PopUpFlag2 || ClsData::G_SaveDataUnreadable ||
+    if (popups == nullptr || ClsData::G_MenuLevel == menulevel::kLogo || ClsData::G_PopUpFlag2 || ClsData::G_SaveDataUnreadable ||
         (popups->SprDataNotice != nullptr && popups->SprDataNotice->activeSelf()))
         return;
     const std::string language = namesOf(faceMissing_).english;

@@ -119,8 +119,8 @@ void ObjectMgr::SetSoundSpr() {
 }
 
 void ObjectMgr::GameMenuClick() {
-    ClsData::G_GameMode = 0;
-    ClsData::G_MenuLevel = 100;
+    ClsData::G_GameMode = gamemode::kMenu;
+    ClsData::G_MenuLevel = menulevel::kMenu;
     if (BeadMgr* board = BeadMgr::instance) board->InitializeBlock(false);
     SetObjectEnabled(kMenu, true);
     SetObjectEnabled(kPlay, false);

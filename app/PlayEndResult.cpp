@@ -8,6 +8,7 @@
 #include "game/ClsData.h"
 #include "persist/BeadListData.h"
 #include "persist/NumberFormat.h"
+#include "stages/StageSet.h"
 
 namespace {
 
@@ -19,10 +20,10 @@ struct ResultLine {
 };
 
 ResultLine currentLine() {
-    if (ClsData::G_GameMode == 3)
+    if (ClsData::G_GameMode == gamemode::kEndless)
         return {N_("SCORE"), ClsData::G_EndlessCurrScore, ClsData::G_EndlessHCurrScore, -1};
     const BeadListData1* record =
-        BeadListData::record(BeadListData::tableForMode(ClsData::G_GameMode), ClsData::G_CurrStage);
+        BeadListData::record(stages::tableOfMode(ClsData::G_GameMode), ClsData::G_CurrStage);
     const bool byScore = record == nullptr || record->savekind == 1;
     const std::int64_t result = byScore ? ClsData::G_CurrScore : ClsData::G_CurrBeadClearCount;
     const std::int64_t best = record == nullptr ? result : byScore ? record->score : record->beadclearcount;

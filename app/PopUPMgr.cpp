@@ -20,6 +20,7 @@
 #include "services/GameGoogleManager.h"
 #include "stages/BeadListMgr.h"
 #include "stages/GameInfo2.h"
+#include "stages/StageSet.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ void PopUPMgr::awake() { registerInstance(this); }
 
 void PopUPMgr::update() {
     if (instance != this) return;
-    if (ClsData::G_MenuLevel == 0 || ClsData::G_PopUpFlag2) return;  // the logo or a loading card is up
+    if (ClsData::G_MenuLevel == menulevel::kLogo || ClsData::G_PopUpFlag2) return;  // the logo or a loading card is up
     // One notice at a time: the next waits until the player has closed the one shown.
     if (SprDataNotice != nullptr && SprDataNotice->activeSelf()) return;
     if (ClsData::G_SaveDataUnreadable) {
@@ -104,9 +105,9 @@ void PopUPMgr::SetSprPlayEnd(bool flag) {
 }
 
 void PopUPMgr::CheckG_StageSore() {
-    if (ClsData::G_GameMode == 1 || ClsData::G_GameMode == 2)
+    if (gamemode::isStageSet(ClsData::G_GameMode))
         checkStageEnd();
-    else if (ClsData::G_GameMode == 3)
+    else if (ClsData::G_GameMode == gamemode::kEndless)
         checkEndlessEnd();
 }
 
@@ -114,7 +115,7 @@ void PopUPMgr::checkStageEnd() {
     setActive(SprPlayEnd, true);
     setActive(SprPlayEndList, true);
     const BeadListData1* record =
-        BeadListData::record(BeadListData::tableForMode(ClsData::G_GameMode), ClsData::G_CurrStage);
+        BeadListData::record(stages::tableOfMode(ClsData::G_GameMode), ClsData::G_CurrStage);
     if (record == nullptr)
         throw std::out_of_range("no stage record " + std::to_string(ClsData::G_CurrStage) + " in the set of mode " +
                                 std::to_string(ClsData::G_GameMode));
@@ -179,7 +180,7 @@ engine::Routine PopUPMgr::IEShowEffect() {
 }
 
 void PopUPMgr::GoToListClick() {
-    if (ClsData::G_GameMode == 3) return;
+    if (ClsData::G_GameMode == gamemode::kEndless) return;
     BeadListMgr* stages = BeadListMgr::instance;
     if (ClsData::G_CurrStage != -1) {
         if (stages != nullptr) {
@@ -194,8 +195,8 @@ void PopUPMgr::GoToListClick() {
         panels->SetObjectEnabled(ObjectMgr::kPlay, false);
     }
     if (GameInfo2* texts = GameInfo2::instance) texts->SetText();
-    if (ClsData::G_GameMode == 1) ClsData::G_MenuLevel = 200;
-    if (ClsData::G_GameMode == 2) ClsData::G_MenuLevel = 300;
+    if (ClsData::G_GameMode == gamemode::kStageS) ClsData::G_MenuLevel = menulevel::kListS;
+    if (ClsData::G_GameMode == gamemode::kStageB) ClsData::G_MenuLevel = menulevel::kListB;
     PopupDisabled();
 }
 
@@ -381,7 +382,7 @@ void PopUPMgr::SetDataNoticeFalse() {
 void PopUPMgr::CloseGameQuit() {
     guarded("PopUPMgr::SetSprGameQuitStart=", [&] {
         showPopup(SprGameQuit, "SprGameQuit", false, &ClsData::G_PopUpFlag3);
-        ClsData::G_MenuLevel = 100;
+        ClsData::G_MenuLevel = menulevel::kMenu;
     });
 }
 

@@ -7,8 +7,8 @@ namespace stagelinks {
 
 void showPlayPanel() {
     if (ObjectMgr* panels = ObjectMgr::instance) {
-        panels->SetObjectEnabled(3, true);   // play panel in place
-        panels->SetObjectEnabled(2, false);  // list panel moved away
+        panels->SetObjectEnabled(ObjectMgr::kPlay, true);   // in place
+        panels->SetObjectEnabled(ObjectMgr::kList, false);  // moved away
     }
 }
 

@@ -27,7 +27,7 @@ struct HeadlessBoard {
     HeadlessBoard() {
         ClsData::reset();
         ClsData::G_RootPAthpersistentDataPath = std::filesystem::temp_directory_path().string();
-        ClsData::G_GameMode = 1;
+        ClsData::G_GameMode = gamemode::kStageS;
         engine::PlatformInfo info;
         info.persistentDataPath = ClsData::G_RootPAthpersistentDataPath;
         scene = std::make_unique<engine::Scene>(info);

@@ -22,6 +22,7 @@
 #include "persist/AesEncryptor.h"
 #include "persist/BeadListData.h"
 #include "stages/BeadListMgr.h"
+#include "stages/StageSet.h"
 
 extern char** environ;
 
@@ -96,10 +97,10 @@ int main(int argc, char** argv) {
     // Every stage played once: the 10 S and 4 B files, each block written whole.
     for (int mode : {1, 2}) {
         ClsData::G_GameMode = mode;
-        auto table = BeadListData::tableForMode(mode);
+        auto table = stages::tableOfMode(mode);
         for (size_t i = 0; i < table.size(); ++i) {
             table[i].lockflag = true;
-            (mode == 1 ? table[i].score : table[i].beadclearcount) = static_cast<int>(random() % 3000);
+            (mode == gamemode::kStageS ? table[i].score : table[i].beadclearcount) = static_cast<int>(random() % 3000);
         }
         for (size_t i = 0; i < table.size(); i += 500) mgr->FileBeadStageListSave(static_cast<int>(i));
     }
@@ -116,7 +117,7 @@ int main(int argc, char** argv) {
     bool xmllintOk = true;
     const double xmllint = medianMs(runs, [&] { xmllintOk = runXmllint(pathS, pathB) && xmllintOk; });
     const double save = medianMs(runs, [&] {
-        ClsData::G_GameMode = 1;
+        ClsData::G_GameMode = gamemode::kStageS;
         mgr->FileBeadStageListSave(0);
     });
 

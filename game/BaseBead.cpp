@@ -57,7 +57,7 @@ void BaseBead::MatchBeadRemoveBaseBead() {
     stopRoutine("moveRoutine");
     if (!ClsData::G_Autoflag) makeScore();
     startRoutine("matchRoutine", matchRoutine());
-    if (ClsData::G_GameMode == 3)
+    if (ClsData::G_GameMode == gamemode::kEndless)
         ClsData::G_EndlessCurrScore += ClsData::G_BeadPerScore;
     else
         ClsData::G_CurrScore += ClsData::G_BeadPerScore;

@@ -260,7 +260,7 @@ void BeadMgr::MatchBeadRemoveBeadMgr(int beadidx) {
                                         currentLayout()});
     boardlinks::checkStageSave(ClsData::G_CurrStage);
 
-    if (ClsData::G_GameMode == 3) {
+    if (ClsData::G_GameMode == gamemode::kEndless) {
         BeadReFill();
         if (ClsData::G_EndlessCurrScore > ClsData::G_EndlessHCurrScore) {
             FileEndLessSave();

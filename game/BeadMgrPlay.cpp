@@ -29,15 +29,15 @@ bool BeadMgr::AllFindMatchBeadAuto(int _col, int _row) const {
 
 void BeadMgr::runEndOfPlay() {
     using D = ClsData;
-    if (D::G_GameMode != 3) {
+    if (D::G_GameMode != gamemode::kEndless) {
         if (D::G_Autoflag) {
             const auto record = boardlinks::stage(D::G_GameMode, D::G_CurrStage);
             if (!record) return;
-            if (D::G_GameMode == 1 && record->score < D::G_CurrScore) {
+            if (D::G_GameMode == gamemode::kStageS && record->score < D::G_CurrScore) {
                 D::G_HCurrScore = D::G_CurrScore;
                 boardlinks::setStageScore(D::G_GameMode, D::G_CurrStage, D::G_CurrScore);
                 SaveBeadLogDataSub("SCORE");
-            } else if (D::G_GameMode == 2 && record->beadclearcount < D::G_CurrBeadClearCount) {
+            } else if (D::G_GameMode == gamemode::kStageB && record->beadclearcount < D::G_CurrBeadClearCount) {
                 D::G_HCurrBeadClearCount = D::G_CurrBeadClearCount;
                 boardlinks::setStageBeadClearCount(D::G_GameMode, D::G_CurrStage, D::G_CurrBeadClearCount);
                 SaveBeadLogDataSub("COUNT");
@@ -53,11 +53,11 @@ void BeadMgr::runEndOfPlay() {
 }
 
 void BeadMgr::SetG_StageSore() {
-    const int mode = ClsData::G_GameMode == 1 ? 1 : 2;
+    const int mode = ClsData::G_GameMode == gamemode::kStageS ? gamemode::kStageS : gamemode::kStageB;
     const auto record = boardlinks::stage(mode, ClsData::G_CurrStage);
     if (!record) {
         LogMgr::Error("BeadMgr::SetG_StageSore error=", "no stage " + std::to_string(ClsData::G_CurrStage) +
-                                                            " in the " + (mode == 1 ? "S" : "B") + " set");
+                                                            " in the " + gamemode::setLetter(mode) + " set");
         return;
     }
     ClsData::G_StageSore = record->savekind == 1 ? record->score : record->beadclearcount;
@@ -108,7 +108,7 @@ void BeadMgr::beginGame() {
     // game left unfinished) may carry into the new game.
     ClsData::G_CurrScore = 0;
     ClsData::G_CurrBeadClearCount = 0;
-    if (ClsData::G_GameMode == 3) {
+    if (ClsData::G_GameMode == gamemode::kEndless) {
         // Every endless board starts at 0, also one the random-game tool deals; an endless game
         // left before its end still counts towards the best.
         ClsData::G_EndlessHCurrScore = std::max(ClsData::G_EndlessHCurrScore, ClsData::G_EndlessCurrScore);
@@ -120,14 +120,14 @@ void BeadMgr::beginGame() {
 
 bool BeadMgr::PlayGameStartStage(int stageidx) {
     const int mode = ClsData::G_GameMode;
-    if (!created_ || (mode != 1 && mode != 2)) return false;
+    if (!created_ || !gamemode::isStageSet(mode)) return false;
     // A layout that does not fit the board is refused before anything changes, so a damaged
     // stage definition can neither write past the layout nor leave a half-started game; the
     // board stays without a game, so no press can record a result for that stage.
     const auto record = boardlinks::stage(mode, stageidx);
     std::string problem;
     if (!record)
-        problem = "no stage " + std::to_string(stageidx) + " in the " + (mode == 1 ? "S" : "B") + " set";
+        problem = "no stage " + std::to_string(stageidx) + " in the " + gamemode::setLetter(mode) + " set";
     else if (!record->beaddata)
         problem = "stage " + std::to_string(stageidx) + " has no layout";
     else
@@ -165,7 +165,7 @@ void BeadMgr::PlayGameStartRe() {
     beginGame();
     AllBlockColorSet();
     const int mode = ClsData::G_GameMode;
-    if (mode == 1 || mode == 2) {
+    if (gamemode::isStageSet(mode)) {
         const auto record = boardlinks::stage(mode, ClsData::G_CurrStage);
         if (record && record->beaddata) BeadLogData.push_back(*record->beaddata);
     }
@@ -237,7 +237,7 @@ void BeadMgr::UndoAllBlockColorSet() {
     layOut(BeadTurnList.back().turncoloridx);
     BeadLogData.push_back("UnDo");
     // The move's points come off the score they were added to; no result drops below zero.
-    if (ClsData::G_GameMode == 3)
+    if (ClsData::G_GameMode == gamemode::kEndless)
         ClsData::G_EndlessCurrScore = std::max<std::int64_t>(0, ClsData::G_EndlessCurrScore - last.score);
     else
         ClsData::G_CurrScore = std::max(0, ClsData::G_CurrScore - last.score);

@@ -216,8 +216,8 @@ void BoardWatch::checkStart(const BeadMgr& board, std::vector<Violation>& out) c
     const std::vector<int>& start = board.BeadTurnList.front().turncoloridx;
     if (start == lastStart_) return;
     const int mode = ClsData::G_GameMode;
-    if (mode == 3) return;
-    if (mode != 1 && mode != 2) {
+    if (mode == gamemode::kEndless) return;
+    if (!gamemode::isStageSet(mode)) {
         out.push_back({"game-starts-in-play", "a game started in mode " + std::to_string(mode)});
         return;
     }
@@ -225,7 +225,7 @@ void BoardWatch::checkStart(const BeadMgr& board, std::vector<Violation>& out) c
     const std::string digits = digitsOf(start);
     if (!record || !record->beaddata || *record->beaddata != digits)
         out.push_back({"start-matches-stage", "stage " + std::to_string(ClsData::G_CurrStage) + " of set " +
-                                                  (mode == 1 ? "S" : "B") + " started with " + digits + ", its layout is " +
+                                                  gamemode::setLetter(mode) + " started with " + digits + ", its layout is " +
                                                   (record && record->beaddata ? *record->beaddata : "undefined")});
 }
 
@@ -269,12 +269,12 @@ void BoardWatch::checkLedger(const BeadMgr& board, const std::vector<int>& layou
     const int mode = ClsData::G_GameMode;
     int differing = -1;
     for (int col = 0; col < cols && differing < 0; ++col)
-        if (columnText(layout, col, rows) != columnText(last, col, rows) && !(mode == 3 && columnAllEmpty(last, col, rows)))
+        if (columnText(layout, col, rows) != columnText(last, col, rows) && !(mode == gamemode::kEndless && columnAllEmpty(last, col, rows)))
             differing = col;
     // A board reset waits for its start: the records are still those of the game before.
     const bool reset = !board.inPlay();
     // Endless boards are random and full, and every removal packs them: nothing floats in play.
-    if (mode == 3 && !reset) {
+    if (mode == gamemode::kEndless && !reset) {
         for (int col = 0; col < cols; ++col)
             for (int row = 1; row < rows; ++row)
                 if (layout[static_cast<size_t>(col * rows + row)] != kNoBeadColour &&
@@ -292,10 +292,10 @@ void BoardWatch::checkLedger(const BeadMgr& board, const std::vector<int>& layou
 
     long long points = 0, beads = 0;
     for (const BeadTurnData& t : turns) points += t.score, beads += t.beadcount;
-    if (mode == 1 || mode == 2 || mode == 3) {
-        const long long score = mode == 3 ? ClsData::G_EndlessCurrScore : ClsData::G_CurrScore;
+    if (mode == gamemode::kStageS || mode == gamemode::kStageB || mode == gamemode::kEndless) {
+        const long long score = mode == gamemode::kEndless ? ClsData::G_EndlessCurrScore : ClsData::G_CurrScore;
         if (score != points || ClsData::G_CurrBeadClearCount != beads)
-            out.push_back({"score-matches-moves", std::string(mode == 3 ? "G_EndlessCurrScore" : "G_CurrScore") + " " +
+            out.push_back({"score-matches-moves", std::string(mode == gamemode::kEndless ? "G_EndlessCurrScore" : "G_CurrScore") + " " +
                                                       std::to_string(score) + " and " + std::to_string(ClsData::G_CurrBeadClearCount) +
                                                       " beads, the moves made " + std::to_string(points) + " and " +
                                                       std::to_string(beads)});

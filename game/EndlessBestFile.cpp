@@ -17,7 +17,7 @@ std::string path() { return ClsData::G_RootPAthpersistentDataPath + kFileName; }
 void saveBest() {
     static const std::string kLabel = "BeadMgr::FileEndLessSave error=";
     try {
-        if (ClsData::G_GameMode != 3 || ClsData::G_EndlessCurrScore <= ClsData::G_EndlessHCurrScore) return;
+        if (ClsData::G_GameMode != gamemode::kEndless || ClsData::G_EndlessCurrScore <= ClsData::G_EndlessHCurrScore) return;
         boardlinks::setTextStar();
         savewriter::write(path(), fileContent(ClsData::G_EndlessCurrScore), kLabel);
     } catch (const std::exception& e) {

@@ -43,12 +43,6 @@ struct BeadListData {
     static inline std::array<BeadListData1, kStageCountS> G_StageListS{};  // slot i: stage i + 1
     static inline std::array<BeadListData1, kStageCountB> G_StageListB{};
 
-    // The table of a set chosen by a game mode: S for mode 1, B for every other mode (the rule
-    // of the stage list and the stage buttons).
-    static std::span<BeadListData1> tableForMode(int gameMode) {
-        if (gameMode == 1) return G_StageListS;
-        return G_StageListB;
-    }
     // The record of a stage, or nullptr when idx is outside the table.
     static BeadListData1* record(std::span<BeadListData1> table, int idx) {
         if (idx < 0 || static_cast<size_t>(idx) >= table.size()) return nullptr;

@@ -14,6 +14,7 @@
 #include "stages/BeadStage.h"
 #include "stages/StageButtonTemplate.h"
 #include "persist/StageDefinitionReader.h"
+#include "stages/StageSet.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ std::string twoDigits(int n) {
     return text;
 }
 
-int currentSetSize() { return BeadListData::size(BeadListData::tableForMode(ClsData::G_GameMode)); }
+int currentSetSize() { return BeadListData::size(stages::tableOfMode(ClsData::G_GameMode)); }
 
 }  // namespace
 
@@ -143,7 +144,7 @@ void BeadListMgr::BaseListSet(int cpage, int NextFlag) {
 }
 
 void BeadListMgr::BaseListSetLockPage() {
-    int a = ClsData::G_GameMode == 1 ? ClsData::G_LockStageS : ClsData::G_LockStageB;
+    int a = ClsData::G_GameMode == gamemode::kStageS ? ClsData::G_LockStageS : ClsData::G_LockStageB;
     if (a > ClsData::G_TotStage) a = 0;  // the last stage was passed
     int page = 1;
     if (a > 0 && pageSize() > 0) page = std::min(a / pageSize() + 1, ClsData::G_TotPage);

@@ -11,6 +11,7 @@
 #include "engine/Platform.h"
 #include "engine/Routine.h"
 #include "engine/SingleInstance.h"
+#include "game/ClsData.h"
 #include "persist/StageDefinitionReader.h"
 
 class BeadStage;
@@ -63,7 +64,7 @@ public:
     // True once the loading routine has read (or failed) both sets.
     bool definitionsLoadFinished() const { return loadFinished_; }
     // Whether the set of a mode (1 S, otherwise B) could be read; false until it was.
-    bool definitionsReadable(int gameMode) const { return definitionsReadable_[gameMode == 1 ? 0 : 1]; }
+    bool definitionsReadable(int gameMode) const { return definitionsReadable_[gameMode == gamemode::kStageS ? 0 : 1]; }
 
     // ---- Stage-list files
     // Rewrites the whole file holding cstageidx in the set of the current mode (1 S, 2 B).

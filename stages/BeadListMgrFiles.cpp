@@ -20,10 +20,10 @@ std::string BeadListMgr::StageListFilePath(bool setS, int fileNumber) {
 
 void BeadListMgr::FileBeadStageListSave(int cstageidx) {
     const int mode = ClsData::G_GameMode;
-    if (mode != 1 && mode != 2) return;
+    if (!gamemode::isStageSet(mode)) return;
     try {
         if (cstageidx < 0 || cstageidx >= stages::kStagesPerFile * stages::kMaxStageFiles) return;
-        writeBlock(mode == 1, cstageidx / stages::kStagesPerFile + 1, "BeadListMgr::BeadStageListSave error=");
+        writeBlock(mode == gamemode::kStageS, cstageidx / stages::kStagesPerFile + 1, "BeadListMgr::BeadStageListSave error=");
     } catch (const std::exception& e) {
         LogMgr::Error("BeadListMgr::BeadStageListSave error=", e.what());
     }

@@ -13,10 +13,10 @@ void refreshStarText() {
 }  // namespace
 
 void BeadListMgr::CheckStageSave(int cstageidx) {
-    if (ClsData::G_GameMode == 1) {
+    if (ClsData::G_GameMode == gamemode::kStageS) {
         CheckStarCntS(cstageidx);
         CheckStageSaveS(cstageidx);
-    } else if (ClsData::G_GameMode == 2) {
+    } else if (ClsData::G_GameMode == gamemode::kStageB) {
         CheckStarCntB(cstageidx);
         CheckStageSaveB(cstageidx);
     }
@@ -63,8 +63,8 @@ void BeadListMgr::checkStageSave(const stages::StageSet& set, int cstageidx) {
 
 void BeadListMgr::StageEnd(int cstageidx) {
     const int mode = ClsData::G_GameMode;
-    if (mode != 1 && mode != 2) return;
-    const stages::StageSet set = mode == 1 ? stages::StageSet::S() : stages::StageSet::B();
+    if (!gamemode::isStageSet(mode)) return;
+    const stages::StageSet set = mode == gamemode::kStageS ? stages::StageSet::S() : stages::StageSet::B();
     BeadListData1* r = set.record(cstageidx);
     if (r == nullptr) return;
     int& best = r->*set.best;
@@ -77,8 +77,8 @@ void BeadListMgr::StageEnd(int cstageidx) {
 
 void BeadListMgr::SetStageHScore(int stageidx) {
     const int mode = ClsData::G_GameMode;
-    if (mode == 1 || mode == 2) {
-        const stages::StageSet set = mode == 1 ? stages::StageSet::S() : stages::StageSet::B();
+    if (gamemode::isStageSet(mode)) {
+        const stages::StageSet set = mode == gamemode::kStageS ? stages::StageSet::S() : stages::StageSet::B();
         if (const BeadListData1* r = set.record(stageidx)) {
             ClsData::G_HCurrScore = r->score;
             ClsData::G_HCurrBeadClearCount = r->beadclearcount;
@@ -88,6 +88,6 @@ void BeadListMgr::SetStageHScore(int stageidx) {
 }
 
 bool BeadListMgr::_lockflag(int cidx) const {
-    const BeadListData1* r = BeadListData::record(BeadListData::tableForMode(ClsData::G_GameMode), cidx);
+    const BeadListData1* r = BeadListData::record(stages::tableOfMode(ClsData::G_GameMode), cidx);
     return r != nullptr && r->lockflag;
 }

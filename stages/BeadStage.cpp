@@ -11,6 +11,7 @@
 #include "persist/BeadListData.h"
 #include "stages/GameInfo2.h"
 #include "stages/StageLinks.h"
+#include "stages/StageSet.h"
 
 namespace {
 
@@ -37,13 +38,13 @@ void BeadStage::awake() {
 
 void BeadStage::SetDataBeadStage(int stageidx_) {
     try {
-        const auto table = BeadListData::tableForMode(ClsData::G_GameMode);
+        const auto table = stages::tableOfMode(ClsData::G_GameMode);
         const BeadListData1* r = BeadListData::record(table, stageidx_);
         if (r == nullptr) throw std::out_of_range("stage index " + std::to_string(stageidx_) + " is outside the set");
 
         stageidx = stageidx_;
         lockflag = r->lockflag;
-        const int best = ClsData::G_GameMode == 1 ? r->score : r->beadclearcount;
+        const int best = ClsData::G_GameMode == gamemode::kStageS ? r->score : r->beadclearcount;
         stagescore = best;
         stagebeadclearcount = best;
         stagedata = r->beaddata;
@@ -100,6 +101,6 @@ void BeadStage::RunPlay(int stage) {
     if (board != nullptr && !board->PlayGameStartStage(stage)) return;  // the list stays
     stagelinks::showPlayPanel();
     if (GameInfo2::instance != nullptr) GameInfo2::instance->SetText();
-    if (ClsData::G_GameMode == 1) ClsData::G_MenuLevel = 210;
-    if (ClsData::G_GameMode == 2) ClsData::G_MenuLevel = 310;
+    if (ClsData::G_GameMode == gamemode::kStageS) ClsData::G_MenuLevel = menulevel::kPlayS;
+    if (ClsData::G_GameMode == gamemode::kStageB) ClsData::G_MenuLevel = menulevel::kPlayB;
 }

@@ -69,7 +69,7 @@ void GameInfo2::SetText() {
             for (engine::Label* label : {LblHScore, LblHBeadClear, LblStageInfo, LblSaveKind, LblSaveValue, LblClearMsg})
                 setLabel(label, "");
             for (engine::Label* label : LblTargets) setLabel(label, "");
-            if (mode == 3) {
+            if (mode == gamemode::kEndless) {
                 setLabel(LblStageInfo, "Endless");
                 setSprite(SprScoreImg, "SprScoreImg1");
                 setLabel(LblHScore, stages::formatGrouped(ClsData::G_EndlessHCurrScore));
@@ -82,8 +82,8 @@ void GameInfo2::SetText() {
         }
 
         setLabel(LblStageInfo, std::to_string(ClsData::G_CurrStage + 1));
-        if (mode == 1 || mode == 2) {
-            const bool setS = mode == 1;
+        if (gamemode::isStageSet(mode)) {
+            const bool setS = mode == gamemode::kStageS;
             const BeadListData1& r = currentRecord(setS);
             setShown(SprStageSave, true);
             setSprite(SprScoreImg, setS ? "SprScoreImg1" : "SprScoreImg2");
@@ -100,7 +100,7 @@ void GameInfo2::SetText() {
                 SetTextSS();
             else
                 SetTextSB();
-        } else if (mode == 3) {
+        } else if (mode == gamemode::kEndless) {
             setShown(SprStageSave, false);
             setShown(SprSSS1, false);
             setShown(SprSSS2, false);
@@ -156,8 +156,8 @@ void GameInfo2::SetTextStar() {
         setLabel(SprMode2LblScore, textB);
         setLabel(SprMode3LblScore,
                  stages::formatGrouped(std::max(ClsData::G_EndlessCurrScore, ClsData::G_EndlessHCurrScore)));
-        if (ClsData::G_GameMode == 1) setLabel(LblTotscore, textS);
-        if (ClsData::G_GameMode == 2) setLabel(LblTotscore, textB);
+        if (ClsData::G_GameMode == gamemode::kStageS) setLabel(LblTotscore, textS);
+        if (ClsData::G_GameMode == gamemode::kStageB) setLabel(LblTotscore, textB);
     } catch (const std::exception& e) {
         LogMgr::Error("GameInfo2::SetTextStar error=", e.what());
     }

@@ -26,9 +26,16 @@ struct StageSet {
                 ClsData::G_TotBeadClearCount, ClsData::G_CurrStarB, ClsData::G_LockStageB};
     }
 
+    // The set a game mode plays: S for gamemode::kStageS, B for every other mode (the rule of the
+    // stage list and the stage buttons).
+    static StageSet of(int mode) { return mode == gamemode::kStageS ? S() : B(); }
+
     BeadListData1* record(int idx) const { return BeadListData::record(table, idx); }
     int size() const { return BeadListData::size(table); }
 };
+
+// The stage table of the set a game mode plays.
+inline std::span<BeadListData1> tableOfMode(int mode) { return StageSet::of(mode).table; }
 
 // Adds to a 32-bit total without overflowing it (damaged files can hold huge values).
 inline void addToTotal(int& total, long long delta) {

@@ -10,6 +10,7 @@
 #include "stages/BeadStage.h"
 #include "stages/GameInfo2.h"
 #include "persist/StageListFile.h"
+#include "stages/StageSet.h"
 
 namespace stages {
 
@@ -67,13 +68,13 @@ void addPanelState(const GameInfo2& info, nlohmann::json& panel) {
 // it is the line the record in memory would write: the check that a save went through.
 void addSavedLine(const BeadListMgr& mgr, nlohmann::json& s) {
     const int mode = ClsData::G_GameMode;
-    if ((mode != 1 && mode != 2) || mgr.BaseStageScriptList.empty() || mgr.BaseStageScriptList[0] == nullptr) return;
+    if (!gamemode::isStageSet(mode) || mgr.BaseStageScriptList.empty() || mgr.BaseStageScriptList[0] == nullptr) return;
     const int stage = mgr.BaseStageScriptList[0]->_stageidx();
-    const BeadListData1* record = BeadListData::record(BeadListData::tableForMode(mode), stage);
+    const BeadListData1* record = BeadListData::record(stages::tableOfMode(mode), stage);
     if (record == nullptr) return;
     nlohmann::json saved = nullptr;
     try {
-        const std::string path = BeadListMgr::StageListFilePath(mode == 1, stage / stages::kStagesPerFile + 1);
+        const std::string path = BeadListMgr::StageListFilePath(mode == gamemode::kStageS, stage / stages::kStagesPerFile + 1);
         if (engine::fileExists(path)) {
             const auto lines = engine::splitLines(engine::readWholeFile(path));
             const auto at = static_cast<size_t>(stage % stages::kStagesPerFile);

@@ -29,7 +29,7 @@ protected:
 
 TEST_F(BackKey, DoesNothingDuringTheLogo) {
     back(3);
-    EXPECT_EQ(level(), 0);
+    EXPECT_EQ(level(), menulevel::kLogo);
     EXPECT_TRUE(isShown("PanLogo"));
     EXPECT_FALSE(popupOpen("SprGameQuit"));
 }
@@ -37,14 +37,14 @@ TEST_F(BackKey, DoesNothingDuringTheLogo) {
 TEST_F(BackKey, CountsDownOnTheStartScreenAndAsksToQuit) {
     run(2.05);
     back();
-    EXPECT_EQ(level(), 10);
+    EXPECT_EQ(level(), menulevel::kBackCountFirst);
     back();
-    EXPECT_EQ(level(), 9);
+    EXPECT_EQ(level(), menulevel::kBackCountSecond);
     back();
-    EXPECT_EQ(level(), 8);
+    EXPECT_EQ(level(), menulevel::kQuitQuestion);
     EXPECT_FALSE(popupOpen("SprGameQuit"));
     back();
-    EXPECT_EQ(level(), 8);
+    EXPECT_EQ(level(), menulevel::kQuitQuestion);
     EXPECT_TRUE(popupOpen("SprGameQuit"));
     EXPECT_TRUE(ClsData::G_PopUpFlag3);
 }
@@ -56,17 +56,17 @@ TEST_F(BackKey, QuitQuestionClosesOnBackOrCancelAndTheMandatoryUpdateStaysOpen) 
     back();
     EXPECT_FALSE(popupOpen("SprGameQuit")) << "Back closes the question rather than asking again";
     EXPECT_FALSE(ClsData::G_PopUpFlag3);
-    EXPECT_EQ(level(), 100);
+    EXPECT_EQ(level(), menulevel::kMenu);
 
     backPresses(4);
     ASSERT_TRUE(popupOpen("SprGameQuit"));
     click("GameQuitCancel");
     EXPECT_FALSE(popupOpen("SprGameQuit"));
     EXPECT_FALSE(ClsData::G_PopUpFlag3);
-    EXPECT_EQ(level(), 100);
+    EXPECT_EQ(level(), menulevel::kMenu);
     back();
     EXPECT_FALSE(popupOpen("SprGameQuit")) << "the count-down starts over";
-    EXPECT_EQ(level(), 10);
+    EXPECT_EQ(level(), menulevel::kBackCountFirst);
     backPresses(3);
     ASSERT_TRUE(popupOpen("SprGameQuit"));
     EXPECT_FALSE(scene->platform().quitRequested());
@@ -79,26 +79,26 @@ TEST_F(BackKey, LeavesTheMandatoryUpdateOpenSinceItsOnlyAnswerIsUpdate) {
     PopUPMgr::instance->SetVersionUP01Select(true);
     backPresses(3);
     EXPECT_TRUE(popupOpen("SprVersionUP1"));
-    EXPECT_EQ(level(), 100);
+    EXPECT_EQ(level(), menulevel::kMenu);
 }
 
 TEST_F(BackKey, LeavesEachListAndTheEndlessGameForTheMenu) {
     toMenu();
     click("GamePlay1Click");
     back();
-    EXPECT_EQ(level(), 100);
+    EXPECT_EQ(level(), menulevel::kMenu);
     EXPECT_TRUE(isShown("PanMenu"));
     EXPECT_FALSE(isShown("PanList"));
     EXPECT_FALSE(isShown("PanStarScore"));
     click("GamePlay2Click");
     back();
-    EXPECT_EQ(level(), 100);
+    EXPECT_EQ(level(), menulevel::kMenu);
     click("GamePlay3Click");
     run(0.4);
-    ASSERT_EQ(level(), 410);
+    ASSERT_EQ(level(), menulevel::kPlayEndless);
     back();
-    EXPECT_EQ(level(), 100);
-    EXPECT_EQ(ClsData::G_GameMode, 0);
+    EXPECT_EQ(level(), menulevel::kMenu);
+    EXPECT_EQ(ClsData::G_GameMode, gamemode::kMenu);
     EXPECT_FALSE(isShown("PanPlay"));
     EXPECT_TRUE(isShown("PanMenu"));
 }
@@ -146,24 +146,24 @@ TEST_F(BackKey, APressWithinOneFrameSteps) {
     scene->input().setBackKeyHeld(true);
     scene->input().setBackKeyHeld(false);
     step();
-    EXPECT_EQ(level(), 200);
+    EXPECT_EQ(level(), menulevel::kListS);
 }
 
 TEST_F(BackKey, LeavesAStageForItsListThenTheListForTheMenu) {
     toMenu();
     startStage(1, 0);
-    ASSERT_EQ(level(), 210);
+    ASSERT_EQ(level(), menulevel::kPlayS);
     back();
-    EXPECT_EQ(level(), 200);
+    EXPECT_EQ(level(), menulevel::kListS);
     EXPECT_TRUE(isShown("PanList"));
     EXPECT_FALSE(isShown("PanPlay"));
     EXPECT_EQ(ClsData::G_CurrStage, -1);
     back();
-    EXPECT_EQ(level(), 100);
+    EXPECT_EQ(level(), menulevel::kMenu);
     startStage(2, 0);
-    ASSERT_EQ(level(), 310);
+    ASSERT_EQ(level(), menulevel::kPlayB);
     back();
-    EXPECT_EQ(level(), 300);
+    EXPECT_EQ(level(), menulevel::kListB);
 }
 
 TEST_F(BackKey, ClosesTheEndOfPlayCardAndLeavesTheBoard) {
@@ -174,10 +174,10 @@ TEST_F(BackKey, ClosesTheEndOfPlayCardAndLeavesTheBoard) {
     back();
     EXPECT_FALSE(popupOpen("SprPlayEnd"));
     EXPECT_FALSE(ClsData::G_PopUpFlag1);
-    EXPECT_EQ(level(), 210);
+    EXPECT_EQ(level(), menulevel::kPlayS);
     EXPECT_EQ(state()["board"], board);
     back();
-    EXPECT_EQ(level(), 200);
+    EXPECT_EQ(level(), menulevel::kListS);
 }
 
 TEST_F(BackKey, ClosesTheSkinChoiceAndTheCloudLoadQuestion) {
@@ -187,7 +187,7 @@ TEST_F(BackKey, ClosesTheSkinChoiceAndTheCloudLoadQuestion) {
     ASSERT_TRUE(popupOpen("PanSkinSelect"));
     back();
     EXPECT_FALSE(popupOpen("PanSkinSelect"));
-    EXPECT_EQ(level(), 210);
+    EXPECT_EQ(level(), menulevel::kPlayS);
 
     openSideMenu();
     click("ShowDataLoad");
@@ -195,7 +195,7 @@ TEST_F(BackKey, ClosesTheSkinChoiceAndTheCloudLoadQuestion) {
     EXPECT_TRUE(ClsData::G_PopUpFlag1);
     back();
     EXPECT_FALSE(popupOpen("SprDataLoad"));
-    EXPECT_EQ(level(), 210);
+    EXPECT_EQ(level(), menulevel::kPlayS);
 }
 
 // The cloud-save question closes on the back key and leaves the screen behind it as it was.
@@ -206,7 +206,7 @@ TEST_F(BackKey, ClosesTheCloudSaveQuestionAndNothingBehindIt) {
     ASSERT_TRUE(popupOpen("SprDataSave"));
     back();
     EXPECT_FALSE(popupOpen("SprDataSave"));
-    EXPECT_EQ(level(), 100) << "the menu behind it did not count down";
+    EXPECT_EQ(level(), menulevel::kMenu) << "the menu behind it did not count down";
     backPresses(4);
     EXPECT_TRUE(popupOpen("SprGameQuit"));
     EXPECT_FALSE(popupOpen("SprDataSave")) << "the quit question opens alone";
@@ -217,7 +217,7 @@ TEST_F(BackKey, ClosesTheCloudSaveQuestionAndNothingBehindIt) {
     ASSERT_TRUE(popupOpen("SprDataSave"));
     back();
     EXPECT_FALSE(popupOpen("SprDataSave"));
-    EXPECT_EQ(level(), 210) << "the stage behind it stays";
+    EXPECT_EQ(level(), menulevel::kPlayS) << "the stage behind it stays";
     EXPECT_TRUE(isShown("PanPlay"));
 }
 
@@ -245,11 +245,11 @@ TEST_F(BackKey, NoQuestionOpensWhileAGameIsStarting) {
         toMenu();
         openSideMenu();
         backPresses(3);
-        ASSERT_EQ(level(), 8);
+        ASSERT_EQ(level(), menulevel::kQuitQuestion);
         click("GamePlay3Click");
         a.ask();
         run(0.5);
-        EXPECT_EQ(level(), 410);
+        EXPECT_EQ(level(), menulevel::kPlayEndless);
         EXPECT_TRUE(isShown("PanPlay"));
         EXPECT_FALSE(popupOpen(a.popup));
         EXPECT_FALSE(ClsData::G_PopUpFlag1 || ClsData::G_PopUpFlag3);
@@ -261,11 +261,11 @@ TEST_F(BackKey, IsIgnoredWhileACloudOperationRuns) {
     startStage(1, 0);
     PopUPMgr::instance->SetSprCloudLoadLoadingStart(true);
     backPresses(3);
-    EXPECT_EQ(level(), 210);
+    EXPECT_EQ(level(), menulevel::kPlayS);
     EXPECT_TRUE(popupOpen("SprCloudLoadLoading"));
     PopUPMgr::instance->SetSprCloudLoadLoadingStart(false);
     back();
-    EXPECT_EQ(level(), 200);
+    EXPECT_EQ(level(), menulevel::kListS);
 }
 
 TEST_F(BackKey, ClosesAVersionOfferAndACloudMessage) {
@@ -273,13 +273,13 @@ TEST_F(BackKey, ClosesAVersionOfferAndACloudMessage) {
     PopUPMgr::instance->SetVersionUP02Select(true);
     back();
     EXPECT_FALSE(popupOpen("SprVersionUP2"));
-    EXPECT_EQ(level(), 100);
+    EXPECT_EQ(level(), menulevel::kMenu);
     PopUPMgr::instance->SetSprCloudSaveMsgStart(true);
     back();
     EXPECT_FALSE(popupOpen("SprCloudSaveMsg"));
-    EXPECT_EQ(level(), 100);
+    EXPECT_EQ(level(), menulevel::kMenu);
     back();
-    EXPECT_EQ(level(), 10);
+    EXPECT_EQ(level(), menulevel::kBackCountFirst);
 }
 
 // After a question is answered, the next press of the back key acts at once: no flag of the
@@ -290,7 +290,7 @@ TEST_F(BackKey, ActsAtOnceAfterAQuestionIsAnswered) {
     click("SprCloudLoadMsgOK");
     EXPECT_FALSE(popupOpen("SprCloudLoadMsg"));
     back();
-    EXPECT_EQ(level(), 10);
+    EXPECT_EQ(level(), menulevel::kBackCountFirst);
 
     startStage(1, 0);
     openSideMenu();
@@ -298,7 +298,7 @@ TEST_F(BackKey, ActsAtOnceAfterAQuestionIsAnswered) {
     click("DataCloudSaveCancel");
     ASSERT_FALSE(popupOpen("SprDataSave"));
     back();
-    EXPECT_EQ(level(), 200);
+    EXPECT_EQ(level(), menulevel::kListS);
 }
 
 }  // namespace
@@ -312,7 +312,7 @@ TEST_F(BackKey, ClosesTheLeaderboardScreenAndKeepsTheMenu) {
     ASSERT_TRUE(state()["leaderboardShown"].get<bool>());
     back();
     EXPECT_FALSE(state()["leaderboardShown"].get<bool>());
-    EXPECT_EQ(level(), 100);
+    EXPECT_EQ(level(), menulevel::kMenu);
     back();
-    EXPECT_EQ(level(), 10);
+    EXPECT_EQ(level(), menulevel::kBackCountFirst);
 }

@@ -32,7 +32,7 @@ class EndlessBoard : public boardtest::BoardFixture {
 protected:
     // An endless game on a known layout: the reset and the start's colouring, without the draw.
     void startEndlessWith(const std::string& digits) {
-        ClsData::G_GameMode = 3;
+        ClsData::G_GameMode = gamemode::kEndless;
         board->InitializeBlock(false);
         run(0.3);
         ClsData::G_EndlessCurrScore = 0;
@@ -235,7 +235,7 @@ TEST_F(EndlessBoard, FileIsNeverWrittenInTheStageModes) {
 }
 
 TEST_F(EndlessBoard, SavedBestLoadsBack) {
-    ClsData::G_GameMode = 3;
+    ClsData::G_GameMode = gamemode::kEndless;
     ClsData::G_EndlessCurrScore = 987654321012;
     BeadMgr::FileEndLessSave();
     ClsData::G_EndlessHCurrScore = 5;
@@ -310,7 +310,7 @@ TEST_F(EndlessBoard, ShortDecipheredLinesAreSkipped) {
 // A file-size limit stops the write halfway, even for root; it is set in a child process so it
 // touches nothing else of the test run.
 TEST_F(EndlessBoard, FailedSaveKeepsThePreviousFile) {
-    ClsData::G_GameMode = 3;
+    ClsData::G_GameMode = gamemode::kEndless;
     ClsData::G_EndlessCurrScore = 40;
     BeadMgr::FileEndLessSave();
     const std::string previous = engine::readWholeFile(BeadMgr::EndlessFilePath());

@@ -176,7 +176,7 @@ TEST_F(BeadMgrRemoval, PairScoresByModeAndMakesEffectsOnlyOutsideAutomaticRuns) 
                          Case{1, true, 6, 0, 0}}) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " auto " << c.autoflag);
         const std::string digits = withCell(withCell(checkerboard(), 0, 0, '5'), 0, 1, '5');
-        startStage(digits, c.mode == 2 ? 2 : 1);
+        startStage(digits, c.mode == gamemode::kStageB ? gamemode::kStageB : gamemode::kStageS);
         ClsData::G_GameMode = c.mode;
         ClsData::G_Autoflag = c.autoflag;
         ClsData::G_CurrScore = 0;
@@ -435,7 +435,7 @@ TEST_F(BeadMgrStart, LayoutThatDoesNotFitTheBoardIsRefusedWithOneErrorLine) {
         EXPECT_NE(added.find("::BeadMgr::PlayGameStartStage error="), std::string::npos) << added;
         EXPECT_NE(added.find(c.reason), std::string::npos) << added;
     }
-    ClsData::G_GameMode = 1;
+    ClsData::G_GameMode = gamemode::kStageS;
     board->PlayGameStartStage(4800);
     EXPECT_NE(errorLog().find("no stage 4800 in the S set"), std::string::npos);
 }
@@ -450,10 +450,10 @@ TEST_F(BeadMgrStart, StageSoreIsTheBestResultInTheMeasureOfTheStage) {
     b.score = 99;
     b.beadclearcount = 67;
     ClsData::G_CurrStage = 0;
-    ClsData::G_GameMode = 1;
+    ClsData::G_GameMode = gamemode::kStageS;
     board->SetG_StageSore();
     EXPECT_EQ(ClsData::G_StageSore, 321);
-    ClsData::G_GameMode = 2;
+    ClsData::G_GameMode = gamemode::kStageB;
     board->SetG_StageSore();
     EXPECT_EQ(ClsData::G_StageSore, 67);
 }

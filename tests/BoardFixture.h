@@ -92,9 +92,9 @@ protected:
 
     // Starts stage 0 of the set of `mode` with the given layout, as the stage button does:
     // reset, 0.2 s, start.
-    void startStage(const std::string& digits, int mode = 1) {
+    void startStage(const std::string& digits, int mode = gamemode::kStageS) {
         ClsData::G_GameMode = mode;
-        BeadListData1& record = mode == 1 ? BeadListData::G_StageListS[0] : BeadListData::G_StageListB[0];
+        BeadListData1& record = mode == gamemode::kStageS ? BeadListData::G_StageListS[0] : BeadListData::G_StageListB[0];
         record.beaddata = digits;
         record.savekind = mode;
         board->InitializeBlock(false);
@@ -104,7 +104,7 @@ protected:
 
     // Starts an endless game as its command does: reset, 0.3 s, random start.
     void startEndless() {
-        ClsData::G_GameMode = 3;
+        ClsData::G_GameMode = gamemode::kEndless;
         board->InitializeBlock(false);
         run(0.3);
         ClsData::G_EndlessCurrScore = 0;

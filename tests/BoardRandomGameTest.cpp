@@ -54,7 +54,7 @@ protected:
 
 TEST_F(BoardScriptGame, RandomBoardPressedToTheEndAgreesWithThePureRules) {
     std::mt19937 rng(4242);
-    ClsData::G_GameMode = 1;
+    ClsData::G_GameMode = gamemode::kStageS;
     board->InitializeBlock(false);
     line("wait 0.3");
     board->PlayGameStartRandom();

@@ -49,7 +49,7 @@ TEST_F(Commands, RestartInAStageReplaysItWithItsBestReloaded) {
     run(0.1);
     EXPECT_EQ(state()["board"], boardOf({"00", "11"}));
     EXPECT_EQ(ClsData::G_StageSore, 12);
-    EXPECT_EQ(level(), 210);
+    EXPECT_EQ(level(), menulevel::kPlayS);
 }
 
 TEST_F(Commands, RestartInTheEndlessGameDealsANewRandomBoard) {
@@ -64,7 +64,7 @@ TEST_F(Commands, RestartInTheEndlessGameDealsANewRandomBoard) {
     EXPECT_EQ(second.find('9'), std::string::npos);
     EXPECT_EQ(second.find_first_not_of("0123"), std::string::npos) << "four colours";
     EXPECT_EQ(ClsData::G_EndlessCurrScore, 0);
-    EXPECT_EQ(level(), 410);
+    EXPECT_EQ(level(), menulevel::kPlayEndless);
 }
 
 TEST_F(Commands, NextAfterTheLastStageIsTheFirst) {

@@ -116,8 +116,8 @@ TEST_F(CloudRoundTrip, ProgressAndOptionsComeBackAfterTheDataFolderIsLost) {
     // A fresh installation on an account with a save is offered the load.
     cloud("Load", true);
     EXPECT_FALSE(popupOpen("SprCloudLoadMsg"));
-    EXPECT_EQ(ClsData::G_GameMode, 0);
-    EXPECT_EQ(level(), 100);
+    EXPECT_EQ(ClsData::G_GameMode, gamemode::kMenu);
+    EXPECT_EQ(level(), menulevel::kMenu);
     EXPECT_TRUE(isShown("PanMenu"));
     EXPECT_EQ(progress(), played);
     EXPECT_FALSE(ClsData::G_SoundBgmFlag);

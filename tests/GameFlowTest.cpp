@@ -29,14 +29,14 @@ TEST_F(GameFlow, LogoGivesWayToTheBlinkingStartTextAfterTwoSeconds) {
     EXPECT_TRUE(isShown("PanStart"));
     EXPECT_TRUE(isShown("PanMain"));
     EXPECT_FALSE(isShown("PanStarScore"));
-    EXPECT_EQ(level(), 0);
+    EXPECT_EQ(level(), menulevel::kLogo);
     run(1.9);
     EXPECT_TRUE(isShown("PanLogo"));
     EXPECT_FALSE(isShown("PanStartText"));
     run(0.15);
     EXPECT_FALSE(isShown("PanLogo"));
     EXPECT_TRUE(isShown("PanStartText"));
-    EXPECT_EQ(level(), 100);
+    EXPECT_EQ(level(), menulevel::kMenu);
     run(0.7);
     EXPECT_FALSE(isShown("PanStartText")) << "blinks";
 
@@ -57,7 +57,7 @@ TEST_F(GameFlow, StageListOpensOnTheLatestOpenedStage) {
     launch();
     toMenu();
     click("GamePlay1Click");
-    EXPECT_EQ(level(), 200);
+    EXPECT_EQ(level(), menulevel::kListS);
     EXPECT_TRUE(isShown("PanList"));
     EXPECT_TRUE(isShown("PanStarScore"));
     EXPECT_FALSE(isShown("PanMenu"));
@@ -69,9 +69,9 @@ TEST_F(GameFlow, StageListOpensOnTheLatestOpenedStage) {
     click("GoToListLockPageClick");
     EXPECT_EQ(ClsData::G_CurrPage, 1);
     click("ListMenuClick");
-    EXPECT_EQ(level(), 100);
+    EXPECT_EQ(level(), menulevel::kMenu);
     click("GamePlay2Click");
-    EXPECT_EQ(level(), 300);
+    EXPECT_EQ(level(), menulevel::kListB);
     EXPECT_EQ(ClsData::G_TotPage, 100);
 }
 
@@ -79,7 +79,7 @@ TEST_F(GameFlow, StagePlayedToItsEndOffersRestartListAndNext) {
     launch();
     toMenu();
     startStage(1, 0);
-    EXPECT_EQ(level(), 210);
+    EXPECT_EQ(level(), menulevel::kPlayS);
     EXPECT_TRUE(isShown("PanPlay"));
     EXPECT_FALSE(isShown("PanList"));
     EXPECT_EQ(state()["board"], boardOf({"00", "11"}));
@@ -115,7 +115,7 @@ TEST_F(GameFlow, StagePlayedToItsEndOffersRestartListAndNext) {
     click("GoToNextStageClick");
     EXPECT_FALSE(popupOpen("SprPlayEnd"));
     EXPECT_EQ(ClsData::G_CurrStage, 1);
-    EXPECT_EQ(level(), 210);
+    EXPECT_EQ(level(), menulevel::kPlayS);
     run(0.3);
     EXPECT_EQ(state()["board"], boardOf({"010", "010"}));
     bead(0, 0);  // bottom pair first: 6 + 6 + 6
@@ -132,7 +132,7 @@ TEST_F(GameFlow, StagePlayedToItsEndOffersRestartListAndNext) {
 
     // List: back to the page, which shows the new stars.
     click("SprPlayEndList");
-    EXPECT_EQ(level(), 200);
+    EXPECT_EQ(level(), menulevel::kListS);
     EXPECT_EQ(ClsData::G_CurrStage, -1);
     EXPECT_TRUE(isShown("PanList"));
     EXPECT_FALSE(isShown("PanPlay"));
@@ -179,12 +179,12 @@ TEST_F(GameFlow, BubbleStageIsJudgedOnTheBeadsCleared) {
     launch();
     toMenu();
     startStage(2, 0);
-    EXPECT_EQ(level(), 310);
+    EXPECT_EQ(level(), menulevel::kPlayB);
     bead(0, 0);
     EXPECT_EQ(text("LblScore"), "2");
     EXPECT_EQ(text("SprPlayEndMessage"), "Stage Completed");
     click("SprPlayEndList");
-    EXPECT_EQ(level(), 300);
+    EXPECT_EQ(level(), menulevel::kListB);
 }
 
 TEST_F(GameFlow, EndlessBestSurvivesARestartOfTheProcess) {
@@ -192,7 +192,7 @@ TEST_F(GameFlow, EndlessBestSurvivesARestartOfTheProcess) {
     toMenu();
     click("GamePlay3Click");
     run(0.4);
-    EXPECT_EQ(level(), 410);
+    EXPECT_EQ(level(), menulevel::kPlayEndless);
     EXPECT_TRUE(isShown("PanPlay"));
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(pressAnyGroup());
     const std::int64_t score = ClsData::G_EndlessCurrScore;
@@ -200,7 +200,7 @@ TEST_F(GameFlow, EndlessBestSurvivesARestartOfTheProcess) {
     run(0.3);
     EXPECT_EQ(text("LblScore"), std::to_string(score));
     click("GameMenuClick");
-    EXPECT_EQ(level(), 100);
+    EXPECT_EQ(level(), menulevel::kMenu);
 
     relaunch();
     EXPECT_EQ(ClsData::G_EndlessHCurrScore, 0) << "read when the start button is pressed";

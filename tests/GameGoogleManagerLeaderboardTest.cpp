@@ -89,9 +89,9 @@ TEST_F(Leaderboards, ALargeRiseIsRecountedFromTheStageFilesBeforePosting) {
     startReady();
     giveThresholds();
     for (int i = 0; i < 100; ++i) BeadListData::G_StageListS[static_cast<std::size_t>(i)].score = 320;
-    ClsData::G_GameMode = 1;
+    ClsData::G_GameMode = gamemode::kStageS;
     BeadListMgr::instance->FileBeadStageListSave(0);  // 300 stars on file
-    ClsData::G_GameMode = 0;
+    ClsData::G_GameMode = gamemode::kMenu;
     ClsData::G_TotStarS = 14400;
     ClsData::G_LB_BScore = 50;
     ClsData::G_CurrStarS = 420;

@@ -26,7 +26,7 @@ protected:
     }
     // S stage 12 (index 11), thresholds 100 / 200 / 300, with a stored best, started.
     void showSStage(int best, bool open = true) {
-        ClsData::G_GameMode = 1;
+        ClsData::G_GameMode = gamemode::kStageS;
         mgr->PageSetting(1);
         BeadListData1& r = BeadListData::G_StageListS[11];
         r.score = best;
@@ -64,7 +64,7 @@ TEST_F(PlayPanel, SStageExamples) {
 }
 
 TEST_F(PlayPanel, BStageShowsBeadsAndItsOwnPicture) {
-    ClsData::G_GameMode = 2;
+    ClsData::G_GameMode = gamemode::kStageB;
     mgr->PageSetting(1);
     BeadListData1& r = BeadListData::G_StageListB[0];
     r.beadclearcount = 15;
@@ -95,18 +95,18 @@ TEST_F(PlayPanel, SwatchesFollowTheColourCount) {
 TEST_F(PlayPanel, StarTotalsAndTheEndlessBest) {
     ClsData::G_TotStarS = 14400;
     ClsData::G_TotStarB = 6000;
-    ClsData::G_GameMode = 1;
+    ClsData::G_GameMode = gamemode::kStageS;
     info->LblTotscore->text = "before";
     info->SetTextStar();
     EXPECT_EQ(info->SprMode1LblScore->text, "0/14,400");
     EXPECT_EQ(info->SprMode2LblScore->text, "0/6,000");
     EXPECT_EQ(info->SprMode3LblScore->text, "0");
     EXPECT_EQ(info->LblTotscore->text, "0/14,400");
-    ClsData::G_GameMode = 2;
+    ClsData::G_GameMode = gamemode::kStageB;
     ClsData::G_CurrStarB = 1234;
     info->SetTextStar();
     EXPECT_EQ(info->LblTotscore->text, "1,234/6,000");
-    ClsData::G_GameMode = 3;
+    ClsData::G_GameMode = gamemode::kEndless;
     ClsData::G_EndlessHCurrScore = 5000;
     ClsData::G_EndlessCurrScore = 1234567;
     info->SetTextStar();
@@ -118,7 +118,7 @@ TEST_F(PlayPanel, StarTotalsAndTheEndlessBest) {
 }
 
 TEST_F(PlayPanel, EndlessTexts) {
-    ClsData::G_GameMode = 3;
+    ClsData::G_GameMode = gamemode::kEndless;
     ClsData::G_EndlessHCurrScore = 98765;
     ClsData::G_CurrStage = -1;
     info->LblClearMsg->text = "old";
@@ -138,7 +138,7 @@ TEST_F(PlayPanel, EndlessTexts) {
 }
 
 TEST_F(PlayPanel, NoCurrentStageOnTheListEmptiesTheStageTexts) {
-    ClsData::G_GameMode = 1;
+    ClsData::G_GameMode = gamemode::kStageS;
     mgr->PageSetting(1);
     showSStage(250);
     ClsData::G_CurrStage = -1;
@@ -152,7 +152,7 @@ TEST_F(PlayPanel, NoCurrentStageOnTheListEmptiesTheStageTexts) {
 }
 
 TEST_F(PlayPanel, AStageOutsideTheSetIsLoggedWithTheLabel) {
-    ClsData::G_GameMode = 1;
+    ClsData::G_GameMode = gamemode::kStageS;
     ClsData::G_CurrStage = 4800;
     info->SetText();
     EXPECT_NE(errorLog().find("::GameInfo2::SetText error="), std::string::npos);
@@ -167,7 +167,7 @@ TEST_F(PlayPanel, MissingWidgetsAreSkipped) {
     info->SprC03 = nullptr;
     info->SprStageSave = nullptr;
     info->SprMode1LblScore = nullptr;
-    ClsData::G_GameMode = 1;
+    ClsData::G_GameMode = gamemode::kStageS;
     mgr->PageSetting(1);
     ClsData::G_CurrStage = 11;
     BeadListData::G_StageListS[11].lockflag = true;

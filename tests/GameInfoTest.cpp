@@ -64,7 +64,7 @@ protected:
 
 TEST_F(PlayClock, DoesNotRunBeforeAModeIsChosen) {
     ClsData::G_EndlessCurrScore = 1234;
-    ClsData::G_GameMode = 3;
+    ClsData::G_GameMode = gamemode::kEndless;
     run(5);
     EXPECT_EQ(ClsData::G_GameTotPlayTime, 0);
     EXPECT_EQ(info->LblScore->text, "unchanged");

@@ -108,11 +108,11 @@ TEST_F(InvariantsTest, ReportsAQuestionOverAnotherScreenAndABackStepWithoutAPres
     PopUPMgr::instance->SetDataSaveSelect();
     step(2);
     ASSERT_TRUE(reported.empty()) << InvariantWatch::describe(reported);
-    ClsData::G_MenuLevel = 9;
+    ClsData::G_MenuLevel = menulevel::kBackCountSecond;
     step();
     EXPECT_TRUE(names(reported, "question-over-its-screen", "SprDataSave asked at menu level 10")) << InvariantWatch::describe(reported);
     PopUPMgr::instance->SetDataSaveSelectFalse();
-    ClsData::G_MenuLevel = 10;
+    ClsData::G_MenuLevel = menulevel::kBackCountFirst;
     step();
 
     reported.clear();

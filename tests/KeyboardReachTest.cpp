@@ -33,7 +33,7 @@ TEST_F(KeyboardReach, OneReturnStartsAndTheFocusStaysInViewFromScreenToScreen) {
     EXPECT_EQ(focus(), "GamePlay1Click") << "the menu opens with the focus on its first mode";
     key("Return");
     run(0.2);
-    EXPECT_EQ(level(), 200);
+    EXPECT_EQ(level(), menulevel::kListS);
     EXPECT_NE(focus(), "") << "the stage list opens with the focus in view";
 }
 
@@ -113,7 +113,7 @@ TEST_F(KeyboardReach, TheLanguageChoiceOpensAListAndTheKeysChooseFromIt) {
     click("dropLang");
     back();
     EXPECT_FALSE(scene->find("PanLangSelect")->activeSelf()) << "the back key closes the list";
-    EXPECT_EQ(level(), 100) << "and only the list";
+    EXPECT_EQ(level(), menulevel::kMenu) << "and only the list";
     EXPECT_EQ(ClsData::G_LangSelect, 2);
 }
 

@@ -171,13 +171,13 @@ TEST_F(PanelSwitcher, SoundButtonFollowsTheEffectsFlagOnly) {
 }
 
 TEST_F(PanelSwitcher, MenuReturnShowsTheMenuAndMovesTheOthersAway) {
-    ClsData::G_GameMode = 2;
-    ClsData::G_MenuLevel = 310;
+    ClsData::G_GameMode = gamemode::kStageB;
+    ClsData::G_MenuLevel = menulevel::kPlayB;
     mgr->SetObjectEnabled(ObjectMgr::kPlay, true);
     mgr->SetObjectEnabled(ObjectMgr::kStarScore, true);
     mgr->GameMenuClick();
-    EXPECT_EQ(ClsData::G_GameMode, 0);
-    EXPECT_EQ(ClsData::G_MenuLevel, 100);
+    EXPECT_EQ(ClsData::G_GameMode, gamemode::kMenu);
+    EXPECT_EQ(ClsData::G_MenuLevel, menulevel::kMenu);
     EXPECT_EQ(mgr->PanMenu->localPosition(), ObjectMgr::kInPlace);
     EXPECT_EQ(mgr->PanPlay->localPosition(), ObjectMgr::kOutOfView);
     EXPECT_FALSE(mgr->PanStarScore->activeSelf());

@@ -104,7 +104,7 @@ TEST_F(PlayHardening, StartPressedBeforeTheDefinitionsAreReadCountsTheSavedStars
     for (int i = 0; i < 60 && !BeadListMgr::instance->definitionsLoadFinished(); ++i) step();
     step(2);
     EXPECT_EQ(ClsData::G_CurrStarS, 1);
-    EXPECT_EQ(level(), 100);
+    EXPECT_EQ(level(), menulevel::kMenu);
     EXPECT_TRUE(isShown("PanMenu"));
 }
 
@@ -120,7 +120,7 @@ TEST_F(PlayHardening, MalformedStageLayoutIsUnavailableAndNeverRecordsAResult) {
     toMenu();
     startStage(1, 0);  // stage 1's board is laid out once
     back();
-    ASSERT_EQ(level(), 200);
+    ASSERT_EQ(level(), menulevel::kListS);
 
     for (const char* name : {"List010100", "List020200"}) {
         SCOPED_TRACE(name);
@@ -129,7 +129,7 @@ TEST_F(PlayHardening, MalformedStageLayoutIsUnavailableAndNeverRecordsAResult) {
         EXPECT_FALSE(tile->getComponent<engine::Button>()->interactable);
         tile->getComponent<BeadStage>()->BeadStageClick();
         run(0.5);
-        EXPECT_EQ(level(), 200);
+        EXPECT_EQ(level(), menulevel::kListS);
         EXPECT_TRUE(isShown("PanList"));
         EXPECT_FALSE(isShown("PanPlay"));
         EXPECT_FALSE(BeadMgr::instance->acceptsPlayerInput());
@@ -183,7 +183,7 @@ TEST_F(PlayHardening, EndlessBoardShowsNoTextsOfTheLastStage) {
     click("GameMenuClick");
     click("GamePlay3Click");
     run(0.5);
-    ASSERT_EQ(level(), 410);
+    ASSERT_EQ(level(), menulevel::kPlayEndless);
     EXPECT_EQ(ClsData::G_CurrStage, -1);
     EXPECT_EQ(state()["swatches"], 0);
     EXPECT_EQ(state()["targetStars"], 0);

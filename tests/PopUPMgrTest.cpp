@@ -17,6 +17,7 @@
 #include "engine/Widgets.h"
 #include "game/ClsData.h"
 #include "persist/BeadListData.h"
+#include "stages/StageSet.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ class EndOfPlayStage : public EndOfPlay, public testing::WithParamInterface<Stag
 
 TEST_P(EndOfPlayStage, MessageButtonsAndSound) {
     const StageCase& c = GetParam();
-    BeadListData1& record = *BeadListData::record(BeadListData::tableForMode(c.mode), 3);
+    BeadListData1& record = *BeadListData::record(stages::tableOfMode(c.mode), 3);
     record.savekind = c.savekind;
     record.savevalue = 500;
     ClsData::G_GameMode = c.mode;
@@ -125,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<StageCase>& info) { return std::string(info.param.name); });
 
 TEST_F(EndOfPlay, EndlessOffersOnlyRestartAndRaisesTheBest) {
-    ClsData::G_GameMode = 3;
+    ClsData::G_GameMode = gamemode::kEndless;
     ClsData::G_EndlessHCurrScore = 1000;
     ClsData::G_EndlessCurrScore = 900;
     popups->SetSprPlayEnd(true);
@@ -143,7 +144,7 @@ TEST_F(EndOfPlay, EndlessOffersOnlyRestartAndRaisesTheBest) {
 }
 
 TEST_F(EndOfPlay, MissingStageRecordIsLoggedBeforeTheCardShows) {
-    ClsData::G_GameMode = 1;
+    ClsData::G_GameMode = gamemode::kStageS;
     ClsData::G_CurrStage = -1;
     popups->SetSprPlayEnd(true);
     EXPECT_FALSE(ClsData::G_PopUpFlag1);
@@ -152,7 +153,7 @@ TEST_F(EndOfPlay, MissingStageRecordIsLoggedBeforeTheCardShows) {
 }
 
 TEST_F(EndOfPlay, HidingTheCardClearsItsFlag) {
-    ClsData::G_GameMode = 3;
+    ClsData::G_GameMode = gamemode::kEndless;
     popups->SetSprPlayEnd(true);
     popups->SetSprPlayEnd(false);
     EXPECT_FALSE(popups->SprPlayEnd->activeSelf());
@@ -182,13 +183,13 @@ TEST_F(EndOfPlay, MissingPopupIsLoggedUnderItsOperation) {
 }
 
 TEST_F(EndOfPlay, ListReturnChangesNothingInTheEndlessGame) {
-    ClsData::G_GameMode = 3;
+    ClsData::G_GameMode = gamemode::kEndless;
     ClsData::G_CurrStage = 5;
-    ClsData::G_MenuLevel = 410;
+    ClsData::G_MenuLevel = menulevel::kPlayEndless;
     popups->SprPlayEnd->setActive(true);
     popups->GoToListClick();
     EXPECT_EQ(ClsData::G_CurrStage, 5);
-    EXPECT_EQ(ClsData::G_MenuLevel, 410);
+    EXPECT_EQ(ClsData::G_MenuLevel, menulevel::kPlayEndless);
     EXPECT_TRUE(popups->SprPlayEnd->activeSelf());
 }
 

@@ -132,7 +132,7 @@ TEST_F(SavedDataStartUp, AStageSetThatCouldNotBeReadSaysSoInsteadOfItsList) {
     ASSERT_TRUE(popupOpen("SprDataNotice"));
     EXPECT_EQ(noticeTitle(), PopUPMgr::kStagesUnavailableTitle);
     EXPECT_FALSE(isShown("PanList"));
-    EXPECT_EQ(ClsData::G_GameMode, 0);
+    EXPECT_EQ(ClsData::G_GameMode, gamemode::kMenu);
     back();
     EXPECT_FALSE(popupOpen("SprDataNotice")) << "the back key closes it";
     click("GamePlay2Click");

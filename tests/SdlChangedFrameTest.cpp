@@ -103,7 +103,7 @@ TEST_F(ChangedFrames, EqualWholeFramesThroughMenuListStagePopUpsAndSideMenu) {
         "wait 3\n",
         540, 960);
     EXPECT_EQ(counts.mismatched, 0) << "first at " << counts.firstMismatch;
-    EXPECT_EQ(level(), 210) << "the stage did not end with its pop-up";
+    EXPECT_EQ(level(), menulevel::kPlayS) << "the stage did not end with its pop-up";
     EXPECT_GT(ClsData::G_CurrScore, 0);
     // The comparison means something only when both paths ran: frames left alone, frames
     // repainted in part, and frames repainted whole (the first, and screens that change all over).
@@ -241,7 +241,7 @@ TEST_F(ChangedFramesOnOpenGl, WhatIsShownEqualsAWholeRedrawEveryFrameAndUnchange
     std::string error;
     ASSERT_EQ(runner.run(lines, error), 0) << error;
     EXPECT_EQ(mismatched, 0) << "first at " << firstMismatch;
-    EXPECT_EQ(level(), 210) << "the stage did not end with its pop-up";
+    EXPECT_EQ(level(), menulevel::kPlayS) << "the stage did not end with its pop-up";
     EXPECT_EQ(partial, 0) << "a frame on swapped buffers was repainted in part";
     EXPECT_GT(unchanged, frames / 4) << "unchanged frames were presented";
     EXPECT_LT(unchanged, frames);

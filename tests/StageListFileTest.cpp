@@ -14,6 +14,7 @@
 #include <set>
 
 #include "StagesFixture.h"
+#include "stages/StageSet.h"
 
 namespace {
 
@@ -107,18 +108,18 @@ TEST_F(StageListFiles, ASaveRewritesTheWholeBlockHoldingTheStage) {
     };
     for (const Case& c : cases) {
         ClsData::G_GameMode = c.mode;
-        auto table = BeadListData::tableForMode(c.mode);
-        table[static_cast<size_t>(c.stage)] = BeadListData1(c.mode == 1 ? 150 : 0, c.mode == 2 ? 42 : 0, true, 1);
+        auto table = stages::tableOfMode(c.mode);
+        table[static_cast<size_t>(c.stage)] = BeadListData1(c.mode == gamemode::kStageS ? 150 : 0, c.mode == gamemode::kStageB ? 42 : 0, true, 1);
         mgr->FileBeadStageListSave(c.stage);
         ASSERT_TRUE(engine::fileExists(dataFolder_ + "/" + c.name)) << c.name;
-        const auto plain = plainLines(c.mode == 1, c.fileNumber);
+        const auto plain = plainLines(c.mode == gamemode::kStageS, c.fileNumber);
         ASSERT_EQ(plain.size(), static_cast<size_t>(c.lines)) << c.name;
         for (size_t i = 0; i < plain.size(); ++i) {
             const int idx = c.firstIdx + static_cast<int>(i);
             ASSERT_EQ(plain[i], stages::formatStageListLine(idx, table[static_cast<size_t>(idx)])) << c.name;
         }
         EXPECT_EQ(plain[static_cast<size_t>(c.stage - c.firstIdx)],
-                  c.mode == 1 ? line(c.stage, 0, 150, true) : line(c.stage, 42, 0, true));
+                  c.mode == gamemode::kStageS ? line(c.stage, 0, 150, true) : line(c.stage, 42, 0, true));
         // Each line is one cipher line of a 21-byte plain line.
         for (const std::string& cipher : engine::splitLines(engine::readWholeFile(dataFolder_ + "/" + c.name)))
             ASSERT_EQ(cipher.size(), 64u);
@@ -136,7 +137,7 @@ TEST_F(StageListFiles, OtherModesWriteNothing) {
 }
 
 TEST_F(StageListFiles, AFailedSaveLogsAndLeavesTheOldFileAndTheRecords) {
-    ClsData::G_GameMode = 1;
+    ClsData::G_GameMode = gamemode::kStageS;
     BeadListData::G_StageListS[12].score = 5000;
     mgr->FileBeadStageListSave(12);
     const std::string before = engine::readWholeFile(BeadListMgr::StageListFilePath(true, 1));
@@ -152,13 +153,13 @@ TEST_F(StageListFiles, AFailedSaveLogsAndLeavesTheOldFileAndTheRecords) {
 }
 
 TEST_F(StageListFiles, ReadsBackWhatWasSavedWithStarsRecountedAndTotals) {
-    ClsData::G_GameMode = 1;
+    ClsData::G_GameMode = gamemode::kStageS;
     BeadListData::G_StageListS[12] = BeadListData1(50000, 0, true, 0);
     BeadListData::G_StageListS[3] = BeadListData1(150, 0, true, 0);
     BeadListData::G_StageListS[700] = BeadListData1(0, 0, true, 0);
     mgr->FileBeadStageListSave(12);
     mgr->FileBeadStageListSave(700);
-    ClsData::G_GameMode = 2;
+    ClsData::G_GameMode = gamemode::kStageB;
     BeadListData::G_StageListB[5] = BeadListData1(0, 25, true, 0);
     mgr->FileBeadStageListSave(5);
 
@@ -182,7 +183,7 @@ TEST_F(StageListFiles, ReadsBackWhatWasSavedWithStarsRecountedAndTotals) {
 }
 
 TEST_F(StageListFiles, ReadingTwiceGivesTheSameTotals) {
-    ClsData::G_GameMode = 1;
+    ClsData::G_GameMode = gamemode::kStageS;
     for (int i = 0; i < 30; ++i) BeadListData::G_StageListS[static_cast<size_t>(i)] .score = 10 * i;
     mgr->FileBeadStageListSave(0);
     ASSERT_TRUE(mgr->FileBeadStageListLoad());
@@ -296,7 +297,7 @@ TEST_P(StageListDamage, LoadOneStageEndEveryRecordSurvives) {
     EXPECT_EQ(engine::readWholeFile(aside[0]), stored);
 
     // One stage end rewrites the block from memory.
-    ClsData::G_GameMode = 1;
+    ClsData::G_GameMode = gamemode::kStageS;
     ClsData::G_CurrScore = 999;
     mgr->StageEnd(2);
     EXPECT_EQ(engine::readWholeFile(aside[0]), stored);
@@ -362,7 +363,7 @@ TEST_F(StageListFiles, AShortLineClearsItsStageAndLocksIt) {
 
 TEST_F(StageListFiles, WithTheSwitchOffTheFilesHoldPlainLines) {
     ClsData::G_EncryptFlag = false;
-    ClsData::G_GameMode = 2;
+    ClsData::G_GameMode = gamemode::kStageB;
     BeadListData::G_StageListB[1] = BeadListData1(0, 17, true, 0);
     mgr->FileBeadStageListSave(1);
     const auto raw = engine::splitLines(engine::readWholeFile(BeadListMgr::StageListFilePath(false, 1)));

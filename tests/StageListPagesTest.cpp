@@ -48,12 +48,12 @@ TEST_F(StageListPages, ButtonsAreBuiltOnceInGridOrder) {
 }
 
 TEST_F(StageListPages, PageCountsComeFromTheTables) {
-    ClsData::G_GameMode = 1;
+    ClsData::G_GameMode = gamemode::kStageS;
     mgr->PageSetting(-1);
     EXPECT_EQ(ClsData::G_CurrPage, 1);
     EXPECT_EQ(ClsData::G_TotPage, 240);
     EXPECT_EQ(ClsData::G_TotStage, 4799);
-    ClsData::G_GameMode = 2;
+    ClsData::G_GameMode = gamemode::kStageB;
     mgr->PageSetting(4);
     EXPECT_EQ(ClsData::G_CurrPage, 4);
     EXPECT_EQ(ClsData::G_TotPage, 100);
@@ -77,7 +77,7 @@ TEST_F(StageListPages, EveryMoveLandsOnItsPage) {
         {1, M::kMoveForward, 2, 21},      {120, M::kMoveLast, 240, 4781},       {120, M::kMoveFirst, 1, 1},
         {1, M::kMoveLast, 240, 4781},     {240, M::kMoveFirst, 1, 1},
     };
-    ClsData::G_GameMode = 1;
+    ClsData::G_GameMode = gamemode::kStageS;
     for (const Case& c : cases) {
         mgr->PageSetting(c.from);
         mgr->BaseListSet(ClsData::G_CurrPage, c.move);
@@ -87,7 +87,7 @@ TEST_F(StageListPages, EveryMoveLandsOnItsPage) {
 }
 
 TEST_F(StageListPages, RedrawShowsThePageGivenAndKeepsTheCurrentPage) {
-    ClsData::G_GameMode = 1;
+    ClsData::G_GameMode = gamemode::kStageS;
     mgr->PageSetting(9);
     mgr->BaseListSet(5, BeadListMgr::kMoveRedraw);
     EXPECT_EQ(ClsData::G_CurrPage, 9);
@@ -107,7 +107,7 @@ TEST_F(StageListPages, ChoosingASetOpensThePageOfTheLatestOpenedStage) {
     const Case cases[] = {{1, -1, 1, 1},    {1, 0, 1, 1},      {1, 45, 3, 41},   {1, 4800, 1, 1},
                           {1, 4799, 240, 4781}, {2, 1999, 100, 1981}, {2, 2000, 1, 1}, {2, 20, 2, 21}};
     for (const Case& c : cases) {
-        (c.mode == 1 ? ClsData::G_LockStageS : ClsData::G_LockStageB) = c.lockStage;
+        (c.mode == gamemode::kStageS ? ClsData::G_LockStageS : ClsData::G_LockStageB) = c.lockStage;
         chooseSet(c.mode);
         EXPECT_EQ(ClsData::G_CurrPage, c.page) << c.lockStage;
         EXPECT_EQ(shownRange().first, c.first) << c.lockStage;
@@ -123,7 +123,7 @@ TEST_F(StageListPages, ButtonsShowStarsFromTheBestAndTheLock) {
     const Case cases[] = {{250, true, "StarOK,StarOK,StarNon"}, {0, true, "StarNon,StarNon,StarNon"},
                           {99, true, "StarNon,StarNon,StarNon"}, {100, true, "StarOK,StarNon,StarNon"},
                           {300, true, "StarOK,StarOK,StarOK"},   {250, false, "StarNon,StarNon,StarNon"}};
-    ClsData::G_GameMode = 1;
+    ClsData::G_GameMode = gamemode::kStageS;
     for (int i = 0; i < 6; ++i) {
         BeadListData1& r = BeadListData::G_StageListS[static_cast<size_t>(i)];
         r.score = cases[i].best;
@@ -164,11 +164,11 @@ TEST_F(StageListPages, AnOpenStageStartsTwoTenthsOfASecondAfterItsClick) {
     std::string error;
     ASSERT_TRUE(scene->clickObject("List000000", &error)) << error;
     EXPECT_EQ(ClsData::G_CurrStage, 0);
-    EXPECT_EQ(ClsData::G_MenuLevel, 0);
+    EXPECT_EQ(ClsData::G_MenuLevel, menulevel::kLogo);
     step(11);  // 0.183 s
-    EXPECT_EQ(ClsData::G_MenuLevel, 0);
+    EXPECT_EQ(ClsData::G_MenuLevel, menulevel::kLogo);
     step(2);
-    EXPECT_EQ(ClsData::G_MenuLevel, 210);
+    EXPECT_EQ(ClsData::G_MenuLevel, menulevel::kPlayS);
     EXPECT_EQ(info->LblStageInfo->text, "1");
 }
 
@@ -179,13 +179,13 @@ TEST_F(StageListPages, ALockedStageClickDoesNothingWhileLocksApply) {
     ASSERT_TRUE(scene->clickObject("List010100", &error)) << error;
     step(30);
     EXPECT_EQ(ClsData::G_CurrStage, -1);
-    EXPECT_EQ(ClsData::G_MenuLevel, 0);
+    EXPECT_EQ(ClsData::G_MenuLevel, menulevel::kLogo);
 
     ClsData::WriteLeaderBoardFlag = false;  // developer builds start any stage
     ASSERT_TRUE(scene->clickObject("List010100", &error)) << error;
     step(30);
     EXPECT_EQ(ClsData::G_CurrStage, 1);
-    EXPECT_EQ(ClsData::G_MenuLevel, 210);
+    EXPECT_EQ(ClsData::G_MenuLevel, menulevel::kPlayS);
 }
 
 TEST_F(StageListPages, AStageWithoutBoardIsShownUnavailableAndCannotStart) {
@@ -202,7 +202,7 @@ TEST_F(StageListPages, AStageWithoutBoardIsShownUnavailableAndCannotStart) {
     b.BeadStageClick();
     step(30);
     EXPECT_EQ(ClsData::G_CurrStage, -1);
-    EXPECT_EQ(ClsData::G_MenuLevel, 0);
+    EXPECT_EQ(ClsData::G_MenuLevel, menulevel::kLogo);
 }
 
 TEST_F(StageListPages, AutoStageClickClicksTheButtonOfTheCurrentStage) {
@@ -211,13 +211,13 @@ TEST_F(StageListPages, AutoStageClickClicksTheButtonOfTheCurrentStage) {
     ClsData::G_CurrStage = 3;
     mgr->AutoStageClick();
     step(13);
-    EXPECT_EQ(ClsData::G_MenuLevel, 210);
+    EXPECT_EQ(ClsData::G_MenuLevel, menulevel::kPlayS);
     EXPECT_EQ(info->LblStageInfo->text, "4");
-    ClsData::G_MenuLevel = 0;
+    ClsData::G_MenuLevel = menulevel::kLogo;
     ClsData::G_CurrStage = 300;  // not on this page
     mgr->AutoStageClick();
     step(13);
-    EXPECT_EQ(ClsData::G_MenuLevel, 0);
+    EXPECT_EQ(ClsData::G_MenuLevel, menulevel::kLogo);
 }
 
 TEST_F(StageListPages, AStageOutsideTheSetIsLoggedAndTheButtonKeepsItsStage) {
@@ -245,7 +245,7 @@ TEST_F(StageListPages, TheClickedStageIsLaidOutOnTheBoard) {
     button(0).BeadStageClick();
     step(13);
     EXPECT_EQ(board.layoutDigits(), defs[0].board);
-    EXPECT_EQ(ClsData::G_MenuLevel, 210);
+    EXPECT_EQ(ClsData::G_MenuLevel, menulevel::kPlayS);
 }
 
 }  // namespace

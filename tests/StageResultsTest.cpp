@@ -180,7 +180,7 @@ TEST_F(StageResults, OutsideTheStageSetsNothingHappens) {
     EXPECT_FALSE(s(1).lockflag);
     EXPECT_TRUE(std::filesystem::is_empty(dataFolder_));
     // Indices outside the set are ignored rather than read past the table.
-    ClsData::G_GameMode = 1;
+    ClsData::G_GameMode = gamemode::kStageS;
     mgr->PageSetting(1);
     for (const int bad : {-1, 4800, 100000}) {
         mgr->CheckStageSave(bad);

@@ -71,7 +71,7 @@ public:
         table(setS)[static_cast<std::size_t>(stage) + 1].lockflag = true;
         ClsData::G_GameMode = setS ? 1 : 2;
         BeadListMgr::instance->FileBeadStageListSave(stage);
-        ClsData::G_GameMode = 0;
+        ClsData::G_GameMode = gamemode::kMenu;
         int& ever = (setS ? everS_ : everB_)[stage];
         ever = std::max(ever, best);
     }
