@@ -167,7 +167,7 @@ void ClsStart::FileSettingLoad() {
         }
         // What was read is written back once the damaged file is safe aside.
         if (savedamage::keepAside(path, kLabel, fault) && !content.text.empty())
-            savewriter::write(path, AesEncryptor::Encrypt(settingsfile::formatLine()) + "\n", kLabel);
+            savewriter::write(path, AesEncryptor::Encrypt(settingsfile::formatLine(), ClsData::G_EncryptFlag) + "\n", kLabel);
     } catch (const std::exception& e) {
         LogMgr::Error(kLabel, e.what());
     }

@@ -148,7 +148,7 @@ void SoundMgr::LangSelect(int) {
 void SoundMgr::FileSettingSave() {
     static const std::string kLabel = "SoundMgr::FileSettingSave error=";
     try {
-        savewriter::write(settingsfile::path(), AesEncryptor::Encrypt(settingsfile::formatLine()) + "\n", kLabel);
+        savewriter::write(settingsfile::path(), AesEncryptor::Encrypt(settingsfile::formatLine(), ClsData::G_EncryptFlag) + "\n", kLabel);
     } catch (const std::exception& e) {
         LogMgr::Error(kLabel, e.what());
     }

@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
     const double readB = medianMs(runs, [&] { mgr->XmlLoadData_B(engine::readWholeFile(pathB)); });
     const double stageFiles = medianMs(runs, [&] { mgr->FileBeadStageListLoad(); });
     const double decipher = medianMs(runs, [&] {
-        for (const auto& line : cipherLines) AesEncryptor::DecryptString(line);
+        for (const auto& line : cipherLines) AesEncryptor::DecryptString(line, ClsData::G_EncryptFlag);
     });
     bool xmllintOk = true;
     const double xmllint = medianMs(runs, [&] { xmllintOk = runXmllint(pathS, pathB) && xmllintOk; });

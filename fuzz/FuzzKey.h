@@ -3,6 +3,9 @@
 #include "persist/BuildConfig.h"
 #include "game/ClsData.h"
 
+// The save-line cipher switch the fuzz targets pass: on, as the game ships.
+inline constexpr bool kCipherOn = true;
+
 inline bool setUpFuzzKey() {
     BuildConfig config;
     config.cipherKeyText = "FuzzKeyTextAbcde";

@@ -16,7 +16,7 @@ namespace {
 
 void decryptArbitraryText(const std::string& text) {
     try {
-        AesEncryptor::DecryptString(text);
+        AesEncryptor::DecryptString(text, kCipherOn);
     } catch (const std::runtime_error&) {
     }
 }
@@ -30,9 +30,9 @@ void decryptArbitraryBytes(const std::vector<std::uint8_t>& bytes) {
 
 // What comes back is repaired UTF-8, which must survive a second trip unchanged.
 void roundTrip(const std::string& text) {
-    const std::string repaired = AesEncryptor::DecryptString(AesEncryptor::Encrypt(text));
+    const std::string repaired = AesEncryptor::DecryptString(AesEncryptor::Encrypt(text, kCipherOn), kCipherOn);
     if (repaired.size() > 3 * text.size()) std::abort();
-    if (AesEncryptor::DecryptString(AesEncryptor::Encrypt(repaired)) != repaired) std::abort();
+    if (AesEncryptor::DecryptString(AesEncryptor::Encrypt(repaired, kCipherOn), kCipherOn) != repaired) std::abort();
 }
 
 }  // namespace

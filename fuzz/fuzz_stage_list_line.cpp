@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& line : engine::splitLines(text)) {
         readPlain(line);
         try {
-            readPlain(AesEncryptor::DecryptString(line));
+            readPlain(AesEncryptor::DecryptString(line, kCipherOn));
         } catch (const std::runtime_error&) {
         }
     }

@@ -19,7 +19,7 @@ void saveBest() {
     try {
         if (ClsData::G_GameMode != gamemode::kEndless || ClsData::G_EndlessCurrScore <= ClsData::G_EndlessHCurrScore) return;
         boardlinks::setTextStar();
-        savewriter::write(path(), fileContent(ClsData::G_EndlessCurrScore), kLabel);
+        savewriter::write(path(), fileContent(ClsData::G_EndlessCurrScore, ClsData::G_EncryptFlag), kLabel);
     } catch (const std::exception& e) {
         LogMgr::Error(kLabel, e.what());
     }
@@ -31,7 +31,7 @@ bool loadBest(const std::string& path, std::int64_t& best) {
         const savedamage::SaveFileBytes file = savedamage::readSaveFile(path, kMaxFileBytes);
         if (file.state == savedamage::SaveFileBytes::State::Missing) return false;
         EndlessContent content;
-        if (file.state == savedamage::SaveFileBytes::State::Read) content = readEndlessText(file.bytes);
+        if (file.state == savedamage::SaveFileBytes::State::Read) content = readEndlessText(file.bytes, ClsData::G_EncryptFlag);
         if (content.best) best = *content.best;
         if (file.state == savedamage::SaveFileBytes::State::Read && content.whole()) return true;
         const std::string fault = file.state == savedamage::SaveFileBytes::State::Unreadable
@@ -39,7 +39,7 @@ bool loadBest(const std::string& path, std::int64_t& best) {
                                       : std::to_string(content.refusedLines) + " line(s) of " + path +
                                             " could not be read, first " + content.firstFault;
         if (savedamage::keepAside(path, kLabel, fault) && content.best)
-            savewriter::write(path, fileContent(*content.best), kLabel);
+            savewriter::write(path, fileContent(*content.best, ClsData::G_EncryptFlag), kLabel);
     } catch (const std::exception& e) {
         LogMgr::Error(kLabel, e.what());
     }

@@ -56,7 +56,7 @@ SettingsContent readSettingsText(std::string_view bytes) {
     const std::vector<std::string> lines = engine::splitLines(bytes);
     for (size_t place = 0; place < lines.size(); ++place) {
         try {
-            content.text = AesEncryptor::DecryptString(lines[place]);
+            content.text = AesEncryptor::DecryptString(lines[place], ClsData::G_EncryptFlag);
         } catch (const std::exception& e) {
             if (content.refusedLines++ == 0) content.firstFault = "line " + std::to_string(place + 1) + ": " + e.what();
         }

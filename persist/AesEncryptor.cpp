@@ -15,7 +15,6 @@
 
 #include "persist/Base64.h"
 #include "persist/BuildConfig.h"
-#include "persist/PersistLinks.h"
 
 namespace {
 
@@ -180,13 +179,13 @@ std::string AesEncryptor::DecryptString(const std::vector<std::uint8_t>& encrypt
 
 // ---- Text level ----------------------------------------------------------------------------
 
-std::string AesEncryptor::Encrypt(const std::string& unencrypted) {
-    if (!persistlinks::cipherOn()) return unencrypted;
+std::string AesEncryptor::Encrypt(const std::string& unencrypted, bool cipherOn) {
+    if (!cipherOn) return unencrypted;
     return encodeBase64(Encrypt(Bytes(unencrypted.begin(), unencrypted.end())));
 }
 
-std::string AesEncryptor::DecryptString(const std::string& encrypted) {
-    if (!persistlinks::cipherOn()) return encrypted;
+std::string AesEncryptor::DecryptString(const std::string& encrypted, bool cipherOn) {
+    if (!cipherOn) return encrypted;
     requireState();
     Bytes bytes;
     try {

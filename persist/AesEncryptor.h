@@ -1,7 +1,8 @@
 #pragma once
 // The save-line cipher: each plain line becomes one printable cipher line
-// (AES-128-CBC, PKCS#7, a fresh vector in front, standard Base64). While
-// ClsData::G_EncryptFlag is off (persistlinks::cipherOn) both directions return the text unchanged.
+// (AES-128-CBC, PKCS#7, a fresh vector in front, standard Base64). The text level takes the game's
+// cipher switch (ClsData::G_EncryptFlag) from its caller: while it is off both directions return
+// the text unchanged.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,8 +13,8 @@ public:
     static constexpr int IvLength = 16;
 
     // Throw std::runtime_error on every failure (bad Base64, short line, bad padding, a key text keyTextProblem refuses).
-    static std::string Encrypt(const std::string& unencrypted);
-    static std::string DecryptString(const std::string& encrypted);
+    static std::string Encrypt(const std::string& unencrypted, bool cipherOn);
+    static std::string DecryptString(const std::string& encrypted, bool cipherOn);
 
     static std::vector<std::uint8_t> Encrypt(const std::vector<std::uint8_t>& buffer);
     static std::vector<std::uint8_t> Decrypt(const std::vector<std::uint8_t>& buffer);

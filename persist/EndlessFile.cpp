@@ -34,12 +34,12 @@ std::int64_t parseBest(const std::string& line) {
     return value;
 }
 
-EndlessContent readEndlessText(std::string_view bytes) {
+EndlessContent readEndlessText(std::string_view bytes, bool cipherOn) {
     EndlessContent content;
     const std::vector<std::string> lines = engine::splitLines(bytes);
     for (size_t place = 0; place < lines.size(); ++place) {
         try {
-            const std::string text = AesEncryptor::DecryptString(lines[place]);
+            const std::string text = AesEncryptor::DecryptString(lines[place], cipherOn);
             if (text.size() > 10)
                 content.best = parseBest(text);
             else if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
@@ -54,6 +54,8 @@ EndlessContent readEndlessText(std::string_view bytes) {
     return content;
 }
 
-std::string fileContent(std::int64_t best) { return AesEncryptor::Encrypt(formatBest(best)) + "\n"; }
+std::string fileContent(std::int64_t best, bool cipherOn) {
+    return AesEncryptor::Encrypt(formatBest(best), cipherOn) + "\n";
+}
 
 }  // namespace endlessfile

@@ -21,7 +21,7 @@ std::string formatBest(std::int64_t best);
 // takes part of the digits).
 std::int64_t parseBest(const std::string& line);
 
-// The endless file as read: each line deciphered; a number of 10 digits or fewer holds no best
+// The endless file as read: each line deciphered (cipherOn: the game's cipher switch); a number of 10 digits or fewer holds no best
 // and is passed over, any other text must be a best. The last best read wins; refused lines are
 // skipped and the lines after them read. Never throws for anything the bytes hold.
 struct EndlessContent {
@@ -30,9 +30,9 @@ struct EndlessContent {
     std::string firstFault;  // "line 2: ..." for the first refused line
     bool whole() const { return refusedLines == 0; }
 };
-EndlessContent readEndlessText(std::string_view bytes);
+EndlessContent readEndlessText(std::string_view bytes, bool cipherOn);
 
 // The cipher line and line end the file holds for a best.
-std::string fileContent(std::int64_t best);
+std::string fileContent(std::int64_t best, bool cipherOn);
 
 }  // namespace endlessfile

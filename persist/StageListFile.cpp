@@ -104,7 +104,7 @@ StageListLine parseStageListLine(std::string_view plain) {
     return out;
 }
 
-StageFileContent readStageListText(std::string_view bytes, int firstStage, int stageCount) {
+StageFileContent readStageListText(std::string_view bytes, int firstStage, int stageCount, bool cipherOn) {
     StageFileContent content;
     const auto refuse = [&content](size_t place, const std::string& why) {
         if (content.refusedLines++ == 0) content.firstFault = "line " + std::to_string(place + 1) + ": " + why;
@@ -117,7 +117,7 @@ StageFileContent readStageListText(std::string_view bytes, int firstStage, int s
             continue;
         }
         try {
-            const StageListLine line = parseStageListLine(AesEncryptor::DecryptString(lines[place]));
+            const StageListLine line = parseStageListLine(AesEncryptor::DecryptString(lines[place], cipherOn));
             if (line.kind == StageListLine::Kind::Skip) continue;
             if (line.stageIdx != stage) {
                 refuse(place, "holds stage " + std::to_string(line.stageIdx) + " in the place of stage " +

@@ -63,6 +63,6 @@ struct StageFileContent {
 // bytes: the file as stored; the block holds stages firstStage .. firstStage + stageCount - 1.
 // Lines past the block are refused. Deciphers with the save-line cipher; never throws for
 // anything the bytes hold.
-StageFileContent readStageListText(std::string_view bytes, int firstStage, int stageCount);
+StageFileContent readStageListText(std::string_view bytes, int firstStage, int stageCount, bool cipherOn);
 
 }  // namespace stages

@@ -48,7 +48,7 @@ std::string lastPlainLineOf(const std::string& fileName) {
         throw std::runtime_error(path + " is too large to be a one-line save file");
     std::string last;
     for (const std::string& line : engine::splitLines(engine::readWholeFile(path)))
-        last = AesEncryptor::DecryptString(line);
+        last = AesEncryptor::DecryptString(line, ClsData::G_EncryptFlag);
     return last;
 }
 
@@ -98,7 +98,7 @@ Restore restoreEndless(const std::string& piece) {
     const std::int64_t best = parseEndlessPiece(piece);
     Restore restore;
     restore.files.push_back({dataFolderPath(endlessfile::kFileName),
-                             AesEncryptor::Encrypt(endlessfile::formatBest(best)) + "\n",
+                             AesEncryptor::Encrypt(endlessfile::formatBest(best), ClsData::G_EncryptFlag) + "\n",
                              "GameGoogleManager::FileEndLessCloudToGame error="});
     restore.apply = [best] { ClsData::G_EndlessHCurrScore = best; };
     return restore;
@@ -122,7 +122,7 @@ Restore restoreSettings(const std::string& piece) {
     const std::string line = settingsfile::formatLine();
     setOptions(local);
     Restore restore;
-    restore.files.push_back({dataFolderPath(settingsfile::kFileName), AesEncryptor::Encrypt(line) + "\n",
+    restore.files.push_back({dataFolderPath(settingsfile::kFileName), AesEncryptor::Encrypt(line, ClsData::G_EncryptFlag) + "\n",
                              "SoundMgr::FileSettingSave error="});
     restore.apply = [restored] {
         setOptions(restored);
@@ -161,7 +161,7 @@ Restore restoreStages(const std::string& text, bool setS) {
         for (int i = first; i < end; ++i) {
             const StageResult& r = (*results)[static_cast<std::size_t>(i)];
             content += AesEncryptor::Encrypt(stages::formatStageListLine(i, BeadListData1(r.score, r.beadclearcount,
-                                                                                        r.open, 0))) +
+                                                                                        r.open, 0)), ClsData::G_EncryptFlag) +
                        "\n";
         }
         restore.files.push_back({path, std::move(content), "BeadListMgr::BeadStageListSave error="});

@@ -35,7 +35,7 @@ void BeadListMgr::writeBlock(bool setS, int fileNumber, const std::string& label
     const int end = std::min(first + stages::kStagesPerFile, set.size());
     std::string content;
     for (int i = first; i < end; ++i) {
-        content += AesEncryptor::Encrypt(stages::formatStageListLine(i, *set.record(i)));
+        content += AesEncryptor::Encrypt(stages::formatStageListLine(i, *set.record(i)), ClsData::G_EncryptFlag);
         content += '\n';
     }
     // Written whole and renamed into place: a failed save leaves the previous file intact.
@@ -90,7 +90,7 @@ bool BeadListMgr::loadSetFile(bool setS, const std::string& Fname) {
         const int first = stages::kStagesPerFile * (number - 1);
         const int count = std::clamp(set.size() - first, 0, stages::kStagesPerFile);
         stages::StageFileContent content;
-        if (file.state == savedamage::SaveFileBytes::State::Read) content = stages::readStageListText(file.bytes, first, count);
+        if (file.state == savedamage::SaveFileBytes::State::Read) content = stages::readStageListText(file.bytes, first, count, ClsData::G_EncryptFlag);
         for (const stages::StageListLine& line : content.lines) applyLine(set, line);
         if (file.state == savedamage::SaveFileBytes::State::Read && content.whole()) return true;
 

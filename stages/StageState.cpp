@@ -78,7 +78,7 @@ void addSavedLine(const BeadListMgr& mgr, nlohmann::json& s) {
         if (engine::fileExists(path)) {
             const auto lines = engine::splitLines(engine::readWholeFile(path));
             const auto at = static_cast<size_t>(stage % stages::kStagesPerFile);
-            if (at < lines.size()) saved = AesEncryptor::DecryptString(lines[at]);
+            if (at < lines.size()) saved = AesEncryptor::DecryptString(lines[at], ClsData::G_EncryptFlag);
         }
     } catch (const std::exception& e) {
         saved = std::string("unreadable: ") + e.what();

@@ -11,11 +11,12 @@
 
 #include "engine/AtomicFile.h"
 #include "persist/BuildConfig.h"
-#include "game/ClsData.h"
 
 namespace {
 
 const std::string kTestKeyText = "LumenTestKeyAbcd";
+constexpr bool kCipherOn = true;
+constexpr bool kCipherOff = false;
 
 bool isBase64Text(const std::string& line) {
     return line.find_first_not_of(
@@ -23,17 +24,15 @@ bool isBase64Text(const std::string& line) {
            std::string::npos;
 }
 
-// Every test starts from a known key text, the switch on and no cipher state, and leaves the
-// process the way it found it.
+// Every test starts from a known key text and no cipher state, and leaves the process the way it
+// found it.
 class CipherFixture : public testing::Test {
 protected:
     void SetUp() override {
         savedConfig_ = BuildConfig::current();
         useKeyText(kTestKeyText);
-        ClsData::G_EncryptFlag = true;
     }
     void TearDown() override {
-        ClsData::G_EncryptFlag = true;
         BuildConfig::setCurrent(savedConfig_);
         AesEncryptor::resetForTests();
     }
@@ -45,7 +44,7 @@ protected:
     }
     static std::string messageOf(const std::string& encrypted) {
         try {
-            AesEncryptor::DecryptString(encrypted);
+            AesEncryptor::DecryptString(encrypted, kCipherOn);
         } catch (const std::runtime_error& e) {
             return e.what();
         }
@@ -72,10 +71,10 @@ class AesEncryptorLineLength : public CipherFixture,
 
 TEST_P(AesEncryptorLineLength, HasItsLengthAndComesBack) {
     const std::string plain(GetParam().plainBytes, 'x');
-    const std::string line = AesEncryptor::Encrypt(plain);
+    const std::string line = AesEncryptor::Encrypt(plain, kCipherOn);
     EXPECT_EQ(line.size(), GetParam().cipherChars);
     EXPECT_TRUE(isBase64Text(line)) << line;
-    EXPECT_EQ(AesEncryptor::DecryptString(line), plain);
+    EXPECT_EQ(AesEncryptor::DecryptString(line, kCipherOn), plain);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -95,11 +94,11 @@ TEST_F(AesEncryptorTest, EveryLineGetsAFreshVector) {
     std::set<std::string> lines;
     std::set<std::vector<std::uint8_t>> vectors;
     for (int i = 0; i < 32; ++i) {
-        const std::string line = AesEncryptor::Encrypt(plain);
+        const std::string line = AesEncryptor::Encrypt(plain, kCipherOn);
         lines.insert(line);
         const auto bytes = AesEncryptor::Encrypt(std::vector<std::uint8_t>(plain.begin(), plain.end()));
         vectors.emplace(bytes.begin(), bytes.begin() + AesEncryptor::IvLength);
-        EXPECT_EQ(AesEncryptor::DecryptString(line), plain);
+        EXPECT_EQ(AesEncryptor::DecryptString(line, kCipherOn), plain);
     }
     EXPECT_EQ(lines.size(), 32u);
     EXPECT_EQ(vectors.size(), 32u);
@@ -107,34 +106,32 @@ TEST_F(AesEncryptorTest, EveryLineGetsAFreshVector) {
 
 TEST_F(AesEncryptorTest, TextOutsideAsciiComesBackUnchanged) {
     const std::string plain = "Grüße, ☆ 星 — 🌟 ok";
-    EXPECT_EQ(AesEncryptor::DecryptString(AesEncryptor::Encrypt(plain)), plain);
+    EXPECT_EQ(AesEncryptor::DecryptString(AesEncryptor::Encrypt(plain, kCipherOn), kCipherOn), plain);
 }
 
 // Decryption takes the vector from the line, never from the encryption that ran last.
 TEST_F(AesEncryptorTest, AnyOrderOfEncryptionsAndDecryptionsGivesThePlainLines) {
     const std::vector<std::string> plains = {"first", "second line", "", "fourth ✓"};
     std::vector<std::string> lines;
-    for (const auto& plain : plains) lines.push_back(AesEncryptor::Encrypt(plain));
+    for (const auto& plain : plains) lines.push_back(AesEncryptor::Encrypt(plain, kCipherOn));
     const std::vector<std::size_t> order = {3, 0, 2, 2, 1, 3};
     for (const std::size_t index : order) {
-        EXPECT_EQ(AesEncryptor::DecryptString(lines[index]), plains[index]);
-        AesEncryptor::Encrypt("something in between");
+        EXPECT_EQ(AesEncryptor::DecryptString(lines[index], kCipherOn), plains[index]);
+        AesEncryptor::Encrypt("something in between", kCipherOn);
     }
     AesEncryptor::resetForTests();
-    EXPECT_EQ(AesEncryptor::DecryptString(lines[1]), plains[1]);
+    EXPECT_EQ(AesEncryptor::DecryptString(lines[1], kCipherOn), plains[1]);
 }
 
 TEST_F(AesEncryptorTest, SwitchOffPassesTextThroughBothWays) {
-    const std::string enciphered = AesEncryptor::Encrypt("kept");
-    ClsData::G_EncryptFlag = false;
+    const std::string enciphered = AesEncryptor::Encrypt("kept", kCipherOn);
     useKeyText("");  // no key is needed while the switch is off
-    EXPECT_EQ(AesEncryptor::Encrypt("plain ✓ line"), "plain ✓ line");
-    EXPECT_EQ(AesEncryptor::DecryptString("not Base64 at all!"), "not Base64 at all!");
-    EXPECT_EQ(AesEncryptor::DecryptString(enciphered), enciphered);
+    EXPECT_EQ(AesEncryptor::Encrypt("plain ✓ line", kCipherOff), "plain ✓ line");
+    EXPECT_EQ(AesEncryptor::DecryptString("not Base64 at all!", kCipherOff), "not Base64 at all!");
+    EXPECT_EQ(AesEncryptor::DecryptString(enciphered, kCipherOff), enciphered);
 
     useKeyText(kTestKeyText);
-    ClsData::G_EncryptFlag = true;
-    EXPECT_EQ(AesEncryptor::DecryptString(enciphered), "kept");
+    EXPECT_EQ(AesEncryptor::DecryptString(enciphered, kCipherOn), "kept");
 }
 
 // ---- Damaged lines -------------------------------------------------------------------------
@@ -143,12 +140,12 @@ TEST_F(AesEncryptorTest, SwitchOffPassesTextThroughBothWays) {
 // "another text" is guaranteed because a changed byte can never decode to the same character.
 TEST_F(AesEncryptorTest, ChangedCharacterFailsOrGivesAnotherText) {
     for (const std::string& plain : {std::string("0123456789"), std::string("001000120000450000001")}) {
-        const std::string line = AesEncryptor::Encrypt(plain);
+        const std::string line = AesEncryptor::Encrypt(plain, kCipherOn);
         for (std::size_t at = 0; at < line.size(); ++at) {
             std::string damaged = line;
             damaged[at] = damaged[at] == 'A' ? 'B' : 'A';
             try {
-                EXPECT_NE(AesEncryptor::DecryptString(damaged), plain) << "position " << at;
+                EXPECT_NE(AesEncryptor::DecryptString(damaged, kCipherOn), plain) << "position " << at;
             } catch (const std::runtime_error&) {
             }
         }
@@ -156,9 +153,9 @@ TEST_F(AesEncryptorTest, ChangedCharacterFailsOrGivesAnotherText) {
 }
 
 TEST_F(AesEncryptorTest, LineCutShortFails) {
-    const std::string line = AesEncryptor::Encrypt("001000120000450000001");  // 64 characters
+    const std::string line = AesEncryptor::Encrypt("001000120000450000001", kCipherOn);  // 64 characters
     for (const std::size_t keep : {63u, 60u, 44u, 24u, 20u, 4u, 0u})
-        EXPECT_THROW(AesEncryptor::DecryptString(line.substr(0, keep)), std::runtime_error)
+        EXPECT_THROW(AesEncryptor::DecryptString(line.substr(0, keep), kCipherOn), std::runtime_error)
             << "kept " << keep;
 }
 
@@ -197,11 +194,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(AesEncryptorTest, AnotherKeyTextCannotReadTheLines) {
     std::vector<std::string> lines;
-    for (int i = 0; i < 16; ++i) lines.push_back(AesEncryptor::Encrypt("line " + std::to_string(i)));
+    for (int i = 0; i < 16; ++i) lines.push_back(AesEncryptor::Encrypt("line " + std::to_string(i), kCipherOn));
     useKeyText("OtherKeyTextWxyz");
     for (int i = 0; i < 16; ++i) {
         try {
-            EXPECT_NE(AesEncryptor::DecryptString(lines[i]), "line " + std::to_string(i));
+            EXPECT_NE(AesEncryptor::DecryptString(lines[i], kCipherOn), "line " + std::to_string(i));
         } catch (const std::runtime_error& e) {
             EXPECT_NE(std::string(e.what()).find("padding"), std::string::npos) << e.what();
         }
@@ -233,9 +230,9 @@ TEST_P(AesEncryptorRefusedKey, MakesEveryCallFailWithoutShowingTheKey) {
             }
         }
     };
-    expectKeyFailure([] { AesEncryptor::Encrypt("x"); });
-    expectKeyFailure([] { AesEncryptor::DecryptString(std::string(44, 'A')); });
-    expectKeyFailure([] { AesEncryptor::DecryptString("not even Base64"); });
+    expectKeyFailure([] { AesEncryptor::Encrypt("x", kCipherOn); });
+    expectKeyFailure([] { AesEncryptor::DecryptString(std::string(44, 'A'), kCipherOn); });
+    expectKeyFailure([] { AesEncryptor::DecryptString("not even Base64", kCipherOn); });
     expectKeyFailure([] { AesEncryptor::Decrypt(std::vector<std::uint8_t>(32)); });
 }
 
@@ -251,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(AesEncryptorTest, KeyTextOfSixteenAsciiCharactersWorks) {
     EXPECT_EQ(AesEncryptor::keyTextProblem("Qz9 xW7vK2mR4tY8"), "");
     useKeyText("Qz9 xW7vK2mR4tY8");
-    EXPECT_EQ(AesEncryptor::DecryptString(AesEncryptor::Encrypt("ok")), "ok");
+    EXPECT_EQ(AesEncryptor::DecryptString(AesEncryptor::Encrypt("ok", kCipherOn), kCipherOn), "ok");
     EXPECT_NE(AesEncryptor::keyTextProblem("short").find("it has 5"), std::string::npos);
 }
 
@@ -266,8 +263,8 @@ struct Utf8Case {
 class AesEncryptorUtf8 : public CipherFixture, public testing::WithParamInterface<Utf8Case> {};
 
 TEST_P(AesEncryptorUtf8, InvalidSequencesBecomeReplacementCharacters) {
-    const std::string line = AesEncryptor::Encrypt(GetParam().plainBytes);
-    EXPECT_EQ(AesEncryptor::DecryptString(line), GetParam().decoded);
+    const std::string line = AesEncryptor::Encrypt(GetParam().plainBytes, kCipherOn);
+    EXPECT_EQ(AesEncryptor::DecryptString(line, kCipherOn), GetParam().decoded);
 }
 
 #define FFFD "\xEF\xBF\xBD"
@@ -320,7 +317,7 @@ protected:
 
 TEST_F(AesEncryptorOpenSsl, ToolDecipherOurLine) {
     const std::string plain = "Grüße 001000120000450000001 and more than one block";
-    engine::writeFileAtomically(path("line.b64"), AesEncryptor::Encrypt(plain));
+    engine::writeFileAtomically(path("line.b64"), AesEncryptor::Encrypt(plain, kCipherOn));
     run("openssl base64 -d -A -in " + path("line.b64") + " -out " + path("line.bin"));
     const std::string bytes = engine::readWholeFile(path("line.bin"));
     ASSERT_GT(bytes.size(), 16u);
@@ -339,7 +336,7 @@ TEST_F(AesEncryptorOpenSsl, WeDecipherTheToolsLine) {
         " >> " + path("line.bin"));
     run("openssl base64 -A -in " + path("line.bin") + " -out " + path("line.b64"));
     const std::string line = engine::readWholeFile(path("line.b64"));
-    EXPECT_EQ(AesEncryptor::DecryptString(line), plain);
+    EXPECT_EQ(AesEncryptor::DecryptString(line, kCipherOn), plain);
 }
 
 }  // namespace

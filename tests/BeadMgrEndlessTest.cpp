@@ -56,7 +56,7 @@ protected:
     std::string endlessFileLine() {
         const auto lines = engine::splitLines(engine::readWholeFile(BeadMgr::EndlessFilePath()));
         EXPECT_EQ(lines.size(), 1u);
-        return lines.empty() ? std::string() : AesEncryptor::DecryptString(lines[0]);
+        return lines.empty() ? std::string() : AesEncryptor::DecryptString(lines[0], ClsData::G_EncryptFlag);
     }
 };
 
@@ -281,7 +281,7 @@ TEST_F(EndlessBoard, DamagedFileIsKeptAsideAndTheBestReadIsWrittenBack) {
         std::filesystem::create_directories(dataDir());
         ClsData::G_SaveDataUnreadable = false;
         std::string content;
-        for (const std::string& line : c.plainLines) content += (c.raw ? line : AesEncryptor::Encrypt(line)) + "\n";
+        for (const std::string& line : c.plainLines) content += (c.raw ? line : AesEncryptor::Encrypt(line, ClsData::G_EncryptFlag)) + "\n";
         engine::writeFileAtomically(BeadMgr::EndlessFilePath(), content);
         ClsData::G_EndlessHCurrScore = 7;
         EXPECT_FALSE(BeadMgr::FileEndLessLoad());
@@ -302,7 +302,7 @@ TEST_F(EndlessBoard, DamagedFileIsKeptAsideAndTheBestReadIsWrittenBack) {
 
 TEST_F(EndlessBoard, ShortDecipheredLinesAreSkipped) {
     engine::writeFileAtomically(BeadMgr::EndlessFilePath(),
-                                AesEncryptor::Encrypt("000000000321") + "\n" + AesEncryptor::Encrypt("0123456789") + "\n");
+                                AesEncryptor::Encrypt("000000000321", ClsData::G_EncryptFlag) + "\n" + AesEncryptor::Encrypt("0123456789", ClsData::G_EncryptFlag) + "\n");
     EXPECT_TRUE(BeadMgr::FileEndLessLoad());
     EXPECT_EQ(ClsData::G_EndlessHCurrScore, 321);
 }

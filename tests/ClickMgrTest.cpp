@@ -32,7 +32,7 @@ protected:
         toMenu();
     }
     std::string settingsLine() const {
-        return AesEncryptor::DecryptString(engine::splitLines(engine::readWholeFile(settingsfile::path())).back());
+        return AesEncryptor::DecryptString(engine::splitLines(engine::readWholeFile(settingsfile::path())).back(), ClsData::G_EncryptFlag);
     }
     ClickMgr* commands = nullptr;
 };

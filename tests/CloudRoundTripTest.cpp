@@ -37,7 +37,7 @@ protected:
     }
     std::string plainLine(const std::string& name) {
         const auto lines = engine::splitLines(engine::readWholeFile(dataFolder() + name));
-        return lines.empty() ? "" : AesEncryptor::DecryptString(lines.back());
+        return lines.empty() ? "" : AesEncryptor::DecryptString(lines.back(), ClsData::G_EncryptFlag);
     }
 
     struct Progress {

@@ -19,7 +19,7 @@ protected:
     void setEndlessBest(std::int64_t best) {
         ClsData::G_EndlessHCurrScore = best;
         engine::writeFileAtomically(dataFolder() + endlessfile::kFileName,
-                                    AesEncryptor::Encrypt(endlessfile::formatBest(best)) + "\n");
+                                    AesEncryptor::Encrypt(endlessfile::formatBest(best), ClsData::G_EncryptFlag) + "\n");
     }
     bool stepUntil(const std::function<bool()>& pred, int frames = 600) {
         for (int k = 0; k < frames && !pred(); ++k) step();

@@ -42,7 +42,7 @@ protected:
     // adverts off, language 1, skin 3; S stages 0-2 played and 3 open; B stages 0-1 played.
     void writeProgress() {
         engine::writeFileAtomically(dataFile(endlessfile::kFileName),
-                                    AesEncryptor::Encrypt(endlessfile::formatBest(12345)) + "\n");
+                                    AesEncryptor::Encrypt(endlessfile::formatBest(12345), ClsData::G_EncryptFlag) + "\n");
         ClsData::G_SoundBgmFlag = false;
         ClsData::G_SoundEffectFlag = true;
         ClsData::G_TestMode = true;
@@ -111,12 +111,12 @@ protected:
     void writeOtherLocalProgress() {
         forgetProgress();
         engine::writeFileAtomically(dataFile(endlessfile::kFileName),
-                                    AesEncryptor::Encrypt(endlessfile::formatBest(7)) + "\n");
+                                    AesEncryptor::Encrypt(endlessfile::formatBest(7), ClsData::G_EncryptFlag) + "\n");
         SoundMgr::instance->FileSettingSave();
         for (const bool setS : {true, false}) {
             std::string content;
             for (int i = 0; i < 500; ++i)
-                content += AesEncryptor::Encrypt(stages::formatStageListLine(i, BeadListData1(i == 0 ? 5 : 0, 0, i == 0, 0))) + "\n";
+                content += AesEncryptor::Encrypt(stages::formatStageListLine(i, BeadListData1(i == 0 ? 5 : 0, 0, i == 0, 0)), ClsData::G_EncryptFlag) + "\n";
             engine::writeFileAtomically(BeadListMgr::StageListFilePath(setS, 1), content);
         }
     }
@@ -175,8 +175,8 @@ TEST_F(CloudFlow, SaveThenLoadRestoresProgressAndOptionsAndRewritesTheFiles) {
     EXPECT_EQ(plainLineOf(settingsfile::kFileName), "0121106");
     const auto sLines = engine::splitLines(engine::readWholeFile(BeadListMgr::StageListFilePath(true, 1)));
     ASSERT_EQ(sLines.size(), 500u);
-    EXPECT_EQ(AesEncryptor::DecryptString(sLines[2]), "000020000000000002101");
-    EXPECT_EQ(AesEncryptor::DecryptString(sLines[499]), "004990000000000000000");
+    EXPECT_EQ(AesEncryptor::DecryptString(sLines[2], ClsData::G_EncryptFlag), "000020000000000002101");
+    EXPECT_EQ(AesEncryptor::DecryptString(sLines[499], ClsData::G_EncryptFlag), "004990000000000000000");
     EXPECT_TRUE(engine::fileExists(BeadListMgr::StageListFilePath(false, 1)));
     EXPECT_FALSE(engine::fileExists(BeadListMgr::StageListFilePath(true, 2)));
 }
@@ -242,7 +242,7 @@ TEST_P(CloudSaveFailure, LeavesTheWholePreviousSaveAndShowsTheMessage) {
     for (const std::string& slot : kSlots) previous.push_back(slotText(slot));
 
     engine::writeFileAtomically(dataFile(endlessfile::kFileName),
-                                AesEncryptor::Encrypt(endlessfile::formatBest(999999)) + "\n");
+                                AesEncryptor::Encrypt(endlessfile::formatBest(999999), ClsData::G_EncryptFlag) + "\n");
     ClsData::G_SoundBgmFlag = true;
     SoundMgr::instance->FileSettingSave();
     BeadListData::G_StageListS[0].score = 330;
@@ -384,7 +384,7 @@ TEST_P(CloudSavedFiles, ALoadOnAFreshDataFolderRestoresWhatWasSaved) {
     }
     const auto lines = engine::splitLines(engine::readWholeFile(BeadListMgr::StageListFilePath(false, 1)));
     ASSERT_EQ(lines.size(), 500u);
-    EXPECT_EQ(AesEncryptor::DecryptString(lines[1]), "000010009900000000001");
+    EXPECT_EQ(AesEncryptor::DecryptString(lines[1], ClsData::G_EncryptFlag), "000010009900000000001");
     EXPECT_EQ(errorLog(), "");
 }
 
@@ -415,7 +415,7 @@ TEST_F(CloudFlow, ALoadMergesTheCloudIntoTheLocalRecordsAndLowersNone) {
     play(700, 250);
     std::string second;
     for (int i = 500; i < 1000; ++i)
-        second += AesEncryptor::Encrypt(stages::formatStageListLine(i, BeadListData::G_StageListS[i])) + "\n";
+        second += AesEncryptor::Encrypt(stages::formatStageListLine(i, BeadListData::G_StageListS[i]), ClsData::G_EncryptFlag) + "\n";
     engine::writeFileAtomically(BeadListMgr::StageListFilePath(true, 2), second);
 
     load();
@@ -427,10 +427,10 @@ TEST_F(CloudFlow, ALoadMergesTheCloudIntoTheLocalRecordsAndLowersNone) {
     EXPECT_EQ(BeadListData::G_StageListS[700].score, 250);
     EXPECT_EQ(ClsData::G_LockStageS, 700);
     const auto first = engine::splitLines(engine::readWholeFile(BeadListMgr::StageListFilePath(true, 1)));
-    EXPECT_EQ(AesEncryptor::DecryptString(first[10]), "000100000000000009901");
-    EXPECT_EQ(AesEncryptor::DecryptString(first[55]), "000550000000000002501");
+    EXPECT_EQ(AesEncryptor::DecryptString(first[10], ClsData::G_EncryptFlag), "000100000000000009901");
+    EXPECT_EQ(AesEncryptor::DecryptString(first[55], ClsData::G_EncryptFlag), "000550000000000002501");
     const auto secondLines = engine::splitLines(engine::readWholeFile(BeadListMgr::StageListFilePath(true, 2)));
-    EXPECT_EQ(AesEncryptor::DecryptString(secondLines[200]), "007000000000000002501");
+    EXPECT_EQ(AesEncryptor::DecryptString(secondLines[200], ClsData::G_EncryptFlag), "007000000000000002501");
 }
 
 // The played time a save records is the larger of the account's and this installation's (what it
@@ -482,7 +482,7 @@ TEST_P(ProgressOwnerCases, TheRecordedOwnerDecidesWhetherScoresArePostedAndTheQu
     if (c.owner) engine::writeFileAtomically(ownerFile, *c.owner);
     if (c.progress)  // an endless best played before the sign-in
         engine::writeFileAtomically(dataFile(endlessfile::kFileName),
-                                    AesEncryptor::Encrypt(endlessfile::formatBest(900)) + "\n");
+                                    AesEncryptor::Encrypt(endlessfile::formatBest(900), ClsData::G_EncryptFlag) + "\n");
     startSignedIn();
     EXPECT_EQ(online_->ProgressIsOurs(), c.ours);
     EXPECT_EQ(shown("SprProgressOwner"), c.asked);
@@ -519,7 +519,7 @@ TEST_F(CloudFlow, ANewResultIsSavedAutomaticallyAtMostEvery30Seconds) {
     const auto newEndlessBest = [this](std::int64_t best) {
         ClsData::G_EndlessHCurrScore = best;
         engine::writeFileAtomically(dataFile(endlessfile::kFileName),
-                                    AesEncryptor::Encrypt(endlessfile::formatBest(best)) + "\n");
+                                    AesEncryptor::Encrypt(endlessfile::formatBest(best), ClsData::G_EncryptFlag) + "\n");
     };
     EXPECT_EQ(online_->CloudSaveStatusText(), "");
     online_->ReportScore();  // nothing new since the sign-in: no save
@@ -661,7 +661,7 @@ TEST_F(StagePiece, FilesRewrittenFollowTheNumberOfRecords) {
     ASSERT_TRUE(online_->FileBeadStageSListCloudToGame(records(500)));
     const auto second = engine::splitLines(engine::readWholeFile(BeadListMgr::StageListFilePath(true, 2)));
     ASSERT_EQ(second.size(), 500u);
-    EXPECT_EQ(AesEncryptor::DecryptString(second[200]), "007000000000000000000");  // not in the piece: reset
+    EXPECT_EQ(AesEncryptor::DecryptString(second[200], ClsData::G_EncryptFlag), "007000000000000000000");  // not in the piece: reset
     EXPECT_EQ(BeadListData::G_StageListS[700].score, 0);
     EXPECT_EQ(ClsData::G_CurrStarS, 500);
 }

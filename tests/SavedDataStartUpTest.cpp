@@ -100,7 +100,7 @@ TEST_F(SavedDataStartUp, MakesThePersistentFolderPrivateAndLeavesAnExistingOneAs
 TEST_F(SavedDataStartUp, ProgressThatCouldNotBeReadIsToldOnceOnScreen) {
     fs::create_directories(dataFolder());
     const std::string stageFile = dataFolder() + "/SSwpqa9l3zsd1d1xsd9g0vfxS01.icfg";
-    engine::writeFileAtomically(stageFile, AesEncryptor::Encrypt(stages::formatStageListLine(0, BeadListData1(12, 0, true, 0))) +
+    engine::writeFileAtomically(stageFile, AesEncryptor::Encrypt(stages::formatStageListLine(0, BeadListData1(12, 0, true, 0)), ClsData::G_EncryptFlag) +
                                                "\nnot a cipher line\n");
     launch();
     run(2.05);

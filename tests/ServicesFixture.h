@@ -183,7 +183,7 @@ protected:
     // The plain line of a one-line local file.
     std::string plainLineOf(const std::string& name) const {
         const auto lines = engine::splitLines(engine::readWholeFile(dataFile(name)));
-        return lines.empty() ? std::string() : AesEncryptor::DecryptString(lines.back());
+        return lines.empty() ? std::string() : AesEncryptor::DecryptString(lines.back(), ClsData::G_EncryptFlag);
     }
 
     fs::path home_;

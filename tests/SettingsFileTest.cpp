@@ -79,7 +79,7 @@ protected:
 
     void writeSettings(const std::vector<std::string>& plainLines) {
         std::string text;
-        for (const std::string& line : plainLines) text += AesEncryptor::Encrypt(line) + "\n";
+        for (const std::string& line : plainLines) text += AesEncryptor::Encrypt(line, ClsData::G_EncryptFlag) + "\n";
         engine::writeFileAtomically(settingsPath(), text);
     }
 
@@ -167,9 +167,9 @@ TEST_F(SettingsFile, AFileNotReadWholeIsKeptAsideAndWhatWasReadWrittenBack) {
     };
     const Case cases[] = {
         {"a line the cipher rejects", "not a cipher line\n", kBefore, false},
-        {"a good line then a bad one", AesEncryptor::Encrypt("0110103") + "\nnot a cipher line\n",
+        {"a good line then a bad one", AesEncryptor::Encrypt("0110103", ClsData::G_EncryptFlag) + "\nnot a cipher line\n",
          {false, true, 1, false, true, 3}, true},
-        {"a field that cannot be read", AesEncryptor::Encrypt("11x0004") + "\n", {true, true, 3, true, true, 5}, true},
+        {"a field that cannot be read", AesEncryptor::Encrypt("11x0004", ClsData::G_EncryptFlag) + "\n", {true, true, 3, true, true, 5}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -192,7 +192,7 @@ TEST_F(SettingsFile, AFileNotReadWholeIsKeptAsideAndWhatWasReadWrittenBack) {
         if (c.writtenBack) {
             const auto lines = engine::splitLines(engine::readWholeFile(settingsPath()));
             ASSERT_EQ(lines.size(), 1u);
-            EXPECT_EQ(AesEncryptor::DecryptString(lines[0]), settingsfile::formatLine());
+            EXPECT_EQ(AesEncryptor::DecryptString(lines[0], ClsData::G_EncryptFlag), settingsfile::formatLine());
         }
     }
 }
@@ -275,7 +275,7 @@ TEST_F(SettingsFile, WriterPutsOneCipherLineOfSevenCharacters) {
         const std::vector<std::string> lines = engine::splitLines(engine::readWholeFile(settingsPath()));
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_NE(lines[0], c.plain) << "the line is enciphered";
-        EXPECT_EQ(AesEncryptor::DecryptString(lines[0]), c.plain);
+        EXPECT_EQ(AesEncryptor::DecryptString(lines[0], ClsData::G_EncryptFlag), c.plain);
         EXPECT_EQ(engine::readWholeFile(settingsPath()).back(), '\n');
     }
 }

@@ -30,7 +30,7 @@ protected:
         return out;
     }
     std::string settingsLine() const {
-        return AesEncryptor::DecryptString(engine::splitLines(engine::readWholeFile(settingsfile::path())).back());
+        return AesEncryptor::DecryptString(engine::splitLines(engine::readWholeFile(settingsfile::path())).back(), ClsData::G_EncryptFlag);
     }
 };
 

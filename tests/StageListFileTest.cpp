@@ -221,7 +221,7 @@ std::string encipherUnderAnotherKey(const std::string& plain) {
     const BuildConfig saved = BuildConfig::current();
     BuildConfig::setCurrent(testsupport::TestSandbox::withKey("AnotherKeyText16"));
     AesEncryptor::resetForTests();
-    const std::string cipher = AesEncryptor::Encrypt(plain);
+    const std::string cipher = AesEncryptor::Encrypt(plain, ClsData::G_EncryptFlag);
     BuildConfig::setCurrent(saved);
     AesEncryptor::resetForTests();
     return cipher;
@@ -259,7 +259,7 @@ protected:
 TEST_P(StageListDamage, LoadOneStageEndEveryRecordSurvives) {
     const DamageCase& c = GetParam();
     std::vector<std::string> lines;
-    for (int i = 0; i < 8; ++i) lines.push_back(AesEncryptor::Encrypt(line(i, 0, 100 + i, true)));
+    for (int i = 0; i < 8; ++i) lines.push_back(AesEncryptor::Encrypt(line(i, 0, 100 + i, true), ClsData::G_EncryptFlag));
     const std::string stored = c.damage(lines);
     engine::writeFileAtomically(BeadListMgr::StageListFilePath(true, 1), stored);
     writePlainLines(true, 2, {line(500, 0, 7, true)});
@@ -322,7 +322,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"BadLine", [](std::vector<std::string> l) { l[4] = "not base64 at all!"; return joined(l); },
                    {0, 1, 2, 3, 5, 6, 7}},
         DamageCase{"NegativeScore",
-                   [](std::vector<std::string> l) { l[4] = AesEncryptor::Encrypt("0000400000-0000000551"); return joined(l); },
+                   [](std::vector<std::string> l) { l[4] = AesEncryptor::Encrypt("0000400000-0000000551", ClsData::G_EncryptFlag); return joined(l); },
                    {0, 1, 2, 3, 5, 6, 7}},
         DamageCase{"BlankLine", [](std::vector<std::string> l) { l[4] = ""; return joined(l); }, {0, 1, 2, 3, 5, 6, 7}},
         DamageCase{"AnotherKey",
@@ -336,7 +336,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"DuplicateLines",
                    [](std::vector<std::string>) {
                        return joined(std::vector<std::string>(100, AesEncryptor::Encrypt(stages::formatStageListLine(
-                                                                      0, BeadListData1(300, 0, true, 0)))));
+                                                                      0, BeadListData1(300, 0, true, 0)), ClsData::G_EncryptFlag)));
                    },
                    {0}},
         DamageCase{"UnreadableFile", [](std::vector<std::string> l) { return joined(l); }, {}, true},

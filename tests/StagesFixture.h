@@ -126,12 +126,12 @@ protected:
     std::vector<std::string> plainLines(bool setS, int fileNumber) const {
         std::vector<std::string> out;
         for (const std::string& line : engine::splitLines(engine::readWholeFile(BeadListMgr::StageListFilePath(setS, fileNumber))))
-            out.push_back(AesEncryptor::DecryptString(line));
+            out.push_back(AesEncryptor::DecryptString(line, ClsData::G_EncryptFlag));
         return out;
     }
     void writePlainLines(bool setS, int fileNumber, const std::vector<std::string>& plain) const {
         std::string content;
-        for (const std::string& line : plain) content += AesEncryptor::Encrypt(line) + "\n";
+        for (const std::string& line : plain) content += AesEncryptor::Encrypt(line, ClsData::G_EncryptFlag) + "\n";
         engine::writeFileAtomically(BeadListMgr::StageListFilePath(setS, fileNumber), content);
     }
 

@@ -78,7 +78,7 @@ public:
     void earnEndless(std::int64_t best) {
         ClsData::G_EndlessHCurrScore = best;
         engine::writeFileAtomically(dataFile(endlessfile::kFileName),
-                                    AesEncryptor::Encrypt(endlessfile::formatBest(best)) + "\n");
+                                    AesEncryptor::Encrypt(endlessfile::formatBest(best), ClsData::G_EncryptFlag) + "\n");
         everEndless_ = std::max(everEndless_, best);
     }
 
@@ -316,7 +316,7 @@ TEST_F(CloudMerge, ProgressOfAnotherAccountIsNotPostedAndThePlayerIsAsked) {
     giveThresholds();
     ClsData::G_EndlessHCurrScore = 3928;
     engine::writeFileAtomically(dataFile(endlessfile::kFileName),
-                                AesEncryptor::Encrypt(endlessfile::formatBest(3928)) + "\n");
+                                AesEncryptor::Encrypt(endlessfile::formatBest(3928), ClsData::G_EncryptFlag) + "\n");
     online_->ReportScore();
     ASSERT_TRUE(runUntil([&] { return board(online_->LeaderboardIdEndless)[xavier] == 3928; }));
 

@@ -89,7 +89,7 @@ protected:
 
     void writeProgress() {
         engine::writeFileAtomically(dataFile(endlessfile::kFileName),
-                                    AesEncryptor::Encrypt(endlessfile::formatBest(12345)) + "\n");
+                                    AesEncryptor::Encrypt(endlessfile::formatBest(12345), ClsData::G_EncryptFlag) + "\n");
         ClsData::G_SoundBgmFlag = false;
         ClsData::G_NOAdMode = true;
         SoundMgr::instance->FileSettingSave();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "game/ClsData.h"
 #include "game/SettingsFile.h"
 #include "engine/AtomicFile.h"
 #include "persist/BuildConfig.h"
@@ -43,7 +44,8 @@ void checkStageFiles(const std::string& folder, bool setS, Check& check) {
         const int first = stages::kStagesPerFile * (number - 1);
         const int count = std::min(stages::kStagesPerFile, size - first);
         const stages::StageFileContent content =
-            stages::readStageListText(engine::readWholeFile(path, stages::kMaxStageFileBytes), first, count);
+            stages::readStageListText(engine::readWholeFile(path, stages::kMaxStageFileBytes), first, count,
+                                      ClsData::G_EncryptFlag);
         if (!content.whole()) check.fault(path + ": " + content.firstFault);
         if (content.lines.size() != static_cast<size_t>(count))
             check.fault(path + ": " + std::to_string(content.lines.size()) + " stages of " + std::to_string(count));
@@ -56,7 +58,8 @@ void checkStageFiles(const std::string& folder, bool setS, Check& check) {
 void checkEndless(const std::string& folder, Check& check) {
     const std::string path = folder + endlessfile::kFileName;
     if (!engine::fileExists(path)) return;
-    const endlessfile::EndlessContent content = endlessfile::readEndlessText(engine::readWholeFile(path, endlessfile::kMaxFileBytes));
+    const endlessfile::EndlessContent content = endlessfile::readEndlessText(
+        engine::readWholeFile(path, endlessfile::kMaxFileBytes), ClsData::G_EncryptFlag);
     if (!content.whole()) check.fault(path + ": " + content.firstFault);
     if (!content.best) check.fault(path + ": no best");
     else check.now["E"] = {*content.best};

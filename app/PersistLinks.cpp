@@ -1,9 +1,0 @@
-#include "persist/PersistLinks.h"
-
-#include "game/ClsData.h"
-
-namespace persistlinks {
-
-bool cipherOn() { return ClsData::G_EncryptFlag; }
-
-}  // namespace persistlinks
