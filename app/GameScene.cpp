@@ -6,6 +6,7 @@
 #include "app/GameInfo.h"
 #include "app/InvariantWatch.h"
 #include "app/KeyShortcuts.h"
+#include "app/LayerHooks.h"
 #include "app/ObjectMgr.h"
 #include "app/PopUPMgr.h"
 #include "app/SceneParts.h"
@@ -42,6 +43,7 @@ SoundMgr& addSound(engine::SceneObject& managers) {
 }  // namespace
 
 void buildGameScene(engine::Scene& scene) {
+    installLayerHooks();
     engine::SceneObject& canvas = scene.canvas();
     engine::SceneObject& managers = canvas.createChild("Managers");
     // Creation order is awake order: the panel switcher is registered before start-up reads the

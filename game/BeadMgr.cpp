@@ -7,7 +7,7 @@
 
 #include "engine/Scene.h"
 #include "engine/SceneObject.h"
-#include "game/BoardLinks.h"
+#include "game/BoardHooks.h"
 #include "game/ClsData.h"
 #include "game/Colors.h"
 
@@ -233,7 +233,7 @@ void BeadMgr::MatchBeadRemoveBeadMgr(int beadidx) {
         BeadRecovery();
         return;
     }
-    boardlinks::playPopSound();
+    game::boardHooks().playPopSound();
     Selrow = -1;
     Selcol = -1;
     FindIdxToRow(beadidx);
@@ -258,13 +258,13 @@ void BeadMgr::MatchBeadRemoveBeadMgr(int beadidx) {
     BeadMove();
     BeadTurnList.push_back(BeadTurnData{matchcount * BeadPerScore[static_cast<size_t>(matchcount)], matchcount,
                                         currentLayout()});
-    boardlinks::checkStageSave(ClsData::G_CurrStage);
+    game::boardHooks().checkStageSave(ClsData::G_CurrStage);
 
     if (ClsData::G_GameMode == gamemode::kEndless) {
         BeadReFill();
         if (ClsData::G_EndlessCurrScore > ClsData::G_EndlessHCurrScore) {
             FileEndLessSave();
-            boardlinks::setTextStar();
+            game::boardHooks().setTextStar();
         }
     }
 
@@ -272,7 +272,7 @@ void BeadMgr::MatchBeadRemoveBeadMgr(int beadidx) {
         runEndOfPlay();
         return;
     }
-    if (!ClsData::G_Autoflag) boardlinks::setPlayEndPopup(false);
+    if (!ClsData::G_Autoflag) game::boardHooks().setPlayEndPopup(false);
 }
 
 void BeadMgr::BeadRecovery() {

@@ -5,7 +5,8 @@
 
 #include "engine/Scene.h"
 #include "game/BeadMgr.h"
-#include "game/BoardLinks.h"
+#include "game/BoardHooks.h"
+#include "game/BoardRecords.h"
 #include "game/ClsData.h"
 #include "game/Colors.h"
 #include "game/LogMgr.h"
@@ -31,30 +32,30 @@ void BeadMgr::runEndOfPlay() {
     using D = ClsData;
     if (D::G_GameMode != gamemode::kEndless) {
         if (D::G_Autoflag) {
-            const auto record = boardlinks::stage(D::G_GameMode, D::G_CurrStage);
+            const auto record = boardrecords::stage(D::G_GameMode, D::G_CurrStage);
             if (!record) return;
             if (D::G_GameMode == gamemode::kStageS && record->score < D::G_CurrScore) {
                 D::G_HCurrScore = D::G_CurrScore;
-                boardlinks::setStageScore(D::G_GameMode, D::G_CurrStage, D::G_CurrScore);
+                boardrecords::setStageScore(D::G_GameMode, D::G_CurrStage, D::G_CurrScore);
                 SaveBeadLogDataSub("SCORE");
             } else if (D::G_GameMode == gamemode::kStageB && record->beadclearcount < D::G_CurrBeadClearCount) {
                 D::G_HCurrBeadClearCount = D::G_CurrBeadClearCount;
-                boardlinks::setStageBeadClearCount(D::G_GameMode, D::G_CurrStage, D::G_CurrBeadClearCount);
+                boardrecords::setStageBeadClearCount(D::G_GameMode, D::G_CurrStage, D::G_CurrBeadClearCount);
                 SaveBeadLogDataSub("COUNT");
             }
             return;
         }
-        boardlinks::setPlayEndPopup(true);
-        boardlinks::stageEnd(D::G_CurrStage);
+        game::boardHooks().setPlayEndPopup(true);
+        game::boardHooks().stageEnd(D::G_CurrStage);
         return;
     }
-    if (!D::G_Autoflag) boardlinks::setPlayEndPopup(true);
-    boardlinks::stageEnd(D::G_CurrStage);
+    if (!D::G_Autoflag) game::boardHooks().setPlayEndPopup(true);
+    game::boardHooks().stageEnd(D::G_CurrStage);
 }
 
 void BeadMgr::SetG_StageSore() {
     const int mode = ClsData::G_GameMode == gamemode::kStageS ? gamemode::kStageS : gamemode::kStageB;
-    const auto record = boardlinks::stage(mode, ClsData::G_CurrStage);
+    const auto record = boardrecords::stage(mode, ClsData::G_CurrStage);
     if (!record) {
         LogMgr::Error("BeadMgr::SetG_StageSore error=", "no stage " + std::to_string(ClsData::G_CurrStage) +
                                                             " in the " + gamemode::setLetter(mode) + " set");
@@ -82,7 +83,7 @@ void BeadMgr::AutoBeadClick() {
             bead->HandlePress(false);
         }
         if (!AllFindMatchBead()) {
-            boardlinks::stageEnd(ClsData::G_CurrStage);
+            game::boardHooks().stageEnd(ClsData::G_CurrStage);
             return;
         }
     }
@@ -124,7 +125,7 @@ bool BeadMgr::PlayGameStartStage(int stageidx) {
     // A layout that does not fit the board is refused before anything changes, so a damaged
     // stage definition can neither write past the layout nor leave a half-started game; the
     // board stays without a game, so no press can record a result for that stage.
-    const auto record = boardlinks::stage(mode, stageidx);
+    const auto record = boardrecords::stage(mode, stageidx);
     std::string problem;
     if (!record)
         problem = "no stage " + std::to_string(stageidx) + " in the " + gamemode::setLetter(mode) + " set";
@@ -140,13 +141,13 @@ bool BeadMgr::PlayGameStartStage(int stageidx) {
     const std::string& digits = *record->beaddata;
 
     ClsData::G_CurrStage = stageidx;
-    boardlinks::setStageHScore(stageidx);
+    game::boardHooks().setStageHScore(stageidx);
     beginGame();
     for (size_t k = 0; k < digits.size(); ++k) coloridx[k] = digits[k] - '0';
     AllBlockColorSet();
     BeadLogData.push_back(digits);
     appendStartRecord();
-    boardlinks::countGameStart();
+    game::boardHooks().countGameStart();
     return true;
 }
 
@@ -156,21 +157,21 @@ void BeadMgr::PlayGameStartRandom() {
     for (int& c : coloridx) c = scene().random().range(0, colorkindcount);
     AllBlockColorSet();
     appendStartRecord();
-    boardlinks::countGameStart();
+    game::boardHooks().countGameStart();
 }
 
 void BeadMgr::PlayGameStartRe() {
     if (!created_) return;
-    boardlinks::setStageHScore(ClsData::G_CurrStage);
+    game::boardHooks().setStageHScore(ClsData::G_CurrStage);
     beginGame();
     AllBlockColorSet();
     const int mode = ClsData::G_GameMode;
     if (gamemode::isStageSet(mode)) {
-        const auto record = boardlinks::stage(mode, ClsData::G_CurrStage);
+        const auto record = boardrecords::stage(mode, ClsData::G_CurrStage);
         if (record && record->beaddata) BeadLogData.push_back(*record->beaddata);
     }
     appendStartRecord();
-    boardlinks::countGameStart();
+    game::boardHooks().countGameStart();
 }
 
 void BeadMgr::AllBlockColorSet() { layOut(coloridx); }

@@ -7,7 +7,7 @@
 #include "engine/SceneObject.h"
 #include "game/BaseBead.h"
 #include "game/BeadMgr.h"
-#include "game/BoardLinks.h"
+#include "game/BoardRecords.h"
 #include "rules/BoardRules.h"
 #include "game/ClsData.h"
 #include "game/Colors.h"
@@ -221,7 +221,7 @@ void BoardWatch::checkStart(const BeadMgr& board, std::vector<Violation>& out) c
         out.push_back({"game-starts-in-play", "a game started in mode " + std::to_string(mode)});
         return;
     }
-    const auto record = boardlinks::stage(mode, ClsData::G_CurrStage);
+    const auto record = boardrecords::stage(mode, ClsData::G_CurrStage);
     const std::string digits = digitsOf(start);
     if (!record || !record->beaddata || *record->beaddata != digits)
         out.push_back({"start-matches-stage", "stage " + std::to_string(ClsData::G_CurrStage) + " of set " +

@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "engine/AtomicFile.h"
-#include "game/BoardLinks.h"
+#include "game/BoardHooks.h"
 #include "game/ClsData.h"
 #include "game/LogMgr.h"
 #include "game/SaveDamage.h"
@@ -18,7 +18,7 @@ void saveBest() {
     static const std::string kLabel = "BeadMgr::FileEndLessSave error=";
     try {
         if (ClsData::G_GameMode != gamemode::kEndless || ClsData::G_EndlessCurrScore <= ClsData::G_EndlessHCurrScore) return;
-        boardlinks::setTextStar();
+        game::boardHooks().setTextStar();
         savewriter::write(path(), fileContent(ClsData::G_EndlessCurrScore, ClsData::G_EncryptFlag), kLabel);
     } catch (const std::exception& e) {
         LogMgr::Error(kLabel, e.what());
