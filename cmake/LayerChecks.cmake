@@ -52,7 +52,10 @@ set(LUMEN_WRONG_WAY_INCLUDES
   lumen_game stages/BeadListMgr.h lumen_stages
   lumen_stages app/ObjectMgr.h lumen_app
   lumen_stages services/GameGoogleManager.h lumen_services
-  lumen_services app/SoundMgr.h lumen_app)
+  lumen_services app/SoundMgr.h lumen_app
+  lumen_protocol services/ServerReplies.h lumen_services
+  lumen_protocol server/transport/Api.h lumen_server_transport
+  lumen_services server/transport/ApiMessages.h lumen_server_transport)
 while(LUMEN_WRONG_WAY_INCLUDES)
   list(POP_FRONT LUMEN_WRONG_WAY_INCLUDES lower header upper)
   if(NOT TARGET ${lower} OR NOT TARGET ${upper})
@@ -91,6 +94,9 @@ if(LUMEN_GAME AND LUMEN_SERVER)
     list(TRANSFORM own APPEND "/")
     list(TRANSFORM own PREPEND "`")
     list(TRANSFORM own APPEND "`")
+    if(NOT packages)
+      set(packages)  # a library of headers only may use none
+    endif()
     list(FILTER packages EXCLUDE REGEX "^\\$<LINK_ONLY:")
     list(REMOVE_DUPLICATES packages)
     string(REGEX REPLACE "(PkgConfig|LibXml2|OpenSSL|SQLite|tomlplusplus|CLI11|nlohmann_json|Threads)::" "" packages "${packages}")

@@ -1,8 +1,9 @@
 # The layered libraries of Lumen. Each library is built from the .cpp files of its folders (one
-# glob per folder, so a new file joins its folder's library) and links PRIVATE to the libraries
-# below it only. A wrong-way include cannot compile: no target sees the source root; each library
-# sees its own include root in the build tree, holding links to the headers of its own folders
-# and of the folders of the libraries below it, and nothing else.
+# glob per folder, so a new file joins its folder's library; a folder of headers only makes an
+# INTERFACE library) and links PRIVATE to the libraries below it only. A wrong-way include cannot
+# compile: no target sees the source root; each library sees its own include root in the build
+# tree, holding links to the headers of its own folders and of the folders of the libraries below
+# it, and nothing else.
 
 set(LUMEN_INCLUDE_ROOTS ${CMAKE_BINARY_DIR}/include)
 
@@ -49,6 +50,15 @@ function(lumen_layer name)
   set_property(GLOBAL APPEND PROPERTY LUMEN_LAYERS ${name})
 
   lumen_include_root(${LUMEN_INCLUDE_ROOTS}/${name} ${exposed})
+  if(NOT sources)
+    # Headers only: an INTERFACE library, whose headers reach the libraries that depend on it
+    # through their own include roots. Its include directories are set all the same, for the
+    # layer checks that compile as it would.
+    add_library(${name} INTERFACE)
+    set_property(TARGET ${name} PROPERTY INCLUDE_DIRECTORIES ${LUMEN_INCLUDE_ROOTS}/${name})
+    target_link_libraries(${name} INTERFACE ${L_DEPENDS} ${L_PACKAGES})
+    return()
+  endif()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${LUMEN_INCLUDE_ROOTS}/${name})
   target_link_libraries(${name} PRIVATE ${L_DEPENDS})

@@ -8,6 +8,7 @@
 #include "persist/BuildConfig.h"
 #include "game/ClsData.h"
 #include "game/LogMgr.h"
+#include "protocol/Routes.h"
 #include "services/CompletionQueue.h"
 #include "services/GameCalls.h"
 #include "services/ServiceScreens.h"
@@ -39,7 +40,8 @@ void GameGoogleManager::awake() {
     // The server serves the version document too, unless the configuration names another http(s)
     // database: a file:// document belongs to the local back end.
     const bool ownDatabase = config.databaseUrl.rfind("http", 0) == 0;
-    fillIfEmpty(DatabaseUrl, config.usesServer() && !ownDatabase ? config.serverUrl + "/v1/db" : config.databaseUrl);
+    fillIfEmpty(DatabaseUrl, config.usesServer() && !ownDatabase ? config.serverUrl + std::string(protocol::kRealtimeRoot)
+                                                                  : config.databaseUrl);
     fillIfEmpty(Appurl, config.storeUrl);
     fillIfEmpty(LeaderboardIdS, config.leaderboardStarsS);
     fillIfEmpty(LeaderboardIdB, config.leaderboardStarsB);

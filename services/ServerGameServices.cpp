@@ -8,17 +8,20 @@
 #include "engine/AtomicFile.h"
 #include "engine/Platform.h"
 #include "engine/Translation.h"
-#include "persist/Base64.h"
+#include "protocol/Bounds.h"
+#include "protocol/Keys.h"
+#include "protocol/Routes.h"
 #include "services/CompletionQueue.h"
 #include "services/DeviceIdentity.h"
-#include "services/LocalAccountStore.h"
 #include "services/ServerReplies.h"
+#include "services/ServerRequests.h"
 #include "services/ServerWorker.h"
 #include "services/ServiceFaults.h"
 #include "services/ServiceTexts.h"
 
 namespace services {
 
+using namespace protocol;  // the routes, keys, bounds and statuses, by their short names
 using json = nlohmann::json;
 
 // ---- The client on the main thread
@@ -31,7 +34,7 @@ ServerGameServices::ServerGameServices(CompletionQueue& queue, ServerSettings se
       boards_(std::move(boards)),
       alive_(std::make_shared<bool>(true)) {
     std::string name = displayName.empty() ? LocalGameServices::systemUserName() : std::move(displayName);
-    if (name.size() > kMaxDisplayNameBytes) name.resize(kMaxDisplayNameBytes);
+    if (name.size() > kMaxDisplayName) name.resize(kMaxDisplayName);
     worker_ = std::make_shared<Worker>(settings_, identityPath_, std::move(name));
 }
 
@@ -111,11 +114,11 @@ void ServerGameServices::giveCredentials(const std::string& name, const std::str
     }
     run<Reply>(
         [name, password](Worker& worker) {
-            const json body = {{"name", name}, {"password", password}};
-            return worker.session("PUT", "/v1/account/credentials", &body);
+            const json body = passwordBody(name, password);
+            return worker.session(kSetCredentials.method, kSetCredentials.path(), &body);
         },
         [this, done = std::move(done)](Reply& reply) {
-            const auto given = textOf(reply.body, "name", 64);
+            const auto given = textOf(reply.body, kName, kMaxLoginName);
             if (reply.ok() && given && player_) player_->loginName = *given;
             debug("credentials: " + (reply.ok() ? std::string("given") : reply.error));
             done(reply.ok() && given ? std::string() : accountMessage(reply));
@@ -129,17 +132,17 @@ void ServerGameServices::setDisplayName(const std::string& name, AccountDone don
     }
     run<Reply>(
         [name](Worker& worker) {
-            const json body = {{"display_name", name}};
-            return worker.session("PUT", "/v1/account/display_name", &body);
+            const json body = displayNameBody(name);
+            return worker.session(kSetDisplayName.method, kSetDisplayName.path(), &body);
         },
         [this, done = std::move(done)](Reply& reply) {
-            const auto kept = textOf(reply.body, "display_name", kMaxDisplayNameBytes);
+            const auto kept = textOf(reply.body, kDisplayName, kMaxDisplayName);
             if (reply.ok() && kept && player_) player_->displayName = *kept;
             debug("display name: " + (reply.ok() ? std::string("changed") : reply.error));
             if (reply.ok() && kept)
                 done("");
             else
-                done(reply.status == 400 ? N_("That name cannot be used: 1 to 64 characters, not only spaces.")
+                done(reply.status == kBadRequest ? N_("That name cannot be used: 1 to 64 characters, not only spaces.")
                                          : accountMessage(reply));
         });
 }
@@ -167,8 +170,8 @@ void ServerGameServices::reportScore(std::int64_t score, const std::string& boar
     }
     run<Reply>(
         [score, boardId](Worker& worker) {
-            const json body = {{"score", score}};
-            return worker.session("POST", "/v1/boards/" + boardId + "/scores", &body);
+            const json body = scoreBody(score);
+            return worker.session(kPostScore.method, kPostScore.path(boardId), &body);
         },
         [this, score, boardId, done = std::move(done)](Reply& reply) {
             debug("post " + std::to_string(score) + " to " + boardId + (reply.ok() ? ": recorded" : ": " + reply.error));
@@ -186,19 +189,20 @@ void ServerGameServices::loadScores(const std::string& boardId,
     const std::string me = player_->accountId;
     run<std::optional<std::vector<LeaderboardEntry>>>(
         [boardId, me](Worker& worker) -> std::optional<std::vector<LeaderboardEntry>> {
-            const Reply top = worker.session("GET", "/v1/boards/" + boardId + "/top?limit=" + std::to_string(kDefaultPageSize));
+            const Reply top =
+                worker.session(kTopScores.method, withQuery(kTopScores.path(boardId), kLimit, kDefaultPageSize));
             auto page = top.ok() ? pageOf(top.body) : std::nullopt;
             if (!page) return std::nullopt;
             // The default page always holds the player's own entry when there is one.
             std::vector<LeaderboardEntry> entries = std::move(page->second);
             if (std::none_of(entries.begin(), entries.end(), [&](const LeaderboardEntry& e) { return e.userId == me; })) {
-                const Reply own = worker.session("GET", "/v1/boards/" + boardId + "/around-me?radius=0");
+                const Reply own = worker.session(kAroundMe.method, withQuery(kAroundMe.path(boardId), kRadius, 0));
                 if (own.ok()) {
                     auto mine = pageOf(own.body);
                     if (!mine) return std::nullopt;
                     for (LeaderboardEntry& entry : mine->second)
                         if (entry.userId == me) entries.push_back(std::move(entry));
-                } else if (own.status != 404) {  // 404: no score of the player's yet
+                } else if (own.status != kNotFound) {  // no score of the player's yet
                     return std::nullopt;
                 }
             }
@@ -223,18 +227,16 @@ void ServerGameServices::showLeaderboardUI() {
                 LeaderboardSummary summary;
                 summary.boardId = board.id;
                 summary.title = board.title;
-                const Reply own = worker.session("GET", "/v1/boards/" + board.id + "/me");
+                const Reply own = worker.session(kMyRank.method, kMyRank.path(board.id));
                 if (own.ok()) {
-                    const auto score = integerOf(own.body, "score");
-                    const auto rank = integerOf(own.body, "rank", 1, std::numeric_limits<int>::max());
-                    const auto count = integerOf(own.body, "player_count", 0, std::numeric_limits<int>::max());
-                    if (!score || !rank || !count) return std::nullopt;
+                    const auto standing = rankOf(own.body);
+                    if (!standing) return std::nullopt;
                     summary.hasScore = true;
-                    summary.formattedValue = formatGroupedScore(*score);
-                    summary.rank = static_cast<int>(*rank);
-                    summary.entryCount = static_cast<int>(*count);
-                } else if (own.status == 404) {
-                    const Reply top = worker.session("GET", "/v1/boards/" + board.id + "/top?limit=1");
+                    summary.formattedValue = formatGroupedScore(standing->score);
+                    summary.rank = standing->rank;
+                    summary.entryCount = standing->playerCount;
+                } else if (own.status == kNotFound) {
+                    const Reply top = worker.session(kTopScores.method, withQuery(kTopScores.path(board.id), kLimit, 1));
                     const auto page = top.ok() ? pageOf(top.body) : std::nullopt;
                     if (!page) return std::nullopt;
                     summary.entryCount = page->first;
@@ -266,18 +268,19 @@ void ServerGameServices::loadBoardPage(const std::string& boardId, int radius,
         [boardId, radius](Worker& worker) -> std::optional<BoardPage> {
             BoardPage page;
             page.boardId = boardId;
-            const Reply top = worker.session("GET", "/v1/boards/" + boardId + "/top?limit=10");
+            const Reply top =
+                worker.session(kTopScores.method, withQuery(kTopScores.path(boardId), kLimit, kDefaultTopLimit));
             auto best = top.ok() ? pageOf(top.body) : std::nullopt;
             if (!best) return std::nullopt;
             page.playerCount = best->first;
             page.top = std::move(best->second);
-            const Reply around =
-                worker.session("GET", "/v1/boards/" + boardId + "/around-me?radius=" + std::to_string(std::clamp(radius, 0, 25)));
+            const Reply around = worker.session(
+                kAroundMe.method, withQuery(kAroundMe.path(boardId), kRadius, std::clamp(radius, 0, kMaxRadius)));
             if (around.ok()) {
                 auto near = pageOf(around.body);
                 if (!near) return std::nullopt;
                 page.aroundMe = std::move(near->second);
-            } else if (around.status != 404) {
+            } else if (around.status != kNotFound) {
                 return std::nullopt;
             }
             return page;
@@ -309,8 +312,8 @@ void ServerGameServices::openWithAutomaticConflictResolution(const std::string& 
         [filename](Worker& worker) {
             Opened opened;
             opened.game.filename = filename;
-            const Reply reply = worker.session("GET", "/v1/slots/" + filename);
-            if (reply.status == 404) {  // never written: version 0, no data
+            const Reply reply = worker.session(kReadSlot.method, kReadSlot.path(filename));
+            if (reply.status == kNotFound) {  // never written: version 0, no data
                 opened.status = SavedGameRequestStatus::Success;
                 return opened;
             }
@@ -319,16 +322,14 @@ void ServerGameServices::openWithAutomaticConflictResolution(const std::string& 
                 opened.error = reply.error;
                 return opened;
             }
-            auto game = slotOf(reply.body);
-            const auto encoded = textOf(reply.body, "data", 4 * ((LocalAccountStore::kMaxSlotBytes + 2) / 3));
-            auto data = encoded ? base64Decode(*encoded) : std::nullopt;
-            if (!game || game->filename != filename || !data || data->size() > LocalAccountStore::kMaxSlotBytes) {
+            auto slot = slotWithDataOf(reply.body);
+            if (!slot || slot->game.filename != filename) {
                 opened.error = "the slot in the reply is malformed";
                 return opened;
             }
             opened.status = SavedGameRequestStatus::Success;
-            opened.game = std::move(*game);
-            opened.data = std::move(*data);
+            opened.game = std::move(slot->game);
+            opened.data = std::move(slot->data);
             return opened;
         },
         [this, done = std::move(done)](Opened& opened) {
@@ -354,7 +355,6 @@ void ServerGameServices::replaceSlots(std::vector<SlotCommit> commits, CommitAll
 
 void ServerGameServices::commitSet(std::vector<SlotCommit> commits, CommitAllCallback done, bool replacing) {
     SavedGameRequestStatus status = commits.empty() ? SavedGameRequestStatus::BadInputError : SavedGameRequestStatus::Success;
-    json writes = json::array();
     std::vector<std::string> names;
     for (const SlotCommit& commit : commits) {
         if (status != SavedGameRequestStatus::Success) break;
@@ -363,12 +363,6 @@ void ServerGameServices::commitSet(std::vector<SlotCommit> commits, CommitAllCal
         if (status == SavedGameRequestStatus::Success && ServiceFaults::consume(ServiceFault::Commit))
             status = SavedGameRequestStatus::InternalError;
         names.push_back(commit.game.filename);
-        writes.push_back({{"name", commit.game.filename},
-                          {"base_version", commit.game.revision},
-                          {"data", encodeBase64(commit.data)},
-                          {"description", commit.update.description.value_or(commit.game.description)},
-                          {"played_ms", commit.update.playedTime.value_or(commit.game.totalTimePlayed).count()},
-                          {"device", commit.update.device.value_or(commit.game.device)}});
     }
     if (status != SavedGameRequestStatus::Success) {
         debug(std::string("commit: ") + statusName(status));
@@ -381,33 +375,24 @@ void ServerGameServices::commitSet(std::vector<SlotCommit> commits, CommitAllCal
         std::string error;
     };
     run<Committed>(
-        [writes = std::move(writes), replacing](Worker& worker) {
+        [body = slotSetBody(commits, replacing), count = commits.size()](Worker& worker) {
             Committed committed;
-            const json body = {{"slots", writes}, {"replace", replacing}};
-            const Reply reply = worker.session("PUT", "/v1/slots", &body);
+            const Reply reply = worker.session(kWriteSlotSet.method, kWriteSlotSet.path(), &body);
             if (!reply.ok()) {
-                // 409: another installation wrote a slot since it was opened. Nothing of this set
-                // is written; the game opens the slots again and merges its progress into them.
-                if (reply.status == 409) worker.countConflict();
+                // A conflict: another installation wrote a slot since it was opened. Nothing of this
+                // set is written; the game opens the slots again and merges its progress into them.
+                if (reply.status == kConflict) worker.countConflict();
                 committed.status = statusOf(reply);
                 committed.error = reply.error;
                 return committed;
             }
-            const auto list = reply.body.is_object() ? reply.body.find("slots") : reply.body.end();
-            if (list == reply.body.end() || !list->is_array() || list->size() != writes.size()) {
+            auto written = writtenSlotsOf(reply.body, count);
+            if (!written) {
                 committed.error = "the commit reply is malformed";
                 return committed;
             }
-            for (const json& item : *list) {
-                auto game = slotOf(item);
-                if (!game) {
-                    committed.error = "the commit reply is malformed";
-                    committed.written.clear();
-                    return committed;
-                }
-                committed.written.push_back(std::move(*game));
-            }
             committed.status = SavedGameRequestStatus::Success;
+            committed.written = std::move(*written);
             return committed;
         },
         [this, names, done = std::move(done)](Committed& committed) {

@@ -4,14 +4,20 @@
 
 #include "engine/Translation.h"
 #include "persist/Base64.h"
-#include "services/LocalAccountStore.h"
+#include "protocol/Bounds.h"
+#include "protocol/Keys.h"
 #include "services/ServiceTexts.h"
 
 namespace services {
 
+using namespace protocol;  // the keys, bounds and statuses, by their short names
 using json = nlohmann::json;
 
+namespace {
 
+constexpr std::int64_t kMaxInt = std::numeric_limits<int>::max();
+
+}  // namespace
 
 std::optional<std::int64_t> integerOf(const json& object, const char* key, std::int64_t min, std::int64_t max) {
     if (!object.is_object()) return std::nullopt;
@@ -32,18 +38,17 @@ std::optional<std::string> textOf(const json& object, const char* key, std::size
 }
 
 std::optional<LeaderboardEntry> entryOf(const json& item) {
-    const auto rank = integerOf(item, "rank", 1, std::numeric_limits<int>::max());
-    const auto account = integerOf(item, "account_id", 1);
-    const auto name = textOf(item, "display_name", kMaxDisplayNameBytes);
-    const auto score = integerOf(item, "score");
+    const auto rank = integerOf(item, kRank, 1, kMaxInt);
+    const auto account = integerOf(item, kAccountId, 1);
+    const auto name = textOf(item, kDisplayName, kMaxDisplayName);
+    const auto score = integerOf(item, kScore);
     if (!rank || !account || !name || !score) return std::nullopt;
     return LeaderboardEntry{std::to_string(*account), *name, *score, formatGroupedScore(*score), static_cast<int>(*rank)};
 }
 
-// A page of the board API ("player_count", "entries"); nullopt when any of it is malformed.
 std::optional<std::pair<int, std::vector<LeaderboardEntry>>> pageOf(const json& body) {
-    const auto count = integerOf(body, "player_count", 0, std::numeric_limits<int>::max());
-    const auto entries = body.is_object() ? body.find("entries") : body.end();
+    const auto count = integerOf(body, kPlayerCount, 0, kMaxInt);
+    const auto entries = body.is_object() ? body.find(kEntries) : body.end();
     if (!count || entries == body.end() || !entries->is_array()) return std::nullopt;
     std::vector<LeaderboardEntry> list;
     for (const json& item : *entries) {
@@ -54,14 +59,13 @@ std::optional<std::pair<int, std::vector<LeaderboardEntry>>> pageOf(const json& 
     return std::make_pair(static_cast<int>(*count), std::move(list));
 }
 
-// A slot of the slot API, without its data.
 std::optional<SavedGameMetadata> slotOf(const json& item) {
     SavedGameMetadata game;
-    const auto name = textOf(item, "name", 100);
-    const auto version = integerOf(item, "version", 1);
-    const auto played = integerOf(item, "played_ms");
-    const auto modified = integerOf(item, "modified_ms");
-    const auto description = textOf(item, "description", 1024);
+    const auto name = textOf(item, kName, kMaxSlotName);
+    const auto version = integerOf(item, kVersion, 1);
+    const auto played = integerOf(item, kPlayedMs);
+    const auto modified = integerOf(item, kModifiedMs);
+    const auto description = textOf(item, kDescription, kMaxSlotDescription);
     if (!name || !version || !played || !modified || !description) return std::nullopt;
     game.filename = *name;
     game.revision = *version;
@@ -69,12 +73,55 @@ std::optional<SavedGameMetadata> slotOf(const json& item) {
     game.lastModifiedMs = *modified;
     game.description = *description;
     // Slots written before devices were kept have none.
-    if (item.contains("device")) {
-        const auto device = textOf(item, "device", 64);
+    if (item.contains(kDevice)) {
+        const auto device = textOf(item, kDevice, kMaxSlotDevice);
         if (!device) return std::nullopt;
         game.device = *device;
     }
     return game;
+}
+
+std::optional<SlotWithData> slotWithDataOf(const json& body) {
+    auto game = slotOf(body);
+    const auto encoded = textOf(body, kData, base64Length(kMaxSlotData));
+    auto data = encoded ? base64Decode(*encoded) : std::nullopt;
+    if (!game || !data || data->size() > kMaxSlotData) return std::nullopt;
+    return SlotWithData{std::move(*game), std::move(*data)};
+}
+
+std::optional<std::vector<SavedGameMetadata>> writtenSlotsOf(const json& body, std::size_t count) {
+    const auto list = body.is_object() ? body.find(kSlots) : body.end();
+    if (list == body.end() || !list->is_array() || list->size() != count) return std::nullopt;
+    std::vector<SavedGameMetadata> written;
+    for (const json& item : *list) {
+        auto game = slotOf(item);
+        if (!game) return std::nullopt;
+        written.push_back(std::move(*game));
+    }
+    return written;
+}
+
+std::optional<SessionReply> sessionOf(const json& body) {
+    const auto token = textOf(body, kToken, kTokenLength);
+    const auto account = integerOf(body, kAccountId, 1);
+    const auto name = textOf(body, kDisplayName, kMaxDisplayName);
+    if (!token || token->size() != kTokenLength || !account || !name) return std::nullopt;
+    return SessionReply{*token, std::to_string(*account), *name};
+}
+
+std::optional<AccountReply> accountOf(const json& body) {
+    const auto account = integerOf(body, kAccountId, 1);
+    const auto name = textOf(body, kDisplayName, kMaxDisplayName);
+    if (!account || !name) return std::nullopt;
+    return AccountReply{std::to_string(*account), *name, textOf(body, kName, kMaxLoginName).value_or("")};
+}
+
+std::optional<RankReply> rankOf(const json& body) {
+    const auto score = integerOf(body, kScore);
+    const auto rank = integerOf(body, kRank, 1, kMaxInt);
+    const auto count = integerOf(body, kPlayerCount, 0, kMaxInt);
+    if (!score || !rank || !count) return std::nullopt;
+    return RankReply{*score, static_cast<int>(*rank), static_cast<int>(*count)};
 }
 
 std::optional<std::vector<std::uint8_t>> base64Decode(const std::string& text) {
@@ -87,9 +134,9 @@ std::optional<std::vector<std::uint8_t>> base64Decode(const std::string& text) {
 
 SavedGameRequestStatus statusOf(const Reply& reply) {
     if (reply.status == 0) return SavedGameRequestStatus::TimeoutError;
-    if (reply.status == 401) return SavedGameRequestStatus::AuthenticationError;
-    if (reply.status == 409) return SavedGameRequestStatus::ConflictError;
-    if (reply.status == 429) return SavedGameRequestStatus::TooManyRequestsError;
+    if (reply.status == kUnauthorized) return SavedGameRequestStatus::AuthenticationError;
+    if (reply.status == kConflict) return SavedGameRequestStatus::ConflictError;
+    if (reply.status == kTooManyRequests) return SavedGameRequestStatus::TooManyRequestsError;
     return SavedGameRequestStatus::InternalError;
 }
 
@@ -97,10 +144,10 @@ SavedGameRequestStatus statusOf(const Reply& reply) {
 std::string accountMessage(const Reply& reply) {
     switch (reply.status) {
         case 0: return N_("The server does not answer. Try again later.");
-        case 400: return N_("A name is 3 to 32 of a-z, 0-9, '.', '_' and '-'; a password 8 to 128 characters.");
-        case 401: return N_("Wrong name or password.");
-        case 409: return N_("That name is taken. Choose another.");
-        case 429: return N_("Too many tries. Wait a moment.");
+        case kBadRequest: return N_("A name is 3 to 32 of a-z, 0-9, '.', '_' and '-'; a password 8 to 128 characters.");
+        case kUnauthorized: return N_("Wrong name or password.");
+        case kConflict: return N_("That name is taken. Choose another.");
+        case kTooManyRequests: return N_("Too many tries. Wait a moment.");
         default: return N_("The server cannot do this now. Try again later.");
     }
 }
@@ -110,9 +157,9 @@ SignInFailure failureOf(const Reply& reply) {
     failure.retryAfter = reply.retryAfter;
     if (reply.status == 0)
         failure.problem = SignInProblem::Unreachable;
-    else if (reply.status == 429)
+    else if (reply.status == kTooManyRequests)
         failure.problem = SignInProblem::TooManyTries;
-    else if (reply.status >= 500)
+    else if (reply.status >= kInternalError)
         failure.problem = SignInProblem::Busy;
     else
         failure.problem = SignInProblem::Refused;

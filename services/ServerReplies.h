@@ -11,11 +11,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "protocol/Statuses.h"
 #include "services/GameServicesClient.h"
 
 namespace services {
-
-constexpr std::size_t kMaxDisplayNameBytes = 64;
 
 // One answer of the server. status 0: no answer (down, cut off at the deadline, unreadable reply).
 struct Reply {
@@ -23,7 +22,7 @@ struct Reply {
     nlohmann::json body;
     std::string error;
     std::chrono::seconds retryAfter{0};  // the reply's Retry-After, when it gave one
-    bool ok() const { return status >= 200 && status < 300; }
+    bool ok() const { return protocol::succeeded(status); }
 };
 
 struct SignIn {
@@ -46,6 +45,36 @@ std::optional<LeaderboardEntry> entryOf(const nlohmann::json& item);
 std::optional<std::pair<int, std::vector<LeaderboardEntry>>> pageOf(const nlohmann::json& body);
 // A slot of the slot API, without its data.
 std::optional<SavedGameMetadata> slotOf(const nlohmann::json& item);
+// A slot with its data, as a read answers it.
+struct SlotWithData {
+    SavedGameMetadata game;
+    std::vector<std::uint8_t> data;
+};
+std::optional<SlotWithData> slotWithDataOf(const nlohmann::json& body);
+// The slots a commit of count slots wrote, in the order sent.
+std::optional<std::vector<SavedGameMetadata>> writtenSlotsOf(const nlohmann::json& body, std::size_t count);
+
+// A session handed out by a sign-in.
+struct SessionReply {
+    std::string token;
+    std::string accountId;
+    std::string displayName;
+};
+std::optional<SessionReply> sessionOf(const nlohmann::json& body);
+// The signed-in account; loginName is "" for an account without a name.
+struct AccountReply {
+    std::string accountId;
+    std::string displayName;
+    std::string loginName;
+};
+std::optional<AccountReply> accountOf(const nlohmann::json& body);
+// The player's standing on a board.
+struct RankReply {
+    std::int64_t score = 0;
+    int rank = 0;
+    int playerCount = 0;
+};
+std::optional<RankReply> rankOf(const nlohmann::json& body);
 std::optional<std::vector<std::uint8_t>> base64Decode(const std::string& text);
 SavedGameRequestStatus statusOf(const Reply& reply);
 // The account screen's messages for what the server refused.

@@ -4,11 +4,15 @@
 
 #include "engine/AtomicFile.h"
 #include "engine/Platform.h"
+#include "protocol/Keys.h"
+#include "protocol/Routes.h"
 #include "services/DeviceIdentity.h"
 #include "services/HttpGuards.h"
+#include "services/ServerRequests.h"
 
 namespace services {
 
+using namespace protocol;  // the routes, keys and statuses, by their short names
 using json = nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
@@ -52,18 +56,18 @@ void ServerGameServices::Worker::countConflict() {
     ++stats_.conflicts;
 }
 
-Reply ServerGameServices::Worker::request(const std::string& method, const std::string& path, const json* body) {
+Reply ServerGameServices::Worker::request(std::string_view method, const std::string& path, const json* body) {
     return send(method, path, body, std::string());
 }
 
-Reply ServerGameServices::Worker::session(const std::string& method, const std::string& path, const json* body) {
-    if (token_.empty()) return Reply{401, json::object(), "not signed in"};
+Reply ServerGameServices::Worker::session(std::string_view method, const std::string& path, const json* body) {
+    if (token_.empty()) return Reply{kUnauthorized, json::object(), "not signed in"};
     Reply reply = send(method, path, body, token_);
-    if (reply.status == 401 && deviceSession_) {
+    if (reply.status == kUnauthorized && deviceSession_) {
         token_.clear();
         if (signInDevice().ok) reply = send(method, path, body, token_);
     }
-    if (reply.status == 401) {
+    if (reply.status == kUnauthorized) {
         token_.clear();
         forgetStoredSession();  // a password session the server dropped: the next start signs in afresh
     }
@@ -81,15 +85,14 @@ SignIn ServerGameServices::Worker::signInStored() {
         return result;
     }
     if (stored.empty()) return signInDevice();
-    const Reply info = send("GET", "/v1/account", nullptr, stored);
-    if (info.status == 401) {
+    const Reply info = send(kAccount.method, kAccount.path(), nullptr, stored);
+    if (info.status == kUnauthorized) {
         forgetStoredSession();
         return signInDevice();
     }
     SignIn result;
-    const auto account = integerOf(info.body, "account_id", 1);
-    const auto name = textOf(info.body, "display_name", kMaxDisplayNameBytes);
-    if (!info.ok() || !account || !name) {
+    const auto account = info.ok() ? accountOf(info.body) : std::nullopt;
+    if (!account) {
         result.error = info.ok() ? "the account reply is malformed" : "sign-in refused: " + info.error;
         result.failure = info.ok() ? SignInFailure{SignInProblem::Refused, {}} : failureOf(info);
         return result;
@@ -97,9 +100,9 @@ SignIn ServerGameServices::Worker::signInStored() {
     token_ = stored;
     deviceSession_ = false;
     result.ok = true;
-    result.accountId = std::to_string(*account);
-    result.displayName = *name;
-    result.loginName = textOf(info.body, "name", 64).value_or("");
+    result.accountId = account->accountId;
+    result.displayName = account->displayName;
+    result.loginName = account->loginName;
     return result;
 }
 
@@ -113,14 +116,13 @@ SignIn ServerGameServices::Worker::signInDevice() {
         result.failure.problem = SignInProblem::Refused;
         return result;
     }
-    json body = {{"device_id", identity.deviceId}, {"device_secret", identity.secret}};
-    if (!displayName_.empty()) body["display_name"] = displayName_;
-    return adoptSession(request("POST", "/v1/auth/device", &body), true);
+    const json body = deviceSignInBody(identity.deviceId, identity.secret, displayName_);
+    return adoptSession(request(kSignInDevice.method, kSignInDevice.path(), &body), true);
 }
 
 SignIn ServerGameServices::Worker::signInPassword(const std::string& name, const std::string& password) {
-    const json body = {{"name", name}, {"password", password}};
-    const Reply reply = request("POST", "/v1/auth/password", &body);
+    const json body = passwordBody(name, password);
+    const Reply reply = request(kSignInPassword.method, kSignInPassword.path(), &body);
     if (!reply.ok()) {
         SignIn result;
         result.error = accountMessage(reply);
@@ -139,7 +141,7 @@ SignIn ServerGameServices::Worker::signInPassword(const std::string& name, const
 }
 
 void ServerGameServices::Worker::signOut() {
-    if (!token_.empty()) send("POST", "/v1/auth/signout", nullptr, token_);
+    if (!token_.empty()) send(kSignOut.method, kSignOut.path(), nullptr, token_);
     token_.clear();
     deviceSession_ = false;
     forgetStoredSession();
@@ -156,25 +158,24 @@ void ServerGameServices::Worker::forgetStoredSession() {
 
 SignIn ServerGameServices::Worker::adoptSession(const Reply& reply, bool device) {
     SignIn result;
-    const auto token = textOf(reply.body, "token", 64);
-    const auto account = integerOf(reply.body, "account_id", 1);
-    const auto name = textOf(reply.body, "display_name", kMaxDisplayNameBytes);
-    if (!reply.ok() || !token || token->size() != 64 || !account || !name) {
+    const auto session = reply.ok() ? sessionOf(reply.body) : std::nullopt;
+    if (!session) {
         result.error = reply.ok() ? "the sign-in reply is malformed" : "sign-in refused: " + reply.error;
         result.failure = reply.ok() ? SignInFailure{SignInProblem::Refused, {}} : failureOf(reply);
         return result;
     }
-    token_ = *token;
+    token_ = session->token;
     deviceSession_ = device;
     result.ok = true;
-    result.accountId = std::to_string(*account);
-    result.displayName = *name;
-    const Reply info = send("GET", "/v1/account", nullptr, token_);
-    if (info.ok()) result.loginName = textOf(info.body, "name", 64).value_or("");
+    result.accountId = session->accountId;
+    result.displayName = session->displayName;
+    const Reply info = send(kAccount.method, kAccount.path(), nullptr, token_);
+    if (info.ok()) result.loginName = textOf(info.body, kName, kMaxLoginName).value_or("");
     return result;
 }
 
-Reply ServerGameServices::Worker::send(const std::string& method, const std::string& path, const json* body, const std::string& token) {
+Reply ServerGameServices::Worker::send(std::string_view method, const std::string& path, const json* body,
+                                       const std::string& token) {
     Reply reply = exchange(method, path, body, token);
     if (!closing_) reachable_ = reply.status != 0;
     std::lock_guard lock(mutex_);
@@ -194,16 +195,17 @@ httplib::Client& ServerGameServices::Worker::client() {
     return *client_;
 }
 
-Reply ServerGameServices::Worker::exchange(const std::string& method, const std::string& path, const json* body, const std::string& token) {
+Reply ServerGameServices::Worker::exchange(std::string_view method, const std::string& path, const json* body,
+                                           const std::string& token) {
     Reply reply;
     try {
         httplib::Request request;
-        request.method = method;
+        request.method = std::string(method);
         request.path = base_ + path;
-        if (!token.empty()) request.headers.emplace("Authorization", "Bearer " + token);
+        if (!token.empty()) request.headers.emplace(kAuthorization, std::string(kBearer) + token);
         if (body != nullptr) {
             request.body = body->dump();
-            request.headers.emplace("Content-Type", "application/json");
+            request.headers.emplace(kContentType, kJsonType);
         }
         std::string text;
         bool tooLarge = false;
@@ -251,9 +253,9 @@ Reply ServerGameServices::Worker::exchange(const std::string& method, const std:
         }
         reply.status = result->status;
         reply.body = std::move(*parsed);
-        reply.retryAfter = retryAfterOf(result->get_header_value("Retry-After"));
+        reply.retryAfter = retryAfterOf(result->get_header_value(std::string(kRetryAfter)));
         if (!reply.ok())
-            reply.error = "status " + std::to_string(reply.status) + " " + textOf(reply.body, "error", 200).value_or("");
+            reply.error = "status " + std::to_string(reply.status) + " " + textOf(reply.body, kError, 200).value_or("");
     } catch (const std::exception& e) {
         client_.reset();
         reply = Reply{};

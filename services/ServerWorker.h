@@ -29,11 +29,11 @@ public:
     // ---- Worker thread only
 
     // A request without the session.
-    Reply request(const std::string& method, const std::string& path, const nlohmann::json* body);
+    Reply request(std::string_view method, const std::string& path, const nlohmann::json* body);
 
     // A request of the signed-in account. A device session the server no longer knows (expired)
     // is renewed once, silently; a session of a password sign-in is not (the player signs in again).
-    Reply session(const std::string& method, const std::string& path, const nlohmann::json* body = nullptr);
+    Reply session(std::string_view method, const std::string& path, const nlohmann::json* body = nullptr);
 
     // The start-up sign-in: the password session kept from an earlier run while the server still
     // knows it, else the device's own account. A server that does not answer keeps the stored session.
@@ -49,9 +49,10 @@ public:
 private:
     void forgetStoredSession();
     SignIn adoptSession(const Reply& reply, bool device);
-    Reply send(const std::string& method, const std::string& path, const nlohmann::json* body, const std::string& token);
+    Reply send(std::string_view method, const std::string& path, const nlohmann::json* body, const std::string& token);
     httplib::Client& client();
-    Reply exchange(const std::string& method, const std::string& path, const nlohmann::json* body, const std::string& token);
+    Reply exchange(std::string_view method, const std::string& path, const nlohmann::json* body,
+                   const std::string& token);
     void loop();
 
     const ServerSettings settings_;

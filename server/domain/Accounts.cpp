@@ -3,6 +3,7 @@
 #include <chrono>
 #include <regex>
 
+#include "protocol/Statuses.h"
 #include "server/support/ApiError.h"
 #include "server/support/Crypto.h"
 #include "server/storage/LoopEngines.h"
@@ -60,12 +61,13 @@ std::optional<std::string> Accounts::normalLoginName(const std::string& name) {
 }
 
 bool Accounts::validDeviceId(const std::string& deviceId) {
-    static const std::regex pattern("[A-Za-z0-9_-]{16,128}");
+    static const std::regex pattern("[A-Za-z0-9_-]{" + std::to_string(protocol::kMinDeviceId) + "," +
+                                    std::to_string(protocol::kMaxDeviceId) + "}");
     return std::regex_match(deviceId, pattern);
 }
 
 bool Accounts::validDisplayName(const std::string& name) {
-    if (name.empty() || name.size() > 64) return false;
+    if (name.empty() || name.size() > protocol::kMaxDisplayName) return false;
     for (const char c : name)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
     // Well-formed UTF-8 is checked by PostgreSQL (a text column refuses anything else).
@@ -121,7 +123,7 @@ awaitable<Session> Accounts::signInDevice(LoopEngines& engines, std::string devi
         if (!known[0].empty()) {
             const std::vector<std::uint8_t> held = known[0].bytes(0, 1);
             if (!constantTimeEqual(std::string(held.begin(), held.end()), secretHash))
-                throw ApiError(401, "wrong device secret");
+                throw ApiError(protocol::kUnauthorized, "wrong device secret");
             accountId = known[0].integer(0, 0);
             name = known[0].text(0, 2);
             co_await lease.rollback();
@@ -134,7 +136,8 @@ awaitable<Session> Accounts::signInDevice(LoopEngines& engines, std::string devi
             std::vector<PgStatement> add;
             add.push_back({&kAddDevice, {deviceId, secretHash, std::to_string(accountId)}});
             const std::vector<PgRows> inserted = co_await lease.connection().run(std::move(add));
-            if (inserted[0].empty()) throw ApiError(409, "the device signed in twice at once: try again");
+            if (inserted[0].empty())
+                throw ApiError(protocol::kConflict, "the device signed in twice at once: try again");
             co_await lease.commit();
             created = true;
         }
@@ -152,7 +155,7 @@ awaitable<Session> Accounts::signInPassword(LoopEngines& engines, std::string lo
     // An unknown name costs the same hash as a wrong password.
     auto verify = [&] { return verifyPassword(password, held); };
     const bool verified = co_await passwords_.run(verify);
-    if (rows[0].empty() || !verified) throw ApiError(401, "wrong name or password");
+    if (rows[0].empty() || !verified) throw ApiError(protocol::kUnauthorized, "wrong name or password");
     Session session = co_await openSession(engines, rows[0].integer(0, 0), rows[0].text(0, 2), false);
     co_return session;
 }
@@ -160,9 +163,9 @@ awaitable<Session> Accounts::signInPassword(LoopEngines& engines, std::string lo
 awaitable<std::string> Accounts::setCredentials(LoopEngines& engines, std::int64_t accountId, std::string loginName,
                                                 std::string password) {
     const auto name = normalLoginName(loginName);
-    if (!name) throw ApiError(400, "a name is 3 to 32 of A-Z a-z 0-9 . _ -");
+    if (!name) throw ApiError(protocol::kBadRequest, "a name is 3 to 32 of A-Z a-z 0-9 . _ -");
     if (password.size() < kMinPasswordLength || password.size() > kMaxPasswordLength)
-        throw ApiError(400, "a password is " + std::to_string(kMinPasswordLength) + " to " +
+        throw ApiError(protocol::kBadRequest, "a password is " + std::to_string(kMinPasswordLength) + " to " +
                                 std::to_string(kMaxPasswordLength) + " bytes");
     auto hashIt = [&] { return hashPassword(password, cost_); };
     const std::string hash = co_await passwords_.run(hashIt);
@@ -176,13 +179,14 @@ awaitable<std::string> Accounts::setCredentials(LoopEngines& engines, std::int64
         if (!e.uniqueViolation()) throw;
         taken = true;
     }
-    if (taken) throw ApiError(409, "the name is taken");
+    if (taken) throw ApiError(protocol::kConflict, "the name is taken");
     co_return *name;
 }
 
 awaitable<std::string> Accounts::setDisplayName(LoopEngines& engines, std::int64_t accountId, std::string displayName) {
     const auto name = normalDisplayName(displayName);
-    if (!name) throw ApiError(400, "a display name is 1 to 64 bytes without control characters, not only spaces");
+    if (!name)
+        throw ApiError(protocol::kBadRequest, "a display name is 1 to 64 bytes without control characters, not only spaces");
     std::vector<PgStatement> statements;  // named, not a temporary (AsioSupport.h)
     statements.push_back({&kSetDisplayName, {std::to_string(accountId), *name}});
     auto lease = co_await engines.transactions.take();
@@ -211,7 +215,7 @@ awaitable<AccountInfo> Accounts::info(LoopEngines& engines, std::int64_t account
     std::vector<PgStatement> statements;  // named, not a temporary (AsioSupport.h)
     statements.push_back({&kAccountInfo, {std::to_string(accountId)}});
     const std::vector<PgRows> rows = co_await engines.postgres.run(std::move(statements));
-    if (rows[0].empty()) throw ApiError(401, "the account no longer exists");
+    if (rows[0].empty()) throw ApiError(protocol::kUnauthorized, "the account no longer exists");
     AccountInfo info;
     info.accountId = accountId;
     info.displayName = rows[0].text(0, 0);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "protocol/Bounds.h"
 #include "server/support/AsioSupport.h"
 #include "server/support/PasswordPool.h"
 #include "server/storage/PgPipeline.h"
@@ -33,10 +34,10 @@ struct AccountInfo {
 
 class Accounts {
 public:
-    static constexpr std::size_t kMinSecretLength = 32;
-    static constexpr std::size_t kMaxSecretLength = 256;
-    static constexpr std::size_t kMinPasswordLength = 8;
-    static constexpr std::size_t kMaxPasswordLength = 128;
+    static constexpr std::size_t kMinSecretLength = protocol::kMinDeviceSecret;
+    static constexpr std::size_t kMaxSecretLength = protocol::kMaxDeviceSecret;
+    static constexpr std::size_t kMinPasswordLength = protocol::kMinPassword;
+    static constexpr std::size_t kMaxPasswordLength = protocol::kMaxPassword;
 
     explicit Accounts(const ServerConfig& config);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "protocol/Statuses.h"
 #include "server/support/ApiError.h"
 #include "server/storage/LoopEngines.h"
 #include "server/support/Log.h"
@@ -131,7 +132,7 @@ Leaderboards::Leaderboards(RankCache& cache, Metrics& metrics, std::vector<Board
 const BoardDefinition& Leaderboards::board(const std::string& id) const {
     for (const BoardDefinition& board : boards_)
         if (board.id == id) return board;
-    throw ApiError(404, "no such leaderboard");
+    throw ApiError(protocol::kNotFound, "no such leaderboard");
 }
 
 void Leaderboards::noteRedisFailure(const std::string& why) {
@@ -214,7 +215,8 @@ BoardPage Leaderboards::entriesOf(const RankedPage& ranked) {
 void Leaderboards::checkScore(const std::string& boardId, std::int64_t score) const {
     const BoardDefinition& definition = board(boardId);
     if (score < 0 || score > definition.maxScore)
-        throw ApiError(422, "the score is outside 0 to " + std::to_string(definition.maxScore) + " for this board");
+        throw ApiError(protocol::kUnprocessable,
+                       "the score is outside 0 to " + std::to_string(definition.maxScore) + " for this board");
 }
 
 awaitable<PostedScore> Leaderboards::post(LoopEngines& engines, std::string boardId, std::int64_t accountId,

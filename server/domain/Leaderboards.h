@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "protocol/Bounds.h"
 #include "server/support/AsioSupport.h"
 #include "server/storage/PgPipeline.h"
 #include "server/support/ServerConfig.h"
@@ -47,8 +48,8 @@ struct PlayerRank {
 
 class Leaderboards {
 public:
-    static constexpr int kMaxPage = 100;
-    static constexpr int kMaxRadius = 25;
+    static constexpr int kMaxPage = protocol::kMaxTopLimit;
+    static constexpr int kMaxRadius = protocol::kMaxRadius;
 
     Leaderboards(RankCache& cache, Metrics& metrics, std::vector<BoardDefinition> boards);
 

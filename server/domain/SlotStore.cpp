@@ -2,6 +2,7 @@
 
 #include <regex>
 
+#include "protocol/Statuses.h"
 #include "server/support/ApiError.h"
 #include "server/storage/LoopEngines.h"
 
@@ -64,7 +65,7 @@ std::string bytesOf(const std::vector<std::uint8_t>& data) { return {data.begin(
 }  // namespace
 
 bool SlotStore::validName(const std::string& name) {
-    static const std::regex pattern("[A-Za-z0-9._-]{1,100}");
+    static const std::regex pattern("[A-Za-z0-9._-]{1," + std::to_string(protocol::kMaxSlotName) + "}");
     return std::regex_match(name, pattern);
 }
 
@@ -108,7 +109,7 @@ awaitable<SlotCommit> SlotStore::commitInTransaction(LoopEngines& engines, std::
     {
         auto lease = co_await engines.transactions.take();
         const std::vector<PgRows> rows = co_await lease.begin(std::move(statements));
-        if (rows.front().empty()) throw ApiError(401, "the account no longer exists");
+        if (rows.front().empty()) throw ApiError(protocol::kUnauthorized, "the account no longer exists");
         bool conflicted = false;
         for (std::size_t i = 0; i < writes.size(); ++i) {
             const PgRows& written = rows[i + firstWrite];
@@ -119,7 +120,7 @@ awaitable<SlotCommit> SlotStore::commitInTransaction(LoopEngines& engines, std::
             }
         }
         if (!conflicted && rows.back().integer(0, 0) > kMaxSlots)
-            throw ApiError(422, "an account holds at most " + std::to_string(kMaxSlots) + " slots");
+            throw ApiError(protocol::kUnprocessable, "an account holds at most " + std::to_string(kMaxSlots) + " slots");
         if (!conflicted) {
             co_await lease.commit();
             result.committed = true;
@@ -139,7 +140,8 @@ awaitable<SlotCommit> SlotStore::commitInTransaction(LoopEngines& engines, std::
         }
         result.conflicts.push_back(*stored);
     }
-    if (result.conflicts.empty()) throw ApiError(409, "the slots changed during the write: read them and retry");
+    if (result.conflicts.empty())
+        throw ApiError(protocol::kConflict, "the slots changed during the write: read them and retry");
     co_return result;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "protocol/Bounds.h"
 #include "server/support/AsioSupport.h"
 #include "server/storage/PgPipeline.h"
 
@@ -43,10 +44,10 @@ struct SlotCommit {
 
 class SlotStore {
 public:
-    static constexpr int kMaxSlots = 4;
-    static constexpr std::size_t kMaxDataBytes = 256 * 1024;
-    static constexpr std::size_t kMaxDescriptionBytes = 256;
-    static constexpr std::size_t kMaxDeviceBytes = 64;
+    static constexpr int kMaxSlots = protocol::kMaxSlots;
+    static constexpr std::size_t kMaxDataBytes = protocol::kMaxSlotData;
+    static constexpr std::size_t kMaxDescriptionBytes = protocol::kMaxSlotDescription;
+    static constexpr std::size_t kMaxDeviceBytes = protocol::kMaxSlotDevice;
 
     static awaitable<std::vector<SlotRecord>> list(PgPipeline& postgres, std::int64_t accountId);  // without data, by name
     static awaitable<std::optional<SlotRecord>> read(PgPipeline& postgres, std::int64_t accountId, std::string name);

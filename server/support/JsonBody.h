@@ -8,12 +8,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "protocol/Statuses.h"
 #include "server/support/ApiError.h"
 
 namespace server {
 
 struct BadRequest : ApiError {
-    explicit BadRequest(const std::string& message) : ApiError(400, message) {}
+    explicit BadRequest(const std::string& message) : ApiError(protocol::kBadRequest, message) {}
 };
 
 constexpr int kMaxJsonDepth = 8;

@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "protocol/Routes.h"
 #include "server/transport/HttpFront.h"
 #include "server/storage/LoopEngines.h"
 #include "server/transport/RateLimits.h"
@@ -67,30 +68,17 @@ private:
     };
     using Headers = std::vector<std::pair<std::string, std::string>>;
     enum class Access { Public, SignIn, Session };
-    // A path: a fixed text, or prefix + 1 to maxLength of [A-Za-z0-9_-] (and '.' when dots) + suffix.
-    struct PathPattern {
-        PathPattern(std::string exact) : prefix(std::move(exact)) {}  // NOLINT: a plain path converts
-        PathPattern(std::string start, std::size_t longest, bool withDots = true, std::string end = "")
-            : prefix(std::move(start)), maxLength(longest), dots(withDots), suffix(std::move(end)) {}
-        std::string prefix;
-        std::size_t maxLength = 0;  // 0: the path is the prefix alone
-        bool dots = true;
-        std::string suffix;
-        bool match(const std::string& path, std::string& capture) const;
-    };
     using Handler = std::function<awaitable<Reply>(Call&, LoopEngines&)>;
     struct Route {
-        std::string method;
-        PathPattern path;
-        std::string label;  // for metrics and logs: the pattern's readable form
+        protocol::Route path;  // the method and the path
+        std::string label;     // for metrics and logs: the path's readable form
         std::size_t maxBody = 0;
         Access access = Access::Public;
         Handler handler;
     };
 
     void addRoutes();
-    void add(std::string method, PathPattern path, std::string label, std::size_t maxBody, Access access,
-             Handler handler);
+    void add(const protocol::Route& path, std::size_t maxBody, Access access, Handler handler);
     const Route* find(const HttpRequest& request, std::string& capture) const;
     awaitable<Reply> dispatch(const Route& route, std::string capture, const HttpRequest& request, Headers& headers,
                               LoopEngines& engines);

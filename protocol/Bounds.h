@@ -1,0 +1,42 @@
+#pragma once
+// The bounds of what the API carries: the server refuses a request outside them, and the game
+// reads a reply outside them as malformed.
+#include <cstddef>
+#include <cstdint>
+
+namespace protocol {
+
+// The variable parts of paths.
+inline constexpr std::size_t kMaxBoardId = 64;
+inline constexpr std::size_t kMaxSlotName = 100;
+inline constexpr std::size_t kMaxRealtimeKey = 128;
+
+// Accounts and sessions. A session token is 64 lowercase hexadecimal digits.
+inline constexpr std::size_t kTokenLength = 64;
+inline constexpr std::size_t kMinDeviceId = 16;
+inline constexpr std::size_t kMaxDeviceId = 128;
+inline constexpr std::size_t kMinDeviceSecret = 32;
+inline constexpr std::size_t kMaxDeviceSecret = 256;
+inline constexpr std::size_t kMaxLoginName = 64;  // the field; the name itself is checked by the server
+inline constexpr std::size_t kMinPassword = 8;
+inline constexpr std::size_t kMaxPassword = 128;
+inline constexpr std::size_t kMaxDisplayName = 64;        // bytes, as the server keeps it
+inline constexpr std::size_t kMaxDisplayNameInput = 256;  // bytes a new name may take before it is trimmed
+
+// Saved-game slots.
+inline constexpr int kMaxSlots = 4;
+inline constexpr std::size_t kMaxSlotData = 256 * 1024;  // bytes, before Base64
+inline constexpr std::size_t kMaxSlotDescription = 256;
+inline constexpr std::size_t kMaxSlotDevice = 64;
+inline constexpr std::int64_t kMaxPlayedMs = std::int64_t{1} << 53;  // exact in a JSON double
+
+// The length of n bytes in Base64 (with padding).
+constexpr std::size_t base64Length(std::size_t bytes) { return 4 * ((bytes + 2) / 3); }
+
+// Leaderboard pages: the top of a board and the player's neighbours.
+inline constexpr int kDefaultTopLimit = 10;
+inline constexpr int kMaxTopLimit = 100;
+inline constexpr int kDefaultRadius = 5;
+inline constexpr int kMaxRadius = 25;
+
+}  // namespace protocol

@@ -1,0 +1,46 @@
+#pragma once
+// The JSON keys of the API's bodies, request and reply.
+namespace protocol {
+
+// Every refusal: {"error": TEXT}, with more fields where the route says.
+inline constexpr const char* kError = "error";
+
+// Sign-in, sessions and the account.
+inline constexpr const char* kDeviceId = "device_id";
+inline constexpr const char* kDeviceSecret = "device_secret";
+inline constexpr const char* kName = "name";  // a login name, and a slot's name
+inline constexpr const char* kPassword = "password";
+inline constexpr const char* kToken = "token";
+inline constexpr const char* kAccountId = "account_id";
+inline constexpr const char* kDisplayName = "display_name";
+inline constexpr const char* kExpiresAtMs = "expires_at_ms";
+inline constexpr const char* kCreated = "created";
+inline constexpr const char* kSignedOut = "signed_out";
+inline constexpr const char* kDeleted = "deleted";
+
+// Saved-game slots.
+inline constexpr const char* kSlots = "slots";
+inline constexpr const char* kMaxSlotsKey = "max_slots";
+inline constexpr const char* kVersion = "version";
+inline constexpr const char* kBaseVersion = "base_version";
+inline constexpr const char* kData = "data";  // Base64
+inline constexpr const char* kDescription = "description";
+inline constexpr const char* kPlayedMs = "played_ms";
+inline constexpr const char* kModifiedMs = "modified_ms";
+inline constexpr const char* kDevice = "device";
+inline constexpr const char* kReplace = "replace";
+inline constexpr const char* kConflicts = "conflicts";
+
+// Leaderboards.
+inline constexpr const char* kScore = "score";
+inline constexpr const char* kImproved = "improved";
+inline constexpr const char* kBest = "best";
+inline constexpr const char* kRank = "rank";
+inline constexpr const char* kPlayerCount = "player_count";
+inline constexpr const char* kEntries = "entries";
+
+// Health.
+inline constexpr const char* kPostgres = "postgres";
+inline constexpr const char* kRedis = "redis";
+
+}  // namespace protocol

@@ -1,0 +1,161 @@
+#include "server/transport/ApiMessages.h"
+
+#include <limits>
+#include <set>
+
+#include "protocol/Bounds.h"
+#include "protocol/Keys.h"
+#include "protocol/Routes.h"
+#include "server/support/Crypto.h"
+#include "server/support/JsonBody.h"
+
+namespace server {
+
+using namespace protocol;  // the keys and bounds, by their short names
+using json = nlohmann::json;
+
+DeviceSignIn deviceSignInOf(const json& body) {
+    DeviceSignIn signIn;
+    signIn.deviceId = textField(body, kDeviceId, 1, kMaxDeviceId);
+    signIn.secret = textField(body, kDeviceSecret, kMinDeviceSecret, kMaxDeviceSecret);
+    const auto given = optionalTextField(body, kDisplayName, kMaxDisplayName);
+    if (!Accounts::validDeviceId(signIn.deviceId)) throw BadRequest("a device id is 16 to 128 of A-Z a-z 0-9 _ -");
+    if (given && !Accounts::validDisplayName(*given))
+        throw BadRequest("a display name is 1 to 64 bytes without control characters");
+    // A name of spaces only leaves the account its default name.
+    if (given) signIn.displayName = Accounts::normalDisplayName(*given);
+    return signIn;
+}
+
+NameAndPassword passwordSignInOf(const json& body) {
+    NameAndPassword given;
+    given.name = textField(body, kName, 1, kMaxLoginName);
+    given.password = textField(body, kPassword, 1, kMaxPassword);
+    return given;
+}
+
+NameAndPassword credentialsOf(const json& body) {
+    NameAndPassword given;
+    given.name = textField(body, kName, 1, kMaxLoginName);
+    given.password = textField(body, kPassword, 0, kMaxPassword);
+    return given;
+}
+
+std::string displayNameOf(const json& body) { return textField(body, kDisplayName, 0, kMaxDisplayNameInput); }
+
+std::int64_t scoreOf(const json& body) {
+    return integerField(body, kScore, 0, std::numeric_limits<std::int64_t>::max());
+}
+
+SlotWrite slotWriteOf(const json& body, std::string name) {
+    SlotWrite write;
+    write.name = std::move(name);
+    if (!SlotStore::validName(write.name)) throw BadRequest("a slot name is 1 to 100 of A-Z a-z 0-9 . _ -");
+    write.baseVersion = integerField(body, kBaseVersion, 0, std::numeric_limits<std::int64_t>::max());
+    const std::string encoded = textField(body, kData, 0, base64Length(kMaxSlotData));
+    const auto data = base64Decode(encoded);
+    if (!data) throw BadRequest("'data' must be Base64");
+    write.data = *data;
+    write.description = optionalTextField(body, kDescription, kMaxSlotDescription).value_or("");
+    write.playedMs = body.contains(kPlayedMs) ? integerField(body, kPlayedMs, 0, kMaxPlayedMs) : 0;
+    write.device = optionalTextField(body, kDevice, kMaxSlotDevice).value_or("");
+    return write;
+}
+
+SlotSetWrite slotSetOf(const json& body) {
+    const auto list = body.find(kSlots);
+    if (list == body.end() || !list->is_array() || list->empty() || list->size() > static_cast<std::size_t>(kMaxSlots))
+        throw BadRequest("'slots' must be a list of 1 to " + std::to_string(kMaxSlots) + " slots");
+    SlotSetWrite set;
+    std::set<std::string> names;
+    for (const json& item : *list) {
+        if (!item.is_object()) throw BadRequest("each slot must be an object");
+        set.writes.push_back(slotWriteOf(item, textField(item, kName, 1, kMaxSlotName)));
+        if (!names.insert(set.writes.back().name).second)
+            throw BadRequest("slot '" + set.writes.back().name + "' is written twice");
+    }
+    const auto replace = body.find(kReplace);
+    if (replace != body.end() && !replace->is_boolean()) throw BadRequest("'replace' must be true or false");
+    set.replacing = replace != body.end() && replace->get<bool>();
+    return set;
+}
+
+int queryNumber(const HttpRequest& request, std::string_view name, int fallback, int min, int max) {
+    const auto given = request.parameter(std::string(name));
+    if (!given) return fallback;
+    const std::string& text = *given;
+    const std::string quoted = "'" + std::string(name) + "'";
+    if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos)
+        throw BadRequest(quoted + " must be a whole number");
+    const int value = std::stoi(text);
+    if (value < min || value > max)
+        throw BadRequest(quoted + " must be from " + std::to_string(min) + " to " + std::to_string(max));
+    return value;
+}
+
+std::string bearerToken(const HttpRequest& request) {
+    const std::string header = request.header(std::string(kAuthorization)).value_or("");
+    if (!header.starts_with(kBearer)) return {};
+    std::string token = header.substr(kBearer.size());
+    if (token.size() != kTokenLength || token.find_first_not_of("0123456789abcdef") != std::string::npos) return {};
+    return token;
+}
+
+json errorJson(const std::string& message) { return {{kError, message}}; }
+
+json sessionJson(const Session& session) {
+    return {{kToken, session.token},
+            {kAccountId, session.accountId},
+            {kDisplayName, session.displayName},
+            {kExpiresAtMs, session.expiresAtMs},
+            {kCreated, session.created}};
+}
+
+json accountJson(const AccountInfo& info) {
+    return {{kAccountId, info.accountId},
+            {kDisplayName, info.displayName},
+            {kName, info.loginName ? json(*info.loginName) : json(nullptr)}};
+}
+
+json slotJson(const SlotRecord& slot, bool withData) {
+    json item = {{kName, slot.name},
+                 {kVersion, slot.version},
+                 {kDescription, slot.description},
+                 {kPlayedMs, slot.playedMs},
+                 {kModifiedMs, slot.modifiedMs},
+                 {kDevice, slot.device}};
+    if (withData) item[kData] = base64Encode(slot.data);
+    return item;
+}
+
+json slotListJson(const std::vector<SlotRecord>& slots, bool withData) {
+    json list = json::array();
+    for (const SlotRecord& slot : slots) list.push_back(slotJson(slot, withData));
+    return {{kSlots, list}};
+}
+
+json conflictJson(const SlotCommit& commit) {
+    json copies = json::array();
+    for (const SlotRecord& slot : commit.conflicts) copies.push_back(slotJson(slot, slot.version != 0));
+    return {{kError, "a slot was written by another installation: the server's copy is attached"}, {kConflicts, copies}};
+}
+
+json pageJson(const BoardPage& page) {
+    json entries = json::array();
+    for (const BoardEntry& entry : page.entries)
+        entries.push_back({{kRank, entry.rank},
+                           {kAccountId, entry.accountId},
+                           {kDisplayName, entry.displayName},
+                           {kScore, entry.score}});
+    return {{kPlayerCount, page.playerCount}, {kEntries, entries}};
+}
+
+json postedJson(const PostedScore& posted) {
+    return {{kImproved, posted.improved}, {kBest, posted.best}, {kRank, posted.rank}};
+}
+
+json rankJson(const PlayerRank& rank) {
+    return {{kScore, rank.score}, {kRank, rank.rank}, {kPlayerCount, rank.playerCount}};
+}
+
+}  // namespace server

@@ -1,0 +1,61 @@
+#pragma once
+// The bodies of the routes, in the wire protocol's terms (protocol/): what a request holds, read
+// within its bounds (a BadRequest names the field), and what each reply holds.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "server/domain/Accounts.h"
+#include "server/domain/Leaderboards.h"
+#include "server/domain/SlotStore.h"
+#include "server/transport/HttpMessage.h"
+
+namespace server {
+
+// ---- Requests
+
+struct DeviceSignIn {
+    std::string deviceId;
+    std::string secret;
+    std::optional<std::string> displayName;  // normalised; none for a name of spaces only
+};
+struct NameAndPassword {
+    std::string name;
+    std::string password;
+};
+struct SlotSetWrite {
+    std::vector<SlotWrite> writes;
+    bool replacing = false;
+};
+
+DeviceSignIn deviceSignInOf(const nlohmann::json& body);
+NameAndPassword passwordSignInOf(const nlohmann::json& body);
+// Credentials to give: an empty password keeps the account's (the server checks the rest).
+NameAndPassword credentialsOf(const nlohmann::json& body);
+std::string displayNameOf(const nlohmann::json& body);
+std::int64_t scoreOf(const nlohmann::json& body);
+// One slot written under its path's name.
+SlotWrite slotWriteOf(const nlohmann::json& body, std::string name);
+SlotSetWrite slotSetOf(const nlohmann::json& body);
+// A whole-number query parameter within [min, max], or fallback when absent.
+int queryNumber(const HttpRequest& request, std::string_view name, int fallback, int min, int max);
+// The session token of "Authorization: Bearer TOKEN"; "" when there is none or it is malformed.
+std::string bearerToken(const HttpRequest& request);
+
+// ---- Replies
+
+nlohmann::json errorJson(const std::string& message);
+nlohmann::json sessionJson(const Session& session);
+nlohmann::json accountJson(const AccountInfo& info);
+nlohmann::json slotJson(const SlotRecord& slot, bool withData);
+nlohmann::json slotListJson(const std::vector<SlotRecord>& slots, bool withData);
+// A refused commit: the server's copy of each slot in conflict (with its data when it has any).
+nlohmann::json conflictJson(const SlotCommit& commit);
+nlohmann::json pageJson(const BoardPage& page);
+nlohmann::json postedJson(const PostedScore& posted);
+nlohmann::json rankJson(const PlayerRank& rank);
+
+}  // namespace server
