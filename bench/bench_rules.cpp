@@ -14,7 +14,8 @@
 #include <vector>
 
 using lumen::game::BasicBoardRules;
-using lumen::game::kBitGather;
+using lumen::game::Gravity;
+using lumen::game::kRulesGravity;
 using lumen::game::PlainBoardRules;
 
 namespace {
@@ -182,14 +183,16 @@ void BM_HasMoveOnFullBoard(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(boards[next++ % boards.size()].hasMove());
 }
 
-using Bits10 = BasicBoardRules<10, 10>;
-using Bits15 = BasicBoardRules<15, 15>;
-using Portable15 = BasicBoardRules<15, 15, false>;
+using Bits10 = BasicBoardRules<10, 10, kRulesGravity>;
+using Bits15 = BasicBoardRules<15, 15, kRulesGravity>;
+using Portable10 = BasicBoardRules<10, 10, Gravity::Portable>;  // the game's
+using Portable15 = BasicBoardRules<15, 15, Gravity::Portable>;
 using Plain10 = PlainBoardRules<10, 10>;
 using Plain15 = PlainBoardRules<15, 15>;
 
 #define LUMEN_RULES_BENCH(name)                  \
     BENCHMARK_TEMPLATE(name, Bits10);            \
+    BENCHMARK_TEMPLATE(name, Portable10);        \
     BENCHMARK_TEMPLATE(name, Plain10);           \
     BENCHMARK_TEMPLATE(name, Bits15);            \
     BENCHMARK_TEMPLATE(name, Portable15);        \
@@ -211,7 +214,7 @@ LUMEN_RULES_BENCH(BM_HasMoveOnFullBoard);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::AddCustomContext("bit_gather", kBitGather ? "BMI2 pext/pdep" : "portable");
+    benchmark::AddCustomContext("bit_gather", kRulesGravity == Gravity::BitGather ? "BMI2 pext/pdep" : "portable");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

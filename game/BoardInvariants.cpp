@@ -233,17 +233,17 @@ void BoardWatch::checkStart(const BeadMgr& board, std::vector<Violation>& out) c
 void BoardWatch::checkMove(const BeadMgr& board, std::vector<Violation>& out) const {
     const auto& turns = board.BeadTurnList;
     if (!followsLastCheck_ || turns.size() < 2 || turns.size() != lastTurns_ + 1 || turns.front().turncoloridx != lastStart_) return;
-    if (board.cols != lumen::game::BoardRules::kCols || board.rows != lumen::game::BoardRules::kRows) return;
+    if (board.cols != lumen::game::PortableBoardRules::kCols || board.rows != lumen::game::PortableBoardRules::kRows) return;
     if (lastLayout_.size() != static_cast<size_t>(board.cols * board.rows) || board.BeadLogData.empty()) return;
     int col = -1, row = -1;
     if (std::sscanf(board.BeadLogData.back().c_str(), "Move(Selcol:%d, Selrow:%d)", &col, &row) != 2) {
         out.push_back({"move-follows-rules", "a move was recorded but the log ends with '" + board.BeadLogData.back() + "'"});
         return;
     }
-    lumen::game::BoardRules rules;
+    lumen::game::PortableBoardRules rules;
     if (!rules.setCells(lastLayout_.data())) return;
     const std::string before = rules.toDigits();
-    const int removed = lumen::game::BoardRules::inside(col, row) ? rules.press(col, row) : 0;
+    const int removed = lumen::game::PortableBoardRules::inside(col, row) ? rules.press(col, row) : 0;
     const BeadTurnData& record = turns.back();
     const std::string recorded = digitsOf(record.turncoloridx);
     if (removed < 2 || removed != record.beadcount || lumen::game::groupScore(removed) != record.score ||

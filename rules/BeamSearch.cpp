@@ -357,13 +357,13 @@ SearchLine iteratedBeamSearch(const Board& start, const SolveObjective<Board>& o
     return best;
 }
 
-template SearchLine beamSearch(const BasicBoardRules<10, 10>&, const SolveObjective<BasicBoardRules<10, 10>>&, int,
+template SearchLine beamSearch(const BasicBoardRules<10, 10, kRulesGravity>&, const SolveObjective<BasicBoardRules<10, 10, kRulesGravity>>&, int,
                                int, SearchBudget&);
-template SearchLine beamSearch(const BasicBoardRules<15, 15>&, const SolveObjective<BasicBoardRules<15, 15>>&, int,
+template SearchLine beamSearch(const BasicBoardRules<15, 15, kRulesGravity>&, const SolveObjective<BasicBoardRules<15, 15, kRulesGravity>>&, int,
                                int, SearchBudget&);
-template SearchLine iteratedBeamSearch(const BasicBoardRules<10, 10>&, const SolveObjective<BasicBoardRules<10, 10>>&,
+template SearchLine iteratedBeamSearch(const BasicBoardRules<10, 10, kRulesGravity>&, const SolveObjective<BasicBoardRules<10, 10, kRulesGravity>>&,
                                        int, SearchBudget&);
-template SearchLine iteratedBeamSearch(const BasicBoardRules<15, 15>&, const SolveObjective<BasicBoardRules<15, 15>>&,
+template SearchLine iteratedBeamSearch(const BasicBoardRules<15, 15, kRulesGravity>&, const SolveObjective<BasicBoardRules<15, 15, kRulesGravity>>&,
                                        int, SearchBudget&);
 
 }  // namespace lumen::game

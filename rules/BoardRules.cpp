@@ -3,7 +3,7 @@
 namespace lumen::game {
 
 // The game's board and the 15 x 15 board of the classic benchmark sets are built once here.
-template class BasicBoardRules<10, 10>;
-template class BasicBoardRules<15, 15>;
+template class BasicBoardRules<10, 10, kRulesGravity>;
+template class BasicBoardRules<15, 15, kRulesGravity>;
 
 }  // namespace lumen::game

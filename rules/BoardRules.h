@@ -14,11 +14,14 @@
 // gaps a stage layout may have under beads, in every column, touched or not), and then every
 // empty column is closed to the left, the occupied columns keeping their order.
 //
-// BasicBoardRules<Cols, Rows> serves any size up to 32 x 63; BoardRules is the game's 10 x 10
-// board. A board is a small value, a bit plane per colour and the counts; copying it is a plain
-// memory copy, and nothing allocates. Groups are found by a bit-parallel flood fill, and beads
-// fall by gathering each plane's kept bits and scattering them to the bottom of their columns
-// (BMI2 pext / pdep where the build has them, one hole at a time otherwise).
+// BasicBoardRules<Cols, Rows, Gravity> serves any size up to 32 x 63. A board is a small value, a
+// bit plane per colour and the counts; copying it is a plain memory copy, and nothing allocates.
+// Groups are found by a bit-parallel flood fill. How beads fall is a template argument, so that
+// the two ways are two types with two names: Gravity::BitGather gathers each plane's kept bits and
+// scatters them to the bottom of their columns (BMI2 pext / pdep, for code built with
+// LUMEN_RULES_CPU_FLAGS), Gravity::Portable moves them one hole at a time (any x86-64).
+// BoardRules is the 10 x 10 board of the rules library, the solver and the tools (the bit gather
+// in a build for BMI2); PortableBoardRules is the game's own view of the same board.
 //
 // Typical use:
 //   auto board = BoardRules::fromDigits(stage.beaddata);   // nullopt unless 100 digits
@@ -49,18 +52,27 @@ inline constexpr int kColourLimit = 9;  // colour indices are 0 .. kColourLimit 
 // worth n + 1. Zero for n < 2, which is never removed.
 constexpr int groupScore(int n) { return n >= 2 ? n * (n + 1) : 0; }
 
-// Whether the build may use the BMI2 bit gather and scatter (pext, pdep) for gravity.
-#if defined(__BMI2__)
-inline constexpr bool kBitGather = true;
+// How the beads above the removed ones fall.
+enum class Gravity {
+    Portable,   // one hole at a time, on any x86-64
+    BitGather,  // the BMI2 bit gather and scatter (pext, pdep)
+};
+
+// The gravity of the rules library: the bit gather when the build is made for BMI2. The switch is
+// set for the whole build (not per file, as the compiler's own __BMI2__ is), so every file agrees
+// on it and on BoardRules.
+#if defined(LUMEN_RULES_BMI2)
+inline constexpr Gravity kRulesGravity = Gravity::BitGather;
 #else
-inline constexpr bool kBitGather = false;
+inline constexpr Gravity kRulesGravity = Gravity::Portable;
 #endif
 
-template <int Cols, int Rows, bool UseBitGather = kBitGather>
+template <int Cols, int Rows, Gravity Fall>
 class BasicBoardRules {
     static_assert(Cols >= 1 && Cols <= 32, "columns are tracked in a 32-bit mask");
     static_assert(Rows >= 1 && Rows <= 63, "a column and its spare bit fit one 64-bit word");
-    static_assert(!UseBitGather || kBitGather, "the bit gather needs a build for BMI2");
+    static_assert(Fall == Gravity::Portable || kRulesGravity == Gravity::BitGather,
+                  "the bit gather needs a build for BMI2");
 
     // The board is one bit plane per colour. Column c takes bits c * kStride .. + Rows - 1, a
     // power-of-two lane, so that no column straddles two words: gravity works word by word. The
@@ -459,8 +471,12 @@ private:
         bool emptied = false;
         for (int lane = 0; lane < kLanes; ++lane)
             if ((holes & laneMask(lane)) != 0 && (beads & laneMask(lane)) == 0) emptied = true;
-        if constexpr (UseBitGather) {
-#if defined(__BMI2__)
+        if constexpr (Fall == Gravity::BitGather) {
+#if !defined(__BMI2__)
+            static_assert(Fall != Gravity::BitGather,
+                          "the bit-gather rules are used from a file built without LUMEN_RULES_CPU_FLAGS; use "
+                          "PortableBoardRules there");
+#else
             std::uint64_t packed = 0;
             for (int lane = 0; lane < kLanes; ++lane) {
                 const int height = std::popcount(beads & laneMask(lane));
@@ -545,10 +561,13 @@ private:
     bool settled_ = true;
 };
 
-// The game's board.
-using BoardRules = BasicBoardRules<10, 10>;
+// The 10 x 10 board of the rules library, the solver and the tools.
+using BoardRules = BasicBoardRules<10, 10, kRulesGravity>;
+// The same board for code built for any x86-64: the game's (game/BoardRulesPortable.cpp holds it
+// when it is not BoardRules itself).
+using PortableBoardRules = BasicBoardRules<10, 10, Gravity::Portable>;
 
-extern template class BasicBoardRules<10, 10>;
-extern template class BasicBoardRules<15, 15>;
+extern template class BasicBoardRules<10, 10, kRulesGravity>;
+extern template class BasicBoardRules<15, 15, kRulesGravity>;
 
 }  // namespace lumen::game

@@ -9,7 +9,7 @@
 
 namespace lumen::game {
 
-using ClassicBoard = BasicBoardRules<15, 15>;
+using ClassicBoard = BasicBoardRules<15, 15, kRulesGravity>;
 
 inline constexpr std::uint64_t kClassicSetSeed = 20260601;
 inline constexpr int kClassicSetSize = 20;

@@ -80,11 +80,11 @@ SearchLine nestedMonteCarloSearch(const Board& start, const SolveObjective<Board
     return best;
 }
 
-template SearchLine nestedMonteCarloSearch(const BasicBoardRules<10, 10>&,
-                                           const SolveObjective<BasicBoardRules<10, 10>>&, int, std::uint64_t,
+template SearchLine nestedMonteCarloSearch(const BasicBoardRules<10, 10, kRulesGravity>&,
+                                           const SolveObjective<BasicBoardRules<10, 10, kRulesGravity>>&, int, std::uint64_t,
                                            SearchBudget&);
-template SearchLine nestedMonteCarloSearch(const BasicBoardRules<15, 15>&,
-                                           const SolveObjective<BasicBoardRules<15, 15>>&, int, std::uint64_t,
+template SearchLine nestedMonteCarloSearch(const BasicBoardRules<15, 15, kRulesGravity>&,
+                                           const SolveObjective<BasicBoardRules<15, 15, kRulesGravity>>&, int, std::uint64_t,
                                            SearchBudget&);
 
 }  // namespace lumen::game

@@ -345,11 +345,11 @@ SearchLine policyAdaptationSearch(const Board& start, const SolveObjective<Board
     return best;
 }
 
-template SearchLine policyAdaptationSearch(const BasicBoardRules<10, 10>&,
-                                           const SolveObjective<BasicBoardRules<10, 10>>&, int, int, std::uint64_t, int,
+template SearchLine policyAdaptationSearch(const BasicBoardRules<10, 10, kRulesGravity>&,
+                                           const SolveObjective<BasicBoardRules<10, 10, kRulesGravity>>&, int, int, std::uint64_t, int,
                                            SearchBudget&);
-template SearchLine policyAdaptationSearch(const BasicBoardRules<15, 15>&,
-                                           const SolveObjective<BasicBoardRules<15, 15>>&, int, int, std::uint64_t, int,
+template SearchLine policyAdaptationSearch(const BasicBoardRules<15, 15, kRulesGravity>&,
+                                           const SolveObjective<BasicBoardRules<15, 15, kRulesGravity>>&, int, int, std::uint64_t, int,
                                            SearchBudget&);
 
 }  // namespace lumen::game

@@ -122,9 +122,9 @@ LineReplay replayLine(Board board, const std::vector<SolvedMove>& moves) {
     return replay;
 }
 
-template SolveResult solveBoard(const BasicBoardRules<10, 10>&, const SolveOptions&);
-template SolveResult solveBoard(const BasicBoardRules<15, 15>&, const SolveOptions&);
-template LineReplay replayLine(BasicBoardRules<10, 10>, const std::vector<SolvedMove>&);
-template LineReplay replayLine(BasicBoardRules<15, 15>, const std::vector<SolvedMove>&);
+template SolveResult solveBoard(const BasicBoardRules<10, 10, kRulesGravity>&, const SolveOptions&);
+template SolveResult solveBoard(const BasicBoardRules<15, 15, kRulesGravity>&, const SolveOptions&);
+template LineReplay replayLine(BasicBoardRules<10, 10, kRulesGravity>, const std::vector<SolvedMove>&);
+template LineReplay replayLine(BasicBoardRules<15, 15, kRulesGravity>, const std::vector<SolvedMove>&);
 
 }  // namespace lumen::game

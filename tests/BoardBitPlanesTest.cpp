@@ -17,7 +17,8 @@
 #include <vector>
 
 using lumen::game::BasicBoardRules;
-using lumen::game::kBitGather;
+using lumen::game::Gravity;
+using lumen::game::kRulesGravity;
 using lumen::game::kColourLimit;
 using lumen::game::PlainBoardRules;
 
@@ -80,9 +81,9 @@ std::string randomLayout(std::mt19937_64& random, int cells, int game) {
 // Plays random games on both until `moves` moves are made; returns the moves made. Every other
 // game starts from a layout with holes; presses are of any cell, so lone beads and empty cells
 // are pressed too. Half the moves are played from the move list, half by pressing a cell.
-template <int Cols, int Rows, bool Gather>
+template <int Cols, int Rows, Gravity Fall>
 long playBoth(unsigned seed, long moves) {
-    using Bits = BasicBoardRules<Cols, Rows, Gather>;
+    using Bits = BasicBoardRules<Cols, Rows, Fall>;
     using Plain = PlainBoardRules<Cols, Rows>;
     std::mt19937_64 random(seed);
     long made = 0;
@@ -135,28 +136,28 @@ constexpr long kMovesPerSmallCase = 7'500 * kScale;
 constexpr long kMovesPerTallCase = 2'500 * kScale;
 
 TEST(BoardBitPlanes, GameBoardMatchesThePlainRules) {
-    EXPECT_EQ((playBoth<10, 10, false>(1, kMovesPerMainCase)), kMovesPerMainCase);
-    EXPECT_EQ((playBoth<10, 10, kBitGather>(2, kMovesPerMainCase)), kMovesPerMainCase);
+    EXPECT_EQ((playBoth<10, 10, Gravity::Portable>(1, kMovesPerMainCase)), kMovesPerMainCase);
+    EXPECT_EQ((playBoth<10, 10, kRulesGravity>(2, kMovesPerMainCase)), kMovesPerMainCase);
 }
 
 TEST(BoardBitPlanes, ClassicBoardMatchesThePlainRules) {
-    EXPECT_EQ((playBoth<15, 15, false>(3, kMovesPerMainCase)), kMovesPerMainCase);
-    EXPECT_EQ((playBoth<15, 15, kBitGather>(4, kMovesPerMainCase)), kMovesPerMainCase);
+    EXPECT_EQ((playBoth<15, 15, Gravity::Portable>(3, kMovesPerMainCase)), kMovesPerMainCase);
+    EXPECT_EQ((playBoth<15, 15, kRulesGravity>(4, kMovesPerMainCase)), kMovesPerMainCase);
 }
 
 TEST(BoardBitPlanes, OddSizesMatchThePlainRules) {
-    EXPECT_EQ((playBoth<7, 4, false>(5, kMovesPerSmallCase)), kMovesPerSmallCase);
-    EXPECT_EQ((playBoth<7, 4, kBitGather>(6, kMovesPerSmallCase)), kMovesPerSmallCase);
-    EXPECT_EQ((playBoth<20, 31, false>(7, kMovesPerTallCase)), kMovesPerTallCase);
-    EXPECT_EQ((playBoth<20, 31, kBitGather>(8, kMovesPerTallCase)), kMovesPerTallCase);
+    EXPECT_EQ((playBoth<7, 4, Gravity::Portable>(5, kMovesPerSmallCase)), kMovesPerSmallCase);
+    EXPECT_EQ((playBoth<7, 4, kRulesGravity>(6, kMovesPerSmallCase)), kMovesPerSmallCase);
+    EXPECT_EQ((playBoth<20, 31, Gravity::Portable>(7, kMovesPerTallCase)), kMovesPerTallCase);
+    EXPECT_EQ((playBoth<20, 31, kRulesGravity>(8, kMovesPerTallCase)), kMovesPerTallCase);
 }
 
 // The move list the policy rollouts keep up to date from move to move, against the plain rules'
 // full list after every move: the same groups (colour, lowest cell, size, every cell), each with
 // the policy code of its cells. Returns the moves made.
-template <int Cols, int Rows, bool Gather>
+template <int Cols, int Rows, Gravity Fall>
 long playRolloutMoves(unsigned seed, long moves) {
-    using Bits = BasicBoardRules<Cols, Rows, Gather>;
+    using Bits = BasicBoardRules<Cols, Rows, Fall>;
     using Plain = PlainBoardRules<Cols, Rows>;
     using Key = std::tuple<int, int, int, int>;  // colour, col, row, size
     const std::vector<float> weights(lumen::game::kPolicySlots, 1.0f);
@@ -203,11 +204,11 @@ long playRolloutMoves(unsigned seed, long moves) {
 }
 
 TEST(BoardBitPlanes, RolloutMoveListMatchesThePlainRules) {
-    EXPECT_EQ((playRolloutMoves<10, 10, kBitGather>(11, kMovesPerMainCase)), kMovesPerMainCase);
-    EXPECT_EQ((playRolloutMoves<15, 15, kBitGather>(12, kMovesPerMainCase)), kMovesPerMainCase);
-    EXPECT_EQ((playRolloutMoves<15, 15, false>(13, kMovesPerSmallCase)), kMovesPerSmallCase);
-    EXPECT_EQ((playRolloutMoves<7, 4, kBitGather>(14, kMovesPerSmallCase)), kMovesPerSmallCase);
-    EXPECT_EQ((playRolloutMoves<20, 31, false>(15, kMovesPerTallCase)), kMovesPerTallCase);
+    EXPECT_EQ((playRolloutMoves<10, 10, kRulesGravity>(11, kMovesPerMainCase)), kMovesPerMainCase);
+    EXPECT_EQ((playRolloutMoves<15, 15, kRulesGravity>(12, kMovesPerMainCase)), kMovesPerMainCase);
+    EXPECT_EQ((playRolloutMoves<15, 15, Gravity::Portable>(13, kMovesPerSmallCase)), kMovesPerSmallCase);
+    EXPECT_EQ((playRolloutMoves<7, 4, kRulesGravity>(14, kMovesPerSmallCase)), kMovesPerSmallCase);
+    EXPECT_EQ((playRolloutMoves<20, 31, Gravity::Portable>(15, kMovesPerTallCase)), kMovesPerTallCase);
 }
 
 }  // namespace

@@ -285,7 +285,7 @@ TEST(BoardRulesMoves, ListsEveryGroupOnceByItsLowestCell) {
 // and end of play, from settled boards and from layouts with holes.
 template <int Cols, int Rows>
 void playAgainstReference(unsigned seed, int colours, int holePercent) {
-    using Board = BasicBoardRules<Cols, Rows>;
+    using Board = BasicBoardRules<Cols, Rows, lumen::game::kRulesGravity>;
     std::mt19937 random(seed);
     std::string digits(Board::kCells, '9');
     for (char& ch : digits)

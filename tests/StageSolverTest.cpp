@@ -13,7 +13,7 @@ using namespace lumen::game;
 
 namespace {
 
-using Board15 = BasicBoardRules<15, 15>;
+using Board15 = BasicBoardRules<15, 15, kRulesGravity>;
 
 template <class Board>
 Board randomBoard(std::uint64_t seed, int colours) {

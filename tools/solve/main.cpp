@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
         const auto start = std::chrono::steady_clock::now();
         SolveResult result;
         if (board.cols == 15 && board.rows == 15) {
-            result = solveText<BasicBoardRules<15, 15>>(board, options);
+            result = solveText<BasicBoardRules<15, 15, kRulesGravity>>(board, options);
         } else if (board.cols == 10 && board.rows == 10) {
             result = solveText<BoardRules>(board, options);
         } else {
