@@ -1,10 +1,13 @@
 #include "app/LayerHooks.h"
 
+#include "app/ObjectMgr.h"
 #include "app/PopUPMgr.h"
 #include "app/SoundMgr.h"
 #include "game/BoardHooks.h"
+#include "services/GameGoogleManager.h"
 #include "stages/BeadListMgr.h"
 #include "stages/GameInfo2.h"
+#include "stages/StageHooks.h"
 
 namespace app {
 
@@ -35,11 +38,26 @@ public:
     }
 };
 
+class AppStageHooks final : public stages::StageHooks {
+public:
+    void showPlayPanel() override {
+        if (ObjectMgr* panels = ObjectMgr::instance) {
+            panels->SetObjectEnabled(ObjectMgr::kPlay, true);   // in place
+            panels->SetObjectEnabled(ObjectMgr::kList, false);  // moved away
+        }
+    }
+    void reportScore() override {
+        if (GameGoogleManager* online = GameGoogleManager::instance) online->ReportScore();
+    }
+};
+
 }  // namespace
 
 void installLayerHooks() {
-    static AppBoardHooks board;
-    game::BoardHookSlot::install(&board);
+    static AppBoardHooks boardHooks;
+    static AppStageHooks stageHooks;
+    game::BoardHookSlot::install(&boardHooks);
+    stages::StageHookSlot::install(&stageHooks);
 }
 
 }  // namespace app

@@ -10,7 +10,7 @@
 #include "game/LogMgr.h"
 #include "persist/BeadListData.h"
 #include "stages/GameInfo2.h"
-#include "stages/StageLinks.h"
+#include "stages/StageHooks.h"
 #include "stages/StageSet.h"
 
 namespace {
@@ -99,7 +99,7 @@ void BeadStage::RunPlay() { RunPlay(stageidx); }
 void BeadStage::RunPlay(int stage) {
     BeadMgr* board = BeadMgr::instance;
     if (board != nullptr && !board->PlayGameStartStage(stage)) return;  // the list stays
-    stagelinks::showPlayPanel();
+    stages::stageHooks().showPlayPanel();
     if (GameInfo2::instance != nullptr) GameInfo2::instance->SetText();
     if (ClsData::G_GameMode == gamemode::kStageS) ClsData::G_MenuLevel = menulevel::kPlayS;
     if (ClsData::G_GameMode == gamemode::kStageB) ClsData::G_MenuLevel = menulevel::kPlayB;

@@ -13,7 +13,7 @@
 #include "game/LogMgr.h"
 #include "persist/BeadListData.h"
 #include "persist/NumberFormat.h"
-#include "stages/StageLinks.h"
+#include "stages/StageHooks.h"
 
 namespace {
 
@@ -149,7 +149,7 @@ void GameInfo2::setTextStageTargets(bool setS) {
 
 void GameInfo2::SetTextStar() {
     try {
-        stagelinks::reportScore();
+        stages::stageHooks().reportScore();
         const std::string textS = starText(ClsData::G_CurrStarS, ClsData::G_TotStarS);
         const std::string textB = starText(ClsData::G_CurrStarB, ClsData::G_TotStarB);
         setLabel(SprMode1LblScore, textS);
