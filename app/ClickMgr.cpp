@@ -179,6 +179,10 @@ void ClickMgr::GameUndoStartClick() {
     if (BeadMgr* board = BeadMgr::instance) board->UndoAllBlockColorSet();
 }
 
+void ClickMgr::GameRedoClick() {
+    if (BeadMgr* board = BeadMgr::instance) board->RedoAllBlockColorSet();
+}
+
 void ClickMgr::PopupDisabled() { popupDisabled(); }
 
 // ---- Stage list pages

@@ -32,6 +32,7 @@ public:
     void GoToNextStageClick();
     void GoToListClick();
     void GameUndoStartClick();
+    void GameRedoClick();
     void PopupDisabled();
 
     // ---- Stage list pages

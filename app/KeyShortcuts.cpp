@@ -9,9 +9,16 @@ void KeyShortcuts::awake() {
 }
 
 std::vector<std::string> KeyShortcuts::buttonsOf(const engine::KeyStroke& key) {
-    if (key.alt || key.shift) return {};
-    if (key.ctrl) return key.name == "Z" ? std::vector<std::string>{"GameUndoStartClick"} : std::vector<std::string>{};
+    if (key.alt) return {};
+    if (key.ctrl && key.shift) return key.name == "Z" ? std::vector<std::string>{"GameRedoClick"} : std::vector<std::string>{};
+    if (key.shift) return {};
+    if (key.ctrl) {
+        if (key.name == "Z") return {"GameUndoStartClick"};
+        if (key.name == "Y") return {"GameRedoClick"};
+        return {};
+    }
     if (key.name == "U") return {"GameUndoStartClick"};
+    if (key.name == "Y") return {"GameRedoClick"};
     if (key.name == "R") return {"GameRestartClick", "SprPlayEndRestart"};
     if (key.name == "N") return {"GoToNextStageClick"};
     if (key.name == "L") return {"GoToListClick", "SprPlayEndList"};

@@ -1,5 +1,6 @@
 // The three screens that slide in and out of the main panel: the menu with the modes and the
 // options, the stage list with its page buttons, and the play screen with the board.
+#include <iterator>
 #include <string>
 
 #include "app/ClickMgr.h"
@@ -237,14 +238,18 @@ void buildPlayBar(SceneParts& parts, engine::SceneObject& play) {
         {"GameMenuClick", "IconHome", N_("Menu"), &ClickMgr::GameMenuClick},
         {"GoToListClick", "IconList", N_("List"), &ClickMgr::GoToListClick},
         {"GameUndoStartClick", "IconUndo", N_("Undo"), &ClickMgr::GameUndoStartClick},
+        {"GameRedoClick", "IconRedo", N_("Redo"), &ClickMgr::GameRedoClick},
         {"GameRestartClick", "IconRestart", N_("Restart"), &ClickMgr::GameRestartClick},
         {"ShowSkinSelect", "IconSkin", N_("Skins"), &ClickMgr::ShowSkinSelect},
     };
-    float x = -280;
+    // The buttons share the screen's width evenly.
+    constexpr int count = static_cast<int>(std::size(controls));
+    constexpr float step = 700.0f / count, width = step - 24;
+    float x = -step * (count - 1) / 2;
     for (const Control& c : controls) {
-        ui::iconButton(bar, c.name, "ButtonSecondary", c.icon, {x, 0}, {112, 76}, command(parts.click, c.handler),
+        ui::iconButton(bar, c.name, "ButtonSecondary", c.icon, {x, 0}, {width, 76}, command(parts.click, c.handler),
                        c.caption);
-        x += 140;
+        x += step;
     }
 }
 

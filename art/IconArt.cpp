@@ -376,6 +376,7 @@ Painter sideTab(bool pointsRight) {
 std::vector<SpriteRecipe> iconRecipes() {
     const std::pair<const char*, Glyph> glyphs[] = {
         {"IconUndo", glyphUndo},
+        {"IconRedo", mirrored<glyphUndo>},
         {"IconRestart", glyphRestart},
         {"IconList", glyphList},
         {"IconNext", glyphNext},

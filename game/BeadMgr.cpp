@@ -258,6 +258,7 @@ void BeadMgr::MatchBeadRemoveBeadMgr(int beadidx) {
     BeadMove();
     BeadTurnList.push_back(BeadTurnData{matchcount * BeadPerScore[static_cast<size_t>(matchcount)], matchcount,
                                         currentLayout()});
+    settleRedo();
     game::boardHooks().checkStageSave(ClsData::G_CurrStage);
 
     if (ClsData::G_GameMode == gamemode::kEndless) {

@@ -41,6 +41,7 @@ public:
     int Selcol = -1;
     int Selrow = -1;
     std::vector<BeadTurnData> BeadTurnList;  // undo records, the start record first
+    std::vector<BeadTurnData> RedoTurnList;  // the moves undo took back, the next one to redo last
     std::vector<std::string> BeadLogData;    // text log of the current game
 
     void awake() override;
@@ -115,8 +116,13 @@ public:
     void CancelPendingStart();
     bool startPending() const;
 
-    // ---- Undo
+    // ---- Undo and redo
     void UndoAllBlockColorSet();
+    // Plays again the last move undo took back, as the press that made it: the same group, so
+    // the same points, stage results and log line as the first time. A move of any other group
+    // ends what can be redone.
+    void RedoAllBlockColorSet();
+    bool canRedo() const { return !RedoTurnList.empty() && acceptsPlayerInput() && pressedBead() < 0; }
 
     // ---- Endless mode and its file (the file is game/EndlessBestFile's)
     void BeadReFill();
@@ -137,6 +143,8 @@ private:
     void runEndOfPlay();
     bool columnIsEmpty(int col) const;
     void appendStartRecord();
+    // After a move's record is added: the move was the next one to redo, or it ends redoing.
+    void settleRedo();
     // Clears the log, the undo list and the stage-mode results for a new game.
     void beginGame();
     // The board made from a layout: each cell's state follows its entry, a bead's cell holds the

@@ -1,7 +1,10 @@
-// End of play, the automatic player, the game starts with colours and skins, and undo.
+// End of play, the automatic player, the game starts with colours and skins, undo and redo.
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/Scene.h"
 #include "game/BeadMgr.h"
@@ -10,6 +13,7 @@
 #include "game/ClsData.h"
 #include "game/Colors.h"
 #include "game/LogMgr.h"
+#include "rules/BoardRules.h"
 
 // ---- End of play -------------------------------------------------------------------------------
 
@@ -74,6 +78,7 @@ void BeadMgr::AutoBeadClick() {
         !BeadLogData.empty() && BeadLogData.front().find_first_not_of("0123456789") == std::string::npos;
     BeadLogData.resize(logStartsWithLayout ? 1 : 0);
     if (BeadTurnList.size() > 1) BeadTurnList.erase(BeadTurnList.begin() + 1, BeadTurnList.end());
+    RedoTurnList.clear();
     for (int count = -1; count < 500; ++count) {
         const int row = scene().random().range(0, rows);
         const int col = scene().random().range(0, cols);
@@ -117,6 +122,7 @@ void BeadMgr::beginGame() {
     }
     BeadLogData.clear();
     BeadTurnList.clear();
+    RedoTurnList.clear();
 }
 
 bool BeadMgr::PlayGameStartStage(int stageidx) {
@@ -234,6 +240,7 @@ void BeadMgr::UndoAllBlockColorSet() {
     // move (nor of a refill after it) survives.
     if (BeadTurnList.size() <= 1 || !acceptsPlayerInput()) return;
     const BeadTurnData last = BeadTurnList.back();
+    RedoTurnList.push_back(last);
     BeadTurnList.pop_back();
     layOut(BeadTurnList.back().turncoloridx);
     BeadLogData.push_back("UnDo");
@@ -243,4 +250,48 @@ void BeadMgr::UndoAllBlockColorSet() {
     else
         ClsData::G_CurrScore = std::max(0, ClsData::G_CurrScore - last.score);
     ClsData::G_CurrBeadClearCount = std::max(0, ClsData::G_CurrBeadClearCount - last.beadcount);
+}
+
+namespace {
+
+// The cell whose press turns layout `before` into `after` under the rules, if one does. Undo
+// records layouts only: the move between two of them is found again rather than kept twice.
+std::optional<std::pair<int, int>> pressBetween(const std::vector<int>& before, const std::vector<int>& after) {
+    using lumen::game::BoardRules;
+    BoardRules board;
+    if (before.size() != static_cast<size_t>(BoardRules::kCells) || after.size() != before.size() ||
+        !board.setCells(before.data()))
+        return std::nullopt;
+    BoardRules::MoveList moves;
+    const int count = board.listMoves(moves);
+    for (int k = 0; k < count; ++k) {
+        BoardRules next = board;
+        next.press(moves[static_cast<size_t>(k)].col, moves[static_cast<size_t>(k)].row);
+        bool same = true;
+        for (int i = 0; i < BoardRules::kCells && same; ++i) same = next.colourAtIndex(i) == after[static_cast<size_t>(i)];
+        if (same) return std::pair<int, int>{moves[static_cast<size_t>(k)].col, moves[static_cast<size_t>(k)].row};
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+void BeadMgr::RedoAllBlockColorSet() {
+    if (!canRedo()) return;
+    const auto press = pressBetween(currentLayout(), RedoTurnList.back().turncoloridx);
+    if (!press || !insideGrid(press->first, press->second) || cell(press->first, press->second).state == BeadPosData::EMPTY) {
+        // Not a board undo left (a refill came between): nothing here can be redone.
+        RedoTurnList.clear();
+        return;
+    }
+    BaseBead* bead = BaseBeadList[static_cast<size_t>(cell(press->first, press->second).idx)];
+    bead->HandlePress(true);
+    bead->HandlePress(false);
+}
+
+void BeadMgr::settleRedo() {
+    if (!RedoTurnList.empty() && RedoTurnList.back().turncoloridx == BeadTurnList.back().turncoloridx)
+        RedoTurnList.pop_back();
+    else
+        RedoTurnList.clear();
 }

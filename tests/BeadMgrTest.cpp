@@ -521,6 +521,76 @@ TEST_F(BeadMgrUndo, UndoOfAMoveThatEmptiedAColumnRestoresItAndTheShiftedColumns)
     EXPECT_EQ(layout(), columns({"12", "34", "5"}));
 }
 
+// ---- Redo ----------------------------------------------------------------------------------
+
+class BeadMgrRedo : public boardtest::BoardFixture {
+protected:
+    // Two moves on a board where the second group only forms after the first is gone.
+    std::string twoMoveBoard() { return columns({"21", "33", "2", "44"}); }
+    struct Snapshot {
+        std::string layout;
+        int score, beads;
+        size_t turns;
+    };
+    Snapshot snapshot() { return {layout(), ClsData::G_CurrScore, ClsData::G_CurrBeadClearCount, board->BeadTurnList.size()}; }
+    void expectSame(const Snapshot& a, const Snapshot& b) {
+        EXPECT_EQ(a.layout, b.layout);
+        EXPECT_EQ(a.score, b.score);
+        EXPECT_EQ(a.beads, b.beads);
+        EXPECT_EQ(a.turns, b.turns);
+    }
+};
+
+TEST_F(BeadMgrRedo, RedoAfterUndoRestoresEveryBoardAndScoreOnTheWay) {
+    startStage(twoMoveBoard());
+    const Snapshot start = snapshot();
+    pressRelease(1, 0);  // the 3s: the 2s of columns 0 and 2 meet
+    run(0.35);
+    const Snapshot afterFirst = snapshot();
+    pressRelease(0, 0);
+    run(0.35);
+    const Snapshot afterSecond = snapshot();
+    ASSERT_GT(afterSecond.score, afterFirst.score);
+    board->UndoAllBlockColorSet();
+    board->UndoAllBlockColorSet();
+    expectSame(snapshot(), start);
+    EXPECT_TRUE(board->canRedo());
+    board->RedoAllBlockColorSet();
+    run(0.35);
+    expectSame(snapshot(), afterFirst);
+    board->RedoAllBlockColorSet();
+    run(0.35);
+    expectSame(snapshot(), afterSecond);
+    EXPECT_FALSE(board->canRedo());
+    board->RedoAllBlockColorSet();  // nothing left to redo
+    expectSame(snapshot(), afterSecond);
+    // The redone moves are moves of the game: logged as presses, and undone like any other.
+    EXPECT_EQ(board->BeadLogData.back().rfind("Move(", 0), 0u);
+    board->UndoAllBlockColorSet();
+    expectSame(snapshot(), afterFirst);
+}
+
+TEST_F(BeadMgrRedo, ANewMoveEndsRedoingAndAStartForgetsIt) {
+    startStage(twoMoveBoard());
+    pressRelease(1, 0);
+    run(0.35);
+    board->UndoAllBlockColorSet();
+    ASSERT_TRUE(board->canRedo());
+    pressRelease(3, 0);  // another group
+    run(0.35);
+    EXPECT_FALSE(board->canRedo());
+    const std::string after = layout();
+    const int score = ClsData::G_CurrScore;
+    board->RedoAllBlockColorSet();
+    EXPECT_EQ(layout(), after);
+    EXPECT_EQ(ClsData::G_CurrScore, score);
+
+    board->UndoAllBlockColorSet();
+    ASSERT_TRUE(board->canRedo());
+    board->PlayGameStartStage(0);
+    EXPECT_FALSE(board->canRedo());
+}
+
 TEST_F(BeadMgrStart, ResetKeepsTheGapsOfTheLastStartSoTheAutomaticRunReplaysIt) {
     const std::string digits = columns({"1991", "9", "11", "2", "29"});
     startStage(digits);

@@ -226,13 +226,19 @@ TEST_F(FocusGrid, ASecondPressWhileOneIsHeldReachesNothing) {
 TEST_F(FocusGrid, AShortcutClicksItsButtonOnlyWhereATapReachesIt) {
     add("GameUndoStartClick", {0, 0});
     add("SoundClick", {200, 0});
+    add("GameRedoClick", {-200, 0});
     engine::SceneObject& shortcuts = scene.canvas().createChild("KeyShortcuts");
     shortcuts.addComponent<KeyShortcuts>();
     scene.begin();
     key("ctrl+z");
     key("u");
     key("m");
-    EXPECT_EQ(log, (std::vector<std::string>{"GameUndoStartClick click", "GameUndoStartClick click", "SoundClick click"}));
+    key("ctrl+shift+z");
+    key("ctrl+y");
+    key("y");
+    key("shift+z");  // no shortcut
+    EXPECT_EQ(log, (std::vector<std::string>{"GameUndoStartClick click", "GameUndoStartClick click", "SoundClick click",
+                                             "GameRedoClick click", "GameRedoClick click", "GameRedoClick click"}));
     log.clear();
     add("Popup", {0, 0}, {600, 600}).onClick = nullptr;  // a pop-up over both
     key("u");

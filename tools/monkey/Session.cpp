@@ -102,14 +102,15 @@ void holdFor(std::vector<std::string>& lines, int frames) {
 }
 
 // The game's shortcuts, the keys that move and press the focus, the back keys, and a few it ignores.
-constexpr std::array<const char*, 22> kKeys{"Left", "Right",  "Up",        "Down",       "Return", "Space",
-                                            "U",    "ctrl+z", "R",         "N",          "L",      "M",
-                                            "F11",  "Escape", "Backspace", "alt+return", "Tab",    "kp_enter",
-                                            "ctrl+u", "shift+r", "Home",    "7"};
+constexpr std::array<const char*, 25> kKeys{"Left",   "Right",        "Up",        "Down",       "Return", "Space",
+                                            "U",      "ctrl+z",       "R",         "N",          "L",      "M",
+                                            "F11",    "Escape",       "Backspace", "alt+return", "Tab",    "kp_enter",
+                                            "ctrl+u", "shift+r",      "Home",      "7",          "Y",      "ctrl+y",
+                                            "ctrl+shift+z"};
 constexpr std::array<const char*, 6> kPadButtons{"a", "b", "dpup", "dpdown", "dpleft", "dpright"};
 // What resets the board under a held press, or might.
-constexpr std::array<const char*, 9> kResets{"key U",  "key ctrl+z", "key R", "key L",  "key N",
-                                             "back 1", "back 4",     "pad a", "key Return"};
+constexpr std::array<const char*, 10> kResets{"key U",  "key ctrl+z", "key R", "key L",      "key N",
+                                              "back 1", "back 4",     "pad a", "key Return", "key Y"};
 constexpr std::array<const char*, 6> kTexts{"ann", "\"Bob Two\"", "\xe5\x90\x8d\xe5\x89\x8d", "a", "\"\"",
                                             "a_rather_long_player_name_0123456789"};
 
