@@ -257,7 +257,7 @@ namespace {
 // The cell whose press turns layout `before` into `after` under the rules, if one does. Undo
 // records layouts only: the move between two of them is found again rather than kept twice.
 std::optional<std::pair<int, int>> pressBetween(const std::vector<int>& before, const std::vector<int>& after) {
-    using lumen::game::BoardRules;
+    using BoardRules = lumen::game::PortableBoardRules;
     BoardRules board;
     if (before.size() != static_cast<size_t>(BoardRules::kCells) || after.size() != before.size() ||
         !board.setCells(before.data()))
