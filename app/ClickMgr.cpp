@@ -333,7 +333,11 @@ void ClickMgr::AppVersionUp02OK() {
 void ClickMgr::AppVersionUp02Cancel() { guarded("ClickMgr::AppVersionUp02Cancel error=", popupDisabled); }
 
 void ClickMgr::GameQuitOK() {
-    guarded("ClickMgr::AppVersionUp02 error=", [this] { scene().platform().quit(); });
+    // The question is answered: a quit held for its cloud save shows that save's pop-up instead.
+    guarded("ClickMgr::AppVersionUp02 error=", [this] {
+        if (PopUPMgr* popups = PopUPMgr::instance) popups->CloseGameQuit();
+        scene().requestQuit();
+    });
 }
 
 void ClickMgr::GameQuitCancel() {

@@ -213,7 +213,11 @@ void PopUPMgr::PopupDisabled() {
 }
 
 void PopUPMgr::GameQuitOK() {
-    guarded("ClickMgr::GameQuitOK error=", [&] { scene().platform().quit(); });
+    // The question is answered: a quit held for its cloud save shows that save's pop-up instead.
+    guarded("ClickMgr::GameQuitOK error=", [&] {
+        CloseGameQuit();
+        scene().requestQuit();
+    });
 }
 
 bool PopUPMgr::advertDue(int stageStd, int stageCnt, float waitTime) {

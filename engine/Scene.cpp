@@ -54,11 +54,34 @@ void Scene::componentRemoved(Component& c) {
     focus_.forget(&c);
     std::erase_if(keyHandlers_, [&c](const auto& h) { return h.first == &c; });
     if (frameEndOwner_ == &c) setFrameEndHook(nullptr, nullptr);
+    if (quitHolderOwner_ == &c) {
+        setQuitHolder(nullptr, nullptr);
+        if (quitHeld_) platform_.quit();
+    }
 }
 
 void Scene::setFrameEndHook(const Component* owner, std::function<void()> hook) {
     frameEndOwner_ = hook ? owner : nullptr;
     frameEndHook_ = std::move(hook);
+}
+
+void Scene::setQuitHolder(const Component* owner, std::function<bool()> holder) {
+    quitHolderOwner_ = holder ? owner : nullptr;
+    quitHolder_ = std::move(holder);
+}
+
+void Scene::requestQuit() {
+    if (quitHeld_ || platform_.quitRequested()) return;
+    stir();
+    bool held = false;
+    if (quitHolder_) {
+        const std::string name = quitHolderOwner_ != nullptr ? quitHolderOwner_->object().name() : std::string("holder");
+        guarded("quit hold", name, [&] { held = quitHolder_(); });
+    }
+    if (held)
+        quitHeld_ = true;
+    else
+        platform_.quit();
 }
 
 void Scene::flushAwake() {

@@ -110,6 +110,17 @@ public:
     // test builds sit here). One hook; it goes when its owner component goes.
     void setFrameEndHook(const Component* owner, std::function<void()> hook);
 
+    // The player's quit (the quit question's answer, the window's close). A holder may keep the
+    // game going a moment to finish work first (the cloud save at quit): it returns true when it
+    // holds the quit, and then ends it itself (platform().quit()) within its own short deadline.
+    // Without a holder, or when it declines, the game quits at once; further asks while one is
+    // held change nothing. One holder; it goes when its owner component goes, and a quit it held
+    // then goes at once.
+    void requestQuit();
+    void setQuitHolder(const Component* owner, std::function<bool()> holder);
+    // A quit was asked and is held (the game's time keeps running for it, even minimised).
+    bool quitHeld() const { return quitHeld_ && !platform_.quitRequested(); }
+
     // Every object in tree (drawing) order.
     void forEachObject(const std::function<void(SceneObject&)>& fn) const;
 
@@ -171,6 +182,9 @@ private:
     std::vector<std::pair<const Component*, std::function<bool(const KeyStroke&)>>> keyHandlers_;
     const Component* frameEndOwner_ = nullptr;
     std::function<void()> frameEndHook_;
+    const Component* quitHolderOwner_ = nullptr;
+    std::function<bool()> quitHolder_;
+    bool quitHeld_ = false;
     bool anyDestroyPending_ = false;
     // Frames in a row that did nothing (see nextFrameIsIdle); one is needed before skipping, so
     // that the updates have answered what the last frame's work or input changed.

@@ -50,6 +50,7 @@ void GameGoogleManager::awake() {
     queue_ = std::make_unique<services::CompletionQueue>(scene());
     signInChoice_ = std::make_unique<services::SignInChoice>(scene().platform().info.persistentDataPath);
     mobileAds_ = std::make_unique<services::MobileAds>(*queue_);
+    scene().setQuitHolder(this, [this] { return holdQuitForSave(); });
 }
 
 void GameGoogleManager::ensureClient() {
@@ -242,7 +243,7 @@ void GameGoogleManager::VersionCheckRecv(const services::DataSnapshot& snapshot)
 
 void GameGoogleManager::RunAppUpGrade() {
     scene().platform().openURL(Appurl);
-    scene().platform().quit();
+    scene().requestQuit();
 }
 
 // ---- First advertising service

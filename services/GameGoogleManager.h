@@ -5,6 +5,7 @@
 //
 // Every service completion arrives on the main thread in a later frame; the cloud flows are small
 // state machines advanced only by those completions.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -58,7 +59,9 @@ public:
 
     void awake() override;
     void start() override;
-    void update() override;  // the automatic cloud save
+    void update() override;  // the automatic cloud save, and the save at quit
+    // While a quit waits for its save, every frame runs: the deadline is counted in real time.
+    bool followsClock() const override { return quitAskedAt_.has_value(); }
 
     // ---- Sign-in and version check
     // A failed sign-in is tried again after 2, 4, 8, ... seconds (at most a minute, never sooner
@@ -129,6 +132,12 @@ public:
     // the last save or load left and the interval since the last one has passed. Called by every
     // star-summary refresh (stage results, a new endless best).
     void RequestAutoSave();
+    // The save at quit: when the player quits with progress the cloud does not hold yet, the quit
+    // waits for a quiet save (or the flow already on its way, then the save), never longer than
+    // this. Signed out, offline, with progress of another account or nothing new, it goes at once.
+    static constexpr std::chrono::milliseconds kQuitSaveDeadline{2500};
+    // Progress differs from what the last save or load left, and a save could carry it now.
+    bool SaveDueAtQuit() const;
     // What the account screen says of the last save: "Saved N minutes ago", or why it failed ("" before any).
     std::string CloudSaveStatusText() const;
     // Checks a stage-set piece, rewrites the set's files and applies it; false (logged) when the
@@ -160,6 +169,10 @@ private:
     void signInForPress(std::function<void(bool success)> then);
     void scheduleSignInRetry();
     void cloudStart(services::CloudFlow::Direction direction, services::CloudFlowEnd then = {});
+    // A save without pop-ups (the automatic one, the one at quit); then runs after its own ending.
+    void startQuietSave(std::function<void(services::CloudOutcome)> then);
+    bool holdQuitForSave();  // the scene's quit holder
+    void continueQuit();     // each frame of a held quit
     // After each sign-in: adopts a folder with no owner, offers a fresh one the account's save,
     // and asks when the progress is another account's.
     void checkProgressOwner();
@@ -197,6 +210,8 @@ private:
     std::optional<ProgressMark> syncedMark_;
     bool autoSaveWanted_ = false;
     std::optional<double> lastAutoSaveAt_;  // game time of the last automatic save
+    std::optional<std::chrono::steady_clock::time_point> quitAskedAt_;  // a quit held for its save
+    bool quitSaveStarted_ = false;
     // The player's answer to the question on progress of another account, while a flow (an
     // automatic save) still runs: it is carried out when that one ends.
     std::function<void()> pendingOwnerAnswer_;

@@ -96,6 +96,10 @@ void GameGoogleManager::RequestAutoSave() {
 }
 
 void GameGoogleManager::update() {
+    if (quitAskedAt_) {
+        continueQuit();
+        return;
+    }
     // An answer waits for the flow in its way (Cloudflag counts the answer itself as running).
     if (pendingOwnerAnswer_ && !cloud_->running() && !cloudAfterSignIn_) std::exchange(pendingOwnerAnswer_, nullptr)();
     if (!autoSaveWanted_ || Cloudflag() || !CheckLogin() || !ProgressIsOurs()) return;
@@ -103,14 +107,52 @@ void GameGoogleManager::update() {
     if (lastAutoSaveAt_ && now - *lastAutoSaveAt_ < kAutoSaveInterval) return;
     lastAutoSaveAt_ = now;
     autoSaveWanted_ = false;
+    startQuietSave([this](services::CloudOutcome outcome) {
+        if (outcome != services::CloudOutcome::Saved) autoSaveWanted_ = true;  // tried again after the interval
+    });
+}
+
+void GameGoogleManager::startQuietSave(std::function<void(services::CloudOutcome)> then) {
     const ProgressMark saving = progressMark();
     services::CloudFlowEnd end;
     end.quiet = true;
-    end.done = [this, saving](services::CloudOutcome outcome) {
+    end.done = [this, saving, then = std::move(then)](services::CloudOutcome outcome) {
         if (outcome == services::CloudOutcome::Saved) syncedMark_ = saving;
-        else autoSaveWanted_ = true;  // tried again after the interval
+        if (then) then(outcome);
     };
     cloud_->start(services::CloudFlow::Direction::Save, std::move(end));
+}
+
+// ---- The save at quit
+
+bool GameGoogleManager::SaveDueAtQuit() const {
+    // The chooser and the question on another account's progress wait for the player, who is leaving.
+    return syncedMark_ && progressMark() != *syncedMark_ && CheckLogin() && ProgressIsOurs() &&
+           cloud_->state() != services::CloudFlow::State::Choosing && !pendingOwnerAnswer_;
+}
+
+bool GameGoogleManager::holdQuitForSave() {
+    if (!SaveDueAtQuit()) return false;
+    quitAskedAt_ = std::chrono::steady_clock::now();
+    quitSaveStarted_ = false;
+    services::gamecalls::showCloudSaveLoading(true);  // the player sees why the game is still there
+    return true;
+}
+
+void GameGoogleManager::continueQuit() {
+    engine::Platform& platform = scene().platform();
+    if (platform.quitRequested()) return;
+    if (std::chrono::steady_clock::now() - *quitAskedAt_ >= kQuitSaveDeadline) {
+        platform.quit();
+        return;
+    }
+    if (cloud_->running() || cloudAfterSignIn_) return;  // the flow on its way ends first
+    if (quitSaveStarted_ || !SaveDueAtQuit()) {
+        platform.quit();
+        return;
+    }
+    quitSaveStarted_ = true;
+    startQuietSave([this](services::CloudOutcome) { scene().platform().quit(); });
 }
 
 std::string GameGoogleManager::CloudSaveStatusText() const {

@@ -142,6 +142,42 @@ TEST(SingleInstanceRule, SecondCopyDestroysItsOwnObjectAndRegistrationEndsWithTh
     EXPECT_EQ(Manager::instance, fresh);
 }
 
+// The player's quit: at once without a holder or when it declines; held, further asks change
+// nothing, and a holder that goes away lets the held quit go.
+TEST(SceneQuit, AHeldQuitWaitsForItsHolderAndGoesWhenTheHolderGoes) {
+    engine::Scene scene;
+    engine::SceneObject& saver = scene.canvas().createChild("Saver");
+    auto* holder = saver.addComponent<engine::Component>();
+    scene.begin();
+    int asked = 0;
+    bool hold = false;
+    scene.setQuitHolder(holder, [&] {
+        ++asked;
+        return hold;
+    });
+    scene.requestQuit();
+    EXPECT_TRUE(scene.platform().quitRequested()) << "the holder declined";
+
+    engine::Scene held;
+    engine::SceneObject& other = held.canvas().createChild("Saver");
+    held.begin();
+    hold = true;
+    asked = 0;
+    held.setQuitHolder(other.addComponent<engine::Component>(), [&] {
+        ++asked;
+        return hold;
+    });
+    held.requestQuit();
+    held.requestQuit();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(held.quitHeld());
+    EXPECT_FALSE(held.platform().quitRequested());
+    other.destroy();
+    held.step(kFrame);
+    EXPECT_TRUE(held.platform().quitRequested());
+    EXPECT_FALSE(held.quitHeld());
+}
+
 struct Lifecycle : engine::Component {
     std::vector<std::string>* log = nullptr;
     void awake() override { log->push_back(object().name() + " awake"); }

@@ -383,7 +383,8 @@ void SdlApp::runFrames(long long count) {
         if (scene_.platform().quitRequested()) break;
         const double now = secondsNow();
         // Minimised, the game's own time stands still; a script's frames still run.
-        const bool running = !pause_.minimised() || count >= 0;
+        // A held quit's deadline runs on, minimised or not.
+        const bool running = !pause_.minimised() || count >= 0 || scene_.quitHeld();
         owed_ = running ? owed_ + (now - lastTurnAt_) : 0;
         lastTurnAt_ = now;
         int stepped = 0;
@@ -417,7 +418,7 @@ void SdlApp::sleepUntilDue(double due, long long framesLeft) {
     if (std::isfinite(due))
         frames = std::max(1.0, std::ceil((due - kTimeEpsilon - scene_.clock().time()) / kFrameStep - 1e-9));
     if (framesLeft >= 0) frames = std::min(frames, static_cast<double>(framesLeft));
-    if (pause_.minimised() && framesLeft < 0) frames = kLongestSleep / kFrameStep;
+    if (pause_.minimised() && framesLeft < 0 && !scene_.quitHeld()) frames = kLongestSleep / kFrameStep;
     const double seconds = std::min(frames * kFrameStep, kLongestSleep) - owed_;
     sleptLong_ = frames > 1;
     if (seconds <= 0) return;
@@ -475,8 +476,10 @@ void SdlApp::handleEvent(const SDL_Event& event) {
     // a frame reads before the next press.
     if (event.type != SDL_MOUSEMOTION && event.type != SDL_FINGERMOTION) scene_.stir();
     switch (event.type) {
-        case SDL_QUIT:
-        case SDL_APP_TERMINATING:
+        case SDL_QUIT:  // also after the last window's close, and on SIGINT or SIGTERM
+            scene_.requestQuit();
+            break;
+        case SDL_APP_TERMINATING:  // the system ends the program now: nothing may hold it
             scene_.platform().quit();
             break;
         case SDL_APP_WILLENTERBACKGROUND:
@@ -569,7 +572,7 @@ void SdlApp::handleEvent(const SDL_Event& event) {
 void SdlApp::handleWindowEvent(const SDL_Event& event) {
     switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
-            scene_.platform().quit();
+            scene_.requestQuit();
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
             applyPause(pause_.setFocused(false));

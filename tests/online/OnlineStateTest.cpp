@@ -66,14 +66,6 @@ protected:
         return text("LblUserID");
     }
     bool offlineMarkShown() { return scene->find("LblOffline")->activeInHierarchy(); }
-    // With LUMEN_SCREENSHOT_DIR set, keeps the frame drawn now as NAME.png there, to be looked at.
-    void keepScreenshot(const std::string& name) {
-        const char* folder = std::getenv("LUMEN_SCREENSHOT_DIR");
-        if (folder == nullptr) return;
-        engine::sdl::OffscreenRenderer frame;
-        frame.draw(*scene);
-        frame.writePng(std::string(folder) + "/" + name + ".png");
-    }
 
     std::string submit(const std::string& button, const std::string& name, const std::string& password) {
         AccountPanel& panel = *AccountPanel::instance;
