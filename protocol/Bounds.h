@@ -22,6 +22,7 @@ inline constexpr std::size_t kMinPassword = 8;
 inline constexpr std::size_t kMaxPassword = 128;
 inline constexpr std::size_t kMaxDisplayName = 64;        // bytes, as the server keeps it
 inline constexpr std::size_t kMaxDisplayNameInput = 256;  // bytes a new name may take before it is trimmed
+inline constexpr std::size_t kMaxSessionIdDigits = 18;    // a session id: a whole number that fits 63 bits
 
 // Saved-game slots.
 inline constexpr int kMaxSlots = 4;

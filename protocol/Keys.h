@@ -17,6 +17,18 @@ inline constexpr const char* kExpiresAtMs = "expires_at_ms";
 inline constexpr const char* kCreated = "created";
 inline constexpr const char* kSignedOut = "signed_out";
 inline constexpr const char* kDeleted = "deleted";
+// Changing the credentials or deleting the account: the current password, unless the session is a
+// recent sign-in; a refusal for want of one says reauthenticate (sign in afresh, or give it).
+inline constexpr const char* kCurrentPassword = "current_password";
+inline constexpr const char* kReauthenticate = "reauthenticate";
+// The account's sessions.
+inline constexpr const char* kSessionId = "session_id";
+inline constexpr const char* kSessions = "sessions";
+inline constexpr const char* kCreatedAtMs = "created_at_ms";
+inline constexpr const char* kSignedInWith = "signed_in_with";  // "device" or "password"
+inline constexpr const char* kCurrent = "current";
+inline constexpr const char* kEnded = "ended";
+inline constexpr const char* kSessionsEnded = "sessions_ended";
 
 // Saved-game slots.
 inline constexpr const char* kSlots = "slots";

@@ -66,6 +66,10 @@ inline constexpr Route kAccount{"GET", "/v1/account"};
 inline constexpr Route kDeleteAccount{"DELETE", "/v1/account"};
 inline constexpr Route kSetCredentials{"PUT", "/v1/account/credentials"};
 inline constexpr Route kSetDisplayName{"PUT", "/v1/account/display_name"};
+// The account's sessions: listed, ended one by its id, or all at once (sign out everywhere).
+inline constexpr Route kListSessions{"GET", "/v1/account/sessions"};
+inline constexpr Route kEndAllSessions{"DELETE", "/v1/account/sessions"};
+inline constexpr Route kEndSession{"DELETE", "/v1/account/sessions/", "id", kMaxSessionIdDigits, false, ""};
 inline constexpr Route kListSlots{"GET", "/v1/slots"};
 inline constexpr Route kWriteSlotSet{"PUT", "/v1/slots"};
 inline constexpr Route kReadSlot{"GET", kSlotPrefix, "name", kMaxSlotName, true, ""};

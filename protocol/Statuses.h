@@ -5,6 +5,7 @@ namespace protocol {
 inline constexpr int kOk = 200;
 inline constexpr int kBadRequest = 400;       // a field out of its bounds; a name or password the server refuses
 inline constexpr int kUnauthorized = 401;     // no session, an expired one, or a wrong secret or password
+inline constexpr int kForbidden = 403;        // a change that needs the current password or a recent sign-in
 inline constexpr int kNotFound = 404;         // no such route, board or slot; no score of the player's yet
 inline constexpr int kConflict = 409;         // another installation wrote first; a name taken
 inline constexpr int kLengthRequired = 411;   // a body sent without a Content-Length

@@ -146,6 +146,7 @@ std::string accountMessage(const Reply& reply) {
         case 0: return N_("The server does not answer. Try again later.");
         case kBadRequest: return N_("A name is 3 to 32 of a-z, 0-9, '.', '_' and '-'; a password 8 to 128 characters.");
         case kUnauthorized: return N_("Wrong name or password.");
+        case kForbidden: return N_("Sign in again with the name and password first.");
         case kConflict: return N_("That name is taken. Choose another.");
         case kTooManyRequests: return N_("Too many tries. Wait a moment.");
         default: return N_("The server cannot do this now. Try again later.");

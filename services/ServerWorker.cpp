@@ -66,6 +66,10 @@ Reply ServerGameServices::Worker::session(std::string_view method, const std::st
     if (reply.status == kUnauthorized && deviceSession_) {
         token_.clear();
         if (signInDevice().ok) reply = send(method, path, body, token_);
+    } else if (reply.status == kForbidden && deviceSession_ && reply.body.is_object() &&
+               reply.body.value(kReauthenticate, false)) {
+        // A change that asks for a recent sign-in: the device's secret signs in afresh.
+        if (signInDevice().ok) reply = send(method, path, body, token_);
     }
     if (reply.status == kUnauthorized) {
         token_.clear();

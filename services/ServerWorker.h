@@ -31,8 +31,9 @@ public:
     // A request without the session.
     Reply request(std::string_view method, const std::string& path, const nlohmann::json* body);
 
-    // A request of the signed-in account. A device session the server no longer knows (expired)
-    // is renewed once, silently; a session of a password sign-in is not (the player signs in again).
+    // A request of the signed-in account. A device session the server no longer knows (expired),
+    // or one too old for a change that asks for a recent sign-in, is renewed once, silently; a
+    // session of a password sign-in is not (the player signs in again).
     Reply session(std::string_view method, const std::string& path, const nlohmann::json* body = nullptr);
 
     // The start-up sign-in: the password session kept from an earlier run while the server still

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <regex>
 
+#include "protocol/Keys.h"
 #include "protocol/Statuses.h"
 #include "server/support/ApiError.h"
 #include "server/support/Crypto.h"
@@ -15,10 +16,24 @@ namespace {
 const PgQuery kDropExpiredSessions{"drop_expired_sessions",
                                    "DELETE FROM sessions WHERE account_id = $1 AND expires_at < now()", 1};
 const PgQuery kOpenSession{"open_session",
-                           "INSERT INTO sessions (token_hash, account_id, expires_at)"
-                           " VALUES ($1, $2, now() + make_interval(secs => $3))"
-                           " RETURNING (extract(epoch FROM expires_at) * 1000)::bigint",
-                           3, 1U};
+                           "INSERT INTO sessions (token_hash, account_id, expires_at, signed_in_with)"
+                           " VALUES ($1, $2, now() + make_interval(secs => $3), $4)"
+                           " RETURNING (extract(epoch FROM expires_at) * 1000)::bigint, id",
+                           4, 1U};
+// Past the cap, the oldest sessions go (a thief's token among them, in time).
+const PgQuery kCapSessions{"cap_sessions",
+                           "DELETE FROM sessions WHERE account_id = $1 AND id NOT IN"
+                           " (SELECT id FROM sessions WHERE account_id = $1 ORDER BY created_at DESC, id DESC LIMIT $2)",
+                           2};
+const PgQuery kEndOtherSessions{"end_other_sessions", "DELETE FROM sessions WHERE account_id = $1 AND id <> $2", 2};
+const PgQuery kEndSession{"end_session", "DELETE FROM sessions WHERE account_id = $1 AND id = $2 RETURNING id", 2};
+const PgQuery kEndAllSessions{"end_all_sessions", "DELETE FROM sessions WHERE account_id = $1 RETURNING id", 1};
+const PgQuery kListSessions{"list_sessions",
+                            "SELECT id, (extract(epoch FROM created_at) * 1000)::bigint,"
+                            " (extract(epoch FROM expires_at) * 1000)::bigint, signed_in_with FROM sessions"
+                            " WHERE account_id = $1 AND expires_at > now() ORDER BY created_at DESC, id DESC",
+                            1};
+const PgQuery kPasswordOf{"password_of", "SELECT password_hash FROM accounts WHERE id = $1", 1};
 const PgQuery kDeviceOf{"device_of",
                         "SELECT d.account_id, d.secret_hash, a.display_name FROM devices d"
                         " JOIN accounts a ON a.id = d.account_id WHERE d.device_id = $1",
@@ -47,6 +62,8 @@ const PgQuery kRemoveAccount{"remove_account", "DELETE FROM accounts WHERE id = 
 
 Accounts::Accounts(const ServerConfig& config)
     : lifetimeSeconds_(config.sessionLifetimeSeconds),
+      maxSessions_(config.maxSessionsPerAccount),
+      recentSignInSeconds_(config.recentSignInSeconds),
       cost_(config.argon2),
       passwords_(config.passwordPool),
       decoyHash_(hashPassword(randomToken(), config.argon2)) {}
@@ -93,7 +110,7 @@ std::optional<std::string> Accounts::normalDisplayName(const std::string& name) 
 // The account's writes take a connection of their own: a row held by a slot commit makes them
 // wait, which the loop's shared pipeline does not.
 awaitable<Session> Accounts::openSession(LoopEngines& engines, std::int64_t accountId, std::string displayName,
-                                         bool created) {
+                                         bool created, const char* signedInWith) {
     Session session;
     session.token = randomToken();
     session.accountId = accountId;
@@ -102,10 +119,13 @@ awaitable<Session> Accounts::openSession(LoopEngines& engines, std::int64_t acco
     const std::string id = std::to_string(accountId);
     std::vector<PgStatement> statements;  // named, not a temporary (AsioSupport.h)
     statements.push_back({&kDropExpiredSessions, {id}});
-    statements.push_back({&kOpenSession, {sha256(session.token), id, std::to_string(lifetimeSeconds_)}});
+    statements.push_back(
+        {&kOpenSession, {sha256(session.token), id, std::to_string(lifetimeSeconds_), std::string(signedInWith)}});
+    statements.push_back({&kCapSessions, {id, std::to_string(maxSessions_)}});
     auto lease = co_await engines.transactions.take();
     const std::vector<PgRows> rows = co_await lease.connection().run(std::move(statements));
     session.expiresAtMs = rows[1].integer(0, 0);
+    session.sessionId = rows[1].integer(0, 1);
     co_return session;
 }
 
@@ -142,7 +162,7 @@ awaitable<Session> Accounts::signInDevice(LoopEngines& engines, std::string devi
             created = true;
         }
     }
-    Session session = co_await openSession(engines, accountId, std::move(name), created);
+    Session session = co_await openSession(engines, accountId, std::move(name), created, "device");
     co_return session;
 }
 
@@ -156,21 +176,43 @@ awaitable<Session> Accounts::signInPassword(LoopEngines& engines, std::string lo
     auto verify = [&] { return verifyPassword(password, held); };
     const bool verified = co_await passwords_.run(verify);
     if (rows[0].empty() || !verified) throw ApiError(protocol::kUnauthorized, "wrong name or password");
-    Session session = co_await openSession(engines, rows[0].integer(0, 0), rows[0].text(0, 2), false);
+    Session session = co_await openSession(engines, rows[0].integer(0, 0), rows[0].text(0, 2), false, "password");
     co_return session;
 }
 
-awaitable<std::string> Accounts::setCredentials(LoopEngines& engines, std::int64_t accountId, std::string loginName,
-                                                std::string password) {
+awaitable<void> Accounts::confirmOwner(LoopEngines& engines, const SessionOfToken& session,
+                                      const std::optional<std::string>& currentPassword) {
+    if (!currentPassword) {
+        if (session.ageSeconds <= recentSignInSeconds_) co_return;
+        throw ApiError(protocol::kForbidden, "confirm with the current password, or sign in again first",
+                       {{protocol::kReauthenticate, true}});
+    }
+    std::vector<PgStatement> statements;  // named, not a temporary (AsioSupport.h)
+    statements.push_back({&kPasswordOf, {std::to_string(session.accountId)}});
+    const std::vector<PgRows> rows = co_await engines.postgres.run(std::move(statements));
+    const bool hasPassword = !rows[0].empty() && !rows[0].null(0, 0);
+    // An account without a password costs the same hash as a wrong one.
+    const std::string held = hasPassword ? rows[0].text(0, 0) : decoyHash_;
+    auto verify = [&] { return verifyPassword(*currentPassword, held); };
+    const bool verified = co_await passwords_.run(verify);
+    if (!hasPassword || !verified) throw ApiError(protocol::kForbidden, "the current password is wrong");
+}
+
+awaitable<std::string> Accounts::setCredentials(LoopEngines& engines, SessionOfToken session, std::string loginName,
+                                                std::string password, std::optional<std::string> currentPassword) {
     const auto name = normalLoginName(loginName);
     if (!name) throw ApiError(protocol::kBadRequest, "a name is 3 to 32 of A-Z a-z 0-9 . _ -");
     if (password.size() < kMinPasswordLength || password.size() > kMaxPasswordLength)
         throw ApiError(protocol::kBadRequest, "a password is " + std::to_string(kMinPasswordLength) + " to " +
                                 std::to_string(kMaxPasswordLength) + " bytes");
+    co_await confirmOwner(engines, session, currentPassword);
     auto hashIt = [&] { return hashPassword(password, cost_); };
     const std::string hash = co_await passwords_.run(hashIt);
+    const std::string account = std::to_string(session.accountId);
     std::vector<PgStatement> statements;  // named, not a temporary (AsioSupport.h)
-    statements.push_back({&kSetCredentials, {std::to_string(accountId), *name, hash}});
+    statements.push_back({&kSetCredentials, {account, *name, hash}});
+    // Whoever else held a session of the account (a leaked token) signs in again, with the new password.
+    statements.push_back({&kEndOtherSessions, {account, std::to_string(session.sessionId)}});
     bool taken = false;
     try {
         auto lease = co_await engines.transactions.take();
@@ -194,15 +236,17 @@ awaitable<std::string> Accounts::setDisplayName(LoopEngines& engines, std::int64
     co_return *name;
 }
 
-const PgQuery Accounts::kAccountOfToken{
-    "account_of_token", "SELECT account_id FROM sessions WHERE token_hash = $1 AND expires_at > now()", 1, 1U};
+const PgQuery Accounts::kSessionOfToken{"session_of_token",
+                                        "SELECT account_id, id, floor(extract(epoch FROM now() - created_at))::bigint"
+                                        " FROM sessions WHERE token_hash = $1 AND expires_at > now()",
+                                        1, 1U};
 
-awaitable<std::optional<std::int64_t>> Accounts::accountOfToken(PgPipeline& postgres, std::string token) {
+awaitable<std::optional<SessionOfToken>> Accounts::sessionOfToken(PgPipeline& postgres, std::string token) {
     std::vector<PgStatement> statements;  // named, not a temporary (AsioSupport.h)
-    statements.push_back({&kAccountOfToken, {sha256(token)}});
+    statements.push_back({&kSessionOfToken, {sha256(token)}});
     const std::vector<PgRows> rows = co_await postgres.run(std::move(statements));
     if (rows[0].empty()) co_return std::nullopt;
-    co_return rows[0].integer(0, 0);
+    co_return SessionOfToken{rows[0].integer(0, 0), rows[0].integer(0, 1), rows[0].integer(0, 2)};
 }
 
 awaitable<void> Accounts::signOut(LoopEngines& engines, std::string token) {
@@ -223,17 +267,44 @@ awaitable<AccountInfo> Accounts::info(LoopEngines& engines, std::int64_t account
     co_return info;
 }
 
-awaitable<void> Accounts::remove(LoopEngines& engines, std::int64_t accountId) {
+awaitable<void> Accounts::remove(LoopEngines& engines, SessionOfToken session,
+                                std::optional<std::string> currentPassword) {
+    co_await confirmOwner(engines, session, currentPassword);
     std::vector<PgStatement> statements;  // named, not a temporary (AsioSupport.h)
-    statements.push_back({&kRemoveAccount, {std::to_string(accountId)}});
+    statements.push_back({&kRemoveAccount, {std::to_string(session.accountId)}});
     auto lease = co_await engines.transactions.take();
     co_await lease.connection().run(std::move(statements));
 }
 
+awaitable<std::vector<SessionListing>> Accounts::sessions(LoopEngines& engines, std::int64_t accountId) {
+    std::vector<PgStatement> statements;  // named, not a temporary (AsioSupport.h)
+    statements.push_back({&kListSessions, {std::to_string(accountId)}});
+    const std::vector<PgRows> rows = co_await engines.postgres.run(std::move(statements));
+    std::vector<SessionListing> list;
+    for (int i = 0; i < rows[0].size(); ++i)
+        list.push_back({rows[0].integer(i, 0), rows[0].integer(i, 1), rows[0].integer(i, 2), rows[0].text(i, 3)});
+    co_return list;
+}
+
+awaitable<bool> Accounts::endSession(LoopEngines& engines, std::int64_t accountId, std::int64_t sessionId) {
+    std::vector<PgStatement> statements;  // named, not a temporary (AsioSupport.h)
+    statements.push_back({&kEndSession, {std::to_string(accountId), std::to_string(sessionId)}});
+    const std::vector<PgRows> rows = co_await engines.postgres.run(std::move(statements));
+    co_return !rows[0].empty();
+}
+
+awaitable<std::int64_t> Accounts::endAllSessions(LoopEngines& engines, std::int64_t accountId) {
+    std::vector<PgStatement> statements;  // named, not a temporary (AsioSupport.h)
+    statements.push_back({&kEndAllSessions, {std::to_string(accountId)}});
+    const std::vector<PgRows> rows = co_await engines.postgres.run(std::move(statements));
+    co_return rows[0].size();
+}
+
 std::vector<const PgQuery*> Accounts::queries() {
-    return {&kAccountOfToken, &kDropExpiredSessions, &kOpenSession, &kDeviceOf,   &kCreateAccount,
-            &kAddDevice,      &kAccountOfLogin,      &kSetCredentials, &kSetDisplayName, &kCloseSession,
-            &kAccountInfo,    &kRemoveAccount};
+    return {&kSessionOfToken, &kDropExpiredSessions, &kOpenSession,  &kCapSessions,    &kEndOtherSessions,
+            &kEndSession,     &kEndAllSessions,      &kListSessions, &kPasswordOf,     &kDeviceOf,
+            &kCreateAccount,  &kAddDevice,           &kAccountOfLogin, &kSetCredentials, &kSetDisplayName,
+            &kCloseSession,   &kAccountInfo,         &kRemoveAccount};
 }
 
 }  // namespace server

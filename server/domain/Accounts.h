@@ -20,10 +20,26 @@ struct LoopEngines;
 
 struct Session {
     std::string token;  // given to the client once, never stored
+    std::int64_t sessionId = 0;
     std::int64_t accountId = 0;
     std::string displayName;
     std::int64_t expiresAtMs = 0;
     bool created = false;  // the sign-in created the account
+};
+
+// The live session a request's token names.
+struct SessionOfToken {
+    std::int64_t accountId = 0;
+    std::int64_t sessionId = 0;
+    std::int64_t ageSeconds = 0;  // since its sign-in
+};
+
+// One session in the account's list of them.
+struct SessionListing {
+    std::int64_t sessionId = 0;
+    std::int64_t createdAtMs = 0;
+    std::int64_t expiresAtMs = 0;
+    std::string signedInWith;  // "device" or "password"
 };
 
 struct AccountInfo {
@@ -46,20 +62,35 @@ public:
                                     std::optional<std::string> displayName);
     // Throws ApiError 401 for an unknown name or a wrong password (the same answer, the same cost).
     awaitable<Session> signInPassword(LoopEngines& engines, std::string loginName, std::string password);
-    // Gives the account a name and password and answers the name as kept; throws ApiError 409
-    // when another account has the name.
-    awaitable<std::string> setCredentials(LoopEngines& engines, std::int64_t accountId, std::string loginName,
-                                          std::string password);
+    // Gives the account a name and password, ends every other session of the account and
+    // answers the name as kept. Asks what confirmOwner asks; throws ApiError 409 when another
+    // account has the name.
+    awaitable<std::string> setCredentials(LoopEngines& engines, SessionOfToken session, std::string loginName,
+                                          std::string password, std::optional<std::string> currentPassword);
     // Gives the account another display name (normalDisplayName); returns the name kept. Throws
     // ApiError 400 for a name that normalises to nothing or breaks validDisplayName.
     awaitable<std::string> setDisplayName(LoopEngines& engines, std::int64_t accountId, std::string displayName);
 
-    // The account of a live session, nullopt for an unknown or expired token.
-    static awaitable<std::optional<std::int64_t>> accountOfToken(PgPipeline& postgres, std::string token);
+    // The live session of a token, nullopt for an unknown or expired one.
+    static awaitable<std::optional<SessionOfToken>> sessionOfToken(PgPipeline& postgres, std::string token);
     awaitable<void> signOut(LoopEngines& engines, std::string token);
     awaitable<AccountInfo> info(LoopEngines& engines, std::int64_t accountId);
-    // Removes the account and everything it holds (devices, sessions, slots, scores).
-    awaitable<void> remove(LoopEngines& engines, std::int64_t accountId);
+    // Removes the account and everything it holds (devices, sessions, slots, scores), once
+    // confirmOwner agrees.
+    awaitable<void> remove(LoopEngines& engines, SessionOfToken session, std::optional<std::string> currentPassword);
+
+    // What a change that a stolen token must not make asks: the account's current password, or
+    // a session opened within the last sessions.recent_signin_seconds. Throws ApiError 403 (with
+    // "reauthenticate": true when no password was given), never 401: the session itself is fine.
+    awaitable<void> confirmOwner(LoopEngines& engines, const SessionOfToken& session,
+                                 const std::optional<std::string>& currentPassword);
+
+    // The account's live sessions, the newest first.
+    awaitable<std::vector<SessionListing>> sessions(LoopEngines& engines, std::int64_t accountId);
+    // Ends one session of the account; false when it has none of that id.
+    awaitable<bool> endSession(LoopEngines& engines, std::int64_t accountId, std::int64_t sessionId);
+    // Ends every session of the account (sign out everywhere); answers how many.
+    awaitable<std::int64_t> endAllSessions(LoopEngines& engines, std::int64_t accountId);
 
     // Every statement the above run, for the connections to prepare.
     static std::vector<const PgQuery*> queries();
@@ -73,11 +104,13 @@ public:
     static std::optional<std::string> normalDisplayName(const std::string& name);
 
 private:
-    static const PgQuery kAccountOfToken;
+    static const PgQuery kSessionOfToken;
     awaitable<Session> openSession(LoopEngines& engines, std::int64_t accountId, std::string displayName,
-                                   bool created);
+                                   bool created, const char* signedInWith);
 
     std::int64_t lifetimeSeconds_;
+    int maxSessions_;
+    std::int64_t recentSignInSeconds_;
     Argon2Cost cost_;
     PasswordPool passwords_;
     std::string decoyHash_;  // verified against for an unknown name, so both cost the same

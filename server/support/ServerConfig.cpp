@@ -129,6 +129,8 @@ ServerConfig ServerConfig::parse(const std::string& text, const std::string& sou
     reader.read("redis.key_prefix", config.redisKeyPrefix);
     reader.read("redis.timeout_ms", config.redisTimeoutMs);
     reader.read("sessions.lifetime_seconds", config.sessionLifetimeSeconds);
+    reader.read("sessions.max_per_account", config.maxSessionsPerAccount);
+    reader.read("sessions.recent_signin_seconds", config.recentSignInSeconds);
     reader.read("limits.address_rate", config.addressRatePerSecond);
     reader.read("limits.address_burst", config.addressBurst);
     reader.read("limits.token_rate", config.tokenRatePerSecond);
@@ -154,6 +156,7 @@ ServerConfig ServerConfig::parse(const std::string& text, const std::string& sou
         reader.fail("passwords", "needs argon2_memory_kib of 8 or more and argon2_iterations of 1 or more");
     if (config.passwordPool.threads < 1) reader.fail("passwords.threads", "must be 1 or more");
     if (config.sessionLifetimeSeconds < 1) reader.fail("sessions.lifetime_seconds", "must be 1 or more");
+    if (config.maxSessionsPerAccount < 1) reader.fail("sessions.max_per_account", "must be 1 or more");
     return config;
 }
 

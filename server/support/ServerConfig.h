@@ -47,6 +47,8 @@ struct ServerConfig {
     int redisTimeoutMs = 250;
     // [sessions]
     std::int64_t sessionLifetimeSeconds = 30LL * 24 * 3600;
+    int maxSessionsPerAccount = 20;         // the oldest go when a sign-in opens one more
+    std::int64_t recentSignInSeconds = 300;  // a session this young stands for the current password
     // [limits]: token buckets; a rate of 0 turns the limit off
     double addressRatePerSecond = 100;
     double addressBurst = 200;

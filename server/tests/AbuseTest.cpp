@@ -11,6 +11,8 @@
 #include "ServerHarness.h"
 #include "server/support/Crypto.h"
 
+#include <pqxx/pqxx>
+
 namespace servertest {
 namespace {
 
@@ -59,6 +61,129 @@ TEST(Abuse, AFloodOfPasswordSignInsIsAnswered503WithRetryAfterWhileOtherRoutesSe
     // Once the flood is over, the owner signs in.
     const Answer owner = harness.call("POST", "/v1/auth/password", {{"name", "victim"}, {"password", "correct horse"}});
     EXPECT_EQ(owner.status, 200) << owner.text;
+}
+
+// Makes every session of the account look opened an hour ago, as a token stolen long after its sign-in.
+void ageSessions(const ServerHarness& harness, std::int64_t account) {
+    auto db = harness.database();
+    pqxx::nontransaction work(*db);
+    work.exec_params("UPDATE sessions SET created_at = now() - interval '1 hour' WHERE account_id = $1", account);
+}
+
+nlohmann::json passwordSignIn(const ServerHarness& harness, const std::string& name, const std::string& password) {
+    const Answer answer = harness.call("POST", "/v1/auth/password", {{"name", name}, {"password", password}});
+    if (answer.status != 200) throw std::runtime_error("password sign-in failed: " + answer.text);
+    return answer.body;
+}
+
+TEST(Abuse, AStolenTokenCannotChangeTheCredentialsOrDeleteTheAccountWithoutTheCurrentPassword) {
+    ServerHarness harness;
+    const nlohmann::json owner = harness.newPlayer("Owner");
+    const std::int64_t account = owner["account_id"];
+    // A fresh sign-in stands for the password: a new account's first credentials need none.
+    ASSERT_EQ(harness.call("PUT", "/v1/account/credentials", {{"name", "owner"}, {"password", "correct horse"}},
+                           owner["token"]).status,
+              200);
+    const std::string thief = passwordSignIn(harness, "owner", "correct horse")["token"];
+    const std::string mine = passwordSignIn(harness, "owner", "correct horse")["token"];
+    ageSessions(harness, account);
+
+    struct Case {
+        const char* what;
+        std::string method, path;
+        nlohmann::json body;
+        int status;
+        bool reauthenticate;
+    };
+    const Case refusals[] = {
+        {"credentials, no current password", "PUT", "/v1/account/credentials",
+         {{"name", "thief"}, {"password", "stolen account"}}, 403, true},
+        {"credentials, a wrong current password", "PUT", "/v1/account/credentials",
+         {{"name", "thief"}, {"password", "stolen account"}, {"current_password", "guess"}}, 403, false},
+        {"delete, no current password", "DELETE", "/v1/account", nullptr, 403, true},
+        {"delete, a wrong current password", "DELETE", "/v1/account", {{"current_password", "guess"}}, 403, false},
+    };
+    for (const Case& c : refusals) {
+        SCOPED_TRACE(c.what);
+        const Answer answer = harness.call(c.method, c.path, c.body, thief);
+        EXPECT_EQ(answer.status, c.status) << answer.text;
+        EXPECT_EQ(answer.body.value("reauthenticate", false), c.reauthenticate) << answer.text;
+    }
+    // Nothing changed: the owner still signs in with the old password; the thief's session is
+    // still a session (403, not 401: a client keeps it).
+    EXPECT_EQ(harness.call("GET", "/v1/account", nullptr, thief).status, 200);
+    passwordSignIn(harness, "owner", "correct horse");
+
+    // The owner, with the current password, changes it, and every other session ends.
+    const Answer changed = harness.call(
+        "PUT", "/v1/account/credentials",
+        {{"name", "owner"}, {"password", "battery staple"}, {"current_password", "correct horse"}}, mine);
+    ASSERT_EQ(changed.status, 200) << changed.text;
+    EXPECT_EQ(harness.call("GET", "/v1/account", nullptr, thief).status, 401);
+    EXPECT_EQ(harness.call("GET", "/v1/account", nullptr, owner["token"]).status, 401);
+    EXPECT_EQ(harness.call("GET", "/v1/account", nullptr, mine).status, 200);
+    EXPECT_EQ(harness.call("POST", "/v1/auth/password", {{"name", "owner"}, {"password", "correct horse"}}).status, 401);
+
+    const Answer deleted = harness.call("DELETE", "/v1/account", {{"current_password", "battery staple"}}, mine);
+    EXPECT_EQ(deleted.status, 200) << deleted.text;
+    EXPECT_EQ(harness.call("POST", "/v1/auth/password", {{"name", "owner"}, {"password", "battery staple"}}).status, 401);
+}
+
+TEST(Abuse, TheAccountListsAndEndsItsSessionsAndKeepsAtMostTheCap) {
+    ServerHarness harness([](server::ServerConfig& config) { config.maxSessionsPerAccount = 3; });
+    const nlohmann::json first = harness.newPlayer("Owner");
+    const std::string ownerToken = first["token"];
+    ASSERT_EQ(harness.call("PUT", "/v1/account/credentials", {{"name", "owner"}, {"password", "correct horse"}},
+                           ownerToken).status,
+              200);
+    std::vector<std::string> tokens = {ownerToken};
+    for (int i = 0; i < 4; ++i) tokens.push_back(passwordSignIn(harness, "owner", "correct horse")["token"]);
+    // Five sign-ins, a cap of three: the two oldest ended.
+    EXPECT_EQ(harness.call("GET", "/v1/account", nullptr, tokens[0]).status, 401);
+    EXPECT_EQ(harness.call("GET", "/v1/account", nullptr, tokens[1]).status, 401);
+    const Answer listed = harness.call("GET", "/v1/account/sessions", nullptr, tokens[4]);
+    ASSERT_EQ(listed.status, 200) << listed.text;
+    ASSERT_EQ(listed.body["sessions"].size(), 3u);
+    int current = 0;
+    for (const nlohmann::json& session : listed.body["sessions"]) {
+        current += session["current"].get<bool>();
+        EXPECT_EQ(session["signed_in_with"], "password");
+        EXPECT_GT(session["expires_at_ms"].get<std::int64_t>(), session["created_at_ms"].get<std::int64_t>());
+        EXPECT_FALSE(session.contains("token"));
+    }
+    EXPECT_EQ(current, 1);
+    EXPECT_TRUE(listed.body["sessions"][0]["current"].get<bool>()) << "the newest first";
+
+    // Ending one by its id ends that one only; another account's session id is not found.
+    const std::int64_t third = listed.body["sessions"][2]["session_id"];
+    const nlohmann::json stranger = harness.newPlayer("Stranger");
+    struct Case {
+        const char* what;
+        std::string path;
+        std::string token;
+        int status;
+    };
+    const Case cases[] = {
+        {"another account's session", "/v1/account/sessions/" + std::to_string(third), stranger["token"], 404},
+        {"not a number", "/v1/account/sessions/abc", tokens[4], 400},
+        {"no such session", "/v1/account/sessions/999999999", tokens[4], 404},
+        {"its own", "/v1/account/sessions/" + std::to_string(third), tokens[4], 200},
+        {"already ended", "/v1/account/sessions/" + std::to_string(third), tokens[4], 404},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(harness.call("DELETE", c.path, nullptr, c.token).status, c.status);
+    }
+    EXPECT_EQ(harness.call("GET", "/v1/account", nullptr, tokens[2]).status, 401);
+    EXPECT_EQ(harness.call("GET", "/v1/account", nullptr, tokens[3]).status, 200);
+    EXPECT_EQ(harness.call("GET", "/v1/account", nullptr, stranger["token"]).status, 200);
+
+    // Sign out everywhere: this session and every other.
+    const Answer everywhere = harness.call("DELETE", "/v1/account/sessions", nullptr, tokens[4]);
+    EXPECT_EQ(everywhere.status, 200) << everywhere.text;
+    EXPECT_EQ(everywhere.body["sessions_ended"], 2);
+    EXPECT_EQ(harness.call("GET", "/v1/account", nullptr, tokens[3]).status, 401);
+    EXPECT_EQ(harness.call("GET", "/v1/account", nullptr, tokens[4]).status, 401);
 }
 
 }  // namespace

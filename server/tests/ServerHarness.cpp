@@ -46,7 +46,8 @@ Answer HttpClient::call(const std::string& method, const std::string& path, cons
     if (method == "GET") {
         result = client->Get(path.c_str(), headers);
     } else if (method == "DELETE") {
-        result = client->Delete(path.c_str(), headers);
+        result = body.empty() ? client->Delete(path.c_str(), headers)
+                              : client->Delete(path.c_str(), headers, body, "application/json");
     } else if (method == "POST") {
         result = client->Post(path.c_str(), headers, body, "application/json");
     } else {

@@ -66,9 +66,12 @@ void Api::addRoutes() {
     add(kSignInPassword, kSmallBody, Access::SignIn, onLoop(&Api::signInPassword));
     add(kSignOut, kSmallBody, Access::Session, onLoop(&Api::signOut));
     add(kAccount, 0, Access::Session, onLoop(&Api::account));
-    add(kSetCredentials, kSmallBody, Access::Session, onLoop(&Api::setCredentials));
+    add(kSetCredentials, kSmallBody, Access::Owner, onLoop(&Api::setCredentials));
     add(kSetDisplayName, kSmallBody, Access::Session, onLoop(&Api::setDisplayName));
-    add(kDeleteAccount, 0, Access::Session, onLoop(&Api::deleteAccount));
+    add(kDeleteAccount, kSmallBody, Access::Owner, onLoop(&Api::deleteAccount));
+    add(kListSessions, 0, Access::Session, onLoop(&Api::listSessions));
+    add(kEndAllSessions, 0, Access::Session, onLoop(&Api::signOutEverywhere));
+    add(kEndSession, 0, Access::Session, onLoop(&Api::endSession));
     add(kListSlots, 0, Access::Session, onLoop(&Api::listSlots));
     add(kWriteSlotSet, kSlotSetBody, Access::Session, onLoop(&Api::writeSlotSet));
     add(kReadSlot, 0, Access::Session, onLoop(&Api::readSlot));
@@ -144,7 +147,7 @@ awaitable<HttpAnswer> Api::handle(HttpRequest& request, std::size_t loop) {
 std::vector<RateLimits::Spend> Api::spendsOf(const Route& route, const Call& call) {
     const std::string address = clientAddress(call.request);
     std::vector<RateLimits::Spend> spends = {{byAddress_, address}};
-    if (route.access == Access::SignIn) spends.push_back({signIns_, address});
+    if (route.access == Access::SignIn || route.access == Access::Owner) spends.push_back({signIns_, address});
     if (!call.token.empty()) spends.push_back({byToken_, sha256(call.token)});
     return spends;
 }
@@ -198,10 +201,10 @@ awaitable<Api::Reply> Api::dispatch(const Route& route, std::string capture, con
     if (*verdict) co_return refused(**verdict, headers);
     std::exception_ptr error;
     try {
-        if (route.access == Access::Session) {
+        if (route.access == Access::Session || route.access == Access::Owner) {
             if (call.token.empty()) throw ApiError(kUnauthorized, "sign in first: no session token");
-            call.accountId = co_await services_.accounts.accountOfToken(engines.postgres, call.token);
-            if (!call.accountId) throw ApiError(kUnauthorized, "the session has expired or is unknown: sign in again");
+            call.session = co_await Accounts::sessionOfToken(engines.postgres, call.token);
+            if (!call.session) throw ApiError(kUnauthorized, "the session has expired or is unknown: sign in again");
         }
         if (route.maxBody > 0 && !request.body.empty()) call.body = parseBody(request.body);
         Reply reply = co_await route.handler(call, engines);
@@ -252,20 +255,20 @@ awaitable<Api::Reply> Api::signInPassword(Call& call, LoopEngines& engines) {
 }
 
 awaitable<Api::Reply> Api::account(Call& call, LoopEngines& engines) {
-    const AccountInfo info = co_await services_.accounts.info(engines, *call.accountId);
+    const AccountInfo info = co_await services_.accounts.info(engines, call.session->accountId);
     co_return Reply{kOk, accountJson(info)};
 }
 
 awaitable<Api::Reply> Api::setCredentials(Call& call, LoopEngines& engines) {
-    NameAndPassword given = credentialsOf(call.body);
-    const std::string kept = co_await services_.accounts.setCredentials(engines, *call.accountId, std::move(given.name),
-                                                                        std::move(given.password));
+    CredentialsChange given = credentialsOf(call.body);
+    const std::string kept = co_await services_.accounts.setCredentials(
+        engines, *call.session, std::move(given.name), std::move(given.password), std::move(given.currentPassword));
     co_return Reply{kOk, {{kName, kept}}};
 }
 
 awaitable<Api::Reply> Api::setDisplayName(Call& call, LoopEngines& engines) {
     std::string name = displayNameOf(call.body);
-    const std::string kept = co_await services_.accounts.setDisplayName(engines, *call.accountId, std::move(name));
+    const std::string kept = co_await services_.accounts.setDisplayName(engines, call.session->accountId, std::move(name));
     co_return Reply{kOk, {{kDisplayName, kept}}};
 }
 
@@ -274,9 +277,27 @@ awaitable<Api::Reply> Api::signOut(Call& call, LoopEngines& engines) {
     co_return Reply{kOk, {{kSignedOut, true}}};
 }
 
+awaitable<Api::Reply> Api::listSessions(Call& call, LoopEngines& engines) {
+    const std::vector<SessionListing> sessions = co_await services_.accounts.sessions(engines, call.session->accountId);
+    co_return Reply{kOk, sessionListJson(sessions, call.session->sessionId)};
+}
+
+awaitable<Api::Reply> Api::endSession(Call& call, LoopEngines& engines) {
+    const std::int64_t id = sessionIdOf(call.capture);
+    const bool ended = co_await services_.accounts.endSession(engines, call.session->accountId, id);
+    if (!ended) co_return Reply{kNotFound, errorJson("the account has no such session")};
+    co_return Reply{kOk, {{kEnded, true}}};
+}
+
+awaitable<Api::Reply> Api::signOutEverywhere(Call& call, LoopEngines& engines) {
+    const std::int64_t ended = co_await services_.accounts.endAllSessions(engines, call.session->accountId);
+    co_return Reply{kOk, {{kSignedOut, true}, {kSessionsEnded, ended}}};
+}
+
 awaitable<Api::Reply> Api::deleteAccount(Call& call, LoopEngines& engines) {
-    const std::int64_t accountId = *call.accountId;
-    co_await services_.accounts.remove(engines, accountId);
+    const std::int64_t accountId = call.session->accountId;
+    std::optional<std::string> current = currentPasswordOf(call.body);
+    co_await services_.accounts.remove(engines, *call.session, std::move(current));
     try {
         co_await services_.cache.remove(engines.redis, accountId);
     } catch (const RedisUnavailable& e) {
@@ -288,20 +309,20 @@ awaitable<Api::Reply> Api::deleteAccount(Call& call, LoopEngines& engines) {
 
 // Each co_await's result is named, not a temporary (AsioSupport.h).
 awaitable<Api::Reply> Api::listSlots(Call& call, LoopEngines& engines) {
-    const std::vector<SlotRecord> slots = co_await SlotStore::list(engines.postgres, *call.accountId);
+    const std::vector<SlotRecord> slots = co_await SlotStore::list(engines.postgres, call.session->accountId);
     nlohmann::json list = slotListJson(slots, false);
     list[kMaxSlotsKey] = SlotStore::kMaxSlots;
     co_return Reply{kOk, std::move(list)};
 }
 
 awaitable<Api::Reply> Api::listPreviousSlots(Call& call, LoopEngines& engines) {
-    const std::vector<SlotRecord> slots = co_await SlotStore::previous(engines.postgres, *call.accountId);
+    const std::vector<SlotRecord> slots = co_await SlotStore::previous(engines.postgres, call.session->accountId);
     co_return Reply{kOk, slotListJson(slots, true)};
 }
 
 awaitable<Api::Reply> Api::readSlot(Call& call, LoopEngines& engines) {
     const std::string name = call.capture;
-    const auto slot = co_await SlotStore::read(engines.postgres, *call.accountId, name);
+    const auto slot = co_await SlotStore::read(engines.postgres, call.session->accountId, name);
     if (!slot) co_return Reply{kNotFound, {{kError, "no such slot"}, {kName, name}, {kVersion, 0}}};
     co_return Reply{kOk, slotJson(*slot, true)};
 }
@@ -309,21 +330,21 @@ awaitable<Api::Reply> Api::readSlot(Call& call, LoopEngines& engines) {
 awaitable<Api::Reply> Api::writeSlot(Call& call, LoopEngines& engines) {
     std::vector<SlotWrite> writes;  // named, not a temporary (AsioSupport.h)
     writes.push_back(slotWriteOf(call.body, call.capture));
-    const SlotCommit commit = co_await SlotStore::commit(engines, *call.accountId, std::move(writes));
+    const SlotCommit commit = co_await SlotStore::commit(engines, call.session->accountId, std::move(writes));
     if (!commit.committed) co_return Reply{kConflict, conflictJson(commit)};
     co_return Reply{kOk, slotJson(commit.written.front(), false)};
 }
 
 awaitable<Api::Reply> Api::writeSlotSet(Call& call, LoopEngines& engines) {
     SlotSetWrite set = slotSetOf(call.body);
-    const SlotCommit commit = co_await SlotStore::commit(engines, *call.accountId, std::move(set.writes), set.replacing);
+    const SlotCommit commit = co_await SlotStore::commit(engines, call.session->accountId, std::move(set.writes), set.replacing);
     if (!commit.committed) co_return Reply{kConflict, conflictJson(commit)};
     co_return Reply{kOk, slotListJson(commit.written, false)};
 }
 
 awaitable<Api::Reply> Api::postScore(Call& call, LoopEngines& engines) {
     const std::int64_t score = scoreOf(call.body);
-    const PostedScore posted = co_await services_.boards.post(engines, call.capture, *call.accountId, score);
+    const PostedScore posted = co_await services_.boards.post(engines, call.capture, call.session->accountId, score);
     co_return Reply{kOk, postedJson(posted)};
 }
 
@@ -335,13 +356,13 @@ awaitable<Api::Reply> Api::topScores(Call& call, LoopEngines& engines) {
 
 awaitable<Api::Reply> Api::aroundMe(Call& call, LoopEngines& engines) {
     const int radius = queryNumber(call.request, kRadius, kDefaultRadius, 0, kMaxRadius);
-    const auto page = co_await services_.boards.around(engines, call.capture, *call.accountId, radius);
+    const auto page = co_await services_.boards.around(engines, call.capture, call.session->accountId, radius);
     if (!page) co_return Reply{kNotFound, errorJson("no score on this board yet")};
     co_return Reply{kOk, pageJson(*page)};
 }
 
 awaitable<Api::Reply> Api::myRank(Call& call, LoopEngines& engines) {
-    const auto rank = co_await services_.boards.rankOf(engines, call.capture, *call.accountId);
+    const auto rank = co_await services_.boards.rankOf(engines, call.capture, call.session->accountId);
     if (!rank) co_return Reply{kNotFound, errorJson("no score on this board yet")};
     co_return Reply{kOk, rankJson(*rank)};
 }

@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "protocol/Routes.h"
+#include "server/domain/Accounts.h"
 #include "server/transport/HttpFront.h"
 #include "server/storage/LoopEngines.h"
 #include "server/transport/RateLimits.h"
@@ -24,7 +25,6 @@
 
 namespace server {
 
-class Accounts;
 class Leaderboards;
 class Metrics;
 class RankCache;
@@ -58,7 +58,7 @@ private:
     struct Call {
         const HttpRequest& request;
         std::string capture;  // the variable part of the path: a board, a slot, a key
-        std::optional<std::int64_t> accountId;
+        std::optional<SessionOfToken> session;  // for the routes of a signed-in account
         std::string token;
         nlohmann::json body;
     };
@@ -67,7 +67,9 @@ private:
         nlohmann::json body;
     };
     using Headers = std::vector<std::pair<std::string, std::string>>;
-    enum class Access { Public, SignIn, Session };
+    // Owner: a session's route that may check the account's password, so it also spends from
+    // the sign-in attempts' bucket.
+    enum class Access { Public, SignIn, Session, Owner };
     using Handler = std::function<awaitable<Reply>(Call&, LoopEngines&)>;
     struct Route {
         protocol::Route path;  // the method and the path
@@ -103,6 +105,9 @@ private:
     awaitable<Reply> setCredentials(Call& call, LoopEngines& engines);
     awaitable<Reply> setDisplayName(Call& call, LoopEngines& engines);
     awaitable<Reply> signOut(Call& call, LoopEngines& engines);
+    awaitable<Reply> listSessions(Call& call, LoopEngines& engines);
+    awaitable<Reply> endSession(Call& call, LoopEngines& engines);
+    awaitable<Reply> signOutEverywhere(Call& call, LoopEngines& engines);
     awaitable<Reply> listSlots(Call& call, LoopEngines& engines);
     awaitable<Reply> readSlot(Call& call, LoopEngines& engines);
     awaitable<Reply> listPreviousSlots(Call& call, LoopEngines& engines);

@@ -34,11 +34,22 @@ NameAndPassword passwordSignInOf(const json& body) {
     return given;
 }
 
-NameAndPassword credentialsOf(const json& body) {
-    NameAndPassword given;
+CredentialsChange credentialsOf(const json& body) {
+    CredentialsChange given;
     given.name = textField(body, kName, 1, kMaxLoginName);
     given.password = textField(body, kPassword, 0, kMaxPassword);
+    given.currentPassword = currentPasswordOf(body);
     return given;
+}
+
+std::optional<std::string> currentPasswordOf(const json& body) {
+    return optionalTextField(body, kCurrentPassword, kMaxPassword);
+}
+
+std::int64_t sessionIdOf(const std::string& text) {
+    if (text.empty() || text.size() > kMaxSessionIdDigits || text.find_first_not_of("0123456789") != std::string::npos)
+        throw BadRequest("a session id is a whole number");
+    return std::stoll(text);
 }
 
 std::string displayNameOf(const json& body) { return textField(body, kDisplayName, 0, kMaxDisplayNameInput); }
@@ -105,10 +116,22 @@ json errorJson(const std::string& message) { return {{kError, message}}; }
 
 json sessionJson(const Session& session) {
     return {{kToken, session.token},
+            {kSessionId, session.sessionId},
             {kAccountId, session.accountId},
             {kDisplayName, session.displayName},
             {kExpiresAtMs, session.expiresAtMs},
             {kCreated, session.created}};
+}
+
+json sessionListJson(const std::vector<SessionListing>& sessions, std::int64_t currentSession) {
+    json list = json::array();
+    for (const SessionListing& session : sessions)
+        list.push_back({{kSessionId, session.sessionId},
+                        {kCreatedAtMs, session.createdAtMs},
+                        {kExpiresAtMs, session.expiresAtMs},
+                        {kSignedInWith, session.signedInWith},
+                        {kCurrent, session.sessionId == currentSession}});
+    return {{kSessions, list}};
 }
 
 json accountJson(const AccountInfo& info) {

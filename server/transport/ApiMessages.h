@@ -26,6 +26,11 @@ struct NameAndPassword {
     std::string name;
     std::string password;
 };
+struct CredentialsChange {
+    std::string name;
+    std::string password;
+    std::optional<std::string> currentPassword;
+};
 struct SlotSetWrite {
     std::vector<SlotWrite> writes;
     bool replacing = false;
@@ -33,8 +38,12 @@ struct SlotSetWrite {
 
 DeviceSignIn deviceSignInOf(const nlohmann::json& body);
 NameAndPassword passwordSignInOf(const nlohmann::json& body);
-// Credentials to give: an empty password keeps the account's (the server checks the rest).
-NameAndPassword credentialsOf(const nlohmann::json& body);
+// Credentials to give (the server checks them), with the current password when the client gave it.
+CredentialsChange credentialsOf(const nlohmann::json& body);
+// The current password of a confirmed change, when given.
+std::optional<std::string> currentPasswordOf(const nlohmann::json& body);
+// A session id of a path; BadRequest for anything but a whole number.
+std::int64_t sessionIdOf(const std::string& text);
 std::string displayNameOf(const nlohmann::json& body);
 std::int64_t scoreOf(const nlohmann::json& body);
 // One slot written under its path's name.
@@ -50,6 +59,8 @@ std::string bearerToken(const HttpRequest& request);
 nlohmann::json errorJson(const std::string& message);
 nlohmann::json sessionJson(const Session& session);
 nlohmann::json accountJson(const AccountInfo& info);
+// The account's sessions, the one of this request marked current.
+nlohmann::json sessionListJson(const std::vector<SessionListing>& sessions, std::int64_t currentSession);
 nlohmann::json slotJson(const SlotRecord& slot, bool withData);
 nlohmann::json slotListJson(const std::vector<SlotRecord>& slots, bool withData);
 // A refused commit: the server's copy of each slot in conflict (with its data when it has any).

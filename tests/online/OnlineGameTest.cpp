@@ -8,6 +8,8 @@
 #include <map>
 
 #include "DrippingServer.h"
+#include <pqxx/pqxx>
+
 #include "OnlineFixture.h"
 #include "services/CompletionQueue.h"
 #include "services/DeviceIdentity.h"
@@ -102,6 +104,29 @@ TEST_F(OnlineGame, ACloudSaveComesBackOnAFreshInstallationSignedInByNameAndPassw
     EXPECT_EQ(ClsData::G_EndlessHCurrScore, 12345);
     EXPECT_FALSE(ClsData::G_SoundBgmFlag);
     EXPECT_TRUE(ClsData::G_NOAdMode);
+}
+
+// Giving or changing the credentials asks for a recent sign-in: a device session older than that
+// signs in afresh with the device's secret on its own; a password session the player renews.
+TEST_F(OnlineGame, CredentialsAreGivenFromAnOldDeviceSessionAndAnOldPasswordSessionIsAskedToSignInAgain) {
+    installation("a", "Ann");
+    auto ageSessions = [&] {
+        auto db = harness_.database();
+        pqxx::nontransaction work(*db);
+        work.exec("UPDATE sessions SET created_at = now() - interval '1 hour'");
+    };
+    ageSessions();
+    EXPECT_EQ(accountCall(&ServerGameServices::giveCredentials, "ann", "correct horse"), "");
+    EXPECT_EQ(server().loginName(), "ann");
+
+    installation("b", "Ann elsewhere");
+    EXPECT_EQ(accountCall(&ServerGameServices::signInWithPassword, "ann", "correct horse"), "");
+    ageSessions();
+    EXPECT_EQ(accountCall(&ServerGameServices::giveCredentials, "ann", "battery staple"),
+              "Sign in again with the name and password first.");
+    EXPECT_EQ(accountCall(&ServerGameServices::signInWithPassword, "ann", "correct horse"), "");
+    EXPECT_EQ(accountCall(&ServerGameServices::giveCredentials, "ann", "battery staple"), "");
+    EXPECT_EQ(accountCall(&ServerGameServices::signInWithPassword, "ann", "battery staple"), "");
 }
 
 // A set written from two installations of one account: the one that wrote second is refused.
