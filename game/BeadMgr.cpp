@@ -54,6 +54,13 @@ std::vector<int> BeadMgr::currentLayout() const {
     return layout;
 }
 
+std::vector<std::uint8_t> BeadMgr::lineOfPlay() const {
+    std::vector<std::uint8_t> line;
+    for (const BeadTurnData& turn : BeadTurnList)
+        if (turn.pressed >= 0) line.push_back(static_cast<std::uint8_t>(turn.pressed));
+    return line;
+}
+
 std::string BeadMgr::layoutDigits() const {
     std::string digits;
     for (int v : currentLayout()) digits += static_cast<char>('0' + v);
@@ -257,7 +264,7 @@ void BeadMgr::MatchBeadRemoveBeadMgr(int beadidx) {
 
     BeadMove();
     BeadTurnList.push_back(BeadTurnData{matchcount * BeadPerScore[static_cast<size_t>(matchcount)], matchcount,
-                                        currentLayout()});
+                                        currentLayout(), Selcol * rows + Selrow});
     settleRedo();
     game::boardHooks().checkStageSave(ClsData::G_CurrStage);
 

@@ -65,6 +65,9 @@ public:
     int cellColour(int col, int row) const;
     // The board as it stands: colour by cell index, 9 for an empty cell.
     std::vector<int> currentLayout() const;
+    // The cells pressed since the game's start, one per move still on the undo list, in order:
+    // the line of play that reached the current result (rules/PlayLine.h writes it).
+    std::vector<std::uint8_t> lineOfPlay() const;
     // The same as a text of one digit per cell.
     std::string layoutDigits() const;
 

@@ -51,6 +51,18 @@ inline constexpr const char* kRank = "rank";
 inline constexpr const char* kPlayerCount = "player_count";
 inline constexpr const char* kEntries = "entries";
 
+// Stage results: a post {set, stage, line, score, beads_cleared}; its reply {improved, best: {score,
+// beads_cleared, stars}, stars_total}; the list {results: [{set, stage, score, beads_cleared, stars}]};
+// a refused line (422) {error, reason}.
+inline constexpr const char* kSet = "set";  // "S" or "B"
+inline constexpr const char* kStage = "stage";  // zero-based index in its set
+inline constexpr const char* kLine = "line";
+inline constexpr const char* kBeadsCleared = "beads_cleared";
+inline constexpr const char* kStars = "stars";
+inline constexpr const char* kStarsTotal = "stars_total";
+inline constexpr const char* kResults = "results";
+inline constexpr const char* kReason = "reason";
+
 // Health.
 inline constexpr const char* kPostgres = "postgres";
 inline constexpr const char* kRedis = "redis";

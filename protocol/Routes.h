@@ -76,6 +76,9 @@ inline constexpr Route kReadSlot{"GET", kSlotPrefix, "name", kMaxSlotName, true,
 inline constexpr Route kWriteSlot{"PUT", kSlotPrefix, "name", kMaxSlotName, true, ""};
 inline constexpr Route kPreviousSlots{"GET", "/v1/previous-slots"};
 inline constexpr Route kPostScore{"POST", kBoardPrefix, "board", kMaxBoardId, true, "/scores"};
+// Stage results with their lines of play (rules/PlayLine.h), replayed by the server.
+inline constexpr Route kPostStageResult{"POST", "/v1/stage-results"};
+inline constexpr Route kListStageResults{"GET", "/v1/stage-results"};
 inline constexpr Route kTopScores{"GET", kBoardPrefix, "board", kMaxBoardId, true, "/top"};
 inline constexpr Route kAroundMe{"GET", kBoardPrefix, "board", kMaxBoardId, true, "/around-me"};
 inline constexpr Route kMyRank{"GET", kBoardPrefix, "board", kMaxBoardId, true, "/me"};

@@ -14,6 +14,8 @@
 #include "server/support/Metrics.h"
 #include "server/storage/Migrations.h"
 #include "server/storage/RankCache.h"
+#include "server/domain/StageBook.h"
+#include "server/domain/StageResults.h"
 
 namespace server {
 
@@ -54,12 +56,18 @@ GameServer::GameServer(ServerConfig config) : config_(std::move(config)) {
     } catch (const DatabaseUnavailable& e) {
         throw StartError(e.what());
     }
+    try {
+        stageBook_ = std::make_unique<StageBook>(config_.stagesFolder);
+    } catch (const StageBookError& e) {
+        throw StartError(std::string(e.what()) + " (stages.folder)");
+    }
     cache_ = std::make_unique<RankCache>(config_.redisKeyPrefix, boardIds(config_.boards));
     metrics_ = std::make_unique<Metrics>();
     accounts_ = std::make_unique<Accounts>(config_);
     boards_ = std::make_unique<Leaderboards>(*cache_, *metrics_, config_.boards);
+    stageResults_ = std::make_unique<StageResults>(*stageBook_, *boards_, *metrics_);
     blocking_ = std::make_unique<asio::thread_pool>(static_cast<std::size_t>(config_.maxThreads));
-    api_ = std::make_unique<Api>(config_, ApiServices{*cache_, *metrics_, *accounts_, *boards_,
+    api_ = std::make_unique<Api>(config_, ApiServices{*cache_, *metrics_, *accounts_, *boards_, *stageResults_,
                                                       *blocking_, readRealtimeDocument(config_.realtimeDocument)});
     HttpFrontSettings settings;
     settings.address = config_.address;

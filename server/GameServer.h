@@ -17,6 +17,8 @@ class HttpFront;
 class Leaderboards;
 class Metrics;
 class RankCache;
+class StageBook;
+class StageResults;
 
 struct StartError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -45,6 +47,8 @@ private:
     std::unique_ptr<Metrics> metrics_;
     std::unique_ptr<Accounts> accounts_;
     std::unique_ptr<Leaderboards> boards_;
+    std::unique_ptr<StageBook> stageBook_;         // the shipped stages, on which lines are replayed
+    std::unique_ptr<StageResults> stageResults_;
     std::unique_ptr<asio::thread_pool> blocking_;  // what blocks: password hashes, opening connections
     std::unique_ptr<Api> api_;
     std::unique_ptr<HttpFront> http_;

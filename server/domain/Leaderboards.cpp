@@ -219,8 +219,28 @@ void Leaderboards::checkScore(const std::string& boardId, std::int64_t score) co
                        "the score is outside 0 to " + std::to_string(definition.maxScore) + " for this board");
 }
 
+const BoardDefinition* Leaderboards::starBoard(char set) const {
+    for (const BoardDefinition& board : boards_)
+        if (board.stars.size() == 1 && board.stars[0] == set) return &board;
+    return nullptr;
+}
+
 awaitable<PostedScore> Leaderboards::post(LoopEngines& engines, std::string boardId, std::int64_t accountId,
                                           std::int64_t score) {
+    if (!board(boardId).stars.empty())
+        throw ApiError(protocol::kForbidden, "this board holds verified stars only: post each stage result with its line of play");
+    PostedScore posted = co_await store(engines, std::move(boardId), accountId, score);
+    co_return posted;
+}
+
+awaitable<PostedScore> Leaderboards::raiseVerified(LoopEngines& engines, std::string boardId, std::int64_t accountId,
+                                                   std::int64_t score) {
+    PostedScore posted = co_await store(engines, std::move(boardId), accountId, score);
+    co_return posted;
+}
+
+awaitable<PostedScore> Leaderboards::store(LoopEngines& engines, std::string boardId, std::int64_t accountId,
+                                           std::int64_t score) {
     checkScore(boardId, score);
     std::vector<PgStatement> statements;  // named, not a temporary (AsioSupport.h)
     statements.push_back({&kUpsertScore, {boardId, std::to_string(accountId), std::to_string(score)}});

@@ -58,8 +58,13 @@ public:
     const std::vector<BoardDefinition>& boards() const { return boards_; }
 
     // A post: kept when it beats the player's best. Throws ApiError 422 for a score above the
-    // board's bound.
+    // board's bound, 403 for a board of verified stars (raised by raiseVerified only).
     awaitable<PostedScore> post(LoopEngines& engines, std::string board, std::int64_t accountId, std::int64_t score);
+    // The same for a figure the server computed itself (a sum of verified stars).
+    awaitable<PostedScore> raiseVerified(LoopEngines& engines, std::string board, std::int64_t accountId,
+                                         std::int64_t score);
+    // The board of verified stars of a set ('S' or 'B'); nullptr when none is configured.
+    const BoardDefinition* starBoard(char set) const;
     // The best `limit` players, with names.
     awaitable<BoardPage> top(LoopEngines& engines, std::string board, int limit);
     // The player's entry with up to radius entries on each side; nullopt without a score.
@@ -83,6 +88,7 @@ private:
     void noteRedisFailure(const std::string& why);
     void noteRedisAnswered();
     void checkScore(const std::string& board, std::int64_t score) const;
+    awaitable<PostedScore> store(LoopEngines& engines, std::string board, std::int64_t accountId, std::int64_t score);
     static awaitable<void> addNames(PgPipeline& postgres, BoardPage& page);
 
     RankCache& cache_;

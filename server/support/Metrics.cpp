@@ -14,6 +14,11 @@ void Metrics::recordRequest(const std::string& route, int status, double seconds
     histogram.sum += seconds;
 }
 
+void Metrics::countRefusedLine(const std::string& reason) {
+    std::lock_guard lock(mutex_);
+    ++refusedLines_[reason];
+}
+
 std::string Metrics::prometheusText() const {
     std::ostringstream out;
     std::lock_guard lock(mutex_);
@@ -48,7 +53,11 @@ std::string Metrics::prometheusText() const {
         << "lumen_rate_limited_total " << rateLimited_.load() << "\n"
         << "# HELP lumen_passwords_busy_total Sign-ins refused with 503 because the password checks were busy.\n"
         << "# TYPE lumen_passwords_busy_total counter\n"
-        << "lumen_passwords_busy_total " << passwordsBusy_.load() << "\n";
+        << "lumen_passwords_busy_total " << passwordsBusy_.load() << "\n"
+        << "# HELP lumen_refused_lines_total Stage results refused with 422: the line of play does not prove the claim.\n"
+        << "# TYPE lumen_refused_lines_total counter\n";
+    for (const auto& [reason, count] : refusedLines_)
+        out << "lumen_refused_lines_total{reason=\"" << reason << "\"} " << count << "\n";
     return out.str();
 }
 

@@ -21,6 +21,8 @@ public:
     void countBoardRebuild() { boardRebuilds_.fetch_add(1); }
     void countRateLimited() { rateLimited_.fetch_add(1); }
     void countPasswordsBusy() { passwordsBusy_.fetch_add(1); }
+    // A stage result whose line of play does not prove its claim, by why (a fixed label).
+    void countRefusedLine(const std::string& reason);
 
     std::uint64_t redisFallbacks() const { return redisFallbacks_.load(); }
     std::string prometheusText() const;
@@ -39,6 +41,7 @@ private:
     std::atomic<std::uint64_t> boardRebuilds_{0};
     std::atomic<std::uint64_t> rateLimited_{0};
     std::atomic<std::uint64_t> passwordsBusy_{0};
+    std::map<std::string, std::uint64_t> refusedLines_;  // by reason
 };
 
 }  // namespace server

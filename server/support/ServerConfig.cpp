@@ -67,9 +67,14 @@ void readBoards(const toml::table& root, const Reader& reader, std::vector<Board
         // Redis holds scores as doubles: integers are exact up to 2^53.
         if (max == nullptr || max->get() <= 0 || max->get() > (std::int64_t{1} << 53))
             reader.fail(where + ".max", "must be a whole number from 1 to 2^53");
-        for (const BoardDefinition& earlier : boards)
+        const std::string stars = table->get_as<std::string>("stars") ? table->get_as<std::string>("stars")->get() : "";
+        if (table->contains("stars") && stars != "S" && stars != "B") reader.fail(where + ".stars", "must be \"S\" or \"B\"");
+        for (const BoardDefinition& earlier : boards) {
             if (earlier.id == id->get()) reader.fail(where + ".id", "repeats board '" + earlier.id + "'");
-        boards.push_back({id->get(), max->get()});
+            if (!stars.empty() && earlier.stars == stars)
+                reader.fail(where + ".stars", "repeats set " + stars + " of board '" + earlier.id + "'");
+        }
+        boards.push_back({id->get(), max->get(), stars});
     }
 }
 
@@ -96,9 +101,9 @@ bool validIpAddress(const std::string& text) {
 std::vector<BoardDefinition> ServerConfig::defaultBoards() {
     // The ids the game is configured with; star boards hold at most 3 stars per stage, the endless
     // board the 12 digits of the endless file.
-    return {{"lumen.leaderboard.stars_s", 14400},
-            {"lumen.leaderboard.stars_b", 6000},
-            {"lumen.leaderboard.endless_best", 999'999'999'999}};
+    return {{"lumen.leaderboard.stars_s", 14400, ""},
+            {"lumen.leaderboard.stars_b", 6000, ""},
+            {"lumen.leaderboard.endless_best", 999'999'999'999, ""}};
 }
 
 ServerConfig ServerConfig::parse(const std::string& text, const std::string& sourceName) {
@@ -146,6 +151,7 @@ ServerConfig ServerConfig::parse(const std::string& text, const std::string& sou
     reader.read("passwords.queue_deadline_ms", queueDeadlineMs);
     config.passwordPool.queueDeadline = std::chrono::milliseconds(queueDeadlineMs);
     reader.read("realtime.document", config.realtimeDocument);
+    reader.read("stages.folder", config.stagesFolder);
     reader.read("log.file", config.logFile);
     readBoards(root, reader, config.boards);
     if (config.port > 65535) reader.fail("http.port", "must be at most 65535");

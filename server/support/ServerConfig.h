@@ -17,6 +17,9 @@ struct ConfigError : std::runtime_error {
 struct BoardDefinition {
     std::string id;
     std::int64_t maxScore = 0;  // posts above it are refused
+    // "S" or "B": the board holds each player's sum of verified stars of that stage set, raised
+    // only by replayed lines of play (a plain score post is refused); "" for a board of posts.
+    std::string stars;
 };
 
 // True for an IPv4 or IPv6 address in its textual form.
@@ -62,6 +65,9 @@ struct ServerConfig {
     PasswordPoolSettings passwordPool;
     // [realtime]: the JSON document whose top-level keys GET /v1/db/KEY.json serves (ZQVersion)
     std::string realtimeDocument;
+    // [stages]: the folder holding the game's stage files, BeadListData_S.xml and BeadListData_B.xml,
+    // on which lines of play are replayed
+    std::string stagesFolder = "/usr/share/lumen/assets";
     // [log]
     std::string logFile;  // empty: standard error
     // [[boards]]

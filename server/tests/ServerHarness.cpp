@@ -80,6 +80,7 @@ server::ServerConfig testConfig(LocalPostgres& postgres, LocalRedis& redis, cons
     config.tokenRatePerSecond = 0;
     config.signInRatePerSecond = 0;
     config.logFile = (folder / "server.log").string();
+    config.stagesFolder = LUMEN_SOURCE_DIR "/assets";
     return config;
 }
 
@@ -139,7 +140,7 @@ std::string tomlOf(const server::ServerConfig& config) {
         << "\n[redis]\nsocket = " << quoted(config.redisSocket) << "\nkey_prefix = " << quoted(config.redisKeyPrefix)
         << "\n[limits]\naddress_rate = 0\ntoken_rate = 0\nsignin_rate = 0\n[passwords]\nargon2_memory_kib = "
         << config.argon2.memoryKiB << "\nargon2_iterations = " << config.argon2.iterations
-        << "\n[log]\nfile = " << quoted(config.logFile) << "\n";
+        << "\n[stages]\nfolder = " << quoted(config.stagesFolder) << "\n[log]\nfile = " << quoted(config.logFile) << "\n";
     return out.str();
 }
 

@@ -16,6 +16,7 @@
 #include "server/support/PasswordPool.h"
 #include "server/storage/RankCache.h"
 #include "server/domain/SlotStore.h"
+#include "server/domain/StageResults.h"
 #include "server/transport/ApiMessages.h"
 
 namespace server {
@@ -38,6 +39,7 @@ void Api::attach(HttpFront& front) {
     std::vector<const PgQuery*> queries = Accounts::queries();
     for (const PgQuery* query : Leaderboards::queries()) queries.push_back(query);
     for (const PgQuery* query : SlotStore::queries()) queries.push_back(query);
+    for (const PgQuery* query : StageResults::queries()) queries.push_back(query);
     // postgres.pool_size: the connections lent for transactions, shared out among the loops.
     const std::size_t lent = std::max<std::size_t>(
         1, static_cast<std::size_t>(config_.postgresPoolSize) / std::max<std::size_t>(1, front.loopCount()));
@@ -78,6 +80,8 @@ void Api::addRoutes() {
     add(kPreviousSlots, 0, Access::Session, onLoop(&Api::listPreviousSlots));
     add(kWriteSlot, kSlotBody, Access::Session, onLoop(&Api::writeSlot));
     add(kPostScore, kSmallBody, Access::Session, onLoop(&Api::postScore));
+    add(kPostStageResult, kSmallBody, Access::Session, onLoop(&Api::postStageResult));
+    add(kListStageResults, 0, Access::Session, onLoop(&Api::listStageResults));
     add(kTopScores, 0, Access::Public, onLoop(&Api::topScores));
     add(kAroundMe, 0, Access::Session, onLoop(&Api::aroundMe));
     add(kMyRank, 0, Access::Session, onLoop(&Api::myRank));
@@ -346,6 +350,18 @@ awaitable<Api::Reply> Api::postScore(Call& call, LoopEngines& engines) {
     const std::int64_t score = scoreOf(call.body);
     const PostedScore posted = co_await services_.boards.post(engines, call.capture, call.session->accountId, score);
     co_return Reply{kOk, postedJson(posted)};
+}
+
+awaitable<Api::Reply> Api::postStageResult(Call& call, LoopEngines& engines) {
+    const StageResultPosted posted =
+        co_await services_.stageResults.post(engines, *call.accountId, stageClaimOf(call.body));
+    // A result no better than the verified best (an old line sent again) changes nothing.
+    co_return Reply{posted.improved ? kOk : kConflict, stageResultPostedJson(posted)};
+}
+
+awaitable<Api::Reply> Api::listStageResults(Call& call, LoopEngines& engines) {
+    const std::vector<StoredStageResult> results = co_await services_.stageResults.list(engines, *call.accountId);
+    co_return Reply{kOk, stageResultsJson(results)};
 }
 
 awaitable<Api::Reply> Api::topScores(Call& call, LoopEngines& engines) {

@@ -28,12 +28,14 @@ namespace server {
 class Leaderboards;
 class Metrics;
 class RankCache;
+class StageResults;
 
 struct ApiServices {
     RankCache& cache;
     Metrics& metrics;
     Accounts& accounts;
     Leaderboards& boards;
+    StageResults& stageResults;
     asio::thread_pool& blocking;
     nlohmann::json realtimeDocument;  // an object; its keys are served by GET /v1/db/KEY.json
 };
@@ -90,6 +92,8 @@ private:
     std::string clientAddress(const HttpRequest& request) const;
 
     awaitable<Reply> postScore(Call& call, LoopEngines& engines);
+    awaitable<Reply> postStageResult(Call& call, LoopEngines& engines);
+    awaitable<Reply> listStageResults(Call& call, LoopEngines& engines);
     awaitable<Reply> topScores(Call& call, LoopEngines& engines);
     awaitable<Reply> aroundMe(Call& call, LoopEngines& engines);
     awaitable<Reply> writeSlot(Call& call, LoopEngines& engines);

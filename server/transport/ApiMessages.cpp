@@ -58,6 +58,20 @@ std::int64_t scoreOf(const json& body) {
     return integerField(body, kScore, 0, std::numeric_limits<std::int64_t>::max());
 }
 
+StageClaim stageClaimOf(const json& body) {
+    StageClaim claim;
+    const std::string set = textField(body, kSet, 1, 1);
+    if (set != "S" && set != "B") throw BadRequest("'set' must be \"S\" or \"B\"");
+    claim.set = set[0];
+    const int most = std::numeric_limits<int>::max();
+    claim.stage = static_cast<int>(integerField(body, kStage, 0, most));
+    // Any text up to a few kilobytes is read; a line above its bound is refused by the replay, unplayed.
+    claim.line = textField(body, kLine, 0, 4 * 1024);
+    claim.score = static_cast<int>(integerField(body, kScore, 0, most));
+    claim.beadsCleared = static_cast<int>(integerField(body, kBeadsCleared, 0, most));
+    return claim;
+}
+
 SlotWrite slotWriteOf(const json& body, std::string name) {
     SlotWrite write;
     write.name = std::move(name);
@@ -179,6 +193,31 @@ json postedJson(const PostedScore& posted) {
 
 json rankJson(const PlayerRank& rank) {
     return {{kScore, rank.score}, {kRank, rank.rank}, {kPlayerCount, rank.playerCount}};
+}
+
+namespace {
+
+json resultJson(const VerifiedResult& result) {
+    return {{kScore, result.score}, {kBeadsCleared, result.beadsCleared}, {kStars, result.stars}};
+}
+
+}  // namespace
+
+json stageResultPostedJson(const StageResultPosted& posted) {
+    json body = {{kImproved, posted.improved}, {kBest, resultJson(posted.best)}, {kStarsTotal, posted.starTotal}};
+    if (!posted.improved) body[kError] = "the server holds a verified result of this stage as good or better";
+    return body;
+}
+
+json stageResultsJson(const std::vector<StoredStageResult>& results) {
+    json list = json::array();
+    for (const StoredStageResult& stored : results) {
+        json item = resultJson(stored.result);
+        item[kSet] = std::string(1, stored.set);
+        item[kStage] = stored.stage;
+        list.push_back(std::move(item));
+    }
+    return {{kResults, list}};
 }
 
 }  // namespace server

@@ -11,6 +11,7 @@
 #include "server/domain/Accounts.h"
 #include "server/domain/Leaderboards.h"
 #include "server/domain/SlotStore.h"
+#include "server/domain/StageResults.h"
 #include "server/transport/HttpMessage.h"
 
 namespace server {
@@ -46,6 +47,8 @@ std::optional<std::string> currentPasswordOf(const nlohmann::json& body);
 std::int64_t sessionIdOf(const std::string& text);
 std::string displayNameOf(const nlohmann::json& body);
 std::int64_t scoreOf(const nlohmann::json& body);
+// A stage result with its line; the line's own bounds are the replay's (a 422 with its reason).
+StageClaim stageClaimOf(const nlohmann::json& body);
 // One slot written under its path's name.
 SlotWrite slotWriteOf(const nlohmann::json& body, std::string name);
 SlotSetWrite slotSetOf(const nlohmann::json& body);
@@ -68,5 +71,7 @@ nlohmann::json conflictJson(const SlotCommit& commit);
 nlohmann::json pageJson(const BoardPage& page);
 nlohmann::json postedJson(const PostedScore& posted);
 nlohmann::json rankJson(const PlayerRank& rank);
+nlohmann::json stageResultPostedJson(const StageResultPosted& posted);
+nlohmann::json stageResultsJson(const std::vector<StoredStageResult>& results);
 
 }  // namespace server
