@@ -354,13 +354,13 @@ awaitable<Api::Reply> Api::postScore(Call& call, LoopEngines& engines) {
 
 awaitable<Api::Reply> Api::postStageResult(Call& call, LoopEngines& engines) {
     const StageResultPosted posted =
-        co_await services_.stageResults.post(engines, *call.accountId, stageClaimOf(call.body));
+        co_await services_.stageResults.post(engines, call.session->accountId, stageClaimOf(call.body));
     // A result no better than the verified best (an old line sent again) changes nothing.
     co_return Reply{posted.improved ? kOk : kConflict, stageResultPostedJson(posted)};
 }
 
 awaitable<Api::Reply> Api::listStageResults(Call& call, LoopEngines& engines) {
-    const std::vector<StoredStageResult> results = co_await services_.stageResults.list(engines, *call.accountId);
+    const std::vector<StoredStageResult> results = co_await services_.stageResults.list(engines, call.session->accountId);
     co_return Reply{kOk, stageResultsJson(results)};
 }
 
