@@ -13,6 +13,7 @@ inline constexpr int kLengthRequired = 411;   // a body sent without a Content-L
 inline constexpr int kTooLarge = 413;         // a body over the route's cap
 inline constexpr int kUnprocessable = 422;    // too many slots; a score outside its board's range; a line of play that does not prove its claim
 inline constexpr int kTooManyRequests = 429;  // rate limited: Retry-After says when to try again
+inline constexpr int kHeadTooLarge = 431;     // a request head over the front's limit
 inline constexpr int kInternalError = 500;
 inline constexpr int kUnavailable = 503;      // PostgreSQL is down or the record busy: Retry-After
 

@@ -11,6 +11,10 @@
 #include <list>
 #include <stdexcept>
 
+#include <nlohmann/json.hpp>
+
+#include "protocol/Keys.h"
+#include "protocol/Statuses.h"
 #include "server/support/Log.h"
 
 namespace server {
@@ -28,34 +32,13 @@ bool headOf(const http::request<http::string_body>& message, const std::string& 
     request.method = std::string(message.method_string());
     request.remoteAddress = remote;
     for (const auto& field : message) request.headers.emplace_back(field.name_string(), field.value());
-    const std::string target(message.target());
-    const std::size_t question = target.find('?');
-    const auto path = percentDecode(target.substr(0, question), false);
-    if (!path || path->empty() || path->front() != '/') return false;
-    request.path = *path;
-    if (question == std::string::npos) return true;
-    const std::string query = target.substr(question + 1);
-    std::size_t start = 0;
-    while (start <= query.size()) {
-        std::size_t end = query.find('&', start);
-        if (end == std::string::npos) end = query.size();
-        const std::string pair = query.substr(start, end - start);
-        if (!pair.empty()) {
-            const std::size_t equals = pair.find('=');
-            const auto key = percentDecode(pair.substr(0, equals), true);
-            const auto value = percentDecode(equals == std::string::npos ? "" : pair.substr(equals + 1), true);
-            if (!key || !value) return false;
-            request.parameters.emplace_back(*key, *value);
-        }
-        start = end + 1;
-    }
-    return true;
+    return readTarget(std::string(message.target()), request);
 }
 
 HttpAnswer errorAnswer(int status, const std::string& message) {
     HttpAnswer answer;
     answer.status = status;
-    answer.body = "{\"error\":\"" + message + "\"}";
+    answer.body = nlohmann::json({{protocol::kError, message}}).dump();
     answer.close = true;
     return answer;
 }
@@ -63,12 +46,12 @@ HttpAnswer errorAnswer(int status, const std::string& message) {
 // What a failed read of a request's head or body is answered with; nullopt: close without one
 // (the client went, or was idle too long).
 std::optional<HttpAnswer> answerToReadError(const beast::error_code& error) {
-    if (error == http::error::body_limit) return errorAnswer(413, "the body is larger than any route takes");
-    if (error == http::error::header_limit) return errorAnswer(431, "the request's head is too large");
-    if (error == http::error::bad_content_length) return errorAnswer(400, "bad Content-Length");
+    if (error == http::error::body_limit) return errorAnswer(protocol::kTooLarge, "the body is larger than any route takes");
+    if (error == http::error::header_limit) return errorAnswer(protocol::kHeadTooLarge, "the request's head is too large");
+    if (error == http::error::bad_content_length) return errorAnswer(protocol::kBadRequest, "bad Content-Length");
     if (&error.category() == &http::make_error_code(http::error::bad_target).category() &&
         error != http::error::end_of_stream && error != http::error::partial_message)
-        return errorAnswer(400, "malformed request");
+        return errorAnswer(protocol::kBadRequest, "malformed request");
     return std::nullopt;
 }
 
@@ -244,7 +227,7 @@ awaitable<void> HttpFront::serve(Stream& stream, std::size_t index) {
             answer = answerToReadError(error);
             if (!answer) break;
         } else if (!headOf(parser.get(), remote, request)) {
-            answer = errorAnswer(400, "malformed request target");
+            answer = errorAnswer(protocol::kBadRequest, "malformed request target");
         } else {
             keepAlive = parser.get().keep_alive();
             answer = handler_.refuseBeforeBody(request);

@@ -27,6 +27,30 @@ std::optional<std::string> HttpRequest::parameter(const std::string& name) const
     return std::nullopt;
 }
 
+bool readTarget(const std::string& target, HttpRequest& request) {
+    const std::size_t question = target.find('?');
+    const auto path = percentDecode(target.substr(0, question), false);
+    if (!path || path->empty() || path->front() != '/') return false;
+    request.path = *path;
+    if (question == std::string::npos) return true;
+    const std::string query = target.substr(question + 1);
+    std::size_t start = 0;
+    while (start <= query.size()) {
+        std::size_t end = query.find('&', start);
+        if (end == std::string::npos) end = query.size();
+        const std::string pair = query.substr(start, end - start);
+        if (!pair.empty()) {
+            const std::size_t equals = pair.find('=');
+            const auto key = percentDecode(pair.substr(0, equals), true);
+            const auto value = percentDecode(equals == std::string::npos ? "" : pair.substr(equals + 1), true);
+            if (!key || !value) return false;
+            request.parameters.emplace_back(*key, *value);
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
 std::optional<std::string> percentDecode(const std::string& text, bool plusIsSpace) {
     std::string decoded;
     decoded.reserve(text.size());

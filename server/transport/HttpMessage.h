@@ -28,6 +28,10 @@ struct HttpAnswer {
     bool close = false;  // the connection ends after this answer
 };
 
+// Fills the request's path and query parameters from a request target ("/path?key=value&...");
+// false for a target that does not decode or whose path does not start with '/'.
+bool readTarget(const std::string& target, HttpRequest& request);
+
 // Decodes %XX (and '+' as a space when plusIsSpace); nullopt for a malformed escape.
 std::optional<std::string> percentDecode(const std::string& text, bool plusIsSpace);
 
