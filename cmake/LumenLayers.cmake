@@ -63,6 +63,11 @@ function(lumen_layer name)
   target_include_directories(${name} PUBLIC ${LUMEN_INCLUDE_ROOTS}/${name})
   target_link_libraries(${name} PRIVATE ${L_DEPENDS})
   target_link_libraries(${name} PUBLIC ${L_PACKAGES})
+  if(nlohmann_json::nlohmann_json IN_LIST L_PACKAGES)
+    lumen_precompile(${name} JSON)
+  else()
+    lumen_precompile(${name})
+  endif()
 endfunction()
 
 # The libraries that are configured, bottom first.

@@ -1,26 +1,56 @@
 #!/usr/bin/env bash
-# Builds Lumen four ways, every one with warnings as errors: a normal build, the solver tools alone
-# without the game's packages, and one with AddressSanitizer and UndefinedBehaviorSanitizer, each
-# running every test (the normal one with the per-frame invariant checks on); and the optimised,
-# hardened package build of the programs (its code is the normal build's at -O3), which makes the
-# Debian package, checks it with lintian and plays a stage from it installed into a clean root. Then
-# runs each fuzzer for a bounded time, and the monkey under the sanitizers.
+# Builds Lumen five ways, every one with warnings as errors, and runs every test in four of them: a
+# normal build (RelWithDebInfo, the per-frame invariant checks on), the solver tools alone without the
+# game's packages, a Release build with the package's flags, and one with AddressSanitizer and
+# UndefinedBehaviorSanitizer. The fifth, the package build, makes the Debian package from the Release
+# build's code, checks it with lintian and plays a stage from it installed into a clean root. Then
+# runs each fuzzer for a bounded time (scripts/fuzz.sh is the long run), and the monkey under the
+# sanitizers.
+#
+# ccache, when there, lets a configuration take the objects that an earlier one compiled alike: the
+# build without the game takes the normal build's, the package build the Release build's (only the
+# two files that find the game's data differ). The test programs precompile their system headers.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
 "$root/scripts/install-deps.sh"
+cache=()
+if command -v ccache >/dev/null; then
+  cache=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  # Paths relative to the source tree, and no build folder in the hash, so that two build folders
+  # share objects; the precompiled headers are made by this run.
+  export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+  export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+fi
+# Not at -O3: there the precompiled headers change g++ 12's inlining enough for false warnings.
+common=(-G Ninja -DLUMEN_WERROR=ON "${cache[@]}")
 
 echo "== normal build"
-cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMEN_WERROR=ON \
+cmake -S "$root" -B "$root/build/test" "${common[@]}" -DLUMEN_PCH=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DLUMEN_CHECK_INVARIANTS=ON >/dev/null
 cmake --build "$root/build/test" -j "$jobs"
 ctest --test-dir "$root/build/test" --output-on-failure -j "$jobs"
 
+echo "== solver tools without the game (no SDL2, cairo, fontconfig or HTTP package visible)"
+# Compiled as the normal build is (the invariant checks on), so its objects come from ccache.
+empty_pc="$(mktemp -d)"
+PKG_CONFIG_LIBDIR="$empty_pc" PKG_CONFIG_PATH="" cmake -S "$root" -B "$root/build/nogame" "${common[@]}" \
+  -DLUMEN_PCH=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMEN_CHECK_INVARIANTS=ON -DLUMEN_GAME=OFF >/dev/null
+rmdir "$empty_pc"
+cmake --build "$root/build/nogame" -j "$jobs"
+ctest --test-dir "$root/build/nogame" --output-on-failure -j "$jobs"
+
+echo "== Release build (the package's code and flags: -O3, Debian's hardening)"
+cmake -S "$root" -B "$root/build/release" "${common[@]}" -DCMAKE_BUILD_TYPE=Release -DLUMEN_HARDEN=ON \
+  -DLUMEN_BENCH=OFF >/dev/null
+cmake --build "$root/build/release" -j "$jobs"
+ctest --test-dir "$root/build/release" --output-on-failure -j "$jobs"
+
 echo "== package build (Release, as play.sh builds it, with Debian's hardening flags)"
 # Its .deb is checked by lintian, installed into a clean root and played headless from there.
 pkg="$root/build/package"
-cmake -S "$root" -B "$pkg" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMEN_BENCH=OFF -DLUMEN_TESTS=OFF \
-  -DLUMEN_WERROR=ON -DLUMEN_PACKAGE=ON -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
+cmake -S "$root" -B "$pkg" "${common[@]}" -DCMAKE_BUILD_TYPE=Release -DLUMEN_BENCH=OFF -DLUMEN_TESTS=OFF \
+  -DLUMEN_PACKAGE=ON -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
 cmake --build "$pkg" -j "$jobs" --target lumen lumen_install_files catalogues lumen-server solve stagegen monkey \
   savecheck
 rm -f "$pkg"/lumen_*.deb
@@ -30,33 +60,15 @@ deb="$(ls "$pkg"/lumen_*_"$(dpkg --print-architecture)".deb)"
 lintian -I --pedantic --fail-on error,warning "$deb" 2> >(grep -v 'running with root privileges' >&2)
 "$root/scripts/check-package.sh" "$deb"
 
-echo "== solver tools without the game (no SDL2, cairo, fontconfig or HTTP package visible)"
-empty_pc="$(mktemp -d)"
-PKG_CONFIG_LIBDIR="$empty_pc" PKG_CONFIG_PATH="" cmake -S "$root" -B "$root/build/nogame" -G Ninja \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMEN_GAME=OFF -DLUMEN_WERROR=ON >/dev/null
-rmdir "$empty_pc"
-cmake --build "$root/build/nogame" -j "$jobs"
-ctest --test-dir "$root/build/nogame" --output-on-failure -j "$jobs"
-
 echo "== sanitizer build (clang, ASan + UBSan, with the fuzz targets)"
-CC=clang CXX=clang++ cmake -S "$root" -B "$root/build/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DLUMEN_SANITIZE=ON -DLUMEN_FUZZ=ON -DLUMEN_BENCH=OFF -DLUMEN_WERROR=ON >/dev/null
+CC=clang CXX=clang++ cmake -S "$root" -B "$root/build/asan" "${common[@]}" -DLUMEN_PCH=ON -DCMAKE_BUILD_TYPE=Debug \
+  -DLUMEN_SANITIZE=ON -DLUMEN_FUZZ=ON -DLUMEN_BENCH=OFF >/dev/null
 cmake --build "$root/build/asan" -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$root/build/asan" --output-on-failure -j "$jobs"
 
-echo "== fuzzers (bounded runs: LUMEN_FUZZ_SECONDS each, 20 by default, to keep a run on two cores near 25 minutes)"
-for src in "$root"/fuzz/*.cpp; do
-  [ -e "$src" ] || continue
-  name="$(basename "$src" .cpp)"
-  corpus="$root/build/asan/corpus-$name"
-  mkdir -p "$corpus"
-  seeds="$root/fuzz/corpus/${name#fuzz_}"
-  if [ -d "$seeds" ]; then cp -r "$seeds"/. "$corpus"/; fi
-  echo "-- $name"
-  "$root/build/asan/$name" -max_total_time="${LUMEN_FUZZ_SECONDS:-20}" -timeout=10 -rss_limit_mb=2048 \
-    "$corpus" 2>&1 | tail -n 2
-done
+echo "== fuzzers (LUMEN_FUZZ_SECONDS each, 10 by default, $jobs at once; scripts/fuzz.sh alone is the long run)"
+"$root/scripts/fuzz.sh" "${LUMEN_FUZZ_SECONDS:-10}"
 echo "== monkey (a player's random hands: taps, held presses, drags, keys, pad, back key, service faults; ASan+UBSan, invariants every frame)"
 # A fault fails the run: the monkey prints the shortest script that shows it.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
