@@ -9,10 +9,12 @@
 #
 # ccache, when there, lets a configuration take the objects that an earlier one compiled alike: the
 # build without the game takes the normal build's, the package build the Release build's (only the
-# two files that find the game's data differ). The test programs precompile their system headers.
+# two files that find the game's data differ). The clang build precompiles the system headers.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
+# Most tests wait on a server, the X server or a timer more than they compute: several per core.
+test_jobs="$((jobs * 4))"
 "$root/scripts/install-deps.sh"
 cache=()
 if command -v ccache >/dev/null; then
@@ -22,29 +24,28 @@ if command -v ccache >/dev/null; then
   export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
   export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 fi
-# Not at -O3: there the precompiled headers change g++ 12's inlining enough for false warnings.
 common=(-G Ninja -DLUMEN_WERROR=ON "${cache[@]}")
 
 echo "== normal build"
-cmake -S "$root" -B "$root/build/test" "${common[@]}" -DLUMEN_PCH=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S "$root" -B "$root/build/test" "${common[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DLUMEN_CHECK_INVARIANTS=ON >/dev/null
 cmake --build "$root/build/test" -j "$jobs"
-ctest --test-dir "$root/build/test" --output-on-failure -j "$jobs"
+ctest --test-dir "$root/build/test" --output-on-failure -j "$test_jobs"
 
 echo "== solver tools without the game (no SDL2, cairo, fontconfig or HTTP package visible)"
 # Compiled as the normal build is (the invariant checks on), so its objects come from ccache.
 empty_pc="$(mktemp -d)"
 PKG_CONFIG_LIBDIR="$empty_pc" PKG_CONFIG_PATH="" cmake -S "$root" -B "$root/build/nogame" "${common[@]}" \
-  -DLUMEN_PCH=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMEN_CHECK_INVARIANTS=ON -DLUMEN_GAME=OFF >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMEN_CHECK_INVARIANTS=ON -DLUMEN_GAME=OFF >/dev/null
 rmdir "$empty_pc"
 cmake --build "$root/build/nogame" -j "$jobs"
-ctest --test-dir "$root/build/nogame" --output-on-failure -j "$jobs"
+ctest --test-dir "$root/build/nogame" --output-on-failure -j "$test_jobs"
 
 echo "== Release build (the package's code and flags: -O3, Debian's hardening)"
 cmake -S "$root" -B "$root/build/release" "${common[@]}" -DCMAKE_BUILD_TYPE=Release -DLUMEN_HARDEN=ON \
   -DLUMEN_BENCH=OFF >/dev/null
 cmake --build "$root/build/release" -j "$jobs"
-ctest --test-dir "$root/build/release" --output-on-failure -j "$jobs"
+ctest --test-dir "$root/build/release" --output-on-failure -j "$test_jobs"
 
 echo "== package build (Release, as play.sh builds it, with Debian's hardening flags)"
 # Its .deb is checked by lintian, installed into a clean root and played headless from there.
@@ -61,11 +62,12 @@ lintian -I --pedantic --fail-on error,warning "$deb" 2> >(grep -v 'running with 
 "$root/scripts/check-package.sh" "$deb"
 
 echo "== sanitizer build (clang, ASan + UBSan, with the fuzz targets)"
+# Its system headers are precompiled (not under g++, whose bounds warnings then change with inlining).
 CC=clang CXX=clang++ cmake -S "$root" -B "$root/build/asan" "${common[@]}" -DLUMEN_PCH=ON -DCMAKE_BUILD_TYPE=Debug \
   -DLUMEN_SANITIZE=ON -DLUMEN_FUZZ=ON -DLUMEN_BENCH=OFF >/dev/null
 cmake --build "$root/build/asan" -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir "$root/build/asan" --output-on-failure -j "$jobs"
+  ctest --test-dir "$root/build/asan" --output-on-failure -j "$test_jobs"
 
 echo "== fuzzers (LUMEN_FUZZ_SECONDS each, 10 by default, $jobs at once; scripts/fuzz.sh alone is the long run)"
 "$root/scripts/fuzz.sh" "${LUMEN_FUZZ_SECONDS:-10}"

@@ -100,9 +100,15 @@ TEST_F(InvariantsTest, ReportsAQuestionOverAnotherScreenAndABackStepWithoutAPres
     InvariantWatch::setHandler([&](const InvariantWatch::Violations& found) {
         reported.insert(reported.end(), found.begin(), found.end());
     });
+    // After every frame in this test, in a build without LUMEN_CHECK_INVARIANTS too.
     struct Restore {
-        ~Restore() { InvariantWatch::setHandler(nullptr); }
+        bool everyFrame = InvariantWatch::checksEveryFrame();
+        ~Restore() {
+            InvariantWatch::setHandler(nullptr);
+            InvariantWatch::setCheckEveryFrame(everyFrame);
+        }
     } restore;
+    InvariantWatch::setCheckEveryFrame(true);
     launch();
     toMenu();
     PopUPMgr::instance->SetDataSaveSelect();
