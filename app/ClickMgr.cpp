@@ -13,6 +13,7 @@
 #include "engine/AtomicFile.h"
 #include "engine/Scene.h"
 #include "game/BeadMgr.h"
+#include "game/BoardHint.h"
 #include "game/ClsData.h"
 #include "game/LogMgr.h"
 #include "services/GameGoogleManager.h"
@@ -181,6 +182,10 @@ void ClickMgr::GameUndoStartClick() {
 
 void ClickMgr::GameRedoClick() {
     if (BeadMgr* board = BeadMgr::instance) board->RedoAllBlockColorSet();
+}
+
+void ClickMgr::GameHintClick() {
+    if (Hint != nullptr) Hint->Show();
 }
 
 void ClickMgr::PopupDisabled() { popupDisabled(); }

@@ -8,6 +8,8 @@
 #include "engine/Component.h"
 #include "engine/Routine.h"
 
+class BoardHint;
+
 class ClickMgr : public engine::Component {
 public:
     static constexpr double kStartDelay = 0.3;
@@ -16,6 +18,7 @@ public:
     static constexpr double kRandomGameSeconds = 0.25;
     static constexpr long kRandomGameCycles = 10505;
 
+    BoardHint* Hint = nullptr;  // the play screen's hint mark
     bool AutoFlag = false;  // automatic play is running; mirrored in ClsData::G_Autoflag
 
     // ---- Screens and modes
@@ -33,6 +36,7 @@ public:
     void GoToListClick();
     void GameUndoStartClick();
     void GameRedoClick();
+    void GameHintClick();
     void PopupDisabled();
 
     // ---- Stage list pages

@@ -15,10 +15,12 @@ std::vector<std::string> KeyShortcuts::buttonsOf(const engine::KeyStroke& key) {
     if (key.ctrl) {
         if (key.name == "Z") return {"GameUndoStartClick"};
         if (key.name == "Y") return {"GameRedoClick"};
+    if (key.name == "H") return {"GameHintClick"};
         return {};
     }
     if (key.name == "U") return {"GameUndoStartClick"};
     if (key.name == "Y") return {"GameRedoClick"};
+    if (key.name == "H") return {"GameHintClick"};
     if (key.name == "R") return {"GameRestartClick", "SprPlayEndRestart"};
     if (key.name == "N") return {"GoToNextStageClick"};
     if (key.name == "L") return {"GoToListClick", "SprPlayEndList"};

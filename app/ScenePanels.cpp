@@ -15,6 +15,7 @@
 #include "engine/Translation.h"
 #include "engine/Widgets.h"
 #include "game/BeadMgr.h"
+#include "game/BoardHint.h"
 #include "game/BeadTemplate.h"
 #include "stages/BeadListMgr.h"
 #include "stages/GameInfo2.h"
@@ -216,7 +217,7 @@ void buildInfoCard(SceneParts& parts, engine::SceneObject& play) {
         *swatches[i] = &ui::sprite(card, "SprC0" + std::to_string(i), "Swatch", {x, -36}, {22, 22});
 }
 
-void buildBoard(engine::SceneObject& play) {
+void buildBoard(SceneParts& parts, engine::SceneObject& play) {
     ui::sprite(play, "BoardBg", "BoardBg", {0, at(kBoardCentreY)}, {694, 694});
     BeadMgr& board = beadtemplate::addBoard(play, "Board");
     // The pieces stand at (x_base + x_width * col, y_base + y_height * row): centre the grid.
@@ -224,6 +225,11 @@ void buildBoard(engine::SceneObject& play) {
     const float centreY = board.y_base + board.y_height * (board.rows - 1) / 2.0f;
     board.object().setLocalScale(kBoardScale, kBoardScale, 1);
     board.object().setLocalPosition(-centreX * kBoardScale, at(kBoardCentreY) - centreY * kBoardScale);
+    // The hint's marks lie over the pieces, in the board's own units.
+    engine::SceneObject& hint = ui::node(play, "BoardHint");
+    hint.setLocalScale(kBoardScale, kBoardScale, 1);
+    hint.setLocalPosition(board.object().localPosition());
+    parts.click.Hint = hint.addComponent<BoardHint>();
 }
 
 void buildPlayBar(SceneParts& parts, engine::SceneObject& play) {
@@ -239,6 +245,7 @@ void buildPlayBar(SceneParts& parts, engine::SceneObject& play) {
         {"GoToListClick", "IconList", N_("List"), &ClickMgr::GoToListClick},
         {"GameUndoStartClick", "IconUndo", N_("Undo"), &ClickMgr::GameUndoStartClick},
         {"GameRedoClick", "IconRedo", N_("Redo"), &ClickMgr::GameRedoClick},
+        {"GameHintClick", "IconHint", N_("Hint"), &ClickMgr::GameHintClick},
         {"GameRestartClick", "IconRestart", N_("Restart"), &ClickMgr::GameRestartClick},
         {"ShowSkinSelect", "IconSkin", N_("Skins"), &ClickMgr::ShowSkinSelect},
     };
@@ -259,7 +266,7 @@ void buildPlayPanel(SceneParts& parts, engine::SceneObject& main) {
     engine::SceneObject& play = slidingPanel(main, "PanPlay");
     parts.objects.PanPlay = &play;
     buildInfoCard(parts, play);
-    buildBoard(play);
+    buildBoard(parts, play);
     parts.texts.LblClearMsg =
         &ui::label(play, "LblClearMsg", "", {0, at(kBoardCentreY - 364)}, {680, 32}, {24, false, kMuted});
     buildPlayBar(parts, play);

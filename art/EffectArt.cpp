@@ -1,5 +1,5 @@
-// The two effects: the white burst shown where a bead pops (tinted with the bead's colour by
-// the renderer) and the full-colour confetti burst of a completed stage. One image each; the
+// The effects: the white burst shown where a bead pops (tinted with the bead's colour by the
+// renderer), the full-colour confetti burst of a completed stage and the hint's ring. One image each; the
 // renderer scales and fades them over time.
 #include "art/ArtCanvas.h"
 #include "art/SpriteArt.h"
@@ -133,11 +133,36 @@ void paintCelebration(cairo_t* cr, double width, double height) {
     cairo_fill(cr);
 }
 
+// The hint's mark on each bead of the group to press: a gold ring with a soft halo, open in the
+// middle so the bead and its symbol show through.
+void paintHintRing(cairo_t* cr, double width, double height) {
+    fitSquare(cr, width, height, 100);
+    cairo_pattern_t* halo = cairo_pattern_create_radial(0, 0, 30, 0, 0, 50);
+    addStop(halo, 0, Colour{1, 0.86, 0.3, 0});
+    addStop(halo, 0.45, Colour{1, 0.86, 0.3, 0.55});
+    addStop(halo, 1, Colour{1, 0.86, 0.3, 0});
+    cairo_set_source(cr, halo);
+    cairo_paint(cr);
+    cairo_pattern_destroy(halo);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 0, 0, 41, 0, 2 * pi);
+    cairo_set_line_width(cr, 7);
+    setSource(cr, hexColour(0xffd23f));
+    cairo_stroke(cr);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 0, 0, 41, -pi * 0.85, -pi * 0.45);
+    cairo_set_line_width(cr, 3);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    setSource(cr, Colour{1, 1, 1, 0.8});
+    cairo_stroke(cr);
+}
+
 }  // namespace
 
 std::vector<SpriteRecipe> effectRecipes() {
     return {
         {"Pop", 128, 128, paintPop},
+        {"HintRing", 96, 96, paintHintRing},
         {"Celebration", 720, 720, paintCelebration},
     };
 }

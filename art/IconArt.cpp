@@ -54,6 +54,32 @@ void glyphUndo(cairo_t* cr) {
     fillRound(cr, 5);
 }
 
+// A light bulb: the hint.
+void glyphHint(cairo_t* cr) {
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 0, -8, 24, pi * 0.8, pi * 2.2);
+    cairo_line_to(cr, 11, 22);
+    cairo_line_to(cr, -11, 22);
+    cairo_close_path(cr);
+    fillRound(cr, 4);
+    roundedRectPath(cr, -12, 27, 24, 6, 3);
+    roundedRectPath(cr, -9, 36, 18, 6, 3);
+    cairo_fill(cr);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 0, -8, 13, pi * 1.05, pi * 1.45);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    strokeRound(cr, 5);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+}
+
+// A bar chart: the statistics.
+void glyphStats(cairo_t* cr) {
+    roundedRectPath(cr, -34, 4, 16, 28, 4);
+    roundedRectPath(cr, -8, -16, 16, 48, 4);
+    roundedRectPath(cr, 18, -32, 16, 64, 4);
+    cairo_fill(cr);
+}
+
 void glyphRestart(cairo_t* cr) {
     const double radius = 27, start = -pi / 2 + 0.55, end = -pi / 2 + 2 * pi - 0.35;
     cairo_new_sub_path(cr);
@@ -377,6 +403,8 @@ std::vector<SpriteRecipe> iconRecipes() {
     const std::pair<const char*, Glyph> glyphs[] = {
         {"IconUndo", glyphUndo},
         {"IconRedo", mirrored<glyphUndo>},
+        {"IconHint", glyphHint},
+        {"IconStats", glyphStats},
         {"IconRestart", glyphRestart},
         {"IconList", glyphList},
         {"IconNext", glyphNext},

@@ -28,7 +28,7 @@
 //                      (emblem only; the name is a label on top), "Glow" (soft white radial
 //                      light, to be tinted: highlights and hints).
 //   Icons (64 x 64):   white glyphs with a soft dark shadow on a transparent ground, for laying
-//                      over a button background or tinting: "IconUndo", "IconRedo", "IconRestart",
+//                      over a button background or tinting: "IconUndo", "IconRedo", "IconHint", "IconStats", "IconRestart",
 //                      "IconList", "IconNext", "IconMenu", "IconSkin", "IconCloudSave",
 //                      "IconCloudLoad", "IconLeaderboard", "IconFirst", "IconPrev10",
 //                      "IconPrev", "IconNextPage", "IconNext10", "IconLast", "IconClose",

@@ -43,6 +43,8 @@ public:
     std::vector<BeadTurnData> BeadTurnList;  // undo records, the start record first
     std::vector<BeadTurnData> RedoTurnList;  // the moves undo took back, the next one to redo last
     std::vector<std::string> BeadLogData;    // text log of the current game
+    bool HintUsed = false;                   // a hint was shown in the current game
+    int GameNumber = 0;                      // counts the games begun on this board
 
     void awake() override;
     void start() override;

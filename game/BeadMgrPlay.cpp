@@ -123,6 +123,8 @@ void BeadMgr::beginGame() {
     BeadLogData.clear();
     BeadTurnList.clear();
     RedoTurnList.clear();
+    HintUsed = false;
+    ++GameNumber;
 }
 
 bool BeadMgr::PlayGameStartStage(int stageidx) {

@@ -13,6 +13,7 @@
 #include "engine/SingleInstance.h"
 #include "game/ClsData.h"
 #include "persist/StageDefinitionReader.h"
+#include "stages/PlayHistory.h"
 
 class BeadStage;
 namespace stages {
@@ -82,6 +83,12 @@ public:
     // Full path of file number fileNumber (from 1) of a set.
     static std::string StageListFilePath(bool setS, int fileNumber);
 
+    // ---- The player's history (stages/PlayHistory): read once, with the first progress load
+    PlayHistory History;
+    static std::string HistoryFilePath();
+    void LoadHistory();
+    void SaveHistory() const;
+
     // ---- Stage results
     void CheckStageSave(int cstageidx);
     void CheckStarCntS(int cstageidx);
@@ -103,6 +110,11 @@ public:
     int pageSize() const { return cols * rows; }
 
 private:
+    // At a game's end (no group left), once per game: counts it, and an endless score joins the
+    // history. Games the automatic player plays are not the player's.
+    void recordGameEnd(int mode);
+    int countedGame_ = -1;  // the board's game number last counted
+    bool historyLoaded_ = false;
     void checkStarCnt(const stages::StageSet& set, int cstageidx);
     void checkStageSave(const stages::StageSet& set, int cstageidx);
     bool loadSetFile(bool setS, const std::string& Fname);

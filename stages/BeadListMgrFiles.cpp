@@ -54,7 +54,54 @@ void BeadListMgr::ResetProgress() {
     ClsData::G_LockStageS = ClsData::G_LockStageB = -1;
 }
 
+std::string BeadListMgr::HistoryFilePath() { return ClsData::G_RootPAthpersistentDataPath + PlayHistory::kFileName; }
+
+void BeadListMgr::LoadHistory() {
+    static const std::string kLabel = "BeadListMgr::LoadHistory=";
+    historyLoaded_ = true;
+    try {
+        const std::string path = HistoryFilePath();
+        const savedamage::SaveFileBytes file = savedamage::readSaveFile(path, PlayHistory::kMaxFileBytes);
+        if (file.state == savedamage::SaveFileBytes::State::Missing) return;
+        std::string fault = file.error;
+        if (file.state == savedamage::SaveFileBytes::State::Read) {
+            try {
+                std::string plain;
+                for (std::size_t at = 0; at < file.bytes.size();) {
+                    const std::size_t end = std::min(file.bytes.find('\n', at), file.bytes.size());
+                    const std::string line = file.bytes.substr(at, end - at);
+                    at = end + 1;
+                    if (line.empty()) continue;
+                    const std::string text = AesEncryptor::DecryptString(line, ClsData::G_EncryptFlag);
+                    if (text.empty()) throw std::invalid_argument("a line of " + path + " does not decipher");
+                    plain += text + '\n';
+                }
+                PlayHistory::parsePlain(plain, History);
+                return;
+            } catch (const std::exception& e) {
+                fault = e.what();
+            }
+        }
+        // The history is kept aside, never overwritten: the next save starts a fresh one.
+        savedamage::keepAside(path, kLabel, fault);
+    } catch (const std::exception& e) {
+        LogMgr::Error(kLabel, e.what());
+    }
+}
+
+void BeadListMgr::SaveHistory() const {
+    std::string content;
+    const std::string plain = History.plainText();
+    for (std::size_t at = 0; at < plain.size();) {
+        const std::size_t end = std::min(plain.find('\n', at), plain.size());
+        content += AesEncryptor::Encrypt(plain.substr(at, end - at), ClsData::G_EncryptFlag) + '\n';
+        at = end + 1;
+    }
+    savewriter::write(HistoryFilePath(), content, "BeadListMgr::SaveHistory error=");
+}
+
 bool BeadListMgr::FileBeadStageListLoad() {
+    if (!historyLoaded_) LoadHistory();
     try {
         ClsData::G_TotBeadClearCount = 0;
         ClsData::G_TotScore = 0;

@@ -1,4 +1,5 @@
 // Stage results: stars during play, the first pass that opens the next stage, best results.
+#include "game/BeadMgr.h"
 #include "game/ClsData.h"
 #include "stages/BeadListMgr.h"
 #include "stages/GameInfo2.h"
@@ -61,8 +62,20 @@ void BeadListMgr::checkStageSave(const stages::StageSet& set, int cstageidx) {
     }
 }
 
+void BeadListMgr::recordGameEnd(int mode) {
+    const BeadMgr* board = BeadMgr::instance;
+    if (board == nullptr || ClsData::G_Autoflag || !board->inPlay() || board->AllFindMatchBead() ||
+        board->GameNumber == countedGame_)
+        return;
+    countedGame_ = board->GameNumber;
+    History.countGame();
+    if (mode == gamemode::kEndless) History.addEndlessScore(ClsData::G_EndlessCurrScore);
+    SaveHistory();
+}
+
 void BeadListMgr::StageEnd(int cstageidx) {
     const int mode = ClsData::G_GameMode;
+    recordGameEnd(mode);
     if (!gamemode::isStageSet(mode)) return;
     const stages::StageSet set = mode == gamemode::kStageS ? stages::StageSet::S() : stages::StageSet::B();
     BeadListData1* r = set.record(cstageidx);
@@ -71,6 +84,9 @@ void BeadListMgr::StageEnd(int cstageidx) {
     if (best < set.currMeasure) {
         stages::addToTotal(set.totMeasure, static_cast<long long>(set.currMeasure) - best);
         best = set.currMeasure;
+        // The stage list tells a best reached with a hint from one the player found alone.
+        const bool helped = BeadMgr::instance != nullptr && BeadMgr::instance->HintUsed;
+        if (History.setHinted(mode == gamemode::kStageS, cstageidx, helped)) SaveHistory();
     }
     FileBeadStageListSave(cstageidx);
 }

@@ -9,6 +9,7 @@
 #include "game/ClsData.h"
 #include "game/LogMgr.h"
 #include "persist/BeadListData.h"
+#include "stages/BeadListMgr.h"
 #include "stages/GameInfo2.h"
 #include "stages/StageHooks.h"
 #include "stages/StageSet.h"
@@ -61,6 +62,9 @@ void BeadStage::SetDataBeadStage(int stageidx_) {
         // A stage without a board that fits is shown as unavailable: no stars, the locked tile.
         if (!playable()) stars = 0;
         if (SprLock != nullptr) SprLock->setActive(!lockflag);
+        if (SprHint != nullptr)
+            SprHint->setActive(lockflag && BeadListMgr::instance != nullptr &&
+                               BeadListMgr::instance->History.isHinted(ClsData::G_GameMode == gamemode::kStageS, stageidx));
         setStar(SprStar1, stars >= 1);
         setStar(SprStar2, stars >= 2);
         setStar(SprStar3, stars >= 3);

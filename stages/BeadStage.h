@@ -19,6 +19,7 @@ public:
     engine::Label* LblScore = nullptr;      // best result in the set's measure
     engine::Label* LblBeadCount = nullptr;  // the same best result
     engine::SceneObject* SprLock = nullptr; // shown while the stage is locked
+    engine::SceneObject* SprHint = nullptr; // shown while the best result came with a hint
     engine::SceneObject* SprStar1 = nullptr;  // objects carrying a sprite: "StarOK" / "StarNon"
     engine::SceneObject* SprStar2 = nullptr;
     engine::SceneObject* SprStar3 = nullptr;

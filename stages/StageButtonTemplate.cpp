@@ -48,6 +48,9 @@ void buildStageButton(engine::SceneObject& tile) {
     stage->SprStar1 = &addSprite(results, "SprStar1", "StarNon", -34, -40, {30, 30});
     stage->SprStar2 = &addSprite(results, "SprStar2", "StarNon", 0, -37, {32, 32});
     stage->SprStar3 = &addSprite(results, "SprStar3", "StarNon", 34, -40, {30, 30});
+    stage->SprHint = &addSprite(results, "SprHint", "IconHint", 50, 56, {30, 30});
+    stage->SprHint->getComponent<engine::Sprite>()->tint = {1, 0.86f, 0.3f, 1};
+    stage->SprHint->setActive(false);
     stage->SprLock = &addSprite(tile, "SprLock", "Lock", 0, -6, {60, 60});
     stage->SprLock->setActive(false);
     button->onClick = [stage] { stage->BeadStageClick(); };

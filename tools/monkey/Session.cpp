@@ -102,11 +102,11 @@ void holdFor(std::vector<std::string>& lines, int frames) {
 }
 
 // The game's shortcuts, the keys that move and press the focus, the back keys, and a few it ignores.
-constexpr std::array<const char*, 25> kKeys{"Left",   "Right",        "Up",        "Down",       "Return", "Space",
+constexpr std::array<const char*, 26> kKeys{"Left",   "Right",        "Up",        "Down",       "Return", "Space",
                                             "U",      "ctrl+z",       "R",         "N",          "L",      "M",
                                             "F11",    "Escape",       "Backspace", "alt+return", "Tab",    "kp_enter",
                                             "ctrl+u", "shift+r",      "Home",      "7",          "Y",      "ctrl+y",
-                                            "ctrl+shift+z"};
+                                            "ctrl+shift+z", "H"};
 constexpr std::array<const char*, 6> kPadButtons{"a", "b", "dpup", "dpdown", "dpleft", "dpright"};
 // What resets the board under a held press, or might.
 constexpr std::array<const char*, 10> kResets{"key U",  "key ctrl+z", "key R", "key L",      "key N",

@@ -1,0 +1,91 @@
+#include "game/BoardHint.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
+#include "engine/Widgets.h"
+#include "game/BeadMgr.h"
+#include "game/BeadTemplate.h"
+#include "game/ClsData.h"
+#include "rules/BoardRules.h"
+#include "rules/PlayAdvisor.h"
+
+BoardHint::BoardHint() = default;
+BoardHint::~BoardHint() = default;
+
+BeadMgr* BoardHint::board() const { return BeadMgr::instance; }
+
+void BoardHint::start() {
+    const BeadMgr* b = board();
+    const int cells = b != nullptr ? b->cols * b->rows : 0;
+    for (int i = 0; i < cells; ++i) {
+        engine::SceneObject& ring = object().createChild("HintRing" + std::to_string(i));
+        auto* sprite = ring.addComponent<engine::Sprite>("HintRing");
+        sprite->size = {beadtemplate::kBeadSize * 1.2f, beadtemplate::kBeadSize * 1.2f};
+        ring.setActive(false);
+        rings_.push_back(sprite);
+    }
+}
+
+std::pair<int, int> BoardHint::NextPress() {
+    BeadMgr* b = board();
+    if (b == nullptr || !b->acceptsPlayerInput() || b->pressedBead() >= 0) return {-1, -1};
+    const auto goal = ClsData::G_GameMode == gamemode::kStageB ? lumen::game::SolveGoal::Beads : lumen::game::SolveGoal::Score;
+    if (advisor_ == nullptr || advisor_->goal() != goal) advisor_ = std::make_unique<lumen::game::PlayAdvisor>(goal);
+    const auto& line = advisor_->lineFrom(b->currentLayout());
+    if (line.empty()) return {-1, -1};
+    return {line.front().col, line.front().row};
+}
+
+bool BoardHint::Show() {
+    const auto [col, row] = NextPress();
+    BeadMgr* b = board();
+    using Rules = lumen::game::PortableBoardRules;
+    Rules rules;
+    const std::vector<int> layout = b != nullptr ? b->currentLayout() : std::vector<int>{};
+    Rules::Group group;
+    if (col < 0 || layout.size() != static_cast<size_t>(Rules::kCells) || !rules.setCells(layout.data()) ||
+        rules.findGroup(col, row, group) < 2) {
+        hide();
+        return false;
+    }
+    hide();
+    group.forEachCell([&](int c, int r) { markedCells_.push_back(Rules::cellIndex(c, r)); });
+    markedLayout_ = b->layoutDigits();
+    b->HintUsed = true;
+    shownAt_ = scene().clock().time();
+    for (int cell : markedCells_) {
+        if (cell < 0 || static_cast<size_t>(cell) >= rings_.size()) continue;
+        const engine::Vec2 home = b->homePosition(cell / b->rows, cell % b->rows);
+        rings_[static_cast<size_t>(cell)]->object().setLocalPosition(home.x, home.y);
+        rings_[static_cast<size_t>(cell)]->object().setActive(true);
+    }
+    return true;
+}
+
+void BoardHint::hide() {
+    for (int cell : markedCells_)
+        if (cell >= 0 && static_cast<size_t>(cell) < rings_.size()) rings_[static_cast<size_t>(cell)]->object().setActive(false);
+    markedCells_.clear();
+    markedLayout_.clear();
+}
+
+void BoardHint::update() {
+    if (!shown()) return;
+    const BeadMgr* b = board();
+    if (b == nullptr || !b->inPlay() || b->layoutDigits() != markedLayout_) {
+        hide();
+        return;
+    }
+    // A slow beat, so the mark draws the eye without hiding the beads.
+    const double beat = std::sin(2 * std::numbers::pi * 1.2 * (scene().clock().time() - shownAt_));
+    const float scale = 1.0f + 0.06f * static_cast<float>(beat);
+    const float alpha = 0.8f + 0.2f * static_cast<float>(beat);
+    for (int cell : markedCells_) {
+        engine::Sprite* ring = rings_[static_cast<size_t>(cell)];
+        ring->object().setLocalScale(scale, scale, 1);
+        ring->tint = {1, 1, 1, alpha};
+    }
+}
