@@ -338,11 +338,11 @@ void setFigure(engine::Label* label, const std::string& value, const char* fallb
 
 }  // namespace
 
-void PopUPMgr::ShowCopyChooser(const services::gamecalls::CopyChoice& choice) {
+void PopUPMgr::ShowCopyChooser(const services::CopyChoice& choice) {
     guarded("PopUPMgr::ShowCopyChooser=", [&] {
-        const services::gamecalls::CopyFigures* sides[] = {&choice.device, &choice.account};
+        const services::CopyFigures* sides[] = {&choice.device, &choice.account};
         for (std::size_t side = 0; side < 2; ++side) {
-            const services::gamecalls::CopyFigures& f = *sides[side];
+            const services::CopyFigures& f = *sides[side];
             const std::array<engine::Label*, kCopyRows>& labels = CopyFigures[side];
             setFigure(labels[0], stages::formatGrouped(f.starsS), "");
             setFigure(labels[1], stages::formatGrouped(f.starsB), "");

@@ -11,7 +11,7 @@
 #include "engine/Routine.h"
 #include "engine/Translation.h"
 #include "engine/SingleInstance.h"
-#include "services/GameCalls.h"
+#include "services/ServiceHooks.h"
 
 namespace engine {
 class SceneObject;
@@ -99,7 +99,7 @@ public:
     void SetSprCloudLoadLoadingStart(bool flag);
     void SetSprCloudLoadMsgStart(bool flag);
     void SetProgressOwnerSelect(bool flag);
-    void ShowCopyChooser(const services::gamecalls::CopyChoice& choice);
+    void ShowCopyChooser(const services::CopyChoice& choice);
     // Hides the chooser; with closeFlow, the flow waiting on it ends with nothing changed.
     void HideCopyChooser(bool closeFlow);
     // The title and text a cloud message pop-up shows next (source texts, drawn translated).

@@ -12,11 +12,10 @@
 #include "game/ClsData.h"
 #include "game/LogMgr.h"
 #include "services/CloudPieces.h"
-#include "services/GameCalls.h"
+#include "services/ServiceHooks.h"
 #include "services/KeptAside.h"
 #include "persist/EndlessFile.h"
 
-namespace gc = services::gamecalls;
 
 namespace services {
 
@@ -46,7 +45,10 @@ std::string deviceName() {
 std::int64_t endlessBestOf(const std::string& piece) { return piece.empty() ? 0 : parseEndlessPiece(piece); }
 
 void showLoading(CloudFlow::Direction direction, bool on) {
-    direction == CloudFlow::Direction::Save ? gc::showCloudSaveLoading(on) : gc::showCloudLoadLoading(on);
+    if (direction == CloudFlow::Direction::Save)
+        serviceHooks().showCloudSaveLoading(on);
+    else
+        serviceHooks().showCloudLoadLoading(on);
 }
 
 CloudOutcome outcomeOf(SavedGameRequestStatus status) {
@@ -59,7 +61,7 @@ CloudOutcome outcomeOf(SavedGameRequestStatus status) {
 }
 
 // The message pop-up's title and text for a flow that did not do what was asked.
-gc::CloudMessage messageOf(CloudFlow::Direction direction, CloudOutcome outcome, bool replacing) {
+CloudMessage messageOf(CloudFlow::Direction direction, CloudOutcome outcome, bool replacing) {
     const bool saving = direction == CloudFlow::Direction::Save;
     const char* title = saving ? N_("Cloud Save Failed") : N_("Cloud Load Failed");
     switch (outcome) {
@@ -150,10 +152,13 @@ void CloudFlow::finish(CloudOutcome outcome) {
         (outcome == CloudOutcome::NoCloudSave && then_.quietWhenNoCloudSave)) {
         // nothing to bring, and nothing to say
     } else if (!success) {
-        const gc::CloudMessage message = messageOf(direction_, outcome, replacing_);
-        direction_ == Direction::Save ? gc::showCloudSaveMessage(message) : gc::showCloudLoadMessage(message);
+        const CloudMessage message = messageOf(direction_, outcome, replacing_);
+        if (direction_ == Direction::Save)
+            serviceHooks().showCloudSaveMessage(message);
+        else
+            serviceHooks().showCloudLoadMessage(message);
     } else if (direction_ == Direction::Load) {
-        gc::returnToMenu();
+        serviceHooks().returnToMenu();
     }
     if (then_.done) std::exchange(then_.done, nullptr)(outcome);
 }
@@ -261,11 +266,11 @@ void CloudFlow::afterReading() {
 
 // ---- The chooser: one copy over the other
 
-gc::CopyChoice CloudFlow::copyChoice() const {
+CopyChoice CloudFlow::copyChoice() const {
     const auto piece = [](const std::vector<SlotCopy>& copies, SlotKind kind) -> const std::string& {
         return copies[static_cast<std::size_t>(kind)].piece;
     };
-    gc::CopyChoice choice;
+    CopyChoice choice;
     for (auto [figures, copies] : {std::pair{&choice.device, &local_}, std::pair{&choice.account, &cloud_}}) {
         figures->starsS = starsOfPiece(piece(*copies, SlotKind::StagesS), true);
         figures->starsB = starsOfPiece(piece(*copies, SlotKind::StagesB), false);
@@ -286,7 +291,7 @@ gc::CopyChoice CloudFlow::copyChoice() const {
 }
 
 void CloudFlow::showChooser() {
-    gc::CopyChoice choice;
+    CopyChoice choice;
     try {
         choice = copyChoice();
     } catch (const std::exception& e) {
@@ -296,7 +301,7 @@ void CloudFlow::showChooser() {
     }
     state_ = State::Choosing;
     if (!then_.quiet) showLoading(direction_, false);
-    gc::showCopyChooser(choice);
+    serviceHooks().showCopyChooser(choice);
 }
 
 void CloudFlow::useDeviceCopy() {
@@ -429,8 +434,8 @@ void CloudFlow::restorePieces(const std::vector<std::string>& pieces, bool keepL
     }
     for (const Restore& restore : restores) restore.apply();
     // Stars, locks and totals are recounted from the files just written.
-    gc::reloadStageLists();
-    gc::refreshStarSummary();
+    serviceHooks().reloadStageLists();
+    serviceHooks().refreshStarSummary();
     std::int64_t cloudPlayedMs = 0;
     for (const SavedGameMetadata& game : opened_)
         cloudPlayedMs = std::max<std::int64_t>(cloudPlayedMs, game.totalTimePlayed.count());

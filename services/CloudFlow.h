@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "services/CloudSlots.h"
-#include "services/GameCalls.h"
+#include "services/ServiceHooks.h"
 #include "services/GameServicesClient.h"
 
 namespace services {
@@ -103,7 +103,7 @@ public:
     void useAccountCopy();
     void closeChooser();
     // The figures the chooser shows, from the pieces read (valid while Choosing).
-    gamecalls::CopyChoice copyChoice() const;
+    CopyChoice copyChoice() const;
 
 private:
     void readAll();

@@ -15,12 +15,11 @@
 #include "game/SettingsFile.h"
 #include "persist/AesEncryptor.h"
 #include "services/CloudPieces.h"
-#include "services/GameCalls.h"
+#include "services/ServiceHooks.h"
 #include "persist/BeadListData.h"
 #include "stages/BeadListMgr.h"
 #include "persist/StageListFile.h"
 
-namespace gc = services::gamecalls;
 
 namespace services {
 
@@ -126,7 +125,7 @@ Restore restoreSettings(const std::string& piece) {
                              "SoundMgr::FileSettingSave error="});
     restore.apply = [restored] {
         setOptions(restored);
-        gc::showRestoredOptions();
+        serviceHooks().showRestoredOptions();
     };
     return restore;
 }
@@ -319,7 +318,7 @@ bool restoreStageSet(const std::string& piece, bool setS) {
         return false;
     }
     restore.apply();
-    gc::reloadStageLists();
+    serviceHooks().reloadStageLists();
     return true;
 }
 

@@ -10,12 +10,11 @@
 #include "game/LogMgr.h"
 #include "protocol/Routes.h"
 #include "services/CompletionQueue.h"
-#include "services/GameCalls.h"
-#include "services/ServiceScreens.h"
 #include "services/DeviceIdentity.h"
 #include "services/LocalGameServices.h"
 #include "services/ServerGameServices.h"
 #include "services/ServiceFaults.h"
+#include "services/ServiceHooks.h"
 #include "services/ServiceTexts.h"
 #include "services/SignInChoice.h"
 
@@ -77,7 +76,7 @@ void GameGoogleManager::ensureClient() {
 }
 
 void GameGoogleManager::ensureLeaderboardScreen() {
-    if (LeaderboardScreen == nullptr) LeaderboardScreen = &services::screens::buildLeaderboardScreen(scene());
+    if (LeaderboardScreen == nullptr) LeaderboardScreen = &services::serviceHooks().buildLeaderboardScreen(scene());
     client->setLeaderboardScreen(LeaderboardScreen);
 }
 
@@ -235,8 +234,8 @@ void GameGoogleManager::VersionCheckRecv(const services::DataSnapshot& snapshot)
     lastVersionOffer_ = services::versionOfferName(offer);
     switch (offer) {
         case services::VersionOffer::Current: engine::consoleLog("VersionCheckRecv No New Version"); break;
-        case services::VersionOffer::MajorUpdate: services::gamecalls::showVersionUpdateRequired(); break;
-        case services::VersionOffer::MinorUpdate: services::gamecalls::showVersionUpdateOffer(); break;
+        case services::VersionOffer::MajorUpdate: services::serviceHooks().showVersionUpdateRequired(); break;
+        case services::VersionOffer::MinorUpdate: services::serviceHooks().showVersionUpdateOffer(); break;
         case services::VersionOffer::Nothing: break;
     }
 }

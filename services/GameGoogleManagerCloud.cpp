@@ -9,24 +9,24 @@
 #include "game/BeadMgr.h"
 #include "game/ClsData.h"
 #include "services/CloudSlots.h"
-#include "services/GameCalls.h"
+#include "services/ServiceHooks.h"
 #include "services/GameGoogleManager.h"
 
 namespace {
 
 void showWaiting(services::CloudFlow::Direction direction, bool on) {
     if (direction == services::CloudFlow::Direction::Save)
-        services::gamecalls::showCloudSaveLoading(on);
+        services::serviceHooks().showCloudSaveLoading(on);
     else
-        services::gamecalls::showCloudLoadLoading(on);
+        services::serviceHooks().showCloudLoadLoading(on);
 }
 
 // The flow's message pop-up, for a press that could not start its flow.
 void showNotStarted(services::CloudFlow::Direction direction, const char* text) {
     if (direction == services::CloudFlow::Direction::Save)
-        services::gamecalls::showCloudSaveMessage({N_("Cloud Save Failed"), text});
+        services::serviceHooks().showCloudSaveMessage({N_("Cloud Save Failed"), text});
     else
-        services::gamecalls::showCloudLoadMessage({N_("Cloud Load Failed"), text});
+        services::serviceHooks().showCloudLoadMessage({N_("Cloud Load Failed"), text});
 }
 
 }  // namespace
@@ -135,7 +135,7 @@ bool GameGoogleManager::holdQuitForSave() {
     if (!SaveDueAtQuit()) return false;
     quitAskedAt_ = std::chrono::steady_clock::now();
     quitSaveStarted_ = false;
-    services::gamecalls::showCloudSaveLoading(true);  // the player sees why the game is still there
+    services::serviceHooks().showCloudSaveLoading(true);  // the player sees why the game is still there
     return true;
 }
 

@@ -5,7 +5,7 @@
 #include "engine/Translation.h"
 #include "game/ClsData.h"
 #include "game/LogMgr.h"
-#include "services/GameCalls.h"
+#include "services/ServiceHooks.h"
 #include "services/GameGoogleManager.h"
 #include "services/ServiceTexts.h"
 
@@ -36,7 +36,7 @@ void GameGoogleManager::reportStarCount(bool setS) {
     const int total = setS ? ClsData::G_TotStarS : ClsData::G_TotStarB;
     if (stars <= cache) return;
     if (stars - cache > kRereadMargin) {
-        services::gamecalls::reloadStageLists();  // recounts the stars from the stage files
+        services::serviceHooks().reloadStageLists();  // recounts the stars from the stage files
         if (stars <= cache) return;
     }
     // A round multiple of 1500 below the full count is taken for a miscount and not posted.

@@ -6,13 +6,12 @@
 #include "game/LogMgr.h"
 #include "services/CloudPieces.h"
 #include "services/CloudSlots.h"
-#include "services/GameCalls.h"
+#include "services/ServiceHooks.h"
 #include "services/GameGoogleManager.h"
 #include "services/ProgressOwner.h"
 #include "services/ServerGameServices.h"
 #include "stages/BeadListMgr.h"
 
-namespace gc = services::gamecalls;
 namespace owner = services::progressowner;
 
 namespace {
@@ -58,7 +57,7 @@ void GameGoogleManager::checkProgressOwner() {
     }
     const bool fresh = !owner::holdsProgress(dataFolder());
     if (progressOwner_ && !fresh) {
-        gc::askProgressOwner();
+        services::serviceHooks().askProgressOwner();
         return;
     }
     // No owner yet (a fresh folder, or progress played before owners were recorded), or nothing
@@ -88,7 +87,7 @@ void GameGoogleManager::offerLoadWhenTheAccountHasASave() {
             [this, offered](services::SavedGameRequestStatus status, const services::SavedGameMetadata& game) {
                 if (status != services::SavedGameRequestStatus::Success || game.revision == 0 || *offered) return;
                 *offered = true;
-                if (ProgressIsOurs() && !Cloudflag()) gc::offerCloudLoad();
+                if (ProgressIsOurs() && !Cloudflag()) services::serviceHooks().offerCloudLoad();
             });
     }
 }
@@ -102,7 +101,7 @@ void GameGoogleManager::MergeProgressIntoAccount() {
     }
     if (!recordOwner(key, "GameGoogleManager::MergeProgressIntoAccount error=")) return;
     // The records in memory follow the files, which hold every result played here.
-    gc::reloadStageLists();
+    services::serviceHooks().reloadStageLists();
     ClsData::G_EndlessHCurrScore = std::max(ClsData::G_EndlessHCurrScore, endlessBestOnFile());
     cloudStart(services::CloudFlow::Direction::Save, {[this](services::CloudOutcome outcome) {
                                                           if (outcome == services::CloudOutcome::Saved)
@@ -134,8 +133,8 @@ void GameGoogleManager::KeepProgressApart() {
     }
     // This account's progress is now the folder's: the records in memory follow it.
     BeadListMgr::ResetProgress();
-    gc::reloadStageLists();
+    services::serviceHooks().reloadStageLists();
     ClsData::G_EndlessHCurrScore = endlessBestOnFile();
-    gc::refreshStarSummary();
+    services::serviceHooks().refreshStarSummary();
     if (!keptHere) cloudStart(services::CloudFlow::Direction::Load, {nullptr, true});
 }

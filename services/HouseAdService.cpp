@@ -3,7 +3,7 @@
 #include "engine/Scene.h"
 #include "services/AdvertScreen.h"
 #include "services/CompletionQueue.h"
-#include "services/ServiceScreens.h"
+#include "services/ServiceHooks.h"
 
 namespace services {
 
@@ -30,7 +30,7 @@ HouseAdService::HouseAdService(CompletionQueue& queue, std::string bannerPlaceme
 double HouseAdService::now() const { return queue_.scene().clock().time(); }
 
 AdvertScreen& HouseAdService::screen() {
-    if (overlay_ == nullptr) overlay_ = &screens::buildAdvertScreen(queue_.scene());
+    if (overlay_ == nullptr) overlay_ = &serviceHooks().buildAdvertScreen(queue_.scene());
     return *overlay_;
 }
 

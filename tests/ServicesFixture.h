@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "app/LayerHooks.h"
 #include "app/PopUPMgr.h"
 #include "app/SoundMgr.h"
 #include "engine/AtomicFile.h"
@@ -71,6 +72,7 @@ protected:
         configure(config);
         BuildConfig::setCurrent(config);
         AesEncryptor::resetForTests();
+        app::installLayerHooks();  // the pop-ups and screens the services call are the app's
     }
     void TearDown() override {
         ClsData::reset();
