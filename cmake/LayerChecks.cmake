@@ -3,6 +3,9 @@
 #   its own folders and of the libraries below it, and no header of any other folder;
 # - layers.wrong_way.LIB.HEADER: a wrong-way include fails to compile, while the same include
 #   compiles from a library allowed to see it;
+# - layers.links_alone.LIB: a program of every object of LIB links with only the libraries below
+#   it, so no call is bound to a library above; for a layer whose calls go up, tests/links/FOLDER.cpp
+#   runs its null hooks;
 # - layers.architecture_doc: the dependency table and graph in docs/architecture.md are the
 #   ones of the CMake targets (scripts/layers-doc.sh writes them).
 lumen_layers(layers)
@@ -72,6 +75,28 @@ while(LUMEN_WRONG_WAY_INCLUDES)
   lumen_compile_command(${upper} from_upper)
   add_test(NAME layers.right_way.${upper}.${header} COMMAND ${from_upper} ${source} COMMAND_EXPAND_LISTS)
 endwhile()
+
+# Each library linked alone: the whole archive, so that every object's references must be met by
+# the libraries below it (a plain link would take only the objects main() needs).
+file(WRITE ${LUMEN_LAYER_CHECKS}/links-alone-main.cpp "int main() { return 0; }\n")
+foreach(layer ${layers})
+  get_property(own GLOBAL PROPERTY LUMEN_OWN_FOLDERS_${layer})
+  list(GET own 0 folder)
+  string(REPLACE "/" "_" folder_id ${folder})
+  set(main ${CMAKE_SOURCE_DIR}/tests/links/${folder_id}.cpp)
+  if(NOT EXISTS ${main})
+    set(main ${LUMEN_LAYER_CHECKS}/links-alone-main.cpp)
+  endif()
+  add_executable(links_alone_${layer} ${main})
+  set_target_properties(links_alone_${layer} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${LUMEN_LAYER_CHECKS})
+  get_target_property(type ${layer} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")  # headers only: nothing to link
+    target_link_libraries(links_alone_${layer} PRIVATE ${layer})
+  else()
+    target_link_libraries(links_alone_${layer} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${layer}>")
+  endif()
+  add_test(NAME layers.links_alone.${layer} COMMAND links_alone_${layer})
+endforeach()
 
 # The dependency table and graph, read back from the targets.
 # The committed table is that of the default build, which has the game and the server.
