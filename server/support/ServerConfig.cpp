@@ -142,6 +142,8 @@ ServerConfig ServerConfig::parse(const std::string& text, const std::string& sou
     reader.read("limits.token_burst", config.tokenBurst);
     reader.read("limits.signin_rate", config.signInRatePerSecond);
     reader.read("limits.signin_burst", config.signInBurst);
+    reader.read("limits.device_signin_address_rate", config.deviceSignInAddressRatePerSecond);
+    reader.read("limits.device_signin_address_burst", config.deviceSignInAddressBurst);
     reader.read("limits.shared", config.sharedRateLimits);
     reader.read("passwords.argon2_memory_kib", config.argon2.memoryKiB);
     reader.read("passwords.argon2_iterations", config.argon2.iterations);

@@ -57,8 +57,14 @@ struct ServerConfig {
     double addressBurst = 200;
     double tokenRatePerSecond = 30;
     double tokenBurst = 60;
-    double signInRatePerSecond = 0.5;  // sign-in attempts (device or password) per address
+    // Sign-in attempts: a device sign-in per installation (its device id behind its address), a
+    // password sign-in per address.
+    double signInRatePerSecond = 0.5;
     double signInBurst = 20;
+    // Device sign-ins per address, every installation behind it together: room for a household or
+    // a school behind one NAT, while an address that makes up fresh device ids stays bounded.
+    double deviceSignInAddressRatePerSecond = 2;
+    double deviceSignInAddressBurst = 100;
     bool sharedRateLimits = true;  // the buckets in Redis, shared by every process
     // [passwords]
     Argon2Cost argon2;

@@ -38,7 +38,7 @@ TEST(SafetyApi, RateLimitsAnswer429PerAddressPerTokenAndForSignIns) {
         {"per token", [](server::ServerConfig& c) { c.tokenRatePerSecond = 0.01; c.tokenBurst = 4; }, "GET",
          "/v1/account", nullptr, true, 4},
         {"sign-ins", [](server::ServerConfig& c) { c.signInRatePerSecond = 0.01; c.signInBurst = 2; }, "POST",
-         "/v1/auth/password", wrongPassword, false, 2},
+         "/v1/auth/password", wrongPassword, false, 3},  // the player's device sign-in spends no password tries
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -59,6 +59,34 @@ TEST(SafetyApi, RateLimitsAnswer429PerAddressPerTokenAndForSignIns) {
             EXPECT_EQ(harness.call("GET", c.path, nullptr, harness.newPlayer("Other")["token"]).status, 200);
         }
     }
+}
+
+// Installations behind one address (a household's or a school's NAT) each have a sign-in bucket of
+// their own, while the address's larger one bounds a client that makes up fresh device ids.
+TEST(SafetyApi, DeviceSignInsHaveABucketPerInstallationAndTheAddressBoundsThemAll) {
+    ServerHarness harness([](server::ServerConfig& c) {
+        c.signInRatePerSecond = 0.01;
+        c.signInBurst = 2;
+        c.deviceSignInAddressRatePerSecond = 0.01;
+        c.deviceSignInAddressBurst = 5;
+    });
+    const std::string secret = server::randomToken();
+    const auto signIn = [&](const std::string& deviceId) {
+        return harness.call("POST", "/v1/auth/device", {{"device_id", deviceId}, {"device_secret", secret}});
+    };
+    EXPECT_EQ(signIn("installation-one-000").status, 200);
+    EXPECT_EQ(signIn("installation-one-000").status, 200);
+    const Answer third = signIn("installation-one-000");
+    EXPECT_EQ(third.status, 429) << "one installation's own bucket";
+    EXPECT_GE(std::atoi(third.header("Retry-After").c_str()), 1);
+    EXPECT_EQ(signIn("installation-two-000").status, 200) << "another installation behind the same address";
+
+    // Fresh ids: the address allows 5 device sign-ins in all (the refused one spent none of them).
+    int fresh = 0;
+    for (; fresh < 20; ++fresh)
+        if (signIn("made-up-device-" + std::to_string(1000 + fresh)).status != 200) break;
+    EXPECT_EQ(fresh, 2);
+    EXPECT_EQ(signIn("installation-two-000").status, 429) << "the address's bucket is spent for every installation";
 }
 
 // Sends GET path with an X-Forwarded-For header (none when empty); returns the status.

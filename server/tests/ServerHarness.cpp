@@ -79,6 +79,7 @@ server::ServerConfig testConfig(LocalPostgres& postgres, LocalRedis& redis, cons
     config.addressRatePerSecond = 0;
     config.tokenRatePerSecond = 0;
     config.signInRatePerSecond = 0;
+    config.deviceSignInAddressRatePerSecond = 0;
     config.logFile = (folder / "server.log").string();
     config.stagesFolder = LUMEN_SOURCE_DIR "/assets";
     return config;
@@ -138,7 +139,7 @@ std::string tomlOf(const server::ServerConfig& config) {
         << "\nthreads = " << config.threads << "\nmax_threads = " << config.maxThreads << "\ninsecure_plain_http = " << (config.insecurePlainHttp ? "true" : "false")
         << "\n[postgres]\nconnection = " << quoted(config.postgresConnection) << "\npool_size = " << config.postgresPoolSize
         << "\n[redis]\nsocket = " << quoted(config.redisSocket) << "\nkey_prefix = " << quoted(config.redisKeyPrefix)
-        << "\n[limits]\naddress_rate = 0\ntoken_rate = 0\nsignin_rate = 0\n[passwords]\nargon2_memory_kib = "
+        << "\n[limits]\naddress_rate = 0\ntoken_rate = 0\nsignin_rate = 0\ndevice_signin_address_rate = 0\n[passwords]\nargon2_memory_kib = "
         << config.argon2.memoryKiB << "\nargon2_iterations = " << config.argon2.iterations
         << "\n[stages]\nfolder = " << quoted(config.stagesFolder) << "\n[log]\nfile = " << quoted(config.logFile) << "\n";
     return out.str();

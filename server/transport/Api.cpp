@@ -28,7 +28,10 @@ Api::Api(const ServerConfig& config, ApiServices services)
       services_(std::move(services)),
       byAddress_{"address", config.addressRatePerSecond, config.addressBurst},
       byToken_{"token", config.tokenRatePerSecond, config.tokenBurst},
-      signIns_{"signin", config.signInRatePerSecond, config.signInBurst, true},  // never spent ahead of Redis
+      // The sign-in buckets are never spent ahead of Redis.
+      signIns_{"signin", config.signInRatePerSecond, config.signInBurst, true},
+      deviceSignInsByAddress_{"signin-address", config.deviceSignInAddressRatePerSecond,
+                              config.deviceSignInAddressBurst, true},
       limits_(config.redisKeyPrefix, config.sharedRateLimits) {
     addRoutes();
 }
@@ -64,8 +67,8 @@ void Api::addRoutes() {
     auto onLoop = [this](awaitable<Reply> (Api::*member)(Call&, LoopEngines&)) -> Handler {
         return [this, member](Call& call, LoopEngines& engines) { return (this->*member)(call, engines); };
     };
-    add(kSignInDevice, kSmallBody, Access::SignIn, onLoop(&Api::signInDevice));
-    add(kSignInPassword, kSmallBody, Access::SignIn, onLoop(&Api::signInPassword));
+    add(kSignInDevice, kSmallBody, Access::DeviceSignIn, onLoop(&Api::signInDevice));
+    add(kSignInPassword, kSmallBody, Access::PasswordSignIn, onLoop(&Api::signInPassword));
     add(kSignOut, kSmallBody, Access::Session, onLoop(&Api::signOut));
     add(kAccount, 0, Access::Session, onLoop(&Api::account));
     add(kSetCredentials, kSmallBody, Access::Owner, onLoop(&Api::setCredentials));
@@ -148,10 +151,35 @@ awaitable<HttpAnswer> Api::handle(HttpRequest& request, std::size_t loop) {
     co_return answer;
 }
 
+namespace {
+
+// The device id a device sign-in names, read before the limits (the body is parsed again, checked,
+// once they allow it); "" when the body names none a device could have, so those share a bucket.
+std::string deviceIdOf(const std::string& body) {
+    nlohmann::json parsed;
+    try {
+        parsed = parseBody(body);
+    } catch (const BadRequest&) {
+        return "";
+    }
+    const auto found = parsed.find(kDeviceId);
+    if (found == parsed.end() || !found->is_string()) return "";
+    const std::string& id = found->get_ref<const std::string&>();
+    return Accounts::validDeviceId(id) ? id : "";
+}
+
+}  // namespace
+
 std::vector<RateLimits::Spend> Api::spendsOf(const Route& route, const Call& call) {
     const std::string address = clientAddress(call.request);
     std::vector<RateLimits::Spend> spends = {{byAddress_, address}};
-    if (route.access == Access::SignIn || route.access == Access::Owner) spends.push_back({signIns_, address});
+    if (route.access == Access::PasswordSignIn || route.access == Access::Owner) spends.push_back({signIns_, address});
+    if (route.access == Access::DeviceSignIn) {
+        // Each installation behind an address has a bucket of its own, spent first so that one
+        // that tries too often leaves the others theirs; the address's larger one bounds them all.
+        spends.push_back({signIns_, address + " " + deviceIdOf(call.request.body)});
+        spends.push_back({deviceSignInsByAddress_, address});
+    }
     if (!call.token.empty()) spends.push_back({byToken_, sha256(call.token)});
     return spends;
 }

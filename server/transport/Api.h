@@ -71,7 +71,7 @@ private:
     using Headers = std::vector<std::pair<std::string, std::string>>;
     // Owner: a session's route that may check the account's password, so it also spends from
     // the sign-in attempts' bucket.
-    enum class Access { Public, SignIn, Session, Owner };
+    enum class Access { Public, DeviceSignIn, PasswordSignIn, Session, Owner };
     using Handler = std::function<awaitable<Reply>(Call&, LoopEngines&)>;
     struct Route {
         protocol::Route path;  // the method and the path
@@ -121,6 +121,7 @@ private:
     RateLimits::Limit byAddress_;
     RateLimits::Limit byToken_;
     RateLimits::Limit signIns_;
+    RateLimits::Limit deviceSignInsByAddress_;
     RateLimits limits_;
     std::vector<Route> routes_;
     std::vector<std::unique_ptr<LoopEngines>> engines_;  // one per loop of the front

@@ -208,23 +208,28 @@ TEST_F(OnlineState, SignOutSticksThroughASavePressAndTheNextStart) {
     EXPECT_TRUE(state()["signedOutByPlayer"].get<bool>());
 }
 
-// Installations behind one address share its sign-in bucket: one turned away with 429 waits for
-// the Retry-After and signs in by itself, as does any other installation behind that address.
-TEST_F(OnlineState, ASecondInstallationTurnedAwayWith429SignsInAfterItsRetryAfter) {
+// Installations behind one address each have a sign-in bucket of their own, so a second one is
+// not turned away by the first one's sign-ins; turned away by the address's own bucket (all
+// installations behind it together), it waits for the Retry-After and signs in by itself.
+TEST_F(OnlineState, ASecondInstallationBehindTheSameAddressSignsInAndOneTurnedAwayWaitsForRetryAfter) {
     struct Case {
         const char* what;
-        double rate, burst;
+        std::function<void(server::ServerConfig&)> limits;
         bool turnedAway;  // the first sign-in of the second installation gets 429
     };
     const Case cases[] = {
-        {"the shipped limits", server::ServerConfig{}.signInRatePerSecond, server::ServerConfig{}.signInBurst, false},
-        {"a bucket of one, refilled in 5 s", 0.2, 1, true}};
+        {"the shipped limits", [](server::ServerConfig&) {}, false},
+        {"a bucket of one for each installation", [](server::ServerConfig& config) {
+             config.signInRatePerSecond = 0.2;
+             config.signInBurst = 1;
+         }, false},
+        {"a bucket of one for the address, refilled in 5 s", [](server::ServerConfig& config) {
+             config.deviceSignInAddressRatePerSecond = 0.2;
+             config.deviceSignInAddressBurst = 1;
+         }, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        servertest::ServerHarness harness([&](server::ServerConfig& config) {
-            config.signInRatePerSecond = c.rate;
-            config.signInBurst = c.burst;
-        });
+        servertest::ServerHarness harness(c.limits);
         useServerAt(harness.server().port());
         installation(std::string(c.what) + "-a", "Ann");
         const std::string ann = online().client->localUserId();
@@ -235,7 +240,12 @@ TEST_F(OnlineState, ASecondInstallationTurnedAwayWith429SignsInAfterItsRetryAfte
             EXPECT_EQ(online().SignInProblemText(), "Too many tries. Wait a moment.");
             EXPECT_GE(online().SignInRetryDelay(), 2.0) << "not before the server's Retry-After";
         }
-        ASSERT_TRUE(runUntil([&] { return online().GAuthented; }));
+        bool refused = c.turnedAway;
+        ASSERT_TRUE(runUntil([&] {
+            refused = refused || ClsData::G_UserID == "Not UserID";
+            return online().GAuthented;
+        }));
+        EXPECT_EQ(refused, c.turnedAway);
         EXPECT_NE(online().client->localUserId(), ann);
         EXPECT_EQ(header(), "Ben");
     }
