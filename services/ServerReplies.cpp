@@ -16,6 +16,7 @@ using json = nlohmann::json;
 namespace {
 
 constexpr std::int64_t kMaxInt = std::numeric_limits<int>::max();
+constexpr std::size_t kMaxRefusalText = 200;  // longer messages are not shown
 
 }  // namespace
 
@@ -130,6 +131,14 @@ std::optional<std::vector<std::uint8_t>> base64Decode(const std::string& text) {
     } catch (const std::invalid_argument&) {
         return std::nullopt;
     }
+}
+
+Refusal refusalOf(const json& body) {
+    Refusal refusal;
+    refusal.message = textOf(body, kError, kMaxRefusalText).value_or("");
+    const auto asks = body.is_object() ? body.find(kReauthenticate) : body.end();
+    refusal.reauthenticate = asks != body.end() && asks->is_boolean() && asks->get<bool>();
+    return refusal;
 }
 
 SavedGameRequestStatus statusOf(const Reply& reply) {

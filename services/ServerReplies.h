@@ -77,6 +77,13 @@ struct RankReply {
 std::optional<RankReply> rankOf(const nlohmann::json& body);
 std::optional<std::vector<std::uint8_t>> base64Decode(const std::string& text);
 SavedGameRequestStatus statusOf(const Reply& reply);
+// What a refusal's body says: its message ("" when it gives none that can be shown), and whether it
+// asks for a fresh sign-in before the change it refused. A field of another type says nothing.
+struct Refusal {
+    std::string message;
+    bool reauthenticate = false;
+};
+Refusal refusalOf(const nlohmann::json& body);
 // The account screen's messages for what the server refused.
 std::string accountMessage(const Reply& reply);
 std::string withoutTrailingSlash(std::string url);

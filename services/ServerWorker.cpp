@@ -66,8 +66,7 @@ Reply ServerGameServices::Worker::session(std::string_view method, const std::st
     if (reply.status == kUnauthorized && deviceSession_) {
         token_.clear();
         if (signInDevice().ok) reply = send(method, path, body, token_);
-    } else if (reply.status == kForbidden && deviceSession_ && reply.body.is_object() &&
-               reply.body.value(kReauthenticate, false)) {
+    } else if (reply.status == kForbidden && deviceSession_ && refusalOf(reply.body).reauthenticate) {
         // A change that asks for a recent sign-in: the device's secret signs in afresh.
         if (signInDevice().ok) reply = send(method, path, body, token_);
     }
@@ -259,7 +258,7 @@ Reply ServerGameServices::Worker::exchange(std::string_view method, const std::s
         reply.body = std::move(*parsed);
         reply.retryAfter = retryAfterOf(result->get_header_value(std::string(kRetryAfter)));
         if (!reply.ok())
-            reply.error = "status " + std::to_string(reply.status) + " " + textOf(reply.body, kError, 200).value_or("");
+            reply.error = "status " + std::to_string(reply.status) + " " + refusalOf(reply.body).message;
     } catch (const std::exception& e) {
         client_.reset();
         reply = Reply{};

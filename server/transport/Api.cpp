@@ -193,8 +193,7 @@ Api::Reply Api::refused(const RateLimits::Refusal& refusal, Headers& headers) {
 
 Api::Reply Api::failure(std::exception_ptr error, const Route& route, const HttpRequest& request, Headers& headers) {
     auto answer = [](int status, const std::string& message, nlohmann::json extra = nlohmann::json::object()) {
-        extra[kError] = message;
-        return Reply{status, std::move(extra)};
+        return Reply{status, errorJson(message, std::move(extra))};
     };
     try {
         std::rethrow_exception(error);

@@ -126,7 +126,10 @@ std::string bearerToken(const HttpRequest& request) {
     return token;
 }
 
-json errorJson(const std::string& message) { return {{kError, message}}; }
+json errorJson(const std::string& message, json extra) {
+    extra[kError] = message;
+    return extra;
+}
 
 json sessionJson(const Session& session) {
     return {{kToken, session.token},

@@ -59,7 +59,8 @@ std::string bearerToken(const HttpRequest& request);
 
 // ---- Replies
 
-nlohmann::json errorJson(const std::string& message);
+// A refusal: {"error": message} with the further fields of extra (an object).
+nlohmann::json errorJson(const std::string& message, nlohmann::json extra = nlohmann::json::object());
 nlohmann::json sessionJson(const Session& session);
 nlohmann::json accountJson(const AccountInfo& info);
 // The account's sessions, the one of this request marked current.

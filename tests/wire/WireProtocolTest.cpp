@@ -20,6 +20,9 @@
 #include "services/ServerGameServices.h"
 #include "services/ServerReplies.h"
 #include "services/ServerRequests.h"
+#include "services/ServerWorker.h"
+#include "protocol/Statuses.h"
+#include "tests/LocalHttpServer.h"
 
 namespace {
 
@@ -108,21 +111,22 @@ void deviceSignIn(Size size) {
     EXPECT_FALSE(unnamed.displayName) << "no name leaves the server to choose one";
 }
 
-void passwordSignIn(Size size) {
+// A sign-in with a name and password and the credentials given to an account: the game sends both
+// alike, and gives no current password (its device signs in afresh when the server asks).
+template <class Read>
+void nameAndPassword(Size size, Read read) {
     const std::string name = text(size, "ada.lovelace", kMaxLoginName, 'a');
     const std::string password = text(size, "correct horse", kMaxPassword, 'p');
-    const auto got = server::passwordSignInOf(toServer(services::passwordBody(name, password), server::Api::kSmallBody));
+    const auto got = read(toServer(services::passwordBody(name, password), server::Api::kSmallBody));
     EXPECT_EQ(got.name, name);
     EXPECT_EQ(got.password, password);
+    if constexpr (requires { got.currentPassword; }) {
+        EXPECT_FALSE(got.currentPassword);
+    }
 }
 
-void credentials(Size size) {
-    const std::string name = text(size, "ada.lovelace", kMaxLoginName, 'a');
-    const std::string password = text(size, "correct horse", kMaxPassword, 'p');
-    const auto got = server::credentialsOf(toServer(services::passwordBody(name, password), server::Api::kSmallBody));
-    EXPECT_EQ(got.name, name);
-    EXPECT_EQ(got.password, password);
-}
+void passwordSignIn(Size size) { nameAndPassword(size, server::passwordSignInOf); }
+void credentials(Size size) { nameAndPassword(size, server::credentialsOf); }
 
 void displayName(Size size) {
     const std::string name = text(size, "Ada L.", kMaxDisplayNameInput, 'n');
@@ -275,6 +279,16 @@ void page(Size size) {
     }
 }
 
+void refusal(Size size) {
+    const std::string message = text(size, "no such slot", 200, 'e');
+    for (const bool reauthenticate : {false, true}) {
+        const json extra = reauthenticate ? json{{kReauthenticate, true}} : json::object();
+        const services::Refusal got = services::refusalOf(toGame(server::errorJson(message, extra)));
+        EXPECT_EQ(got.message, message);
+        EXPECT_EQ(got.reauthenticate, reauthenticate);
+    }
+}
+
 void rank(Size size) {
     server::PlayerRank given;
     given.score = number(size, 4321, std::numeric_limits<std::int64_t>::max());
@@ -292,7 +306,7 @@ const Message kMessages[] = {
     {"DisplayName", displayName},   {"Score", score},                   {"SlotSet", slotSet},
     {"Paths", paths},               {"Session", session},               {"Account", account},
     {"ReadSlot", readSlot},         {"WrittenSlots", writtenSlots},     {"Page", page},
-    {"Rank", rank},
+    {"Rank", rank},                 {"Refusal", refusal},
 };
 
 class WireProtocol : public ::testing::TestWithParam<Message> {};
@@ -330,6 +344,37 @@ TEST(WireProtocol, OnePastABoundIsRefusedByTheReader) {
     commit.game.filename = std::string(kMaxSlotName + 1, 's');
     EXPECT_THROW(server::slotSetOf(toServer(services::slotSetBody({commit}, false), server::Api::kSlotSetBody)),
                  server::BadRequest);
+}
+
+// A refusal whose reauthenticate field is not true or false asks nothing: the worker answers the
+// refusal as it came, and neither throws nor signs in again.
+TEST(WireProtocol, AReauthenticationFieldOfAnotherTypeAsksNothing) {
+    int deviceSignIns = 0;
+    servicestest::LocalHttpServer fake([&](httplib::Server& http) {
+        http.Post(std::string(kSignInDevice.prefix), [&](const httplib::Request&, httplib::Response& answer) {
+            ++deviceSignIns;
+            server::Session session;
+            session.token = std::string(kTokenLength, 'a');
+            session.accountId = 7;
+            session.displayName = "Ada";
+            answer.set_content(server::sessionJson(session).dump(), std::string(kJsonType));
+        });
+        http.Get(std::string(kAccount.prefix), [](const httplib::Request&, httplib::Response& answer) {
+            answer.set_content(server::accountJson({7, "Ada", std::nullopt}).dump(), std::string(kJsonType));
+        });
+        http.Put(std::string(kSetDisplayName.prefix), [](const httplib::Request&, httplib::Response& answer) {
+            answer.status = kForbidden;
+            answer.set_content(json{{kError, "sign in again"}, {kReauthenticate, "yes"}}.dump(), std::string(kJsonType));
+        });
+    });
+    services::ServerGameServices::Worker worker({fake.url(), "", std::chrono::milliseconds(5000)}, "", "Ada");
+    ASSERT_TRUE(worker.signInDevice().ok);
+    const json body = services::displayNameBody("Lovelace");
+    services::Reply reply;
+    EXPECT_NO_THROW(reply = worker.session(kSetDisplayName.method, kSetDisplayName.path(), &body));
+    EXPECT_EQ(reply.status, kForbidden);
+    EXPECT_EQ(deviceSignIns, 1);
+    EXPECT_FALSE(services::refusalOf(reply.body).reauthenticate);
 }
 
 }  // namespace
