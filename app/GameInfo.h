@@ -23,8 +23,6 @@ public:
     engine::Label* LblHScore = nullptr;
     engine::Label* LblBeadClear = nullptr;
 
-    float AdTime1 = -1;  // not used
-    float AdTime2 = -1;  // not used
     float Savet1 = -1;   // engine time of the previous clock step
     float Savet2 = -1;   // engine time of the current clock step
     float Savetime01 = 0;

@@ -174,7 +174,6 @@ void LeaderboardPanel::showBoards(const std::vector<LeaderboardSummary>& boards)
                                      : engine::fillNumbers(N_("#{0} of {1}"), {b->rank, b->entryCount});
     }
     if (Window != nullptr) Window->setActive(true);
-    ++timesShown_;
 }
 
 bool LeaderboardPanel::isShowing() const { return Window != nullptr && Window->activeSelf(); }

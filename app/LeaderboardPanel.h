@@ -66,13 +66,10 @@ public:
     void backToBoards();
     bool showingPage() const;
 
-    int timesShown() const { return timesShown_; }
-
 private:
     void clearLines();
     void clearRows();
     std::vector<LeaderboardSummary> boards_;  // as the service last showed them
-    int timesShown_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -40,7 +40,6 @@ public:
     engine::Sprite* SprSound = nullptr;
     engine::SceneObject* PanTest = nullptr;
     engine::Label* Lbltest = nullptr;
-    bool SoundSetFlag = false;  // not used
 
     void awake() override;
     void start() override;

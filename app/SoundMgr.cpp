@@ -86,29 +86,6 @@ void SoundMgr::PlayNewScore() {
     if (ClsData::G_SoundEffectFlag && efxSource != nullptr) efxSource->playOneShot(NewScore);
 }
 
-void SoundMgr::PlaySingle(const engine::AudioClip& clip) {
-    if (efxSource == nullptr) return;
-    efxSource->clip = clip;
-    efxSource->play();
-}
-
-void SoundMgr::SoundSfx(const engine::AudioClip& clip) {
-    if (!ClsData::G_SoundEffectFlag || efxSource == nullptr) return;
-    efxSource->pitch = randomPitch();
-    efxSource->clip = clip;
-    efxSource->play();
-}
-
-void SoundMgr::RandomizeSfx(const std::vector<engine::AudioClip>& clips) {
-    if (clips.empty() || efxSource == nullptr) return;
-    const int pick = scene().random().range(0, static_cast<int>(clips.size()));
-    efxSource->pitch = randomPitch();
-    efxSource->clip = clips[static_cast<size_t>(pick)];
-    efxSource->play();
-}
-
-float SoundMgr::randomPitch() { return scene().random().range(lowPitchRange, highPitchRange); }
-
 // ---- Options
 
 void SoundMgr::BGMToggle(bool) {

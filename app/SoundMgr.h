@@ -20,13 +20,10 @@ public:
     engine::AudioClip NewScore{"NewScore"};
     engine::AudioSource* efxSource = nullptr;
     engine::AudioSource* musicSource = nullptr;
-    float lowPitchRange = 0.95f;
-    float highPitchRange = 1.05f;
     engine::Toggle* toggleBGM = nullptr;
     engine::Toggle* toggleEffect = nullptr;
     engine::Toggle* toggleTest = nullptr;
     engine::Toggle* toggleNoAD = nullptr;
-    engine::Toggle* toggleItemShow = nullptr;  // no operation reads it
     engine::Dropdown* dropLang = nullptr;
 
     void awake() override;
@@ -37,9 +34,6 @@ public:
     void StopBGM();
     void PlayZorbel();
     void PlayNewScore();
-    void PlaySingle(const engine::AudioClip& clip);
-    void SoundSfx(const engine::AudioClip& clip);
-    void RandomizeSfx(const std::vector<engine::AudioClip>& clips);
 
     void BGMToggle(bool flag);
     void SoundEffToggle(bool flag);
@@ -56,5 +50,4 @@ public:
 
 private:
     void bindControls();
-    float randomPitch();
 };

@@ -56,7 +56,6 @@ public:
     // nothing after the last input, changes nothing: a back end that waits instead of drawing
     // may leave it out with skipFrame(), which only moves the clock on as step() would.
     // Headless runs step every frame; a window that skips gives the same game.
-    bool nextFrameIsIdle(double dt) const { return idleAt(clock_.time() + dt, nextDueTime()); }
     // The same test as the routines' and delayed calls' own: a frame at time t runs what is due
     // at t + kTimeEpsilon or earlier.
     static bool idleAt(double frameTime, double dueTime) { return frameTime + kTimeEpsilon < dueTime; }
@@ -186,7 +185,7 @@ private:
     std::function<bool()> quitHolder_;
     bool quitHeld_ = false;
     bool anyDestroyPending_ = false;
-    // Frames in a row that did nothing (see nextFrameIsIdle); one is needed before skipping, so
+    // Frames in a row that did nothing (see idleAt); one is needed before skipping, so
     // that the updates have answered what the last frame's work or input changed.
     static constexpr int kIdleFramesNeeded = 1;
     int idleFrames_ = 0;

@@ -120,11 +120,6 @@ void BaseBead::Park() {
     glideEndState_ = MATCH_END;
 }
 
-void BaseBead::SetDataState(State state) {
-    mState = state;
-    if (state == EMPTY) startRoutine("matchRoutine", matchRoutine());
-}
-
 void BaseBead::SetDataColor(int idx) {
     mData.coloridx = idx == kNoBeadColour ? -1 : idx;
     showColour(idx);

@@ -65,8 +65,6 @@ public:
     void Park();
 
     void SetDataIndex(int idx) { mData.idx = idx; }
-    // EMPTY also starts the removal shrink.
-    void SetDataState(State state);
     // Sets the colour index (9 stores -1) and shows it under the current skin.
     void SetDataColor(int idx);
     // Shows the colour index already held again (after a skin change); nothing for -1.

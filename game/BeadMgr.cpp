@@ -192,30 +192,6 @@ void BeadMgr::FindSameBeadMain(int col, int row, int c) {
     }
 }
 
-bool BeadMgr::FindSameBeadUp(int col, int row, int c) {
-    if (!enterNeighbour(col, row, Up, c)) return false;
-    FindSameBeadMain(col, row + 1, c);
-    return true;
-}
-
-bool BeadMgr::FindSameBeadDown(int col, int row, int c) {
-    if (!enterNeighbour(col, row, Down, c)) return false;
-    FindSameBeadMain(col, row - 1, c);
-    return true;
-}
-
-bool BeadMgr::FindSameBeadLeft(int col, int row, int c) {
-    if (!enterNeighbour(col, row, Left, c)) return false;
-    FindSameBeadMain(col - 1, row, c);
-    return true;
-}
-
-bool BeadMgr::FindSameBeadRight(int col, int row, int c) {
-    if (!enterNeighbour(col, row, Right, c)) return false;
-    FindSameBeadMain(col + 1, row, c);
-    return true;
-}
-
 bool BeadMgr::sameColourNeighbour(int col, int row, Direction d, int c) const {
     const int ncol = col + (d == Left ? -1 : d == Right ? 1 : 0);
     const int nrow = row + (d == Down ? -1 : d == Up ? 1 : 0);

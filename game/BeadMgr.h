@@ -79,10 +79,6 @@ public:
     void FindIdxToRow(int beadidx);
     void FindSameBead(int beadidx, int colidx);
     void FindSameBeadMain(int col, int row, int coloridx);
-    bool FindSameBeadUp(int col, int row, int coloridx);
-    bool FindSameBeadDown(int col, int row, int coloridx);
-    bool FindSameBeadLeft(int col, int row, int coloridx);
-    bool FindSameBeadRight(int col, int row, int coloridx);
     bool FindOnlySameBeadUp(int col, int row, int coloridx) const;
     bool FindOnlySameBeadDown(int col, int row, int coloridx) const;
     bool FindOnlySameBeadLeft(int col, int row, int coloridx) const;

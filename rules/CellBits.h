@@ -119,13 +119,8 @@ struct CellBits {
         return diff == 0;
     }
 
-    // The same shifts by one place within each word: for sets whose top and bottom bit of
-    // every word are known to be clear of what is shifted in or out.
-    constexpr CellBits wordsUpOne() const {
-        CellBits r{};
-        for (int k = 0; k < Words; ++k) r.word[k] = word[k] << 1;
-        return r;
-    }
+    // A shift down by one place within each word: for sets whose bottom bit of every word is
+    // known to be clear of what is shifted out.
     constexpr CellBits wordsDownOne() const {
         CellBits r{};
         for (int k = 0; k < Words; ++k) r.word[k] = word[k] >> 1;

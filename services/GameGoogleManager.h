@@ -152,7 +152,6 @@ public:
     void HandleOnInterstitialAdClosed();
 
     // ---- For the runner and tests
-    services::CompletionQueue* completionQueue() const { return queue_.get(); }
     const services::RealtimeDatabase* database() const { return database_.get(); }
     int interstitialRequests() const { return interstitialRequests_; }
     int bannerAttempts() const { return bannerAttempts_; }
