@@ -2,10 +2,10 @@
 // legal moves, remove one at random) and complete random playouts, on the game's 10 x 10 board and
 // on the 15 x 15 board of the classic benchmark. Each is measured on the bit-plane rules (with the
 // BMI2 gather where the build has it, and on the portable path) and on the plain rules they
-// replaced (rules/PlainBoardRules.h), so that the ratio is read off one run.
+// replaced (tests/PlainBoardRules.h), so that the ratio is read off one run.
 #include "rules/BoardRules.h"
-#include "rules/PlainBoardRules.h"
 #include "rules/RolloutPolicy.h"
+#include "tests/PlainBoardRules.h"
 
 #include <benchmark/benchmark.h>
 

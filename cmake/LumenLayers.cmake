@@ -79,6 +79,7 @@ endfunction()
 # True in `out` when `file` includes project headers, and every project header it includes (and,
 # through the headers of its own program folder such as tests/, includes in turn) lies in one of
 # `folders`. A file that includes none (a test that drives the game program) is not such a file.
+# The headers of tests/ (the reference rules a benchmark measures against) are followed likewise.
 function(lumen_includes_only file folders out)
   set(pending ${file})
   set(seen)
@@ -93,7 +94,7 @@ function(lumen_includes_only file folders out)
       get_filename_component(folder ${header} DIRECTORY)
       get_filename_component(own ${file} DIRECTORY)
       file(RELATIVE_PATH own ${CMAKE_SOURCE_DIR} ${own})
-      if(folder STREQUAL own)
+      if(folder STREQUAL own OR folder STREQUAL "tests")
         if(NOT ${CMAKE_SOURCE_DIR}/${header} IN_LIST seen)
           list(APPEND pending ${CMAKE_SOURCE_DIR}/${header})
         endif()

@@ -121,7 +121,7 @@ void BaseBead::Park() {
 }
 
 void BaseBead::SetDataColor(int idx) {
-    mData.coloridx = idx == kNoBeadColour ? -1 : idx;
+    mData.coloridx = idx == kEmptyCell ? -1 : idx;
     showColour(idx);
 }
 
@@ -137,7 +137,7 @@ void BaseBead::showColour(int idx) {
     auto colour = [table](int i) { return table != nullptr ? table->GetColor(i) : BlockColor::defaultColor(i); };
     if (ClsData::G_Skin != 0) {
         if (idx < BLACK) {
-            _spr->tint = colour(kNoBeadColour);
+            _spr->tint = colour(kEmptyCell);
             _spr->spriteName = GetBeadSprName(idx);
         } else {
             _spr->tint = colour(idx);

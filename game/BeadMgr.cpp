@@ -29,7 +29,7 @@ void BeadMgr::start() {
     const size_t cells = static_cast<size_t>(cols * rows);
     BaseBeadList.assign(cells, nullptr);
     BeadPosList.assign(cells, BeadPosData{});
-    coloridx.assign(cells, kNoBeadColour);
+    coloridx.assign(cells, kEmptyCell);
     BeadPerScore.assign(cells + 1, 0);
     CalBeadPerScore();
     CreateBlock();
@@ -41,13 +41,13 @@ engine::Vec2 BeadMgr::homePosition(int col, int row) const {
 
 int BeadMgr::cellColour(int col, int row) const {
     const BeadPosData& c = cell(col, row);
-    if (c.state == BeadPosData::EMPTY) return kNoBeadColour;
+    if (c.state == BeadPosData::EMPTY) return kEmptyCell;
     const int colour = BaseBeadList[static_cast<size_t>(c.idx)]->mData.coloridx;
-    return colour < 0 ? kNoBeadColour : colour;
+    return colour < 0 ? kEmptyCell : colour;
 }
 
 std::vector<int> BeadMgr::currentLayout() const {
-    std::vector<int> layout(static_cast<size_t>(cols * rows), kNoBeadColour);
+    std::vector<int> layout(static_cast<size_t>(cols * rows), kEmptyCell);
     if (BeadPosList.size() != layout.size()) return layout;
     for (int col = 0; col < cols; ++col)
         for (int row = 0; row < rows; ++row) layout[static_cast<size_t>(col * rows + row)] = cellColour(col, row);

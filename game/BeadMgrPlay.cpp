@@ -190,7 +190,7 @@ void BeadMgr::layOut(const std::vector<int>& layout) {
             const int i = col * rows + row;
             const int c = layout[static_cast<size_t>(i)];
             BaseBead* bead = BaseBeadList[static_cast<size_t>(i)];
-            if (c == kNoBeadColour) {
+            if (c == kEmptyCell) {
                 cell(col, row) = BeadPosData{-1, BeadPosData::EMPTY, false};
                 bead->SetDataIndex(-1);
                 bead->SetDataColor(c);

@@ -23,8 +23,8 @@ BlockColor* BlockColor::GetInstance(engine::Scene* scene) {
 }
 
 engine::Color BlockColor::GetColor(int colorNum) const {
-    const int slot = colorNum == -1 ? kNoBeadColour : colorNum;
-    if (slot < 0 || slot >= static_cast<int>(colors.size())) return defaultColor(kNoBeadColour);
+    const int slot = colorNum == -1 ? kEmptyCell : colorNum;
+    if (slot < 0 || slot >= static_cast<int>(colors.size())) return defaultColor(kEmptyCell);
     return colors[static_cast<size_t>(slot)];
 }
 
@@ -39,7 +39,7 @@ std::vector<engine::Color> BlockColor::defaultColors() {
 
 engine::Color BlockColor::defaultColor(int colorNum) {
     static const std::vector<engine::Color> table = defaultColors();
-    const int slot = colorNum == -1 ? kNoBeadColour : colorNum;
-    if (slot < 0 || slot >= static_cast<int>(table.size())) return table[kNoBeadColour];
+    const int slot = colorNum == -1 ? kEmptyCell : colorNum;
+    if (slot < 0 || slot >= static_cast<int>(table.size())) return table[kEmptyCell];
     return table[static_cast<size_t>(slot)];
 }

@@ -46,7 +46,7 @@ std::string columnText(const std::vector<int>& layout, int col, int rows) {
 
 bool columnAllEmpty(const std::vector<int>& layout, int col, int rows) {
     for (int row = 0; row < rows; ++row)
-        if (layout[static_cast<size_t>(col * rows + row)] != kNoBeadColour) return false;
+        if (layout[static_cast<size_t>(col * rows + row)] != kEmptyCell) return false;
     return true;
 }
 
@@ -89,7 +89,7 @@ std::vector<Violation> BoardWatch::check(const BeadMgr& board, const Context& co
     }
 
     // Cells: each non-empty cell names one live, coloured piece that knows its own number.
-    std::vector<int> layout(static_cast<size_t>(n), kNoBeadColour);
+    std::vector<int> layout(static_cast<size_t>(n), kEmptyCell);
     std::vector<int> cellOf(static_cast<size_t>(n), -1);  // by piece: the cell index that holds it
     bool cellsValid = true;
     // The pieces get their colours and numbers from the first game start.
@@ -106,7 +106,7 @@ std::vector<Violation> BoardWatch::check(const BeadMgr& board, const Context& co
                 continue;
             }
             const BaseBead& bead = *board.BaseBeadList[static_cast<size_t>(c.idx)];
-            if (started && (bead.mData.coloridx < 0 || bead.mData.coloridx >= kNoBeadColour)) {
+            if (started && (bead.mData.coloridx < 0 || bead.mData.coloridx >= kEmptyCell)) {
                 out.push_back({"cell-names-live-piece", at(col, row) + " holds " + piece(c.idx) + ", which has no colour (" +
                                                             std::to_string(bead.mData.coloridx) + ")"});
                 cellsValid = false;
@@ -122,7 +122,7 @@ std::vector<Violation> BoardWatch::check(const BeadMgr& board, const Context& co
             } else {
                 owner = i;
             }
-            layout[static_cast<size_t>(i)] = bead.mData.coloridx < 0 ? kNoBeadColour : bead.mData.coloridx;
+            layout[static_cast<size_t>(i)] = bead.mData.coloridx < 0 ? kEmptyCell : bead.mData.coloridx;
             if (!context.pressPending && (c.state != BeadPosData::IDLE || c.matchflag))
                 out.push_back({"search-marks-cleared", at(col, row) + " keeps state " + std::to_string(c.state) +
                                                            (c.matchflag ? " and its match flag" : "") + " with no press pending"});
@@ -277,8 +277,8 @@ void BoardWatch::checkLedger(const BeadMgr& board, const std::vector<int>& layou
     if (mode == gamemode::kEndless && !reset) {
         for (int col = 0; col < cols; ++col)
             for (int row = 1; row < rows; ++row)
-                if (layout[static_cast<size_t>(col * rows + row)] != kNoBeadColour &&
-                    layout[static_cast<size_t>(col * rows + row - 1)] == kNoBeadColour)
+                if (layout[static_cast<size_t>(col * rows + row)] != kEmptyCell &&
+                    layout[static_cast<size_t>(col * rows + row - 1)] == kEmptyCell)
                     out.push_back({"no-floating-bead", "the bead of " + at(col, row) + " floats over an empty cell"});
     }
     if (differing >= 0) {

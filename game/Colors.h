@@ -1,6 +1,8 @@
 #pragma once
-// The named colour indices of the beads. A layout holds these numbers per cell; the digit 9
-// marks a cell without a bead, and the colour table keeps a neutral tint in slot 9.
+// The named colour indices of the beads. A layout holds these numbers per cell; kEmptyCell (9)
+// marks a cell without a bead, and the colour table keeps a neutral tint in that slot.
+#include "rules/LayoutCells.h"
+
 enum Colors {
     TURQUOISE = 0,
     EMERALD = 1,
@@ -13,5 +15,5 @@ enum Colors {
     BLACK = 8,
 };
 
-// Layout value of a cell without a bead, and the colour-table slot of the neutral tint.
-inline constexpr int kNoBeadColour = 9;
+// The rules' value of a cell without a bead is the board's too.
+using lumen::game::kEmptyCell;

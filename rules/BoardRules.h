@@ -30,6 +30,7 @@
 //   bool over = !board->hasMove();
 //   std::string layout = board->toDigits();
 #include "rules/CellBits.h"
+#include "rules/LayoutCells.h"
 
 #include <array>
 #include <bit>
@@ -44,9 +45,6 @@
 #endif
 
 namespace lumen::game {
-
-inline constexpr int kEmptyCell = 9;    // layout value of a cell without a bead
-inline constexpr int kColourLimit = 9;  // colour indices are 0 .. kColourLimit - 1
 
 // Points of one removed group of n beads in the stage and endless modes: each of its beads is
 // worth n + 1. Zero for n < 2, which is never removed.

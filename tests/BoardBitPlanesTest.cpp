@@ -1,11 +1,11 @@
-// The bit-plane rules against the plain rules they replaced (rules/PlainBoardRules.h): a million
+// The bit-plane rules against the plain rules they replaced (tests/PlainBoardRules.h): a million
 // random moves in all (optimised builds), on the game's board, the classic 15 x 15 board and an odd small size, from
 // full boards and from stage-like layouts with holes, on the BMI2 path where the build has it and
 // on the portable path. After every move both sides must show the same layout, counts, moves and
 // end of play; and the move list the policy rollouts keep up to date against the full list.
 #include "rules/BoardRules.h"
-#include "rules/PlainBoardRules.h"
 #include "rules/RolloutPolicy.h"
+#include "tests/PlainBoardRules.h"
 
 #include <gtest/gtest.h>
 
