@@ -26,6 +26,7 @@ public:
 
     // Process-wide switches, read when a watch is created.
     static void setCheckEveryFrame(bool on) { everyFrame_ = on; }
+    static bool checksEveryFrame() { return everyFrame_; }
     static void setHandler(Handler handler) { handler_ = std::move(handler); }
     // While one lives, violations after a frame are not reported: for a test that plants a
     // state no play could reach.
