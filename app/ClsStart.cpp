@@ -100,7 +100,7 @@ void ClsStart::awake() {
 }
 
 void ClsStart::start() {
-    try {
+    guarded("ClsStart::Start Error=", [&] {
         const engine::PlatformInfo& info = scene().platform().info;
         // A zero width gives an infinite or undefined ratio, which no band fits.
         const double ratio = static_cast<double>(info.screenHeight) / static_cast<double>(info.screenWidth);
@@ -114,26 +114,22 @@ void ClsStart::start() {
             panels->SetObjectEnabled(ObjectMgr::kStarScore, false);
         }
         invoke("GameLogoClick", logoSeconds, [this] { GameLogoClick(); });
-    } catch (const std::exception& e) {
-        LogMgr::Error("ClsStart::Start Error=", e.what());
-    }
+    });
 }
 
 void ClsStart::GameLogoClick() {
-    try {
+    guarded("ClsStart::GameLogoClick Error=", [&] {
         if (ObjectMgr* panels = ObjectMgr::instance) {
             panels->SetObjectEnabled(ObjectMgr::kLogo, false);
             panels->StartShowText();
         }
         ClsData::G_MenuLevel = menulevel::kMenu;
-    } catch (const std::exception& e) {
-        LogMgr::Error("ClsStart::GameLogoClick Error=", e.what());
-    }
+    });
 }
 
 void ClsStart::FileSettingLoad() {
     static const std::string kLabel = "ClsStart::FileSettingLoad=";
-    try {
+    guarded(kLabel, [&] {
         const std::string path = settingsfile::path();
         const savedamage::SaveFileBytes file = savedamage::readSaveFile(path, settingsfile::kMaxFileBytes);
         if (file.state == savedamage::SaveFileBytes::State::Missing) {
@@ -168,9 +164,7 @@ void ClsStart::FileSettingLoad() {
         // What was read is written back once the damaged file is safe aside.
         if (savedamage::keepAside(path, kLabel, fault) && !content.text.empty())
             savewriter::write(path, AesEncryptor::Encrypt(settingsfile::formatLine(), ClsData::G_EncryptFlag) + "\n", kLabel);
-    } catch (const std::exception& e) {
-        LogMgr::Error(kLabel, e.what());
-    }
+    });
 }
 
 int ClsStart::languageIndexFor(engine::SystemLanguage language) {

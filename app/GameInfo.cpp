@@ -127,7 +127,7 @@ engine::Routine GameInfo::IfnoCheck() {
 }
 
 void GameInfo::SetText() {
-    try {
+    guarded("GameInfo::SetText error=", [&] {
         const std::string endless = stages::formatGrouped(ClsData::G_EndlessCurrScore);
         if (ClsData::G_CurrStage == -1) {
             if (ClsData::G_GameMode == gamemode::kEndless) {
@@ -145,9 +145,7 @@ void GameInfo::SetText() {
             case gamemode::kEndless: setLabel(LblScore, endless); break;
             default: setLabel(LblScore, ""); break;
         }
-    } catch (const std::exception& e) {
-        LogMgr::Error("GameInfo::SetText error=", e.what());
-    }
+    });
 }
 
 void GameInfo::CalSaveTime() {

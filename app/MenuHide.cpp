@@ -12,7 +12,7 @@
 void MenuHide::start() { _spr = object().getComponent<engine::Sprite>(); }
 
 void MenuHide::MenuLeftHide() {
-    try {
+    guarded("PopUPMgr::MenuLeftHide=", [&] {
         if (IsHideWorking) return;
         if (BtnDataLoad == nullptr || BtnDataSave == nullptr || BtnSkinSelect == nullptr)
             throw std::runtime_error("the side-menu buttons are not set");
@@ -24,9 +24,7 @@ void MenuHide::MenuLeftHide() {
             bMenuLeftHide = true;
             startRoutine("IELeftMenuHide", IELeftMenuHide());
         }
-    } catch (const std::exception& e) {
-        LogMgr::Error("PopUPMgr::MenuLeftHide=", e.what());
-    }
+    });
 }
 
 void MenuHide::stepRight(engine::SceneObject& button, float shownX) {

@@ -39,11 +39,9 @@ void ObjectMgr::start() {
 }
 
 void ObjectMgr::SetObjectEnabled(int kind, bool flag) {
-    try {
+    guarded("ObjectMgr::SetObjectEnabled=", [&] {
         setKind(kind, flag);
-    } catch (const std::exception& e) {
-        LogMgr::Error("ObjectMgr::SetObjectEnabled=", e.what());
-    }
+    });
 }
 
 void ObjectMgr::setKind(int kind, bool flag) {
@@ -110,12 +108,10 @@ void ObjectMgr::StopShowText() {
 }
 
 void ObjectMgr::SetSoundSpr() {
-    try {
+    guarded("ObjectMgr::SetSoundSpr=", [&] {
         if (SprSound == nullptr) throw std::runtime_error("SprSound is not set");
         SprSound->spriteName = ClsData::G_SoundEffectFlag ? "Button_Common_BGM" : "Button_Common_BGM_NO";
-    } catch (const std::exception& e) {
-        LogMgr::Error("ObjectMgr::SetSoundSpr=", e.what());
-    }
+    });
 }
 
 void ObjectMgr::GameMenuClick() {

@@ -112,21 +112,17 @@ void SoundMgr::NoADToggle(bool) {
 }
 
 void SoundMgr::LangSelect(int) {
-    try {
+    guarded("ClsSetting::LangSelect error=", [&] {
         if (dropLang == nullptr) throw std::runtime_error("dropLang is not set");
         if (dropLang->value() == ClsData::G_LangSelect) return;
         ClsData::G_LangSelect = dropLang->value();
         FileSettingSave();
-    } catch (const std::exception& e) {
-        LogMgr::Error("ClsSetting::LangSelect error=", e.what());
-    }
+    });
 }
 
 void SoundMgr::FileSettingSave() {
     static const std::string kLabel = "SoundMgr::FileSettingSave error=";
-    try {
+    guarded(kLabel, [&] {
         savewriter::write(settingsfile::path(), AesEncryptor::Encrypt(settingsfile::formatLine(), ClsData::G_EncryptFlag) + "\n", kLabel);
-    } catch (const std::exception& e) {
-        LogMgr::Error(kLabel, e.what());
-    }
+    });
 }

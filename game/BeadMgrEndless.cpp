@@ -13,7 +13,7 @@
 // ---- Refill ------------------------------------------------------------------------------------
 
 void BeadMgr::BeadReFill() {
-    try {
+    guarded("BeadMgr::BeadReFill=", [&] {
         for (int col = 0; col < cols; ++col) {
             if (!columnIsEmpty(col)) continue;
             for (int row = 0; row < rows; ++row) {
@@ -29,9 +29,7 @@ void BeadMgr::BeadReFill() {
                 bead->SetMatchBead(false);
             }
         }
-    } catch (const std::exception& e) {
-        LogMgr::Error("BeadMgr::BeadReFill=", e.what());
-    }
+    });
 }
 
 // A piece is free when its removal shrink has ended (MATCH_END), no occupied cell names it and

@@ -16,13 +16,11 @@ std::string path() { return ClsData::G_RootPAthpersistentDataPath + kFileName; }
 
 void saveBest() {
     static const std::string kLabel = "BeadMgr::FileEndLessSave error=";
-    try {
+    guarded(kLabel, [&] {
         if (ClsData::G_GameMode != gamemode::kEndless || ClsData::G_EndlessCurrScore <= ClsData::G_EndlessHCurrScore) return;
         game::boardHooks().setTextStar();
         savewriter::write(path(), fileContent(ClsData::G_EndlessCurrScore, ClsData::G_EncryptFlag), kLabel);
-    } catch (const std::exception& e) {
-        LogMgr::Error(kLabel, e.what());
-    }
+    });
 }
 
 bool loadBest(const std::string& path, std::int64_t& best) {

@@ -81,16 +81,14 @@ void GameGoogleManager::ensureLeaderboardScreen() {
 }
 
 void GameGoogleManager::start() {
-    try {
+    guarded("GameGoogleManager::Start Error =", [&] {
         ensureClient();
         ensureLeaderboardScreen();
         client->initialize(services::ClientConfiguration{.enableSavedGames = true, .debugLog = true});
         client->activate();
         if (ClsData::WriteLeaderBoardFlag) VersionCheck();
         if (!SignedOutByPlayer()) SignIn();
-    } catch (const std::exception& e) {
-        LogMgr::Error("GameGoogleManager::Start Error =", e.what());
-    }
+    });
 }
 
 // ---- Sign-in
@@ -214,7 +212,7 @@ bool GameGoogleManager::CheckLogin() const { return client && client->isAuthenti
 // ---- Version check
 
 void GameGoogleManager::VersionCheck() {
-    try {
+    guarded("GameGoogleManager::VersionCheck  Error=", [&] {
         database_ = std::make_unique<services::RealtimeDatabase>(*queue_, DatabaseUrl, scene().platform().info.dataPath);
         database_->getValueOnce(kVersionKey, [this](const services::DatabaseReadResult& result) {
             // A failed read ends the check quietly and the game is unaffected; a reply refused for
@@ -224,9 +222,7 @@ void GameGoogleManager::VersionCheck() {
             else if (result.refused)
                 LogMgr::Error("GameGoogleManager::VersionCheck  Error=", result.error);
         });
-    } catch (const std::exception& e) {
-        LogMgr::Error("GameGoogleManager::VersionCheck  Error=", e.what());
-    }
+    });
 }
 
 void GameGoogleManager::VersionCheckRecv(const services::DataSnapshot& snapshot) {

@@ -34,11 +34,9 @@ SignInChoice::SignInChoice(std::string folder) : path_(folder.empty() ? std::str
 void SignInChoice::remember(bool signedOut) {
     signedOut_ = signedOut;
     if (path_.empty()) return;
-    try {
+    guarded("SignInChoice::remember error=", [&] {
         engine::writeFileAtomically(path_, std::string(signedOut ? kSignedOut : kSignedIn) + "\n");
-    } catch (const std::exception& e) {
-        LogMgr::Error("SignInChoice::remember error=", e.what());
-    }
+    });
 }
 
 }  // namespace services

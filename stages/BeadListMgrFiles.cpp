@@ -21,12 +21,10 @@ std::string BeadListMgr::StageListFilePath(bool setS, int fileNumber) {
 void BeadListMgr::FileBeadStageListSave(int cstageidx) {
     const int mode = ClsData::G_GameMode;
     if (!gamemode::isStageSet(mode)) return;
-    try {
+    guarded("BeadListMgr::BeadStageListSave error=", [&] {
         if (cstageidx < 0 || cstageidx >= stages::kStagesPerFile * stages::kMaxStageFiles) return;
         writeBlock(mode == gamemode::kStageS, cstageidx / stages::kStagesPerFile + 1, "BeadListMgr::BeadStageListSave error=");
-    } catch (const std::exception& e) {
-        LogMgr::Error("BeadListMgr::BeadStageListSave error=", e.what());
-    }
+    });
 }
 
 void BeadListMgr::writeBlock(bool setS, int fileNumber, const std::string& label) {
@@ -59,7 +57,7 @@ std::string BeadListMgr::HistoryFilePath() { return ClsData::G_RootPAthpersisten
 void BeadListMgr::LoadHistory() {
     static const std::string kLabel = "BeadListMgr::LoadHistory=";
     historyLoaded_ = true;
-    try {
+    guarded(kLabel, [&] {
         const std::string path = HistoryFilePath();
         const savedamage::SaveFileBytes file = savedamage::readSaveFile(path, PlayHistory::kMaxFileBytes);
         if (file.state == savedamage::SaveFileBytes::State::Missing) return;
@@ -84,9 +82,7 @@ void BeadListMgr::LoadHistory() {
         }
         // The history is kept aside, never overwritten: the next save starts a fresh one.
         savedamage::keepAside(path, kLabel, fault);
-    } catch (const std::exception& e) {
-        LogMgr::Error(kLabel, e.what());
-    }
+    });
 }
 
 void BeadListMgr::SaveHistory() const {

@@ -38,7 +38,7 @@ void BeadStage::awake() {
 }
 
 void BeadStage::SetDataBeadStage(int stageidx_) {
-    try {
+    guarded("BeadStage::SetDataBeadStage error=", [&] {
         const auto table = stages::tableOfMode(ClsData::G_GameMode);
         const BeadListData1* r = BeadListData::record(table, stageidx_);
         if (r == nullptr) throw std::out_of_range("stage index " + std::to_string(stageidx_) + " is outside the set");
@@ -77,9 +77,7 @@ void BeadStage::SetDataBeadStage(int stageidx_) {
             button->interactable = playable();
             button->defaultFocus = latestOpen;  // the keys land on the stage to play next
         }
-    } catch (const std::exception& e) {
-        LogMgr::Error("BeadStage::SetDataBeadStage error=", e.what());
-    }
+    });
 }
 
 void BeadStage::BeadStageClick() {

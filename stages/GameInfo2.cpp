@@ -57,7 +57,7 @@ engine::Sprite* GameInfo2::swatch(int i) const {
 }
 
 void GameInfo2::SetText() {
-    try {
+    guarded("GameInfo2::SetText error=", [&] {
         StageValue = 0;
         setLabel(LblPageInfo, std::to_string(ClsData::G_CurrPage) + "/" + std::to_string(ClsData::G_TotPage));
 
@@ -110,9 +110,7 @@ void GameInfo2::SetText() {
             setLabel(LblHScore, stages::formatGrouped(ClsData::G_EndlessHCurrScore));
             setLabel(LblSaveValue, "");
         }
-    } catch (const std::exception& e) {
-        LogMgr::Error("GameInfo2::SetText error=", e.what());
-    }
+    });
 }
 
 void GameInfo2::SetTextSS() { setTextStageTargets(true); }
@@ -121,7 +119,7 @@ void GameInfo2::SetTextSB() { setTextStageTargets(false); }
 
 // The next target to reach and the stars the stored best has already earned.
 void GameInfo2::setTextStageTargets(bool setS) {
-    try {
+    guarded("GameInfo2::SetTextSB error=", [&] {
         const BeadListData1& r = currentRecord(setS);
         const int v = StageValue;
         int stars = 0;
@@ -142,13 +140,11 @@ void GameInfo2::setTextStageTargets(bool setS) {
         setShown(SprSSS1, stars >= 1);
         setShown(SprSSS2, stars >= 2);
         setShown(SprSSS3, stars >= 3);
-    } catch (const std::exception& e) {
-        LogMgr::Error("GameInfo2::SetTextSB error=", e.what());
-    }
+    });
 }
 
 void GameInfo2::SetTextStar() {
-    try {
+    guarded("GameInfo2::SetTextStar error=", [&] {
         stages::stageHooks().reportScore();
         const std::string textS = starText(ClsData::G_CurrStarS, ClsData::G_TotStarS);
         const std::string textB = starText(ClsData::G_CurrStarB, ClsData::G_TotStarB);
@@ -158,35 +154,27 @@ void GameInfo2::SetTextStar() {
                  stages::formatGrouped(std::max(ClsData::G_EndlessCurrScore, ClsData::G_EndlessHCurrScore)));
         if (ClsData::G_GameMode == gamemode::kStageS) setLabel(LblTotscore, textS);
         if (ClsData::G_GameMode == gamemode::kStageB) setLabel(LblTotscore, textB);
-    } catch (const std::exception& e) {
-        LogMgr::Error("GameInfo2::SetTextStar error=", e.what());
-    }
+    });
 }
 
 void GameInfo2::SetColor() {
-    try {
+    guarded("GameInfo2::SetColor error=", [&] {
         const BlockColor* table = BlockColor::GetInstance(&scene());
         for (int i = 0; i < 8; ++i)
             if (engine::Sprite* s = swatch(i)) s->tint = table != nullptr ? table->GetColor(i) : BlockColor::defaultColor(i);
         SetColorDisable();
-    } catch (const std::exception& e) {
-        LogMgr::Error("GameInfo2::SetColor error=", e.what());
-    }
+    });
 }
 
 void GameInfo2::SetColorDisable() {
-    try {
+    guarded("GameInfo2::Setdisable error=", [&] {
         for (int i = 0; i < 8; ++i) setShown(swatch(i), false);
-    } catch (const std::exception& e) {
-        LogMgr::Error("GameInfo2::Setdisable error=", e.what());
-    }
+    });
 }
 
 void GameInfo2::SetColorEnable(int ccnt) {
-    try {
+    guarded("GameInfo2::Setdisable error=", [&] {
         SetColorDisable();
         for (int i = 0; i < std::min(ccnt, 8); ++i) setShown(swatch(i), true);
-    } catch (const std::exception& e) {
-        LogMgr::Error("GameInfo2::Setdisable error=", e.what());
-    }
+    });
 }
