@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 
 #include <CLI/CLI.hpp>
@@ -34,24 +33,8 @@ int runHeadless(engine::Scene& scene, const LaunchOptions& options) {
     runner.setStateProvider([&scene] { return gameState(scene); });
     addGameCommands(runner, scene);
     scene.begin();
-    int code = 0;
     if (!options.scriptPath.empty()) {
-        std::string error;
-        if (options.scriptPath == "-") {
-            code = runner.run(std::cin, error);
-        } else {
-            std::ifstream script(options.scriptPath);
-            if (!script) {
-                std::cerr << "lumen: cannot read script " << options.scriptPath << '\n';
-                return 2;
-            }
-            code = runner.run(script, error);
-        }
-        if (code != 0) {
-            std::cerr << "lumen: script " << (options.scriptPath == "-" ? "<stdin>" : options.scriptPath) << ", "
-                      << error << '\n';
-            return code;
-        }
+        if (const int code = runner.runFile(options.scriptPath, std::cerr); code != 0) return code;
     } else if (options.frames >= 0) {
         runner.stepFrames(options.frames);
     } else {

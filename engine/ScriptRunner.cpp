@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iostream>
 #include <istream>
 #include <ostream>
 #include <sstream>
@@ -180,6 +182,23 @@ std::string ScriptRunner::runLine(const std::string& rawLine) {
         return "unknown command '" + cmd + "'";
     }
     return {};
+}
+
+int ScriptRunner::runFile(const std::string& path, std::ostream& err) {
+    std::string error;
+    int code = 0;
+    if (path == "-") {
+        code = run(std::cin, error);
+    } else {
+        std::ifstream script(path);
+        if (!script) {
+            err << "lumen: cannot read script " << path << '\n';
+            return 2;
+        }
+        code = run(script, error);
+    }
+    if (code != 0) err << "lumen: script " << (path == "-" ? "<stdin>" : path) << ", " << error << '\n';
+    return code;
 }
 
 int ScriptRunner::run(std::istream& script, std::string& error) {

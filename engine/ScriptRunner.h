@@ -35,6 +35,9 @@ public:
 
     // Runs the whole script. Returns 0, or 2 with error set to "line N: ..." for a bad line.
     int run(std::istream& script, std::string& error);
+    // Runs the script file at path ("-" for standard input). Returns 0, or 2 after telling `err`
+    // why: the file cannot be read, or "script PATH, line N: ..." for a bad line.
+    int runFile(const std::string& path, std::ostream& err);
     // Runs one line; returns an error text or empty. Sets finished() after quit.
     std::string runLine(const std::string& line);
     bool finished() const { return finished_; }

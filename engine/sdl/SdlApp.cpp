@@ -334,23 +334,7 @@ int SdlApp::runScript(const WindowSettings& settings) {
     if (settings.prepareScript) settings.prepareScript(runner);
     addWindowCommands(runner);
     runner.runFrames = [this](long long count) { runFrames(count); };
-    std::string error;
-    int code = 0;
-    const std::string shown = settings.scriptPath == "-" ? "<stdin>" : settings.scriptPath;
-    if (settings.scriptPath == "-") {
-        code = runner.run(std::cin, error);
-    } else {
-        std::ifstream script(settings.scriptPath);
-        if (!script) {
-            std::cerr << "lumen: cannot read script " << shown << '\n';
-            return 2;
-        }
-        code = runner.run(script, error);
-    }
-    if (code != 0) {
-        std::cerr << "lumen: script " << shown << ", " << error << '\n';
-        return code;
-    }
+    if (const int code = runner.runFile(settings.scriptPath, std::cerr); code != 0) return code;
     // A script that ends with "quit" ends the game; otherwise play goes on in the window.
     if (runner.finished()) scene_.platform().quit();
     return 0;
