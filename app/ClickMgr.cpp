@@ -9,6 +9,7 @@
 #include "app/AccountPanel.h"
 #include "app/ObjectMgr.h"
 #include "app/PopUPMgr.h"
+#include "app/ShowMePlayer.h"
 #include "app/SoundMgr.h"
 #include "engine/AtomicFile.h"
 #include "engine/Scene.h"
@@ -186,6 +187,14 @@ void ClickMgr::GameRedoClick() {
 
 void ClickMgr::GameHintClick() {
     if (Hint != nullptr) Hint->Show();
+}
+
+void ClickMgr::ShowMeClick() {
+    if (ShowMe != nullptr) ShowMe->ShowMe();
+}
+
+void ClickMgr::ShowMeStopClick() {
+    if (ShowMe != nullptr && ShowMe->Stop()) GameRestartClick();
 }
 
 void ClickMgr::PopupDisabled() { popupDisabled(); }

@@ -9,6 +9,7 @@
 #include "engine/Routine.h"
 
 class BoardHint;
+class ShowMePlayer;
 
 class ClickMgr : public engine::Component {
 public:
@@ -18,7 +19,8 @@ public:
     static constexpr double kRandomGameSeconds = 0.25;
     static constexpr long kRandomGameCycles = 10505;
 
-    BoardHint* Hint = nullptr;  // the play screen's hint mark
+    BoardHint* Hint = nullptr;       // the play screen's hint mark
+    ShowMePlayer* ShowMe = nullptr;  // the solver's demonstration of a stage
     bool AutoFlag = false;  // automatic play is running; mirrored in ClsData::G_Autoflag
 
     // ---- Screens and modes
@@ -37,6 +39,9 @@ public:
     void GameUndoStartClick();
     void GameRedoClick();
     void GameHintClick();
+    void ShowMeClick();
+    // Ends the solver's demonstration and starts the stage again for the player.
+    void ShowMeStopClick();
     void PopupDisabled();
 
     // ---- Stage list pages

@@ -10,13 +10,14 @@
 #include "app/PlayInfoLayout.h"
 #include "app/SceneBuilder.h"
 #include "app/SceneParts.h"
+#include "app/ShowMePlayer.h"
 #include "app/SoundMgr.h"
 #include "engine/SceneObject.h"
 #include "engine/Translation.h"
 #include "engine/Widgets.h"
 #include "game/BeadMgr.h"
-#include "game/BoardHint.h"
 #include "game/BeadTemplate.h"
+#include "game/BoardHint.h"
 #include "stages/BeadListMgr.h"
 #include "stages/GameInfo2.h"
 
@@ -232,6 +233,26 @@ void buildBoard(SceneParts& parts, engine::SceneObject& play) {
     parts.click.Hint = hint.addComponent<BoardHint>();
 }
 
+// While the solver shows its line: what is going on, and the way out, over the clear message.
+void buildShowMeBar(SceneParts& parts, engine::SceneObject& play) {
+    engine::SceneObject& holder = ui::node(play, "ShowMe");
+    auto* player = holder.addComponent<ShowMePlayer>();
+    player->Hint = parts.click.Hint;
+    parts.click.ShowMe = player;
+    engine::SceneObject& bar = ui::node(holder, "ShowMeBar", {0, at(kBoardCentreY - 364)});
+    ui::sprite(bar, "Back", "Panel", {0, 0}, {700, 64});
+    ui::sprite(bar, "Icon", "IconPlay", {-318, 0}, {36, 36});
+    player->Caption = &ui::label(bar, "ShowMeCaption", "", {-105, 0}, {380, 40}, {24, true, kGold, engine::TextAlign::Left});
+    engine::Button& stop = ui::iconButton(bar, "ShowMeStopClick", "ButtonDanger", "IconClose", {300, 0}, {84, 56},
+                                          command(parts.click, &ClickMgr::ShowMeStopClick));
+    if (engine::SceneObject* icon = stop.object().find("Icon")) player->StopIcon = icon->getComponent<engine::Sprite>();
+    player->StopCaption = &ui::label(stop.object(), "StopCaption", "", {-140, 0}, {180, 36},
+                                     {24, true, kText, engine::TextAlign::Right});
+    player->ClearMessage = parts.texts.LblClearMsg;
+    player->Bar = &bar;
+    bar.setActive(false);
+}
+
 void buildPlayBar(SceneParts& parts, engine::SceneObject& play) {
     engine::SceneObject& bar = ui::node(play, "PlayBar", {0, at(-528)});
     struct Control {
@@ -269,6 +290,7 @@ void buildPlayPanel(SceneParts& parts, engine::SceneObject& main) {
     buildBoard(parts, play);
     parts.texts.LblClearMsg =
         &ui::label(play, "LblClearMsg", "", {0, at(kBoardCentreY - 364)}, {680, 32}, {24, false, kMuted});
+    buildShowMeBar(parts, play);
     buildPlayBar(parts, play);
 }
 

@@ -12,6 +12,7 @@
 #include "app/PopUPMgr.h"
 #include "app/SceneBuilder.h"
 #include "app/SceneParts.h"
+#include "app/ShowMePlayer.h"
 #include "app/SkinSelectLook.h"
 #include "app/SoundMgr.h"
 #include "engine/SceneObject.h"
@@ -126,6 +127,14 @@ void buildPlayEnd(SceneParts& parts, engine::SceneObject& root) {
     // The keys land on Next where it is offered (the later default wins), else on Retry.
     for (engine::SceneObject* b : {popups.SprPlayEndRestart, popups.SprPlayEndNext})
         b->getComponent<engine::Button>()->defaultFocus = true;
+    // Below the card, where the solver can show three stars the player has not reached.
+    if (ShowMePlayer* showMe = click.ShowMe) {
+        engine::Button& offer = ui::wideButton(end, "ShowMeClick", "ButtonPrimary", "IconPlay", N_("Show me"),
+                                               N_("watch the solver reach three stars"), {0, -272}, {460, 100},
+                                               command(click, &ClickMgr::ShowMeClick));
+        showMe->Offer = &offer.object();
+        offer.object().setActive(false);
+    }
     // Closing the card leaves the finished board in view.
     ui::iconButton(end, "PopupDisabled", "ButtonDanger", "IconClose", {282, 300}, {56, 56},
                    command(click, &ClickMgr::PopupDisabled));

@@ -101,6 +101,7 @@ void BeadMgr::InitializeBlock(bool undoflag) {
     // the player has left.
     CancelPendingStart();
     inPlay_ = false;
+    Demonstrating = false;
     if (!created_) return;
     // A piece without a colour stands for an empty cell of the last start layout; its cell
     // starts empty and the piece stays hidden, so a replay of that layout (the automatic run)

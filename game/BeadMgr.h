@@ -45,6 +45,9 @@ public:
     std::vector<std::string> BeadLogData;    // text log of the current game
     bool HintUsed = false;                   // a hint was shown in the current game
     int GameNumber = 0;                      // counts the games begun on this board
+    // The solver is showing a line on this board: no press of the player's is taken, and nothing
+    // played here is the player's result. Ends with the next start or reset.
+    bool Demonstrating = false;
 
     void awake() override;
     void start() override;
@@ -55,7 +58,9 @@ public:
     bool piecesCreated() const { return created_; }
     // A player's press counts only on a board whose game has started and that no start waits
     // to replace: a reset (InitializeBlock) ends the game until the next start lays one out.
-    bool acceptsPlayerInput() const { return inPlay_ && !startPending(); }
+    bool acceptsPlayerInput() const { return inPlay_ && !startPending() && !Demonstrating; }
+    // Between moves of a game in play, whoever plays it.
+    bool betweenMoves() const { return inPlay_ && !startPending() && pressedBead() < 0; }
     // A start has laid out the board and no reset has come since.
     bool inPlay() const { return inPlay_; }
     // The bead whose press is open on this board (its group highlighted, its release still to
@@ -105,6 +110,8 @@ public:
     bool PlayGameStartStage(int stageidx);
     void PlayGameStartRandom();
     void PlayGameStartRe();
+    // The current stage from its start, for the solver to show a line on (Demonstrating).
+    void StartDemonstration();
     void AllBlockColorSet();
     void SkinApply();
     // Empty when a stage layout text fits the board, else why it does not.
@@ -144,6 +151,8 @@ private:
     void runEndOfPlay();
     bool columnIsEmpty(int col) const;
     void appendStartRecord();
+    // The game begun again from the current start layout, the stage's text first in the log.
+    void restartLayout();
     // After a move's record is added: the move was the next one to redo, or it ends redoing.
     void settleRedo();
     // Clears the log, the undo list and the stage-mode results for a new game.

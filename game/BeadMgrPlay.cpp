@@ -34,6 +34,7 @@ bool BeadMgr::AllFindMatchBeadAuto(int _col, int _row) const {
 
 void BeadMgr::runEndOfPlay() {
     using D = ClsData;
+    if (Demonstrating) return;  // the solver's line ends without a result or a pop-up
     if (D::G_GameMode != gamemode::kEndless) {
         if (D::G_Autoflag) {
             const auto record = boardrecords::stage(D::G_GameMode, D::G_CurrStage);
@@ -124,6 +125,7 @@ void BeadMgr::beginGame() {
     BeadTurnList.clear();
     RedoTurnList.clear();
     HintUsed = false;
+    Demonstrating = false;
     ++GameNumber;
 }
 
@@ -171,6 +173,18 @@ void BeadMgr::PlayGameStartRandom() {
 void BeadMgr::PlayGameStartRe() {
     if (!created_) return;
     game::boardHooks().setStageHScore(ClsData::G_CurrStage);
+    restartLayout();
+    game::boardHooks().countGameStart();
+}
+
+void BeadMgr::StartDemonstration() {
+    if (!created_ || !gamemode::isStageSet(ClsData::G_GameMode)) return;
+    restartLayout();
+    // Not a start of the player's: it counts towards nothing.
+    Demonstrating = true;
+}
+
+void BeadMgr::restartLayout() {
     beginGame();
     AllBlockColorSet();
     const int mode = ClsData::G_GameMode;
@@ -179,7 +193,6 @@ void BeadMgr::PlayGameStartRe() {
         if (record && record->beaddata) BeadLogData.push_back(*record->beaddata);
     }
     appendStartRecord();
-    game::boardHooks().countGameStart();
 }
 
 void BeadMgr::AllBlockColorSet() { layOut(coloridx); }

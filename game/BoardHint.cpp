@@ -29,19 +29,31 @@ void BoardHint::start() {
     }
 }
 
-std::pair<int, int> BoardHint::NextPress() {
-    BeadMgr* b = board();
-    if (b == nullptr || !b->acceptsPlayerInput() || b->pressedBead() >= 0) return {-1, -1};
+lumen::game::PlayAdvisor& BoardHint::advisor() {
     const auto goal = ClsData::G_GameMode == gamemode::kStageB ? lumen::game::SolveGoal::Beads : lumen::game::SolveGoal::Score;
     if (advisor_ == nullptr || advisor_->goal() != goal) advisor_ = std::make_unique<lumen::game::PlayAdvisor>(goal);
-    const auto& line = advisor_->lineFrom(b->currentLayout());
+    return *advisor_;
+}
+
+int BoardHint::LineValueFromStart(const std::string& digits) {
+    std::vector<int> cells;
+    for (char c : digits) cells.push_back(c >= '0' && c <= '9' ? c - '0' : -1);
+    advisor().lineFrom(cells);
+    return advisor().lineValue();
+}
+
+std::pair<int, int> BoardHint::NextPress() {
+    BeadMgr* b = board();
+    if (b == nullptr || !b->betweenMoves()) return {-1, -1};
+    const auto& line = advisor().lineFrom(b->currentLayout());
     if (line.empty()) return {-1, -1};
     return {line.front().col, line.front().row};
 }
 
 bool BoardHint::Show() {
-    const auto [col, row] = NextPress();
     BeadMgr* b = board();
+    if (b == nullptr || !b->acceptsPlayerInput()) return false;
+    const auto [col, row] = NextPress();
     using Rules = lumen::game::PortableBoardRules;
     Rules rules;
     const std::vector<int> layout = b != nullptr ? b->currentLayout() : std::vector<int>{};

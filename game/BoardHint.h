@@ -32,8 +32,13 @@ public:
     // takes no press now or has no group left.
     bool Show();
     // The next press of the best line known from the board as it stands, without marking it
-    // (the solver's own play); {-1, -1} when there is none.
+    // (the solver's own play, also on a board the solver is showing a line on); {-1, -1} when
+    // there is none.
     std::pair<int, int> NextPress();
+    // What the best line from a stage's start layout (digits) is worth for the current mode's
+    // goal; the advisor keeps that line, so a game that follows NextPress from that start ends
+    // with at least this much.
+    int LineValueFromStart(const std::string& digits);
     bool shown() const { return !markedLayout_.empty(); }
     // The cells marked, by cell index (empty when no hint is shown).
     const std::vector<int>& markedCells() const { return markedCells_; }
@@ -41,6 +46,7 @@ public:
 private:
     void hide();
     BeadMgr* board() const;
+    lumen::game::PlayAdvisor& advisor();
 
     std::unique_ptr<lumen::game::PlayAdvisor> advisor_;
     int advisorGoal_ = -1;          // the goal the advisor was made for

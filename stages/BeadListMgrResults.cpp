@@ -13,7 +13,15 @@ void refreshStarText() {
 
 }  // namespace
 
+namespace {
+
+// The solver's line shown on the board is never the player's result.
+bool solverShowing() { return BeadMgr::instance != nullptr && BeadMgr::instance->Demonstrating; }
+
+}  // namespace
+
 void BeadListMgr::CheckStageSave(int cstageidx) {
+    if (solverShowing()) return;
     if (ClsData::G_GameMode == gamemode::kStageS) {
         CheckStarCntS(cstageidx);
         CheckStageSaveS(cstageidx);
@@ -74,6 +82,7 @@ void BeadListMgr::recordGameEnd(int mode) {
 }
 
 void BeadListMgr::StageEnd(int cstageidx) {
+    if (solverShowing()) return;
     const int mode = ClsData::G_GameMode;
     recordGameEnd(mode);
     if (!gamemode::isStageSet(mode)) return;
