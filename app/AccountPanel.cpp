@@ -25,6 +25,7 @@ services::ServerGameServices* serverClient() {
 
 void AccountPanel::Show() {
     if (Window == nullptr) return;
+    restoreAsked_ = false;
     if (LblMessage != nullptr) LblMessage->text = "";
     if (FieldPassword != nullptr) FieldPassword->setText("");
     Window->setActive(true);
@@ -33,6 +34,7 @@ void AccountPanel::Show() {
 
 void AccountPanel::Close() {
     if (Window == nullptr) return;
+    restoreAsked_ = false;
     Window->setActive(false);
     if (FieldPassword != nullptr) FieldPassword->setText("");  // a password is not kept longer than needed
     engine::TextField::clearFocus();
@@ -121,6 +123,26 @@ void AccountPanel::ChooseCopy() {
     online->ChooseCopyStart();
 }
 
+void AccountPanel::RestoreCopy() {
+    GameGoogleManager* online = GameGoogleManager::instance;
+    if (online == nullptr || busy_ || online->Cloudflag()) return;
+    const std::string keptAt = online->ReplacedCopyKeptAt();
+    if (keptAt.empty()) return;
+    if (!restoreAsked_) {
+        restoreAsked_ = true;
+        if (LblMessage != nullptr)
+            LblMessage->text = engine::fillTemplate(
+                N_("The progress this device had until {0} comes back, merged with what you have now. Press again to restore it."),
+                {keptAt});
+        return;
+    }
+    restoreAsked_ = false;
+    const bool restored = online->RestoreReplacedCopy();
+    if (LblMessage != nullptr)
+        LblMessage->text = restored ? N_("The replaced copy is back.")
+                                    : N_("The replaced copy could not be restored. Your progress is as it was.");
+}
+
 void AccountPanel::update() {
     if (isShowing()) refresh();
 }
@@ -156,6 +178,12 @@ void AccountPanel::refresh() {
     if (BtnChooseCopy != nullptr) {
         BtnChooseCopy->object().setActive(signedIn);
         BtnChooseCopy->interactable = !busy_ && signedIn && !online->Cloudflag();
+    }
+    if (BtnRestoreCopy != nullptr) {
+        BtnRestoreCopy->object().setActive(online != nullptr && !online->ReplacedCopyKeptAt().empty());
+        BtnRestoreCopy->interactable = !busy_ && online != nullptr && !online->Cloudflag();
+        if (auto* caption = BtnRestoreCopy->object().getComponent<engine::Label>())
+            caption->text = restoreAsked_ ? N_("Yes, restore it") : N_("Restore the replaced copy");
     }
     if (BtnClose != nullptr) BtnClose->object().setLocalPosition(signedIn ? -150.0f : 0.0f, -470, 0);
     for (engine::Button* b : {BtnGive, BtnSignIn, BtnSignOut, BtnSignInDevice, BtnRename})
@@ -199,7 +227,7 @@ void buildAccountPanel(SceneParts& parts, engine::SceneObject& canvas) {
     panel->Window = &window;
     ui::blocker(window, "AccountDim", "Dim", {0, 0}, {720, 1280});
     // The card reaches below Close with room to spare: its shadow takes the image's last few percent.
-    ui::sprite(window, "AccountCard", "PopupBg", {0, -40}, {660, 1120});
+    ui::sprite(window, "AccountCard", "PopupBg", {0, -60}, {660, 1160});
     ui::sprite(window, "AccountIcon", "IconAccount", {-230, 440}, {64, 64});
     ui::label(window, "AccountTitle", N_("Account"), {30, 440}, {400, 60}, {44, true, kGold});
     panel->LblUserCaption = &ui::label(window, "AccountUserCaption", N_("Signed in as"), {0, 385}, {560, 32}, {24, false, kMuted});
@@ -240,6 +268,8 @@ void buildAccountPanel(SceneParts& parts, engine::SceneObject& canvas) {
     panel->LblCloudSave = &ui::label(window, "AccountCloudSave", "", {0, -412}, {580, 28}, {20, false, kMuted});
     panel->BtnClose = &ui::textButton(window, "AccountClose", "ButtonSecondary", N_("Close"), {0, -470}, {280, 84},
                                       [panel] { panel->Close(); });
+    panel->BtnRestoreCopy = &ui::textButton(window, "AccountRestoreCopy", "ButtonSecondary", N_("Restore the replaced copy"),
+                                            {0, -552}, {580, 64}, [panel] { panel->RestoreCopy(); }, 22);
     panel->BtnChooseCopy = &ui::textButton(window, "AccountChooseCopy", "ButtonPrimary", N_("Choose a copy..."),
                                            {150, -470}, {280, 84}, [panel] { panel->ChooseCopy(); }, 24);
 }

@@ -38,6 +38,7 @@ public:
     engine::Button* BtnSignOut = nullptr;
     engine::Button* BtnSignInDevice = nullptr;  // signed out: back to this device's own account
     engine::Button* BtnChooseCopy = nullptr;    // signed in: the chooser of this device's or the account's copy
+    engine::Button* BtnRestoreCopy = nullptr;   // while a replaced copy is kept: brings it back, asked twice
     engine::Button* BtnClose = nullptr;
 
     void awake() override { registerInstance(this); }
@@ -54,12 +55,16 @@ public:
     void SignInDevice();
     void ChangeDisplayName();
     void ChooseCopy();  // closes the screen and opens the copy chooser
+    // The first press says what comes back and asks again; the second brings the copy back.
+    void RestoreCopy();
+    bool restoreAsked() const { return restoreAsked_; }
 
 private:
     bool fieldsFilled();
     void finish(const std::string& error, const char* success);
     void refresh();
     bool busy_ = false;
+    bool restoreAsked_ = false;  // the restore button was pressed once: the next press restores
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // completions after this screen went are dropped
 };
 

@@ -400,23 +400,17 @@ void CloudFlow::restoreMerged() { restorePieces(merged_, false); }
 // A slot the pieces have nothing for keeps its local files. With keepLocalAside, the files about to
 // be rewritten are copied to a dated folder first; when that fails nothing is rewritten.
 void CloudFlow::restorePieces(const std::vector<std::string>& pieces, bool keepLocalAside) {
-    const std::vector<CloudSlot>& slots = cloudSlots();
     std::vector<Restore> restores;
-    for (std::size_t k = 0; k < slots.size(); ++k) {
-        if (pieces[k].empty() || pieces[k] == local_[k].piece) continue;  // nothing here changes
-        try {
-            restores.push_back(slots[k].check(pieces[k]));
-        } catch (const std::exception& e) {
-            LogMgr::Error(slots[k].checkErrorLabel, e.what());
-            finish(CloudOutcome::Failed);
-            return;
-        }
+    try {
+        restores = checkPieces(pieces, local_);
+    } catch (const PieceCheckError& e) {
+        LogMgr::Error(e.label, e.what());
+        finish(CloudOutcome::Failed);
+        return;
     }
-    std::vector<FileRewrite> files;
-    for (const Restore& restore : restores) files.insert(files.end(), restore.files.begin(), restore.files.end());
     if (keepLocalAside) {
         std::vector<std::string> paths;
-        for (const FileRewrite& file : files) paths.push_back(file.path);
+        for (const FileRewrite& file : filesOf(restores)) paths.push_back(file.path);
         try {
             keptaside::keepAside(ClsData::G_RootPAthpersistentDataPath, paths, nowMs());
         } catch (const std::exception& e) {
@@ -426,16 +420,12 @@ void CloudFlow::restorePieces(const std::vector<std::string>& pieces, bool keepL
         }
     }
     try {
-        rewriteTogether(files);
+        restoreTogether(restores);
     } catch (const FileRewriteError& e) {
         LogMgr::Error(e.label, e.what());
         finish(CloudOutcome::Failed);
         return;
     }
-    for (const Restore& restore : restores) restore.apply();
-    // Stars, locks and totals are recounted from the files just written.
-    serviceHooks().reloadStageLists();
-    serviceHooks().refreshStarSummary();
     std::int64_t cloudPlayedMs = 0;
     for (const SavedGameMetadata& game : opened_)
         cloudPlayedMs = std::max<std::int64_t>(cloudPlayedMs, game.totalTimePlayed.count());

@@ -244,6 +244,33 @@ std::string stageSetPiece(bool setS) {
     }
 }
 
+std::vector<Restore> checkPieces(const std::vector<std::string>& pieces, const std::vector<SlotCopy>& local) {
+    const std::vector<CloudSlot>& slots = cloudSlots();
+    std::vector<Restore> restores;
+    for (std::size_t k = 0; k < slots.size() && k < pieces.size(); ++k) {
+        if (pieces[k].empty() || (k < local.size() && pieces[k] == local[k].piece)) continue;  // nothing here changes
+        try {
+            restores.push_back(slots[k].check(pieces[k]));
+        } catch (const std::exception& e) {
+            throw PieceCheckError(slots[k].checkErrorLabel, e.what());
+        }
+    }
+    return restores;
+}
+
+std::vector<FileRewrite> filesOf(const std::vector<Restore>& restores) {
+    std::vector<FileRewrite> files;
+    for (const Restore& restore : restores) files.insert(files.end(), restore.files.begin(), restore.files.end());
+    return files;
+}
+
+void restoreTogether(const std::vector<Restore>& restores) {
+    rewriteTogether(filesOf(restores));
+    for (const Restore& restore : restores) restore.apply();
+    serviceHooks().reloadStageLists();
+    serviceHooks().refreshStarSummary();
+}
+
 std::vector<stages::StageRecord> stageRecordsOf(const std::string& piece, int stageCount) {
     std::vector<stages::StageRecord> records;
     if (piece.empty()) return records;

@@ -76,6 +76,21 @@ struct FileRewriteError : std::runtime_error {
 // staged are they renamed into place. Throws FileRewriteError.
 void rewriteTogether(const std::vector<FileRewrite>& files);
 
+// A bad piece met by checkPieces: its slot's error-log label and what is wrong.
+struct PieceCheckError : std::runtime_error {
+    PieceCheckError(const char* label_, const std::string& message) : std::runtime_error(message), label(label_) {}
+    const char* label;
+};
+
+// Checks every piece (one per slot, in slot order) that differs from this installation's copy of
+// its slot; an empty piece leaves its slot's files. Throws PieceCheckError, and then nothing changed.
+std::vector<Restore> checkPieces(const std::vector<std::string>& pieces, const std::vector<SlotCopy>& local);
+// The files the checked pieces rewrite, in order.
+std::vector<FileRewrite> filesOf(const std::vector<Restore>& restores);
+// Rewrites every file of the checked pieces together (throws FileRewriteError, and then nothing
+// changed), then the state in memory follows: stars, locks and totals recounted from the files.
+void restoreTogether(const std::vector<Restore>& restores);
+
 // Checks a stage-set piece, rewrites the set's files and applies the records in memory. False
 // (with the slot's log line) when the piece is rejected or a file could not be written.
 bool restoreStageSet(const std::string& piece, bool setS);

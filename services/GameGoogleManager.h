@@ -123,6 +123,12 @@ public:
     void UseDeviceCopy() { cloud_->useDeviceCopy(); }
     void UseAccountCopy() { cloud_->useAccountCopy(); }
     void CloseCopyChooser() { cloud_->closeChooser(); }
+    // The copy of this device's progress that using the account's progress kept aside, until the
+    // next successful save: when it was kept ("" while none is), and bringing it back (merged into
+    // the progress held now, so nothing is lost; false, logged, when it could not, or while a
+    // cloud flow runs).
+    std::string ReplacedCopyKeptAt() const;
+    bool RestoreReplacedCopy();
     bool Cloudflag() const;    // a cloud save or load is running
     int CloudSaveData() const;  // step of the flow: 1-4 next slot, 5 done, 9 failed
     const services::CloudFlow& cloudFlow() const { return *cloud_; }

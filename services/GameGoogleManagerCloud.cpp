@@ -11,6 +11,7 @@
 #include "services/CloudSlots.h"
 #include "services/ServiceHooks.h"
 #include "services/GameGoogleManager.h"
+#include "services/ReplacedCopy.h"
 
 namespace {
 
@@ -70,6 +71,21 @@ void GameGoogleManager::cloudStart(services::CloudFlow::Direction direction, ser
         else
             showNotStarted(direction, services::signInProblemText(client->lastSignInFailure().problem));
     });
+}
+
+std::string GameGoogleManager::ReplacedCopyKeptAt() const {
+    const std::string folder = services::replacedcopy::newest(ClsData::G_RootPAthpersistentDataPath);
+    if (folder.empty()) return "";
+    const std::string at = services::replacedcopy::keptAt(folder);
+    return at.empty() ? std::string(N_("an unknown time")) : at;
+}
+
+bool GameGoogleManager::RestoreReplacedCopy() {
+    if (Cloudflag()) return false;
+    const std::string folder = services::replacedcopy::newest(ClsData::G_RootPAthpersistentDataPath);
+    if (folder.empty() || !services::replacedcopy::restore(folder)) return false;
+    RequestAutoSave();  // the records back here go to the account too
+    return true;
 }
 
 bool GameGoogleManager::Cloudflag() const {

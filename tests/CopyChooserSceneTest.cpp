@@ -70,4 +70,50 @@ TEST_F(CopyChooserScene, ShowsThisDevicesFiguresBesideTheAccountsAndKeepBothChan
     EXPECT_EQ(ClsData::G_EndlessHCurrScore, 77);
 }
 
+// Using the account's copy keeps this device's aside; the account screen then offers it back,
+// asks once more, and brings it back merged with what is held now, the kept folder gone.
+// LUMEN_SCREENSHOT_DIR keeps the screen as it asks, as restore-replaced-copy.png.
+TEST_F(CopyChooserScene, TheAccountScreenBringsTheReplacedCopyBackAfterAskingAgain) {
+    launch();
+    toMenu();
+    GameGoogleManager& online = *GameGoogleManager::instance;
+    ASSERT_TRUE(stepUntil([&] { return online.CheckLogin(); }));
+    setEndlessBest(4321);
+    online.SaveToCloudStart();
+    ASSERT_TRUE(stepUntil([&] { return !online.Cloudflag(); }));
+    setEndlessBest(9000);  // played here since, not saved
+
+    click("MenuLeftHide");
+    run(1.5);
+    click("BtnAccount");
+    EXPECT_FALSE(scene->find("AccountRestoreCopy")->activeInHierarchy()) << "nothing is kept yet";
+    click("AccountChooseCopy");
+    ASSERT_TRUE(stepUntil([&] { return popupOpen("SprCopyChooser"); }));
+    click("CopyUseAccount");
+    ASSERT_TRUE(stepUntil([&] { return !online.Cloudflag(); }));
+    ASSERT_EQ(ClsData::G_EndlessHCurrScore, 4321);
+    ASSERT_FALSE(online.ReplacedCopyKeptAt().empty());
+
+    click("MenuLeftHide");
+    run(1.5);
+    click("BtnAccount");
+    AccountPanel& panel = *AccountPanel::instance;
+    ASSERT_TRUE(scene->find("AccountRestoreCopy")->activeInHierarchy());
+    click("AccountRestoreCopy");
+    EXPECT_EQ(ClsData::G_EndlessHCurrScore, 4321) << "the first press only asks";
+    EXPECT_NE(panel.LblMessage->text.find("Press again to restore it."), std::string::npos) << panel.LblMessage->text;
+    EXPECT_NE(panel.LblMessage->text.find(online.ReplacedCopyKeptAt()), std::string::npos) << panel.LblMessage->text;
+    step();
+    keepScreenshot("restore-replaced-copy");
+    click("AccountRestoreCopy");
+    EXPECT_EQ(ClsData::G_EndlessHCurrScore, 9000);
+    const std::string endlessFile = engine::readWholeFile(dataFolder() + endlessfile::kFileName);
+    EXPECT_EQ(AesEncryptor::DecryptString(engine::splitLines(endlessFile).at(0), ClsData::G_EncryptFlag),
+              endlessfile::formatBest(9000));
+    EXPECT_EQ(panel.LblMessage->text, "The replaced copy is back.");
+    EXPECT_TRUE(online.ReplacedCopyKeptAt().empty());
+    step();
+    EXPECT_FALSE(scene->find("AccountRestoreCopy")->activeInHierarchy());
+}
+
 }  // namespace

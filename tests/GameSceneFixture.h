@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -23,6 +24,7 @@
 #include "engine/Audio.h"
 #include "engine/Platform.h"
 #include "engine/Scene.h"
+#include "engine/sdl/OffscreenRenderer.h"
 #include "game/BeadMgr.h"
 #include "game/BoardScript.h"
 #include "persist/BuildConfig.h"
@@ -184,6 +186,14 @@ protected:
         return clips;
     }
 
+    // With LUMEN_SCREENSHOT_DIR set, keeps the frame drawn now as NAME.png there, to be looked at.
+    void keepScreenshot(const std::string& name) {
+        const char* folder = std::getenv("LUMEN_SCREENSHOT_DIR");
+        if (folder == nullptr) return;
+        engine::sdl::OffscreenRenderer frame;
+        frame.draw(*scene);
+        frame.writePng(std::string(folder) + "/" + name + ".png");
+    }
     std::string dataFolder() const { return (root_ / "home" / "Data").string(); }
     std::string errorLog() const {
         const std::string path = dataFolder() + "/ErrorLog.log";

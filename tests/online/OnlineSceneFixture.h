@@ -3,14 +3,12 @@
 // turn, frames stepped until the server's answers land, and the account screen opened as a
 // player opens it.
 #include <chrono>
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
 
 #include "GameSceneFixture.h"
 #include "app/AccountPanel.h"
-#include "engine/sdl/OffscreenRenderer.h"
 #include "services/GameGoogleManager.h"
 
 namespace onlinetest {
@@ -56,15 +54,6 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return true;
-    }
-
-    // With LUMEN_SCREENSHOT_DIR set, keeps the frame drawn now as NAME.png there, to be looked at.
-    void keepScreenshot(const std::string& name) {
-        const char* folder = std::getenv("LUMEN_SCREENSHOT_DIR");
-        if (folder == nullptr) return;
-        engine::sdl::OffscreenRenderer frame;
-        frame.draw(*scene);
-        frame.writePng(std::string(folder) + "/" + name + ".png");
     }
 
     void openAccountScreen() {
