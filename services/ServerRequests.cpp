@@ -17,6 +17,16 @@ json passwordBody(const std::string& name, const std::string& password) {
     return {{protocol::kName, name}, {protocol::kPassword, password}};
 }
 
+json passwordSignInBody(const std::string& name, const std::string& password, const std::string& deviceId,
+                        const std::string& deviceSecret) {
+    json body = passwordBody(name, password);
+    if (!deviceId.empty()) {
+        body[protocol::kDeviceId] = deviceId;
+        body[protocol::kDeviceSecret] = deviceSecret;
+    }
+    return body;
+}
+
 json displayNameBody(const std::string& name) { return {{protocol::kDisplayName, name}}; }
 
 json scoreBody(std::int64_t score) { return {{protocol::kScore, score}}; }

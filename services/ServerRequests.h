@@ -14,6 +14,10 @@ namespace services {
 nlohmann::json deviceSignInBody(const std::string& deviceId, const std::string& secret, const std::string& displayName);
 // A sign-in with a name and password, and the credentials given to an account: the same fields.
 nlohmann::json passwordBody(const std::string& name, const std::string& password);
+// A password sign-in, with the installation's device (when it has one) so that the server knows
+// it as one that signed in to the account before and never holds it back for others' guesses.
+nlohmann::json passwordSignInBody(const std::string& name, const std::string& password, const std::string& deviceId,
+                                  const std::string& deviceSecret);
 nlohmann::json displayNameBody(const std::string& name);
 nlohmann::json scoreBody(std::int64_t score);
 // One slot of a commit: its metadata with the update applied, and its data.

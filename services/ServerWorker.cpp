@@ -124,7 +124,14 @@ SignIn ServerGameServices::Worker::signInDevice() {
 }
 
 SignIn ServerGameServices::Worker::signInPassword(const std::string& name, const std::string& password) {
-    const json body = passwordBody(name, password);
+    DeviceIdentity identity;
+    try {
+        identity = DeviceIdentity::loadOrCreate(identityPath_);
+    } catch (const std::exception& e) {
+        // Signed in without it: only the server's guess limit may then hold this installation back.
+        engine::consoleLog(std::string("[game server] the device identity could not be read: ") + e.what());
+    }
+    const json body = passwordSignInBody(name, password, identity.deviceId, identity.secret);
     const Reply reply = request(kSignInPassword.method, kSignInPassword.path(), &body);
     if (!reply.ok()) {
         SignIn result;

@@ -50,6 +50,14 @@ const PgQuery kAddDevice{"add_device",
 const PgQuery kAccountOfLogin{
     "account_of_login",
     "SELECT id, password_hash, display_name FROM accounts WHERE login_name = $1 AND password_hash IS NOT NULL", 1};
+const PgQuery kIsKnownInstallation{"is_known_installation",
+                                   "SELECT 1 FROM known_installations k JOIN accounts a ON a.id = k.account_id"
+                                   " WHERE a.login_name = $1 AND k.device_id = $2",
+                                   2};
+const PgQuery kKnowInstallation{"know_installation",
+                                "INSERT INTO known_installations (account_id, device_id) VALUES ($1, $2)"
+                                " ON CONFLICT (account_id, device_id) DO UPDATE SET signed_in_at = now()",
+                                2};
 const PgQuery kSetCredentials{"set_credentials",
                               "UPDATE accounts SET login_name = $2, password_hash = $3 WHERE id = $1", 3};
 const PgQuery kSetDisplayName{"set_display_name", "UPDATE accounts SET display_name = $2 WHERE id = $1", 2};
@@ -66,6 +74,7 @@ Accounts::Accounts(const ServerConfig& config)
       recentSignInSeconds_(config.recentSignInSeconds),
       cost_(config.argon2),
       passwords_(config.passwordPool),
+      guesses_(config.redisKeyPrefix, config.guessLimits),
       decoyHash_(hashPassword(randomToken(), config.argon2)) {}
 
 std::optional<std::string> Accounts::normalLoginName(const std::string& name) {
@@ -166,17 +175,42 @@ awaitable<Session> Accounts::signInDevice(LoopEngines& engines, std::string devi
     co_return session;
 }
 
-awaitable<Session> Accounts::signInPassword(LoopEngines& engines, std::string loginName, std::string password) {
+awaitable<Session> Accounts::signInPassword(LoopEngines& engines, std::string loginName, std::string password,
+                                            std::optional<Installation> installation) {
     const auto name = normalLoginName(loginName);
+    const std::string deviceId = installation ? installation->deviceId : std::string();
     std::vector<PgStatement> statements;  // named, not a temporary (AsioSupport.h)
     statements.push_back({&kAccountOfLogin, {name.value_or("")}});
+    statements.push_back({&kDeviceOf, {deviceId}});
+    statements.push_back({&kIsKnownInstallation, {name.value_or(""), deviceId}});
     const std::vector<PgRows> rows = co_await engines.postgres.run(std::move(statements));
+    // Known: the installation signed in to this account before, and its device secret proves it is that one.
+    bool deviceProven = false;
+    if (installation && !rows[1].empty()) {
+        const std::vector<std::uint8_t> held = rows[1].bytes(0, 1);
+        deviceProven = constantTimeEqual(std::string(held.begin(), held.end()), sha256(installation->secret));
+    }
+    const bool known = deviceProven && !rows[2].empty();
+    const std::string subject = "name:" + name.value_or(loginName);
+    if (!known) {
+        const int wait = co_await guesses_.attempt(engines.redis, subject);
+        if (wait > 0)
+            throw ApiError(protocol::kTooManyRequests, "too many wrong passwords for this name: wait, then try again",
+                           nlohmann::json::object(), wait);
+    }
     const std::string held = rows[0].empty() ? decoyHash_ : rows[0].text(0, 1);
     // An unknown name costs the same hash as a wrong password.
     auto verify = [&] { return verifyPassword(password, held); };
     const bool verified = co_await passwords_.run(verify);
     if (rows[0].empty() || !verified) throw ApiError(protocol::kUnauthorized, "wrong name or password");
-    Session session = co_await openSession(engines, rows[0].integer(0, 0), rows[0].text(0, 2), false, "password");
+    co_await guesses_.succeeded(engines.redis, subject);
+    const std::int64_t accountId = rows[0].integer(0, 0);
+    if (deviceProven) {
+        std::vector<PgStatement> remember;  // named, not a temporary (AsioSupport.h)
+        remember.push_back({&kKnowInstallation, {std::to_string(accountId), deviceId}});
+        co_await engines.postgres.run(std::move(remember));
+    }
+    Session session = co_await openSession(engines, accountId, rows[0].text(0, 2), false, "password");
     co_return session;
 }
 
@@ -187,6 +221,11 @@ awaitable<void> Accounts::confirmOwner(LoopEngines& engines, const SessionOfToke
         throw ApiError(protocol::kForbidden, "confirm with the current password, or sign in again first",
                        {{protocol::kReauthenticate, true}});
     }
+    const std::string subject = "account:" + std::to_string(session.accountId);
+    const int wait = co_await guesses_.attempt(engines.redis, subject);
+    if (wait > 0)
+        throw ApiError(protocol::kTooManyRequests, "too many wrong passwords: wait, then try again",
+                       nlohmann::json::object(), wait);
     std::vector<PgStatement> statements;  // named, not a temporary (AsioSupport.h)
     statements.push_back({&kPasswordOf, {std::to_string(session.accountId)}});
     const std::vector<PgRows> rows = co_await engines.postgres.run(std::move(statements));
@@ -196,6 +235,7 @@ awaitable<void> Accounts::confirmOwner(LoopEngines& engines, const SessionOfToke
     auto verify = [&] { return verifyPassword(*currentPassword, held); };
     const bool verified = co_await passwords_.run(verify);
     if (!hasPassword || !verified) throw ApiError(protocol::kForbidden, "the current password is wrong");
+    co_await guesses_.succeeded(engines.redis, subject);
 }
 
 awaitable<std::string> Accounts::setCredentials(LoopEngines& engines, SessionOfToken session, std::string loginName,
@@ -304,7 +344,7 @@ std::vector<const PgQuery*> Accounts::queries() {
     return {&kSessionOfToken, &kDropExpiredSessions, &kOpenSession,  &kCapSessions,    &kEndOtherSessions,
             &kEndSession,     &kEndAllSessions,      &kListSessions, &kPasswordOf,     &kDeviceOf,
             &kCreateAccount,  &kAddDevice,           &kAccountOfLogin, &kSetCredentials, &kSetDisplayName,
-            &kCloseSession,   &kAccountInfo,         &kRemoveAccount};
+            &kCloseSession,   &kAccountInfo,         &kRemoveAccount,  &kIsKnownInstallation, &kKnowInstallation};
 }
 
 }  // namespace server

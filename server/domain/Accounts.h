@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "protocol/Bounds.h"
+#include "server/domain/GuessLimits.h"
 #include "server/support/AsioSupport.h"
 #include "server/support/PasswordPool.h"
 #include "server/storage/PgPipeline.h"
@@ -25,6 +26,12 @@ struct Session {
     std::string displayName;
     std::int64_t expiresAtMs = 0;
     bool created = false;  // the sign-in created the account
+};
+
+// The installation a password sign-in comes from: its device id and secret.
+struct Installation {
+    std::string deviceId;
+    std::string secret;
 };
 
 // The live session a request's token names.
@@ -60,8 +67,11 @@ public:
     // Throws ApiError 401 for a known device with another secret.
     awaitable<Session> signInDevice(LoopEngines& engines, std::string deviceId, std::string secret,
                                     std::optional<std::string> displayName);
-    // Throws ApiError 401 for an unknown name or a wrong password (the same answer, the same cost).
-    awaitable<Session> signInPassword(LoopEngines& engines, std::string loginName, std::string password);
+    // Throws ApiError 401 for an unknown name or a wrong password (the same answer, the same cost),
+    // 429 with Retry-After past the name's guess limit (GuessLimits), which a known installation
+    // (one that signed in to the account before, proven by its device secret) is not held to.
+    awaitable<Session> signInPassword(LoopEngines& engines, std::string loginName, std::string password,
+                                      std::optional<Installation> installation);
     // Gives the account a name and password, ends every other session of the account and
     // answers the name as kept. Asks what confirmOwner asks; throws ApiError 409 when another
     // account has the name.
@@ -113,6 +123,7 @@ private:
     std::int64_t recentSignInSeconds_;
     Argon2Cost cost_;
     PasswordPool passwords_;
+    GuessLimits guesses_;
     std::string decoyHash_;  // verified against for an unknown name, so both cost the same
 };
 

@@ -145,6 +145,13 @@ ServerConfig ServerConfig::parse(const std::string& text, const std::string& sou
     reader.read("limits.device_signin_address_rate", config.deviceSignInAddressRatePerSecond);
     reader.read("limits.device_signin_address_burst", config.deviceSignInAddressBurst);
     reader.read("limits.shared", config.sharedRateLimits);
+    reader.read("limits.account_free_guesses", config.guessLimits.freeAttempts);
+    std::int64_t firstWaitMs = config.guessLimits.firstWait.count();
+    std::int64_t longestWaitSeconds = config.guessLimits.longestWait.count() / 1000;
+    reader.read("limits.account_first_wait_ms", firstWaitMs);
+    reader.read("limits.account_longest_wait_seconds", longestWaitSeconds);
+    config.guessLimits.firstWait = std::chrono::milliseconds(firstWaitMs);
+    config.guessLimits.longestWait = std::chrono::milliseconds(longestWaitSeconds * 1000);
     reader.read("passwords.argon2_memory_kib", config.argon2.memoryKiB);
     reader.read("passwords.argon2_iterations", config.argon2.iterations);
     reader.read("passwords.threads", config.passwordPool.threads);

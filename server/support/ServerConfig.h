@@ -7,6 +7,7 @@
 
 #include "server/support/Crypto.h"
 #include "server/support/PasswordPool.h"
+#include "server/support/GuessLimitSettings.h"
 
 namespace server {
 
@@ -66,6 +67,7 @@ struct ServerConfig {
     double deviceSignInAddressRatePerSecond = 2;
     double deviceSignInAddressBurst = 100;
     bool sharedRateLimits = true;  // the buckets in Redis, shared by every process
+    GuessLimitSettings guessLimits;  // wrong passwords per account, whatever the address
     // [passwords]
     Argon2Cost argon2;
     PasswordPoolSettings passwordPool;

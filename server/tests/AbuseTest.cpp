@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ServerHarness.h"
+#include "server/domain/GuessLimits.h"
 #include "server/support/Crypto.h"
 
 #include <pqxx/pqxx>
@@ -22,6 +23,7 @@ TEST(Abuse, AFloodOfPasswordSignInsIsAnswered503WithRetryAfterWhileOtherRoutesSe
     ServerHarness harness([](server::ServerConfig& config) {
         config.argon2 = {8192, 2, 1};  // a hash long enough for sign-ins to queue behind one another
         config.passwordPool = {1, 2, 200ms};
+        config.guessLimits.freeAttempts = 0;  // the pool alone is under test
     });
     const nlohmann::json player = harness.newPlayer("Victim");
     const std::string token = player["token"];
@@ -61,6 +63,94 @@ TEST(Abuse, AFloodOfPasswordSignInsIsAnswered503WithRetryAfterWhileOtherRoutesSe
     // Once the flood is over, the owner signs in.
     const Answer owner = harness.call("POST", "/v1/auth/password", {{"name", "victim"}, {"password", "correct horse"}});
     EXPECT_EQ(owner.status, 200) << owner.text;
+}
+
+// A password sign-in from the given address (behind the trusted proxy 127.0.0.1), with an installation's device.
+Answer signInFrom(ServerHarness& harness, const std::string& address, const std::string& password,
+                  const nlohmann::json& device = nullptr) {
+    httplib::Client client("127.0.0.1", harness.server().port());
+    nlohmann::json body = {{"name", "owner"}, {"password", password}};
+    if (device.is_object()) body.update(device);
+    const auto result = client.Post("/v1/auth/password", {{"X-Forwarded-For", address}}, body.dump(), "application/json");
+    Answer answer;
+    if (!result) return answer;
+    answer.status = result->status;
+    answer.headers = result->headers;
+    answer.body = nlohmann::json::parse(result->body, nullptr, false);
+    return answer;
+}
+
+TEST(Abuse, GuessesAtOnePasswordFromManyAddressesWaitLongerAndLongerButNeverHoldBackTheOwnersInstallation) {
+    ServerHarness harness([](server::ServerConfig& config) {
+        config.trustedProxies = {"127.0.0.1"};
+        config.guessLimits.freeAttempts = 3;
+        config.guessLimits.firstWait = 60s;  // longer than the test: a refused guess stays refused
+    });
+    const nlohmann::json owner = harness.newPlayer("Owner");
+    ASSERT_EQ(harness.call("PUT", "/v1/account/credentials", {{"name", "owner"}, {"password", "correct horse"}},
+                           owner["token"]).status,
+              200);
+    // The owner's second installation: its device signs in, then to the account with the password.
+    const nlohmann::json device = {{"device_id", "known-device-0123456789"}, {"device_secret", server::randomToken()}};
+    ASSERT_EQ(harness.call("POST", "/v1/auth/device", device).status, 200);
+    ASSERT_EQ(signInFrom(harness, "192.0.2.1", "correct horse", device).status, 200);
+    const nlohmann::json stolenId = {{"device_id", "known-device-0123456789"}, {"device_secret", server::randomToken()}};
+
+    struct Case {
+        const char* what;
+        std::string address;
+        std::string password;
+        nlohmann::json device;
+        int status;
+    };
+    const Case cases[] = {
+        {"a guess", "203.0.113.1", "guess 1", nullptr, 401},
+        {"a guess from elsewhere", "198.51.100.7", "guess 2", nullptr, 401},
+        {"a guess from an IPv6 address", "2001:db8::1", "guess 3", nullptr, 401},
+        {"past the free guesses, from a fresh address", "203.0.113.200", "guess 4", nullptr, 429},
+        {"the right password from an unknown installation waits too", "203.0.113.201", "correct horse", nullptr, 429},
+        {"the known installation's id without its secret is unknown", "203.0.113.202", "correct horse", stolenId, 429},
+        {"the owner's known installation signs in", "192.0.2.1", "correct horse", device, 200},
+        // The right password cleared the count.
+        {"a guess after the owner's sign-in", "203.0.113.1", "guess 5", nullptr, 401},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Answer answer = signInFrom(harness, c.address, c.password, c.device);
+        EXPECT_EQ(answer.status, c.status) << answer.body.dump();
+        if (c.status == 429) {
+            EXPECT_GE(std::atoi(answer.header("Retry-After").c_str()), 59);
+        }
+    }
+}
+
+TEST(Abuse, EachGuessPastTheFreeOnesWaitsTwiceAsLongAsTheOneBefore) {
+    ServerHarness harness([](server::ServerConfig& config) {
+        config.guessLimits.freeAttempts = 1;
+        config.guessLimits.firstWait = 1s;
+    });
+    const nlohmann::json owner = harness.newPlayer("Owner");
+    ASSERT_EQ(harness.call("PUT", "/v1/account/credentials", {{"name", "owner"}, {"password", "correct horse"}},
+                           owner["token"]).status,
+              200);
+    auto guess = [&] { return harness.call("POST", "/v1/auth/password", {{"name", "owner"}, {"password", "guess"}}); };
+    EXPECT_EQ(guess().status, 401);
+    for (const int wait : {1, 2, 4}) {
+        SCOPED_TRACE(wait);
+        const Answer early = guess();
+        EXPECT_EQ(early.status, 429);
+        EXPECT_EQ(early.header("Retry-After"), std::to_string(wait));
+        std::this_thread::sleep_for(std::chrono::milliseconds(wait * 1000 + 100));
+        EXPECT_EQ(guess().status, 401);
+    }
+    // The same in the process's own counts, which stand in while Redis is down.
+    server::GuessLimits limits("unused:", {2, 1000ms, 5000ms, 3600s});
+    EXPECT_EQ(limits.waitAfter(1, 0s), 0s);
+    EXPECT_EQ(limits.waitAfter(2, 0s), 1000ms);
+    EXPECT_EQ(limits.waitAfter(3, 250ms), 1750ms);
+    EXPECT_EQ(limits.waitAfter(4, 0s), 4000ms);
+    EXPECT_EQ(limits.waitAfter(60, 0s), 5000ms);
+    EXPECT_EQ(limits.waitAfter(60, 6s), 0s);
 }
 
 // Makes every session of the account look opened an hour ago, as a token stolen long after its sign-in.

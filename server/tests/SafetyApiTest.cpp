@@ -210,6 +210,12 @@ TEST(SafetyApi, TheClientAddressComesFromXForwardedForOnlyBehindATrustedProxy) {
         {"the nearest hop that is no trusted proxy, not what the client prepended", {"127.0.0.1", "10.0.0.7"},
          "198.51.100.9, 203.0.113.1, 10.0.0.7", "198.51.100.9, 203.0.113.2,10.0.0.7", true, "203.0.113.1"},
         {"a header that is no address is not used", {"127.0.0.1"}, "a, b", "c", false, "127.0.0.1"},
+        {"IPv6 addresses of one /64 share their buckets", {"127.0.0.1"}, "2001:db8:1:2::1", "2001:db8:1:2:ffff::9",
+         false, "2001:db8:1:2::1"},
+        {"IPv6 addresses of another /64 are apart", {"127.0.0.1"}, "2001:db8:1:2::1", "2001:db8:1:3::1", true,
+         "2001:db8:1:2::1"},
+        {"an IPv4-mapped address is its IPv4 address", {"127.0.0.1"}, "::ffff:203.0.113.1", "203.0.113.1", false,
+         "::ffff:203.0.113.1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -171,7 +171,7 @@ std::string deviceIdOf(const std::string& body) {
 }  // namespace
 
 std::vector<RateLimits::Spend> Api::spendsOf(const Route& route, const Call& call) {
-    const std::string address = clientAddress(call.request);
+    const std::string address = RateLimits::addressKey(clientAddress(call.request));
     std::vector<RateLimits::Spend> spends = {{byAddress_, address}};
     if (route.access == Access::PasswordSignIn || route.access == Access::Owner) spends.push_back({signIns_, address});
     if (route.access == Access::DeviceSignIn) {
@@ -198,6 +198,7 @@ Api::Reply Api::failure(std::exception_ptr error, const Route& route, const Http
     try {
         std::rethrow_exception(error);
     } catch (const ApiError& e) {
+        if (e.retryAfterSeconds > 0) headers.emplace_back(kRetryAfter, std::to_string(e.retryAfterSeconds));
         return answer(e.status, e.what(), e.extra);
     } catch (const PasswordsBusy& e) {
         services_.metrics.countPasswordsBusy();
@@ -279,9 +280,10 @@ awaitable<Api::Reply> Api::signInDevice(Call& call, LoopEngines& engines) {
 }
 
 awaitable<Api::Reply> Api::signInPassword(Call& call, LoopEngines& engines) {
-    NameAndPassword given = passwordSignInOf(call.body);
+    PasswordSignIn given = passwordSignInOf(call.body);
     const Session session =
-        co_await services_.accounts.signInPassword(engines, std::move(given.name), std::move(given.password));
+        co_await services_.accounts.signInPassword(engines, std::move(given.name), std::move(given.password),
+                                                   std::move(given.installation));
     co_return Reply{kOk, sessionJson(session)};
 }
 

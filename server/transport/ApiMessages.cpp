@@ -27,10 +27,18 @@ DeviceSignIn deviceSignInOf(const json& body) {
     return signIn;
 }
 
-NameAndPassword passwordSignInOf(const json& body) {
-    NameAndPassword given;
+PasswordSignIn passwordSignInOf(const json& body) {
+    PasswordSignIn given;
     given.name = textField(body, kName, 1, kMaxLoginName);
     given.password = textField(body, kPassword, 1, kMaxPassword);
+    if (body.contains(kDeviceId) || body.contains(kDeviceSecret)) {
+        Installation installation;
+        installation.deviceId = textField(body, kDeviceId, kMinDeviceId, kMaxDeviceId);
+        installation.secret = textField(body, kDeviceSecret, kMinDeviceSecret, kMaxDeviceSecret);
+        if (!Accounts::validDeviceId(installation.deviceId))
+            throw BadRequest("a device id is 16 to 128 of A-Z a-z 0-9 _ -");
+        given.installation = std::move(installation);
+    }
     return given;
 }
 

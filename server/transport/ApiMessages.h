@@ -23,9 +23,10 @@ struct DeviceSignIn {
     std::string secret;
     std::optional<std::string> displayName;  // normalised; none for a name of spaces only
 };
-struct NameAndPassword {
+struct PasswordSignIn {
     std::string name;
     std::string password;
+    std::optional<Installation> installation;  // the device of the installation signing in, when it said
 };
 struct CredentialsChange {
     std::string name;
@@ -38,7 +39,7 @@ struct SlotSetWrite {
 };
 
 DeviceSignIn deviceSignInOf(const nlohmann::json& body);
-NameAndPassword passwordSignInOf(const nlohmann::json& body);
+PasswordSignIn passwordSignInOf(const nlohmann::json& body);
 // Credentials to give (the server checks them), with the current password when the client gave it.
 CredentialsChange credentialsOf(const nlohmann::json& body);
 // The current password of a confirmed change, when given.

@@ -1,6 +1,8 @@
 #include "server/transport/RateLimits.h"
 
+#include <arpa/inet.h>
 #include <hiredis.h>
+#include <netinet/in.h>
 
 #include <algorithm>
 #include <cmath>
@@ -78,6 +80,20 @@ std::string replyError(const redisReply* reply) {
 }
 
 }  // namespace
+
+std::string RateLimits::addressKey(const std::string& address) {
+    in6_addr bytes{};
+    if (inet_pton(AF_INET6, address.c_str(), &bytes) != 1) return address;
+    if (IN6_IS_ADDR_V4MAPPED(&bytes)) {
+        char text[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, &bytes.s6_addr[12], text, sizeof text);
+        return text;
+    }
+    std::fill(std::begin(bytes.s6_addr) + 8, std::end(bytes.s6_addr), 0);
+    char text[INET6_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET6, &bytes, text, sizeof text);
+    return std::string(text) + "/64";
+}
 
 RateLimits::RateLimits(std::string keyPrefix, bool shared) : prefix_(std::move(keyPrefix)), shared_(shared) {}
 

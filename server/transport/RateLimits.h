@@ -55,6 +55,10 @@ public:
     };
     using Verdict = std::optional<Refusal>;  // nullopt: allowed
 
+    // The key of a client address's buckets: an IPv6 address stands for its /64 (one subscriber's
+    // network, whose addresses cost nothing to change), an IPv4-mapped one for its IPv4 address.
+    static std::string addressKey(const std::string& address);
+
     // shared = false keeps every bucket in the process, as with no Redis at all.
     RateLimits(std::string keyPrefix, bool shared);
     RateLimits(const RateLimits&) = delete;

@@ -129,6 +129,23 @@ TEST_F(OnlineGame, CredentialsAreGivenFromAnOldDeviceSessionAndAnOldPasswordSess
     EXPECT_EQ(accountCall(&ServerGameServices::signInWithPassword, "ann", "battery staple"), "");
 }
 
+// Someone guessing at the account's password holds back sign-ins from unknown installations, never
+// from one that signed in to the account before.
+TEST_F(OnlineGame, AnInstallationThatSignedInBeforeSignsInWhileTheAccountsPasswordIsGuessedAt) {
+    installation("a", "Ann");
+    EXPECT_EQ(accountCall(&ServerGameServices::giveCredentials, "ann", "correct horse"), "");
+    installation("b", "Ann elsewhere");
+    EXPECT_EQ(accountCall(&ServerGameServices::signInWithPassword, "ann", "correct horse"), "");
+    int heldBack = 0;
+    for (int i = 0; i < 10; ++i)
+        heldBack += harness_.call("POST", "/v1/auth/password", {{"name", "ann"}, {"password", "guess"}}).status == 429;
+    ASSERT_GT(heldBack, 0);
+    installation("c", "Ann on a new machine");
+    EXPECT_EQ(accountCall(&ServerGameServices::signInWithPassword, "ann", "correct horse"), "Too many tries. Wait a moment.");
+    installation("b", "Ann elsewhere");
+    EXPECT_EQ(accountCall(&ServerGameServices::signInWithPassword, "ann", "correct horse"), "");
+}
+
 // A set written from two installations of one account: the one that wrote second is refused.
 TEST_F(OnlineGame, ACommitOverAReplacedVersionIsRefusedAndTheOtherCopyKept) {
     installation("a", "Ann");
