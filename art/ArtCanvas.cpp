@@ -88,12 +88,11 @@ void addStop(cairo_pattern_t* pattern, double offset, Colour c) {
 }
 
 void fillVertical(cairo_t* cr, double y0, Colour top, double y1, Colour bottom) {
-    cairo_pattern_t* gradient = cairo_pattern_create_linear(0, y0, 0, y1);
+    const CairoPattern gradient(cairo_pattern_create_linear(0, y0, 0, y1));
     addStop(gradient, 0, top);
     addStop(gradient, 1, bottom);
     cairo_set_source(cr, gradient);
     cairo_fill(cr);
-    cairo_pattern_destroy(gradient);
 }
 
 void circlePath(cairo_t* cr, double cx, double cy, double radius) {
@@ -160,15 +159,16 @@ void softShadowOf(cairo_t* cr, const std::function<void(cairo_t*)>& draw, double
                   double dy, Colour colour) {
     const auto [width, height] = deviceCanvasSize(cr);
     if (width <= 0 || height <= 0) return;
-    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
-    cairo_t* maskContext = cairo_create(mask);
-    cairo_matrix_t matrix;
-    cairo_get_matrix(cr, &matrix);
-    cairo_set_matrix(maskContext, &matrix);
-    cairo_translate(maskContext, dx, dy);
-    cairo_set_source_rgba(maskContext, 0, 0, 0, 1);
-    draw(maskContext);
-    cairo_destroy(maskContext);
+    const CairoSurface mask(cairo_image_surface_create(CAIRO_FORMAT_A8, width, height));
+    {
+        const CairoContext maskContext(cairo_create(mask));
+        cairo_matrix_t matrix;
+        cairo_get_matrix(cr, &matrix);
+        cairo_set_matrix(maskContext, &matrix);
+        cairo_translate(maskContext, dx, dy);
+        cairo_set_source_rgba(maskContext, 0, 0, 0, 1);
+        draw(maskContext);
+    }
     blurMask(mask, blur);
 
     cairo_save(cr);
@@ -176,7 +176,6 @@ void softShadowOf(cairo_t* cr, const std::function<void(cairo_t*)>& draw, double
     setSource(cr, colour);
     cairo_mask_surface(cr, mask, 0, 0);
     cairo_restore(cr);
-    cairo_surface_destroy(mask);
 }
 
 void softShadow(cairo_t* cr, const PathBuilder& path, double blur, double dx, double dy,
@@ -204,14 +203,13 @@ void drawRaisedFace(cairo_t* cr, double x, double y, double w, double h, double 
 
     const double inset = std::max(1.0, edge * 0.35);
     roundedRectPath(cr, x + inset, y + inset, w - 2 * inset, h - edge - 2 * inset, radius - inset);
-    cairo_pattern_t* rim = cairo_pattern_create_linear(0, y, 0, y + h - edge);
+    const CairoPattern rim(cairo_pattern_create_linear(0, y, 0, y + h - edge));
     addStop(rim, 0, Colour{1, 1, 1, 0.55});
     addStop(rim, 0.45, Colour{1, 1, 1, 0.06});
     addStop(rim, 1, Colour{1, 1, 1, 0.18});
     cairo_set_source(cr, rim);
     cairo_set_line_width(cr, inset);
     cairo_stroke(cr);
-    cairo_pattern_destroy(rim);
 
     const double glossInset = inset * 2.5;
     const double glossHeight = (h - edge) * 0.46;
@@ -226,25 +224,22 @@ void drawGlossyBall(cairo_t* cr, double cx, double cy, double r, Colour c, doubl
     const PathBuilder body = [r](cairo_t* ctx) { circlePath(ctx, 0, 0, r); };
     softShadow(cr, body, r * 0.12 * deviceScale(cr), 0, r * 0.08, Colour{0, 0, 0, 0.35});
 
-    cairo_pattern_t* light = cairo_pattern_create_radial(-r * 0.3, -r * 0.38, r * 0.05, 0, 0, r);
+    const CairoPattern light(cairo_pattern_create_radial(-r * 0.3, -r * 0.38, r * 0.05, 0, 0, r));
     addStop(light, 0, lighten(c, 0.55));
     addStop(light, 0.5, c);
     addStop(light, 1, darken(c, 0.42));
     body(cr);
     cairo_set_source(cr, light);
     cairo_fill(cr);
-    cairo_pattern_destroy(light);
 
     cairo_save(cr);
     body(cr);
     cairo_clip(cr);
-    cairo_pattern_t* bounce =
-        cairo_pattern_create_radial(0, r * 1.25, r * 0.2, 0, r * 1.25, r * 0.85);
+    const CairoPattern bounce(cairo_pattern_create_radial(0, r * 1.25, r * 0.2, 0, r * 1.25, r * 0.85));
     addStop(bounce, 0, withAlpha(lighten(c, 0.6), 0.55));
     addStop(bounce, 1, withAlpha(lighten(c, 0.6), 0));
     cairo_set_source(cr, bounce);
     cairo_paint(cr);
-    cairo_pattern_destroy(bounce);
     cairo_restore(cr);
 
     cairo_save(cr);

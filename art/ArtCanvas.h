@@ -4,6 +4,8 @@
 // draws exactly the same pictures.
 #include <cairo.h>
 
+#include "art/CairoHandle.h"
+
 #include <cstdint>
 #include <functional>
 

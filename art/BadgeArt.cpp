@@ -89,12 +89,11 @@ void paintLock(cairo_t* cr) {
     setSource(cr, hexColour(0x7f8a93));
     cairo_stroke_preserve(cr);
     cairo_set_line_width(cr, 6.5);
-    cairo_pattern_t* steel = cairo_pattern_create_linear(-20, 0, 20, 0);
+    const CairoPattern steel(cairo_pattern_create_linear(-20, 0, 20, 0));
     addStop(steel, 0, hexColour(0xf4f7f9));
     addStop(steel, 1, hexColour(0xaeb8bf));
     cairo_set_source(cr, steel);
     cairo_stroke(cr);
-    cairo_pattern_destroy(steel);
 
     body(cr);
     setSource(cr, hexColour(0xb8700a));
@@ -164,13 +163,12 @@ void paintTrophy(cairo_t* cr) {
     fillVertical(cr, 6, deep, 23, gold);
 
     trophyCupPath(cr);
-    cairo_pattern_t* shine = cairo_pattern_create_linear(-27, 0, 27, 0);
+    const CairoPattern shine(cairo_pattern_create_linear(-27, 0, 27, 0));
     addStop(shine, 0, hexColour(0xffe27a));
     addStop(shine, 0.35, gold);
     addStop(shine, 1, deep);
     cairo_set_source(cr, shine);
     cairo_fill_preserve(cr);
-    cairo_pattern_destroy(shine);
     setSource(cr, darken(deep, 0.15));
     cairo_set_line_width(cr, 1.5);
     cairo_stroke(cr);
@@ -204,13 +202,12 @@ void paintSwatch(cairo_t* cr) {
 
 // The emblem: a ring of beads in the eight colours around a radiant orb of light.
 void paintLogo(cairo_t* cr) {
-    cairo_pattern_t* halo = cairo_pattern_create_radial(0, 0, 0, 0, 0, 50);
+    const CairoPattern halo(cairo_pattern_create_radial(0, 0, 0, 0, 0, 50));
     addStop(halo, 0, hexColour(0xfff3c4, 0.75));
     addStop(halo, 0.45, hexColour(0xffd7f0, 0.25));
     addStop(halo, 1, hexColour(0xffffff, 0));
     cairo_set_source(cr, halo);
     cairo_paint(cr);
-    cairo_pattern_destroy(halo);
 
     for (int i = 0; i < 16; ++i) {
         const double angle = 2 * pi * i / 16 + pi / 16;
@@ -219,12 +216,11 @@ void paintLogo(cairo_t* cr) {
         cairo_line_to(cr, reach * std::cos(angle - width), reach * std::sin(angle - width));
         cairo_line_to(cr, reach * std::cos(angle + width), reach * std::sin(angle + width));
         cairo_close_path(cr);
-        cairo_pattern_t* ray = cairo_pattern_create_radial(0, 0, 8, 0, 0, reach);
+        const CairoPattern ray(cairo_pattern_create_radial(0, 0, 8, 0, 0, reach));
         addStop(ray, 0, Colour{1, 1, 1, 0.5});
         addStop(ray, 1, Colour{1, 1, 1, 0});
         cairo_set_source(cr, ray);
         cairo_fill(cr);
-        cairo_pattern_destroy(ray);
     }
 
     for (int i = 0; i < 8; ++i) {
@@ -235,13 +231,12 @@ void paintLogo(cairo_t* cr) {
     softShadow(cr, [](cairo_t* c) { circlePath(c, 0, 0, 15); }, 10 * deviceScale(cr), 0, 0,
                hexColour(0xffe58a, 0.95));
     circlePath(cr, 0, 0, 15);
-    cairo_pattern_t* orb = cairo_pattern_create_radial(-4, -5, 1, 0, 0, 15);
+    const CairoPattern orb(cairo_pattern_create_radial(-4, -5, 1, 0, 0, 15));
     addStop(orb, 0, grey(1));
     addStop(orb, 0.55, hexColour(0xfff1a8));
     addStop(orb, 1, hexColour(0xffb83d));
     cairo_set_source(cr, orb);
     cairo_fill(cr);
-    cairo_pattern_destroy(orb);
     sparklePath(cr, 9, -10, 9);
     setSource(cr, grey(1));
     cairo_fill(cr);

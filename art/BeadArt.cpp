@@ -53,7 +53,7 @@ void paintWhite(cairo_t* cr) {
     const double r = 43;
     const PathBuilder body = [r](cairo_t* ctx) { circlePath(ctx, 0, 0, r); };
     dropShadow(cr, body, 0.35);
-    cairo_pattern_t* light = cairo_pattern_create_radial(-r * 0.3, -r * 0.4, r * 0.05, 0, 0, r * 1.05);
+    const CairoPattern light(cairo_pattern_create_radial(-r * 0.3, -r * 0.4, r * 0.05, 0, 0, r * 1.05));
     addStop(light, 0, grey(1));
     addStop(light, 0.25, grey(0.97));
     addStop(light, 0.6, grey(0.92));
@@ -62,17 +62,15 @@ void paintWhite(cairo_t* cr) {
     body(cr);
     cairo_set_source(cr, light);
     cairo_fill(cr);
-    cairo_pattern_destroy(light);
 
     cairo_save(cr);
     body(cr);
     cairo_clip(cr);
-    cairo_pattern_t* bounce = cairo_pattern_create_radial(0, r * 1.2, r * 0.2, 0, r * 1.2, r * 0.8);
+    const CairoPattern bounce(cairo_pattern_create_radial(0, r * 1.2, r * 0.2, 0, r * 1.2, r * 0.8));
     addStop(bounce, 0, grey(1, 0.45));
     addStop(bounce, 1, grey(1, 0));
     cairo_set_source(cr, bounce);
     cairo_paint(cr);
-    cairo_pattern_destroy(bounce);
     cairo_restore(cr);
 
     cairo_save(cr);
@@ -121,13 +119,12 @@ void paintGem(cairo_t* cr, int colour) {
     }
 
     polygonPath(cr, 0, 0, table, 8, turn);
-    cairo_pattern_t* shine = cairo_pattern_create_linear(-table, -table, table, table);
+    const CairoPattern shine(cairo_pattern_create_linear(-table, -table, table, table));
     addStop(shine, 0, lighten(c, 0.5));
     addStop(shine, 0.55, lighten(c, 0.08));
     addStop(shine, 1, lighten(c, 0.25));
     cairo_set_source(cr, shine);
     cairo_fill(cr);
-    cairo_pattern_destroy(shine);
 
     setSource(cr, Colour{1, 1, 1, 0.3});
     cairo_set_line_width(cr, 0.9);
@@ -169,14 +166,13 @@ void paintTile(cairo_t* cr, int colour) {
     fillVertical(cr, -half, lighten(c, 0.22), half, darken(c, 0.04));
 
     roundedRectPath(cr, -half + 2, -half, 2 * half - 4, 2 * half - 9, radius - 2);
-    cairo_pattern_t* rim = cairo_pattern_create_linear(0, -half, 0, half);
+    const CairoPattern rim(cairo_pattern_create_linear(0, -half, 0, half));
     addStop(rim, 0, Colour{1, 1, 1, 0.6});
     addStop(rim, 0.5, Colour{1, 1, 1, 0.08});
     addStop(rim, 1, Colour{1, 1, 1, 0.2});
     cairo_set_source(cr, rim);
     cairo_set_line_width(cr, 1.8);
     cairo_stroke(cr);
-    cairo_pattern_destroy(rim);
 
     roundedRectPath(cr, -half + 6, -half + 3, 2 * half - 12, half - 8, radius - 5);
     fillVertical(cr, -half, Colour{1, 1, 1, 0.32}, -6, Colour{1, 1, 1, 0.04});
@@ -283,23 +279,21 @@ void paintJelly(cairo_t* cr, int colour) {
     dropShadow(cr, body, 0.3);
 
     body(cr);
-    cairo_pattern_t* fill = cairo_pattern_create_linear(0, -40, 0, 44);
+    const CairoPattern fill(cairo_pattern_create_linear(0, -40, 0, 44));
     addStop(fill, 0, lighten(c, 0.4));
     addStop(fill, 0.55, c);
     addStop(fill, 1, darken(c, 0.3));
     cairo_set_source(cr, fill);
     cairo_fill(cr);
-    cairo_pattern_destroy(fill);
 
     cairo_save(cr);
     body(cr);
     cairo_clip(cr);
-    cairo_pattern_t* glow = cairo_pattern_create_radial(0, 12, 4, 0, 12, 34);
+    const CairoPattern glow(cairo_pattern_create_radial(0, 12, 4, 0, 12, 34));
     addStop(glow, 0, withAlpha(lighten(c, 0.45), 0.7));
     addStop(glow, 1, withAlpha(lighten(c, 0.45), 0));
     cairo_set_source(cr, glow);
     cairo_paint(cr);
-    cairo_pattern_destroy(glow);
     cairo_restore(cr);
 
     body(cr);

@@ -26,13 +26,12 @@ void rayPath(cairo_t* cr, double angle, double from, double to, double width) {
 }
 
 void radialGlow(cairo_t* cr, double radius, Colour centre, double middleAlpha) {
-    cairo_pattern_t* glow = cairo_pattern_create_radial(0, 0, 0, 0, 0, radius);
+    const CairoPattern glow(cairo_pattern_create_radial(0, 0, 0, 0, 0, radius));
     addStop(glow, 0, centre);
     addStop(glow, 0.3, withAlpha(centre, middleAlpha));
     addStop(glow, 1, withAlpha(centre, 0));
     cairo_set_source(cr, glow);
     cairo_paint(cr);
-    cairo_pattern_destroy(glow);
 }
 
 void paintPop(cairo_t* cr, double width, double height) {
@@ -97,12 +96,11 @@ void goldStar(cairo_t* cr, double cx, double cy, double size, double tilt) {
     cairo_set_line_width(cr, size * 0.25);
     setSource(cr, hexColour(0xf59e0b));
     cairo_stroke_preserve(cr);
-    cairo_pattern_t* gold = cairo_pattern_create_linear(cx, cy - size, cx, cy + size);
+    const CairoPattern gold(cairo_pattern_create_linear(cx, cy - size, cx, cy + size));
     addStop(gold, 0, hexColour(0xfff08a));
     addStop(gold, 1, hexColour(0xffbf24));
     cairo_set_source(cr, gold);
     cairo_fill(cr);
-    cairo_pattern_destroy(gold);
 }
 
 void paintCelebration(cairo_t* cr, double width, double height) {
@@ -113,12 +111,11 @@ void paintCelebration(cairo_t* cr, double width, double height) {
         cairo_arc(cr, 0, 0, 50, angle - 0.06, angle + 0.06);
         cairo_close_path(cr);
     }
-    cairo_pattern_t* rays = cairo_pattern_create_radial(0, 0, 4, 0, 0, 50);
+    const CairoPattern rays(cairo_pattern_create_radial(0, 0, 4, 0, 0, 50));
     addStop(rays, 0, hexColour(0xfff3b0, 0.55));
     addStop(rays, 1, hexColour(0xfff3b0, 0));
     cairo_set_source(cr, rays);
     cairo_fill(cr);
-    cairo_pattern_destroy(rays);
     radialGlow(cr, 30, hexColour(0xfffbe6, 0.55), 0.3);
 
     ArtRandom random(424242);
@@ -137,13 +134,12 @@ void paintCelebration(cairo_t* cr, double width, double height) {
 // middle so the bead and its symbol show through.
 void paintHintRing(cairo_t* cr, double width, double height) {
     fitSquare(cr, width, height, 100);
-    cairo_pattern_t* halo = cairo_pattern_create_radial(0, 0, 30, 0, 0, 50);
+    const CairoPattern halo(cairo_pattern_create_radial(0, 0, 30, 0, 0, 50));
     addStop(halo, 0, Colour{1, 0.86, 0.3, 0});
     addStop(halo, 0.45, Colour{1, 0.86, 0.3, 0.55});
     addStop(halo, 1, Colour{1, 0.86, 0.3, 0});
     cairo_set_source(cr, halo);
     cairo_paint(cr);
-    cairo_pattern_destroy(halo);
     cairo_new_sub_path(cr);
     cairo_arc(cr, 0, 0, 41, 0, 2 * pi);
     cairo_set_line_width(cr, 7);

@@ -1,5 +1,6 @@
 #include "art/SpriteArt.h"
 
+#include "art/CairoHandle.h"
 #include "art/SpriteRecipes.h"
 
 #include <cairo.h>
@@ -87,17 +88,16 @@ SpriteImage drawSprite(const std::string& name, int width, int height) {
     if (width < 1 || height < 1 || width > maxSpriteSide || height > maxSpriteSide)
         throw std::invalid_argument("sprite \"" + name + "\" cannot be drawn at " +
                                     std::to_string(width) + " x " + std::to_string(height));
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
+    const CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
         throw std::runtime_error("cannot create a drawing surface for sprite \"" + name + "\"");
+    cairo_status_t status = CAIRO_STATUS_SUCCESS;
+    {
+        const CairoContext cr(cairo_create(surface));
+        paintSprite(cr, name, width, height);
+        status = cairo_status(cr);
     }
-    cairo_t* cr = cairo_create(surface);
-    paintSprite(cr, name, width, height);
-    const cairo_status_t status = cairo_status(cr);
-    cairo_destroy(cr);
     SpriteImage image = copyOut(surface);
-    cairo_surface_destroy(surface);
     if (status != CAIRO_STATUS_SUCCESS)
         throw std::runtime_error("drawing sprite \"" + name +
                                  "\" failed: " + cairo_status_to_string(status));

@@ -17,21 +17,19 @@ constexpr double pi = std::numbers::pi;
 
 void paintBackground(cairo_t* cr, double w, double h) {
     cairo_rectangle(cr, 0, 0, w, h);
-    cairo_pattern_t* sky = cairo_pattern_create_linear(0, 0, 0, h);
+    const CairoPattern sky(cairo_pattern_create_linear(0, 0, 0, h));
     addStop(sky, 0, hexColour(0x2f45a6));
     addStop(sky, 0.55, hexColour(0x4a3ba6));
     addStop(sky, 1, hexColour(0x7a46ad));
     cairo_set_source(cr, sky);
     cairo_fill(cr);
-    cairo_pattern_destroy(sky);
 
     auto glow = [&](double cx, double cy, double radius, Colour colour) {
-        cairo_pattern_t* light = cairo_pattern_create_radial(cx, cy, 0, cx, cy, radius);
+        const CairoPattern light(cairo_pattern_create_radial(cx, cy, 0, cx, cy, radius));
         addStop(light, 0, colour);
         addStop(light, 1, withAlpha(colour, 0));
         cairo_set_source(cr, light);
         cairo_paint(cr);
-        cairo_pattern_destroy(light);
     };
     glow(w * 0.5, -h * 0.05, w * 0.85, hexColour(0x7fc4ff, 0.35));
     glow(w * 0.95, h * 0.95, w * 0.7, hexColour(0xff7ec0, 0.16));
@@ -43,14 +41,13 @@ void paintBackground(cairo_t* cr, double w, double h) {
         const double cx = random.range(0, w), cy = random.range(0, h);
         const double radius = unit * random.range(0.02, 0.1);
         const double alpha = random.range(0.03, 0.085);
-        cairo_pattern_t* bokeh = cairo_pattern_create_radial(cx, cy, 0, cx, cy, radius);
+        const CairoPattern bokeh(cairo_pattern_create_radial(cx, cy, 0, cx, cy, radius));
         addStop(bokeh, 0, Colour{1, 1, 1, alpha});
         addStop(bokeh, 0.75, Colour{1, 1, 1, alpha * 0.85});
         addStop(bokeh, 1, Colour{1, 1, 1, 0});
         cairo_set_source(cr, bokeh);
         cairo_arc(cr, cx, cy, radius, 0, 2 * pi);
         cairo_fill(cr);
-        cairo_pattern_destroy(bokeh);
     }
     for (int i = 0; i < 40; ++i) {
         const double cx = random.range(0, w), cy = random.range(0, h);
@@ -67,13 +64,12 @@ void paintPanel(cairo_t* cr, double w, double h) {
     roundedRectPath(cr, line, line, w - 2 * line, h - 2 * line, radius);
     fillVertical(cr, 0, hexColour(0x1c2266, 0.42), h, hexColour(0x1a1650, 0.5));
     roundedRectPath(cr, line, line, w - 2 * line, h - 2 * line, radius);
-    cairo_pattern_t* rim = cairo_pattern_create_linear(0, 0, 0, h);
+    const CairoPattern rim(cairo_pattern_create_linear(0, 0, 0, h));
     addStop(rim, 0, Colour{1, 1, 1, 0.35});
     addStop(rim, 1, Colour{1, 1, 1, 0.1});
     cairo_set_source(cr, rim);
     cairo_set_line_width(cr, line);
     cairo_stroke(cr);
-    cairo_pattern_destroy(rim);
 }
 
 void paintPopup(cairo_t* cr, double w, double h) {
@@ -90,23 +86,21 @@ void paintPopup(cairo_t* cr, double w, double h) {
     cairo_save(cr);
     card(cr);
     cairo_clip(cr);
-    cairo_pattern_t* shine = cairo_pattern_create_radial(w / 2, y, 0, w / 2, y, cw * 0.75);
+    const CairoPattern shine(cairo_pattern_create_radial(w / 2, y, 0, w / 2, y, cw * 0.75));
     addStop(shine, 0, Colour{1, 1, 1, 0.18});
     addStop(shine, 1, Colour{1, 1, 1, 0});
     cairo_set_source(cr, shine);
     cairo_paint(cr);
-    cairo_pattern_destroy(shine);
     cairo_restore(cr);
 
     const double line = std::max(1.5, side * 0.008);
     roundedRectPath(cr, x + line / 2, y + line / 2, cw - line, ch - line, radius - line / 2);
-    cairo_pattern_t* rim = cairo_pattern_create_linear(0, y, 0, y + ch);
+    const CairoPattern rim(cairo_pattern_create_linear(0, y, 0, y + ch));
     addStop(rim, 0, hexColour(0xb9c4ff, 0.9));
     addStop(rim, 1, hexColour(0x6f7ae0, 0.6));
     cairo_set_source(cr, rim);
     cairo_set_line_width(cr, line);
     cairo_stroke(cr);
-    cairo_pattern_destroy(rim);
 }
 
 void paintDim(cairo_t* cr, double, double) {
@@ -141,24 +135,22 @@ void paintBoardWell(cairo_t* cr, double w, double h) {
     cairo_restore(cr);
 
     well(cr);
-    cairo_pattern_t* rim = cairo_pattern_create_linear(0, 0, 0, h);
+    const CairoPattern rim(cairo_pattern_create_linear(0, 0, 0, h));
     addStop(rim, 0, Colour{1, 1, 1, 0.08});
     addStop(rim, 1, Colour{1, 1, 1, 0.28});
     cairo_set_source(cr, rim);
     cairo_set_line_width(cr, line * 2);
     cairo_stroke(cr);
-    cairo_pattern_destroy(rim);
 }
 
 void paintGlow(cairo_t* cr, double w, double h) {
     const double radius = std::min(w, h) / 2;
-    cairo_pattern_t* glow = cairo_pattern_create_radial(w / 2, h / 2, 0, w / 2, h / 2, radius);
+    const CairoPattern glow(cairo_pattern_create_radial(w / 2, h / 2, 0, w / 2, h / 2, radius));
     addStop(glow, 0, Colour{1, 1, 1, 1});
     addStop(glow, 0.3, Colour{1, 1, 1, 0.55});
     addStop(glow, 1, Colour{1, 1, 1, 0});
     cairo_set_source(cr, glow);
     cairo_paint(cr);
-    cairo_pattern_destroy(glow);
 }
 
 // A raised button inset so its shadow stays inside the image.

@@ -1,5 +1,6 @@
 #include "tools/artpreview/Sheets.h"
 
+#include "art/CairoHandle.h"
 #include "art/SpriteArt.h"
 
 #include <cairo.h>
@@ -12,6 +13,8 @@ namespace artpreview {
 
 namespace {
 
+using engine::art::CairoContext;
+using engine::art::CairoSurface;
 using engine::art::drawSprite;
 using engine::art::paletteColor;
 using engine::art::Rgba;
@@ -47,10 +50,9 @@ void placeSprite(cairo_t* cr, const std::string& name, double x, double y, doubl
                  Rgba tint = neutral) {
     const int pw = std::max(1, static_cast<int>(std::lround(w)));
     const int ph = std::max(1, static_cast<int>(std::lround(h)));
-    cairo_surface_t* surface = toSurface(drawSprite(name, pw, ph), tint);
+    const CairoSurface surface(toSurface(drawSprite(name, pw, ph), tint));
     cairo_set_source_surface(cr, surface, std::round(x), std::round(y));
     cairo_paint(cr);
-    cairo_surface_destroy(surface);
 }
 
 void placeCentred(cairo_t* cr, const std::string& name, double cx, double cy, double w, double h,
@@ -92,13 +94,12 @@ std::string encodePng(cairo_surface_t* surface) {
 
 template <typename Compose>
 std::string composePng(int width, int height, Compose compose) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    cairo_t* cr = cairo_create(surface);
-    compose(cr);
-    cairo_destroy(cr);
-    std::string png = encodePng(surface);
-    cairo_surface_destroy(surface);
-    return png;
+    const CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    {
+        const CairoContext cr(cairo_create(surface));
+        compose(cr.get());
+    }
+    return encodePng(surface);
 }
 
 std::string beadName(char skin, int colour) {
@@ -124,10 +125,8 @@ std::string spritePng(const std::string& name, double scale) {
     const auto size = engine::art::naturalSpriteSize(name);
     const int w = std::max(1, static_cast<int>(std::lround(size.width * scale)));
     const int h = std::max(1, static_cast<int>(std::lround(size.height * scale)));
-    cairo_surface_t* surface = toSurface(drawSprite(name, w, h), neutral);
-    std::string png = encodePng(surface);
-    cairo_surface_destroy(surface);
-    return png;
+    const CairoSurface surface(toSurface(drawSprite(name, w, h), neutral));
+    return encodePng(surface);
 }
 
 std::string contactSheetPng() {

@@ -1,5 +1,6 @@
 // Writes the application icon, the game's logo emblem, into a hicolor icon theme tree: a PNG per
 // size under NxN/apps/ and, where cairo can write SVG, a scalable one under scalable/apps/.
+#include "art/CairoHandle.h"
 #include "art/SpriteRecipes.h"
 #include "engine/AtomicFile.h"
 
@@ -32,25 +33,21 @@ void check(cairo_status_t status, const std::string& what) {
 // Paints the emblem over the whole surface and finishes it.
 void paintEmblem(cairo_surface_t* surface, int side, const std::string& what) {
     check(cairo_surface_status(surface), what);
-    cairo_t* cr = cairo_create(surface);
-    engine::art::paintSprite(cr, kEmblem, side, side);
-    const cairo_status_t status = cairo_status(cr);
-    cairo_destroy(cr);
+    cairo_status_t status = CAIRO_STATUS_SUCCESS;
+    {
+        const engine::art::CairoContext cr(cairo_create(surface));
+        engine::art::paintSprite(cr, kEmblem, side, side);
+        status = cairo_status(cr);
+    }
     check(status, what);
 }
 
 std::string pngIcon(int side) {
     const std::string what = "drawing the " + std::to_string(side) + " px icon";
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, side);
+    const engine::art::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, side));
     std::string bytes;
-    try {
-        paintEmblem(surface, side, what);
-        check(cairo_surface_write_to_png_stream(surface, appendBytes, &bytes), what);
-    } catch (...) {
-        cairo_surface_destroy(surface);
-        throw;
-    }
-    cairo_surface_destroy(surface);
+    paintEmblem(surface, side, what);
+    check(cairo_surface_write_to_png_stream(surface, appendBytes, &bytes), what);
     return bytes;
 }
 
@@ -59,16 +56,12 @@ std::string pngIcon(int side) {
 // `side` pixels.
 std::string svgIcon(int side) {
     std::string bytes;
-    cairo_surface_t* surface = cairo_svg_surface_create_for_stream(appendBytes, &bytes, side, side);
-    try {
+    {
+        const engine::art::CairoSurface surface(cairo_svg_surface_create_for_stream(appendBytes, &bytes, side, side));
         paintEmblem(surface, side, "drawing the scalable icon");
         cairo_surface_finish(surface);
         check(cairo_surface_status(surface), "writing the scalable icon");
-    } catch (...) {
-        cairo_surface_destroy(surface);
-        throw;
     }
-    cairo_surface_destroy(surface);
     return bytes;
 }
 #endif
