@@ -6,6 +6,7 @@
 
 #include "app/SceneBuilder.h"
 #include "app/SceneParts.h"
+#include "engine/Scene.h"
 #include "engine/SceneObject.h"
 #include "engine/Translation.h"
 #include "engine/Widgets.h"
@@ -37,7 +38,7 @@ void AccountPanel::Close() {
     restoreAsked_ = false;
     Window->setActive(false);
     if (FieldPassword != nullptr) FieldPassword->setText("");  // a password is not kept longer than needed
-    engine::TextField::clearFocus();
+    scene().focus().setTypingField(nullptr);
 }
 
 bool AccountPanel::isShowing() const { return Window != nullptr && Window->activeInHierarchy(); }

@@ -78,8 +78,8 @@ void FocusNavigator::settle(Widget* widget) {
     last_ = widget->canvasCentre();
     if (auto* field = dynamic_cast<TextField*>(widget))
         field->focus();
-    else if (TextField::focusedField() != nullptr)
-        TextField::clearFocus();
+    else
+        typing_ = nullptr;
 }
 
 bool FocusNavigator::move(NavDirection direction) {
@@ -122,6 +122,26 @@ bool FocusNavigator::press() {
 
 void FocusNavigator::forget(const Component* component) {
     if (target_ != nullptr && static_cast<const Component*>(target_) == component) target_ = nullptr;
+    if (typing_ != nullptr && static_cast<const Component*>(typing_) == component) typing_ = nullptr;
+}
+
+TextField* FocusNavigator::typingField() const {
+    if (typing_ == nullptr || !typing_->object().activeInHierarchy()) return nullptr;
+    return typing_;
+}
+
+bool FocusNavigator::typeIntoField(const std::string& typed) {
+    TextField* field = typingField();
+    if (field == nullptr) return false;
+    field->type(typed);
+    return true;
+}
+
+bool FocusNavigator::eraseInField() {
+    TextField* field = typingField();
+    if (field == nullptr) return false;
+    field->eraseLast();
+    return true;
 }
 
 std::optional<FocusNavigator::Ring> FocusNavigator::ring() const {

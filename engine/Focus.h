@@ -8,6 +8,7 @@
 // opened, a bead cleared) it lands on the new screen's default widget, else on the one nearest
 // where it was. A pointer press hides it until the next key.
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/Controls.h"
@@ -16,6 +17,7 @@
 namespace engine {
 
 class Scene;
+class TextField;
 class Widget;
 class Component;
 
@@ -36,6 +38,16 @@ public:
     // The widget is going away.
     void forget(const Component* component);
 
+    // Typing: the text field that takes what is typed, given by a click on it or by the focus
+    // resting on it. nullptr when none, or when that field is inactive.
+    TextField* typingField() const;
+    const TextField* typingTarget() const { return typing_; }  // the field given, active or not
+    void setTypingField(TextField* field) { typing_ = field; }  // nullptr: typing goes nowhere
+    // Types into the typing field; false when there is none.
+    bool typeIntoField(const std::string& typed);
+    // Removes the last character of the typing field; false when there is none.
+    bool eraseInField();
+
     // Every widget the focus can rest on now, in tree order.
     std::vector<Widget*> candidates() const;
     bool canTakeFocus(const Widget& widget) const;
@@ -53,6 +65,7 @@ private:
     void settle(Widget* widget);
     Scene& scene_;
     Widget* target_ = nullptr;
+    TextField* typing_ = nullptr;
     bool shown_ = false;
     Vec2 last_{0, 0};  // the centre of the last widget focused
 };

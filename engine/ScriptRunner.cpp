@@ -165,7 +165,7 @@ std::string ScriptRunner::runLine(const std::string& rawLine) {
         }
     } else if (cmd == "type") {
         if (auto e = expectArgs(words, 1, "type TEXT"); !e.empty()) return e;
-        if (!TextField::typeIntoFocused(words[1])) return "type: no text field has the focus (click one first)";
+        if (!scene_.focus().typeIntoField(words[1])) return "type: no text field has the focus (click one first)";
         stepFrames(1);
     } else if (cmd == "state") {
         if (words.size() != 1) return "usage: state";

@@ -1,11 +1,11 @@
 #include "engine/Widgets.h"
 
-#include "engine/Translation.h"
-
 #include <algorithm>
 #include <cmath>
 
+#include "engine/Scene.h"
 #include "engine/SceneObject.h"
+#include "engine/Translation.h"
 
 namespace engine {
 
@@ -58,8 +58,6 @@ std::string Label::shownText() const { return translated ? translate(text) : tex
 
 // ---- TextField
 
-TextField* TextField::focused_ = nullptr;
-
 namespace {
 
 // The bytes of s that form whole UTF-8 characters and fit in room bytes.
@@ -77,19 +75,17 @@ bool printable(const std::string& s) {
 
 }  // namespace
 
-TextField::~TextField() {
-    if (focused_ == this) focused_ = nullptr;
-}
-
 void TextField::setText(std::string text) {
     text_ = wholeCharacters(text, maxBytes);
     refreshView();
 }
 
 void TextField::focus() {
-    focused_ = this;
+    scene().focus().setTypingField(this);
     refreshView();
 }
+
+bool TextField::focused() const { return scene().focus().typingTarget() == this; }
 
 void TextField::update() { refreshView(); }
 
@@ -111,29 +107,17 @@ void TextField::refreshView() {
     view->translated = false;
 }
 
-TextField* TextField::focusedField() {
-    if (focused_ == nullptr || !focused_->object().activeInHierarchy()) return nullptr;
-    return focused_;
+void TextField::type(const std::string& typed) {
+    if (!printable(typed)) return;
+    const std::size_t room = maxBytes > text_.size() ? maxBytes - text_.size() : 0;
+    text_ += wholeCharacters(typed, room);
+    refreshView();
 }
 
-bool TextField::typeIntoFocused(const std::string& typed) {
-    TextField* field = focusedField();
-    if (field == nullptr) return false;
-    if (!printable(typed)) return true;  // control characters are not text
-    const std::size_t room = field->maxBytes > field->text_.size() ? field->maxBytes - field->text_.size() : 0;
-    field->text_ += wholeCharacters(typed, room);
-    field->refreshView();
-    return true;
-}
-
-bool TextField::eraseInFocused() {
-    TextField* field = focusedField();
-    if (field == nullptr) return false;
-    std::string& t = field->text_;
-    while (!t.empty() && (static_cast<unsigned char>(t.back()) & 0xC0) == 0x80) t.pop_back();
-    if (!t.empty()) t.pop_back();
-    field->refreshView();
-    return true;
+void TextField::eraseLast() {
+    while (!text_.empty() && (static_cast<unsigned char>(text_.back()) & 0xC0) == 0x80) text_.pop_back();
+    if (!text_.empty()) text_.pop_back();
+    refreshView();
 }
 
 std::string Dropdown::currentText() const {

@@ -93,14 +93,14 @@ private:
 };
 
 // A one-line text entry. A click gives it the focus; what is typed (SDL text input, or the
-// runner's `type`) goes to the focused field while it is active. It draws through the Label it
+// runner's `type`) goes to the focused field while it is active. Which field that is, is its
+// scene's (FocusNavigator::typingField), so two scenes never share it. It draws through the Label it
 // is given: its text, dots for a secret one, or the placeholder while empty.
 class TextField : public Widget {
 public:
     static constexpr std::size_t kDefaultMaxBytes = 64;
 
     TextField() { raycastTarget = true; }
-    ~TextField() override;
     TextField(const TextField&) = delete;
     TextField& operator=(const TextField&) = delete;
 
@@ -111,24 +111,20 @@ public:
 
     const std::string& text() const { return text_; }
     void setText(std::string text);
-    void focus();
-    bool focused() const { return focused_ == this; }
+    void focus();  // takes the typing of its scene
+    bool focused() const;
     void onPointerClick() override { focus(); }
     bool takesFocus() const override { return true; }  // the arrows reach it, so typing needs no pointer
     void update() override;
 
-    // The field that takes typing, or nullptr when none (or when it is inactive).
-    static TextField* focusedField();
-    // Appends to the focused field (whole UTF-8 characters, up to its limit); false when none is focused.
-    static bool typeIntoFocused(const std::string& typed);
-    // Removes the last character of the focused field; false when none is focused.
-    static bool eraseInFocused();
-    static void clearFocus() { focused_ = nullptr; }
+    // What typing does: appends whole UTF-8 characters up to maxBytes (control characters are
+    // not text), or removes the last character.
+    void type(const std::string& typed);
+    void eraseLast();
 
 private:
     void refreshView();
     std::string text_;
-    static TextField* focused_;
 };
 
 }  // namespace engine

@@ -40,7 +40,7 @@ TEST(TextField, TakesWholeCharactersUpToItsLimitErasesOneAndHidesASecret) {
     auto* view = box.createChild("Text").addComponent<engine::Label>();
     field->view = view;
     field->maxBytes = 5;
-    EXPECT_FALSE(engine::TextField::typeIntoFocused("x")) << "nothing has the focus yet";
+    EXPECT_FALSE(scene.focus().typeIntoField("x")) << "nothing has the focus yet";
     field->focus();
     struct Case {
         const char* typed;
@@ -48,17 +48,39 @@ TEST(TextField, TakesWholeCharactersUpToItsLimitErasesOneAndHidesASecret) {
     };
     const Case cases[] = {{"ab", "ab"}, {"\x01\n", "ab"}, {"\xED\x95\x9C\xEA\xB8\x80", "ab\xED\x95\x9C"}, {"c", "ab\xED\x95\x9C"}};
     for (const Case& c : cases) {
-        EXPECT_TRUE(engine::TextField::typeIntoFocused(c.typed));
+        EXPECT_TRUE(scene.focus().typeIntoField(c.typed));
         EXPECT_EQ(field->text(), c.text) << "after " << c.typed;
     }
-    EXPECT_TRUE(engine::TextField::eraseInFocused());
+    EXPECT_TRUE(scene.focus().eraseInField());
     EXPECT_EQ(field->text(), "ab") << "one whole character goes";
     field->secret = true;
     field->update();
     EXPECT_EQ(view->shownText(), "**|");
     EXPECT_FALSE(view->translated);
     box.setActive(false);
-    EXPECT_FALSE(engine::TextField::typeIntoFocused("z")) << "an inactive field takes no typing";
+    EXPECT_FALSE(scene.focus().typeIntoField("z")) << "an inactive field takes no typing";
+}
+
+// The typing focus is the scene's: a field focused in one scene takes nothing typed into another,
+// and a field that goes away leaves its scene with none.
+TEST(TextField, EachSceneHasItsOwnTypingField) {
+    engine::Scene first{engine::PlatformInfo{}};
+    engine::Scene second{engine::PlatformInfo{}};
+    auto* mine = first.canvas().createChild("Field").addComponent<engine::TextField>();
+    engine::SceneObject& box = second.canvas().createChild("Field");
+    auto* theirs = box.addComponent<engine::TextField>();
+    mine->focus();
+    EXPECT_FALSE(second.focus().typeIntoField("x")) << "the other scene's field has the focus";
+    theirs->focus();
+    EXPECT_TRUE(mine->focused());
+    EXPECT_TRUE(first.focus().typeIntoField("a"));
+    EXPECT_TRUE(second.focus().typeIntoField("b"));
+    EXPECT_EQ(mine->text(), "a");
+    EXPECT_EQ(theirs->text(), "b");
+    box.destroy();
+    second.step(1.0 / 60);
+    EXPECT_EQ(second.focus().typingField(), nullptr);
+    EXPECT_EQ(first.focus().typingField(), mine);
 }
 
 }  // namespace

@@ -170,7 +170,7 @@ TEST_F(FocusGrid, TheArrowsGiveATextFieldTheTypingAndTakeItBack) {
     key("Down");
     EXPECT_EQ(focused(), "Field");
     EXPECT_TRUE(field->focused());
-    EXPECT_TRUE(engine::TextField::typeIntoFocused("ab"));
+    EXPECT_TRUE(scene.focus().typeIntoField("ab"));
     EXPECT_EQ(field->text(), "ab");
     key("Down");
     EXPECT_EQ(focused(), "Button");

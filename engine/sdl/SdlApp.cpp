@@ -516,13 +516,13 @@ void SdlApp::handleEvent(const SDL_Event& event) {
             break;
         }
         case SDL_TEXTINPUT:
-            TextField::typeIntoFocused(event.text.text);
+            scene_.focus().typeIntoField(event.text.text);
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             // While a text field has the focus, Backspace erases in it and is no back key.
-            if (event.key.keysym.sym == SDLK_BACKSPACE && TextField::focusedField() != nullptr) {
-                if (event.type == SDL_KEYDOWN) TextField::eraseInFocused();
+            if (event.key.keysym.sym == SDLK_BACKSPACE && scene_.focus().typingField() != nullptr) {
+                if (event.type == SDL_KEYDOWN) scene_.focus().eraseInField();
                 break;
             }
             if (isBackKey(event.key.keysym.sym)) {

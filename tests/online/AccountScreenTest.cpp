@@ -90,7 +90,7 @@ TEST_F(AccountScreen, GivesANameSignsOutAndBackInWithClearMessagesAndTheBackKeyC
 
     back();
     EXPECT_FALSE(panel().isShowing());
-    EXPECT_EQ(engine::TextField::focusedField(), nullptr) << "typing goes nowhere once the screen is closed";
+    EXPECT_EQ(scene->focus().typingField(), nullptr) << "typing goes nowhere once the screen is closed";
 
     installation("b", "Ben");
     openAccountScreen();

@@ -142,7 +142,7 @@ std::vector<std::string> Session::nextAction(std::mt19937_64& rng) {
             default: return {"fail " + name};
         }
     }
-    if (pick < 89 && engine::TextField::focusedField() != nullptr) return {std::string("type ") + oneOf(rng, kTexts)};
+    if (pick < 89 && scene_->focus().typingField() != nullptr) return {std::string("type ") + oneOf(rng, kTexts)};
     char text[32];
     std::snprintf(text, sizeof text, "wait %.2f", uniform(rng, 0, 60) / 100.0);
     return {text};
