@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "app/GameMain.h"
 #include "app/PopUPMgr.h"
 #include "engine/Platform.h"
+#include "engine/Scene.h"
 #include "engine/SceneObject.h"
 #include "engine/Translation.h"
 #include "engine/sdl/FontLibrary.h"
@@ -35,9 +35,8 @@ const LanguageNames& namesOf(int index) {
 
 const char* languageCodeOf(int index) { return namesOf(index).catalogue; }
 
-std::string languageFolder() {
+std::string languageFolder(const std::string& data) {
     std::error_code ec;
-    const std::string data = app::findInstalledDataPath();
     if (!data.empty() && std::filesystem::is_directory(data + "/locale", ec)) return data + "/locale";
 #ifdef LUMEN_LOCALE_BUILD_DIR
     return LUMEN_LOCALE_BUILD_DIR;  // a developer build, before it is installed
@@ -77,7 +76,7 @@ std::string languageChoiceName(int index) {
 }
 
 void LanguageMgr::awake() {
-    if (folder.empty()) folder = languageFolder();
+    if (folder.empty()) folder = languageFolder(scene().platform().info.dataPath);
 }
 
 void LanguageMgr::update() {

@@ -10,8 +10,9 @@
 // The catalogue of each language index: 0 English (the source texts), 1 Korean, 2 Japanese,
 // 3 Chinese (simplified). An index outside 0-3 shows English.
 const char* languageCodeOf(int index);
-// The folder holding LANG/lumen.mo: the installed one beside the data, else the build's own.
-std::string languageFolder();
+// The folder holding LANG/lumen.mo: the one in the data path the game found (the folder holding
+// assets/), else the build's own.
+std::string languageFolder(const std::string& dataPath);
 // Makes the language of the index the shown one; a catalogue that cannot be read leaves English
 // shown and writes one error-log line.
 void applyLanguage(int index, const std::string& folder);

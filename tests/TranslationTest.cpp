@@ -132,6 +132,19 @@ TEST(Catalogue, DamagedFilesAreRefusedWithAReason) {
     EXPECT_NE(error.find("xx/lumen.mo"), std::string::npos);
 }
 
+// The catalogues are looked for in the data path the game found (its scene's), not found again.
+TEST(Catalogue, TheLanguageFolderIsTheOneInTheScenesDataPath) {
+    const std::filesystem::path data = testsupport::freshTempFolder("lumen-locale");
+    std::filesystem::create_directories(data / "locale" / "ko");
+    engine::PlatformInfo info;
+    info.dataPath = data.string();
+    engine::Scene scene(info);
+    auto* languages = scene.canvas().createChild("LanguageMgr").addComponent<LanguageMgr>();
+    scene.begin();
+    EXPECT_EQ(languages->folder, (data / "locale").string());
+    std::filesystem::remove_all(data);
+}
+
 TEST(Catalogue, NumbersAreTakenOutAndPutBackWhereTheTranslationPlacesThem) {
     const engine::NumberTemplate t = engine::numberTemplate("One star at 290, two at 1,180, three at 12,345,678 points.");
     EXPECT_EQ(t.pattern, "One star at {0}, two at {1}, three at {2} points.");
