@@ -57,8 +57,8 @@ set(LUMEN_WRONG_WAY_INCLUDES
   lumen_stages services/GameGoogleManager.h lumen_services
   lumen_services app/SoundMgr.h lumen_app
   lumen_protocol services/ServerReplies.h lumen_services
-  lumen_protocol server/transport/Api.h lumen_server_transport
-  lumen_services server/transport/ApiMessages.h lumen_server_transport)
+  lumen_protocol server/transport/HttpMessage.h lumen_server_transport
+  lumen_services server/storage/Migrations.h lumen_server_storage)
 while(LUMEN_WRONG_WAY_INCLUDES)
   list(POP_FRONT LUMEN_WRONG_WAY_INCLUDES lower header upper)
   if(NOT TARGET ${lower} OR NOT TARGET ${upper})

@@ -16,6 +16,18 @@ using namespace protocol;  // the routes, keys and statuses, by their short name
 using json = nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
+namespace {
+
+// A sign-in that did not take: refused or unanswered, or answered with a reply that does not read.
+SignIn failedSignIn(const Reply& reply, const std::string& malformed) {
+    SignIn result;
+    result.error = reply.ok() ? malformed : "sign-in refused: " + reply.error;
+    result.failure = reply.ok() ? SignInFailure{SignInProblem::Refused, {}} : failureOf(reply);
+    return result;
+}
+
+}  // namespace
+
 ServerGameServices::Worker::Worker(ServerSettings settings, std::string identityPath, std::string displayName)
     : settings_(std::move(settings)), identityPath_(std::move(identityPath)), displayName_(std::move(displayName)) {
     const std::string url = withoutTrailingSlash(settings_.url);
@@ -93,13 +105,9 @@ SignIn ServerGameServices::Worker::signInStored() {
         forgetStoredSession();
         return signInDevice();
     }
-    SignIn result;
     const auto account = info.ok() ? accountOf(info.body) : std::nullopt;
-    if (!account) {
-        result.error = info.ok() ? "the account reply is malformed" : "sign-in refused: " + info.error;
-        result.failure = info.ok() ? SignInFailure{SignInProblem::Refused, {}} : failureOf(info);
-        return result;
-    }
+    if (!account) return failedSignIn(info, "the account reply is malformed");
+    SignIn result;
     token_ = stored;
     deviceSession_ = false;
     result.ok = true;
@@ -167,13 +175,9 @@ void ServerGameServices::Worker::forgetStoredSession() {
 }
 
 SignIn ServerGameServices::Worker::adoptSession(const Reply& reply, bool device) {
-    SignIn result;
     const auto session = reply.ok() ? sessionOf(reply.body) : std::nullopt;
-    if (!session) {
-        result.error = reply.ok() ? "the sign-in reply is malformed" : "sign-in refused: " + reply.error;
-        result.failure = reply.ok() ? SignInFailure{SignInProblem::Refused, {}} : failureOf(reply);
-        return result;
-    }
+    if (!session) return failedSignIn(reply, "the sign-in reply is malformed");
+    SignIn result;
     token_ = session->token;
     deviceSession_ = device;
     result.ok = true;
