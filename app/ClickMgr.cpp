@@ -11,6 +11,7 @@
 #include "app/PopUPMgr.h"
 #include "app/ShowMePlayer.h"
 #include "app/SoundMgr.h"
+#include "app/StatisticsPanel.h"
 #include "engine/AtomicFile.h"
 #include "engine/Scene.h"
 #include "game/BeadMgr.h"
@@ -259,6 +260,10 @@ void ClickMgr::MenuLeftHide() {}
 
 void ClickMgr::ShowAccount() {
     if (AccountPanel* account = AccountPanel::instance) account->Show();
+}
+
+void ClickMgr::ShowStatistics() {
+    if (Statistics != nullptr) Statistics->Show();
 }
 
 // ---- Online services and pop-up answers

@@ -10,6 +10,7 @@
 
 class BoardHint;
 class ShowMePlayer;
+class StatisticsPanel;
 
 class ClickMgr : public engine::Component {
 public:
@@ -21,6 +22,7 @@ public:
 
     BoardHint* Hint = nullptr;       // the play screen's hint mark
     ShowMePlayer* ShowMe = nullptr;  // the solver's demonstration of a stage
+    StatisticsPanel* Statistics = nullptr;
     bool AutoFlag = false;  // automatic play is running; mirrored in ClsData::G_Autoflag
 
     // ---- Screens and modes
@@ -66,6 +68,7 @@ public:
     void ClickSkin();
     void MenuLeftHide();
     void ShowAccount();
+    void ShowStatistics();
 
     // ---- Online services and pop-up answers
     void LoadLeaderBoard();

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "app/AccountPanel.h"
+#include "app/StatisticsPanel.h"
 #include "app/LanguageList.h"
 #include "app/LeaderboardPanel.h"
 #include "app/ObjectMgr.h"
@@ -74,6 +75,10 @@ void GameInfo::escStep() {
     }
     if (AccountPanel* account = AccountPanel::instance; account != nullptr && account->isShowing()) {
         account->Close();
+        return;
+    }
+    if (StatisticsPanel* statistics = StatisticsPanel::instance; statistics != nullptr && statistics->isShowing()) {
+        statistics->Close();
         return;
     }
     if (services::LeaderboardPanel* boards = leaderboardPanel(); boards != nullptr && boards->isShowing()) {

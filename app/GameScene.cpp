@@ -12,6 +12,7 @@
 #include "app/SceneParts.h"
 #include "app/LanguageMgr.h"
 #include "app/SoundMgr.h"
+#include "app/StatisticsPanel.h"
 #include "engine/Audio.h"
 #include "engine/Scene.h"
 #include "game/BlockColor.h"
@@ -70,6 +71,7 @@ void buildGameScene(engine::Scene& scene) {
     buildLogoPanel(parts, canvas);
     buildPopups(parts, canvas);
     buildAccountPanel(parts, canvas);
+    buildStatisticsPanel(parts, canvas);
     buildTestBanner(parts, canvas);
 }
 

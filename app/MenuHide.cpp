@@ -54,6 +54,7 @@ engine::Routine MenuHide::IELeftMenuShow() {
     };
     std::vector<Slot> slots = {{BtnDataLoad, kShownLoadX}, {BtnDataSave, kShownSaveX}, {BtnSkinSelect, kShownSkinX}};
     if (BtnAccount != nullptr) slots.push_back({BtnAccount, kShownAccountX});
+    if (BtnStatistics != nullptr) slots.push_back({BtnStatistics, kShownStatisticsX});
     for (const Slot& s : slots) s.button->setActive(true);
     for (;;) {
         for (const Slot& s : slots) stepRight(*s.button, s.shownX);
@@ -73,6 +74,7 @@ engine::Routine MenuHide::IELeftMenuShow() {
 engine::Routine MenuHide::IELeftMenuHide() {
     std::vector<engine::SceneObject*> buttons = {BtnDataLoad, BtnDataSave, BtnSkinSelect};
     if (BtnAccount != nullptr) buttons.push_back(BtnAccount);
+    if (BtnStatistics != nullptr) buttons.push_back(BtnStatistics);
     for (;;) {
         for (engine::SceneObject* b : buttons) stepLeft(*b);
         co_await engine::waitSeconds(kStepSeconds);

@@ -1,5 +1,5 @@
 #pragma once
-// The side-menu tab: slides the cloud-load, cloud-save, skin and account buttons out from the left edge or
+// The side-menu tab: slides the cloud-load, cloud-save, skin, account and statistics buttons out from the left edge or
 // back behind it, a little on every step of a timed routine. No single instance.
 #include "engine/Component.h"
 #include "engine/Routine.h"
@@ -19,12 +19,14 @@ public:
     static constexpr float kShownSaveX = -225;
     static constexpr float kShownSkinX = -155;
     static constexpr float kShownAccountX = -85;
+    static constexpr float kShownStatisticsX = -15;
 
     // Set with the scene.
     engine::SceneObject* BtnDataSave = nullptr;
     engine::SceneObject* BtnDataLoad = nullptr;
     engine::SceneObject* BtnSkinSelect = nullptr;
-    engine::SceneObject* BtnAccount = nullptr;  // optional: slides with the others when set
+    engine::SceneObject* BtnAccount = nullptr;     // optional: slides with the others when set
+    engine::SceneObject* BtnStatistics = nullptr;  // optional, the same
 
     bool bMenuLeftHide = true;
     bool IsHideWorking = false;

@@ -47,6 +47,7 @@ void buildSideMenu(SceneParts& parts, engine::SceneObject& header) {
     engine::SceneObject* save = slideButton("ShowDataSave", "IconCloudSave", &ClickMgr::ShowDataSave);
     engine::SceneObject* skin = slideButton("BtnSkinSelect", "IconSkin", &ClickMgr::ShowSkinSelect);
     engine::SceneObject* account = slideButton("BtnAccount", "IconAccount", &ClickMgr::ShowAccount);
+    engine::SceneObject* statistics = slideButton("BtnStatistics", "IconStats", &ClickMgr::ShowStatistics);
 
     // The tab comes last so that it covers the buttons while they slide out from behind it.
     engine::SceneObject& tab = ui::node(row, "MenuLeftHide", {-338, MenuHide::kRestY});
@@ -60,13 +61,14 @@ void buildSideMenu(SceneParts& parts, engine::SceneObject& header) {
     slide->BtnDataSave = save;
     slide->BtnSkinSelect = skin;
     slide->BtnAccount = account;
+    slide->BtnStatistics = statistics;
 }
 
 void buildHeader(SceneParts& parts, engine::SceneObject& main) {
     engine::SceneObject& header = ui::node(main, "Header");
     ui::sprite(header, "HeaderBg", "Panel", {0, kHeaderY}, {716, 96});
     // The title and the name keep to the band between the side menu, opened, and the leaderboard button.
-    ui::label(header, "HeaderTitle", "LUMEN", {70, kHeaderY + 12}, {200, 52}, {42, true, kGold});
+    ui::label(header, "HeaderTitle", "LUMEN", {105, kHeaderY + 12}, {180, 52}, {42, true, kGold});
     auto* account = header.addComponent<HeaderAccount>();
     account->LblName = parts.texts.LblUserID =
         &ui::label(header, "LblUserID", "", {HeaderAccount::kCentreX, kHeaderY - 26}, {114, 26}, {20, false, kMuted});

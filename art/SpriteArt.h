@@ -26,7 +26,8 @@
 //                      shadow drawn inside the image), "Dim" (plain black at 60 % alpha),
 //                      "BoardBg" (board well), "Background" (whole-screen gradient), "Logo"
 //                      (emblem only; the name is a label on top), "Glow" (soft white radial
-//                      light, to be tinted: highlights and hints).
+//                      light, to be tinted: highlights and hints), "ChartBar" (white bar of a
+//                      chart, to be tinted).
 //   Icons (64 x 64):   white glyphs with a soft dark shadow on a transparent ground, for laying
 //                      over a button background or tinting: "IconUndo", "IconRedo", "IconHint", "IconStats", "IconRestart",
 //                      "IconList", "IconNext", "IconMenu", "IconSkin", "IconCloudSave",
@@ -35,7 +36,7 @@
 //                      "IconPlay", "IconPause", "IconHome", "IconSettings", "IconMusic",
 //                      "IconSound", "IconCheck", "IconEndless".
 //   Effects:           "Pop" (white burst, to be tinted with the bead colour), "Celebration"
-//                      (full-colour confetti and star burst).
+//                      (full-colour confetti and star burst), "HintRing" (the hint's gold ring).
 // Every surface and button is designed for white text on top; "PopupBg" too.
 #include <cstdint>
 #include <string>

@@ -230,6 +230,16 @@ void paintDropdown(cairo_t* cr, double w, double h) {
     cairo_stroke(cr);
 }
 
+// A bar of a chart, white to be tinted: lighter at the top, with a soft gloss down its left side.
+void paintChartBar(cairo_t* cr, double w, double h) {
+    const double radius = std::min(w, h) * 0.3;
+    roundedRectPath(cr, 0, 0, w, h, radius);
+    fillVertical(cr, 0, Colour{1, 1, 1, 1}, h, Colour{0.78, 0.78, 0.82, 1});
+    roundedRectPath(cr, w * 0.18, h * 0.04, w * 0.18, h * 0.9, w * 0.09);
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.45);
+    cairo_fill(cr);
+}
+
 }  // namespace
 
 // The shadow below the card is deeper than above it.
@@ -246,6 +256,7 @@ std::vector<SpriteRecipe> surfaceRecipes() {
         {"Dim", 720, 1280, paintDim},
         {"BoardBg", 700, 700, paintBoardWell},
         {"Glow", 128, 128, paintGlow},
+        {"ChartBar", 32, 128, paintChartBar},
         {"ButtonPrimary", 280, 96, button(hexColour(0x5ee08f), hexColour(0x22a85a))},
         {"ButtonSecondary", 280, 96, button(hexColour(0x5cb6f0), hexColour(0x2677c2))},
         {"ButtonDanger", 280, 96, button(hexColour(0xf47a6c), hexColour(0xc0392b))},

@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Headless screenshots of the help in play, into docs/help/: the hint's ring and the redo button
 # in play, the stage list's mark of a best reached with a hint, the end pop-up's "Show me" offer
-# and the solver's demonstration, in English and (the pop-up and the demonstration) in the other
-# three languages.
+# the solver's demonstration and the statistics screen, in each of the four languages.
 #   scripts/help-screenshots.sh [BUILD_DIR] [OUT_DIR]
 set -euo pipefail
 build=${1:-build/dev}
@@ -44,6 +43,17 @@ for index in 0 1 2 3; do
     echo "click GoToListClick"
     echo "wait 0.5"
     echo "screenshot $out/stage-list-hint-mark-$code.png"
+    echo "click GameMenuClick"
+    echo "click GamePlay3Click"
+    echo "wait 0.5"
+    echo "playgroups 300"
+    echo "wait 1.5"
+    echo "click PopupDisabled"
+    echo "click MenuLeftHide"
+    echo "wait 8"
+    echo "click BtnStatistics"
+    echo "wait 0.3"
+    echo "screenshot $out/statistics-$code.png"
   } | "$build/lumen" --headless --seed 7 --data-dir "$data" --script - > /dev/null 2>&1
   rm -rf "$data"
 done
