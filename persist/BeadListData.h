@@ -24,6 +24,7 @@ struct BeadListData1 {
     int savevalue3 = 0;         // three-star threshold
     std::string beaddata;       // starting board, one digit per cell; empty until defined
     int starcnt = 0;            // stars earned, 0 to 3
+    std::string bestline;       // the line of play that reached the best (rules/PlayLine.h); "" when unknown
 
     // A stage without board text cannot be started.
     bool hasBoard() const { return !beaddata.empty(); }

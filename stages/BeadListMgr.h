@@ -115,6 +115,7 @@ private:
     void recordGameEnd(int mode);
     int countedGame_ = -1;  // the board's game number last counted
     bool historyLoaded_ = false;
+    static void keepBestLine(bool setS, BeadListData1& record);
     void checkStarCnt(const stages::StageSet& set, int cstageidx);
     void checkStageSave(const stages::StageSet& set, int cstageidx);
     bool loadSetFile(bool setS, const std::string& Fname);

@@ -12,6 +12,7 @@
 #include "persist/AesEncryptor.h"
 #include "stages/BeadListMgr.h"
 #include "persist/StageListFile.h"
+#include "stages/StageLines.h"
 #include "stages/StageSet.h"
 
 std::string BeadListMgr::StageListFilePath(bool setS, int fileNumber) {
@@ -45,6 +46,7 @@ void BeadListMgr::ResetProgress() {
                                            std::span<BeadListData1>(BeadListData::G_StageListB)})
         for (std::size_t i = 0; i < table.size(); ++i) {
             table[i].score = table[i].beadclearcount = table[i].starcnt = 0;
+            table[i].bestline.clear();
             table[i].lockflag = i == 0;
         }
     ClsData::G_TotScore = ClsData::G_TotBeadClearCount = 0;
@@ -111,6 +113,8 @@ bool BeadListMgr::FileBeadStageListLoad() {
         FileBeadStageListLoadSubB(StageListFilePath(false, 1));
         for (int nn = 2; nn <= stages::kMaxStageFiles; ++nn)
             if (sizeB > stages::kStagesPerFile * (nn - 1)) FileBeadStageListLoadSubB(StageListFilePath(false, nn));
+        stages::loadStageLines(true);
+        stages::loadStageLines(false);
         return true;
     } catch (const std::exception& e) {
         LogMgr::Error("BeadListMgr::BeadStageListLoad=", e.what());

@@ -1,7 +1,9 @@
 // Stage results: stars during play, the first pass that opens the next stage, best results.
 #include "game/BeadMgr.h"
 #include "game/ClsData.h"
+#include "rules/PlayLine.h"
 #include "stages/BeadListMgr.h"
+#include "stages/StageLines.h"
 #include "stages/GameInfo2.h"
 #include "stages/StageSet.h"
 
@@ -96,8 +98,18 @@ void BeadListMgr::StageEnd(int cstageidx) {
         // The stage list tells a best reached with a hint from one the player found alone.
         const bool helped = BeadMgr::instance != nullptr && BeadMgr::instance->HintUsed;
         if (History.setHinted(mode == gamemode::kStageS, cstageidx, helped)) SaveHistory();
+        keepBestLine(mode == gamemode::kStageS, *r);
     }
     FileBeadStageListSave(cstageidx);
+}
+
+// The board's line of play goes with the new best when it reaches it on this stage's board (a
+// best reached some other way, or no board, leaves the stage without a line: nothing to prove it).
+void BeadListMgr::keepBestLine(bool setS, BeadListData1& record) {
+    const stages::StageSet set = setS ? stages::StageSet::S() : stages::StageSet::B();
+    record.bestline = BeadMgr::instance != nullptr ? lumen::game::encodeLine(BeadMgr::instance->lineOfPlay()) : "";
+    if (!stages::lineProvesBest(set, record)) record.bestline.clear();
+    stages::saveStageLines(setS, "BeadListMgr::StageLineSave error=");
 }
 
 void BeadListMgr::SetStageHScore(int stageidx) {
