@@ -62,6 +62,7 @@ inline constexpr const char* kStars = "stars";
 inline constexpr const char* kStarsTotal = "stars_total";
 inline constexpr const char* kResults = "results";
 inline constexpr const char* kReason = "reason";
+inline constexpr const char* kVerifiedSets = "verified_sets";  // in the list: the sets whose star board takes verified results only
 
 // Health.
 inline constexpr const char* kPostgres = "postgres";

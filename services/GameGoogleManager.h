@@ -188,6 +188,18 @@ private:
     void onSignIn(bool success);
     void loadBoard(const std::string& boardId, std::int64_t& cache, const char* errorLabel);
     void reportStarCount(bool setS);
+    // Where the star boards take verified results only: each stage whose best is above what the
+    // account holds verified goes with its line, a few posts at a time.
+    void reportStageResults(bool setS);
+    void loadVerifiedStages();
+    void onStageResult(char set, int stage, int localBest, const services::StageResultReply& reply);
+    // The account's verified best per stage (by the set's measure), once loaded after a sign-in;
+    // a stage whose best was refused keeps that best here too, so it is not sent again.
+    std::vector<int> verifiedS_, verifiedB_;
+    bool verifiedLoaded_ = false;
+    bool verifiesS_ = false, verifiesB_ = false;  // the star boards that take verified results only
+    int stagePostsInFlight_ = 0;
+    std::vector<std::pair<char, int>> stagesInFlight_;
 
     // Before the queue, so it outlives every completion the queue still holds.
     std::unique_ptr<services::CloudFlow> cloud_;

@@ -1,5 +1,6 @@
 // GameGoogleManager: the three leaderboards. Values are offered on every star-summary refresh and
 // posted only when they beat what this device last knew the board to hold.
+#include <algorithm>
 #include <string>
 
 #include "engine/Translation.h"
@@ -8,11 +9,14 @@
 #include "services/ServiceHooks.h"
 #include "services/GameGoogleManager.h"
 #include "services/ServiceTexts.h"
+#include "stages/StageLines.h"
+#include "stages/StageSet.h"
 
 namespace {
 
 constexpr int kRereadMargin = 200;   // a rise this large is checked against the stage files first
 constexpr int kSuspectMultiple = 1500;
+constexpr int kStagePostsAtOnce = 4;  // stage results in flight; the rest wait for the next refresh
 
 }  // namespace
 
@@ -31,6 +35,14 @@ void GameGoogleManager::ReportScoreBScore() { reportStarCount(true); }
 void GameGoogleManager::ReportScoreBCount() { reportStarCount(false); }
 
 void GameGoogleManager::reportStarCount(bool setS) {
+    if (client && client->verifiesStageResults()) {
+        // Until the server said which boards take what, nothing is posted to either.
+        if (!verifiedLoaded_) return;
+        if (setS ? verifiesS_ : verifiesB_) {
+            reportStageResults(setS);
+            return;
+        }
+    }
     int& stars = setS ? ClsData::G_CurrStarS : ClsData::G_CurrStarB;
     std::int64_t& cache = setS ? ClsData::G_LB_BScore : ClsData::G_LB_BCount;
     const int total = setS ? ClsData::G_TotStarS : ClsData::G_TotStarB;
@@ -55,7 +67,74 @@ void GameGoogleManager::ReportScoreEndlessScore() {
     });
 }
 
+void GameGoogleManager::reportStageResults(bool setS) {
+    if (!verifiedLoaded_ || !CheckLogin()) return;
+    const stages::StageSet set = setS ? stages::StageSet::S() : stages::StageSet::B();
+    const char name = setS ? 'S' : 'B';
+    const std::vector<int>& verified = setS ? verifiedS_ : verifiedB_;
+    for (int i = 0; i < set.size() && stagePostsInFlight_ < kStagePostsAtOnce; ++i) {
+        const BeadListData1& stage = *set.record(i);
+        const int best = stage.*set.best;
+        if (best <= verified[static_cast<std::size_t>(i)] || stage.bestline.empty()) continue;
+        if (std::find(stagesInFlight_.begin(), stagesInFlight_.end(), std::make_pair(name, i)) != stagesInFlight_.end()) continue;
+        // The claim is what the line reaches here; a line that no longer proves the best is not sent.
+        const stages::LineFigures figures = stages::figuresOf(stage, stage.bestline);
+        if (!figures.valid() || (setS ? figures.score : figures.beadsCleared) != best) continue;
+        ++stagePostsInFlight_;
+        stagesInFlight_.emplace_back(name, i);
+        client->reportStageResult({name, i, stage.bestline, figures.score, figures.beadsCleared},
+                                  [this, name, i, best](const services::StageResultReply& reply) {
+                                      onStageResult(name, i, best, reply);
+                                  });
+    }
+}
+
+void GameGoogleManager::onStageResult(char set, int stage, int localBest, const services::StageResultReply& reply) {
+    --stagePostsInFlight_;
+    std::erase(stagesInFlight_, std::make_pair(set, stage));
+    std::vector<int>& verified = set == 'S' ? verifiedS_ : verifiedB_;
+    if (static_cast<std::size_t>(stage) >= verified.size()) return;  // a sign-in since: the lists are new
+    int& held = verified[static_cast<std::size_t>(stage)];
+    switch (reply.verdict) {
+        case services::StageResultVerdict::Kept:
+        case services::StageResultVerdict::AlreadyHeld:
+            held = std::max(held, set == 'S' ? reply.best.score : reply.best.beadsCleared);
+            if (reply.starTotal >= 0) (set == 'S' ? ClsData::G_LB_BScore : ClsData::G_LB_BCount) = reply.starTotal;
+            break;
+        case services::StageResultVerdict::Refused:
+            held = std::max(held, localBest);
+            LogMgr::Error("GameGoogleManager::ReportStageResult error=", std::string("stage ") + set +
+                                                                           std::to_string(stage + 1) + ": " + reply.error);
+            break;
+        case services::StageResultVerdict::Failed:
+            break;  // offered again at the next refresh
+    }
+}
+
+void GameGoogleManager::loadVerifiedStages() {
+    verifiedLoaded_ = false;
+    verifiedS_.assign(static_cast<std::size_t>(stages::StageSet::S().size()), 0);
+    verifiedB_.assign(static_cast<std::size_t>(stages::StageSet::B().size()), 0);
+    client->loadStageResults([this](const std::optional<services::VerifiedStageResults>& loaded) {
+        if (!loaded) return;  // loaded again at the next sign-in; no star board is posted to until then
+        verifiesS_ = loaded->verifiesS;
+        verifiesB_ = loaded->verifiesB;
+        for (const services::VerifiedStageResult& result : loaded->results) {
+            std::vector<int>& verified = result.set == 'S' ? verifiedS_ : verifiedB_;
+            if (result.stage < 0 || static_cast<std::size_t>(result.stage) >= verified.size()) continue;
+            verified[static_cast<std::size_t>(result.stage)] = result.set == 'S' ? result.score : result.beadsCleared;
+        }
+        verifiedLoaded_ = true;
+        // The star offers the wait held back (not the whole refresh: it also asks for a save).
+        if (ClsData::WriteLeaderBoardFlag && ProgressIsOurs()) {
+            ReportScoreBScore();
+            ReportScoreBCount();
+        }
+    });
+}
+
 void GameGoogleManager::LoadScore() {
+    if (CheckLogin() && client->verifiesStageResults()) loadVerifiedStages();
     LoadScoreBScore();
     LoadScoreBCount();
     LoadScoreEndlessScore();

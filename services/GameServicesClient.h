@@ -48,6 +48,47 @@ public:
     virtual void showFailure(const std::string& message) { (void)message; }
 };
 
+// ---- Stage results with their lines of play
+
+// A stage's best, claimed with the line of play that reached it (rules/PlayLine.h).
+struct StageResultClaim {
+    char set = 'S';  // 'S' or 'B'
+    int stage = 0;   // zero-based index in its set
+    std::string line;
+    int score = 0;
+    int beadsCleared = 0;
+};
+
+struct VerifiedStageResult {
+    char set = 'S';
+    int stage = 0;
+    int score = 0;
+    int beadsCleared = 0;
+    int stars = 0;
+};
+
+enum class StageResultVerdict {
+    Kept,         // replayed and kept: the stage's new verified best
+    AlreadyHeld,  // the account's verified best of the stage is as good: nothing changed
+    Refused,      // the line does not prove the claim: sending it again cannot help
+    Failed,       // no answer or not signed in: worth sending again later
+};
+
+// The account's verified results, and which sets' star boards take verified results only (the
+// others take star counts).
+struct VerifiedStageResults {
+    std::vector<VerifiedStageResult> results;
+    bool verifiesS = false;
+    bool verifiesB = false;
+};
+
+struct StageResultReply {
+    StageResultVerdict verdict = StageResultVerdict::Failed;
+    VerifiedStageResult best;     // the verified best after the post (Kept, AlreadyHeld)
+    std::int64_t starTotal = -1;  // the set's verified stars of the account; -1 when not told
+    std::string error;
+};
+
 // ---- Why a sign-in did not succeed
 
 enum class SignInProblem {
@@ -142,6 +183,19 @@ public:
     virtual void reportScore(std::int64_t score, const std::string& boardId, std::function<void(bool)> done) = 0;
     virtual void loadScores(const std::string& boardId,
                             std::function<void(const std::vector<LeaderboardEntry>&)> done) = 0;
+    // True when the back end may hold star boards that take verified stage results only
+    // (loadStageResults tells which): on those the star counts are never posted, each stage's best
+    // goes with its line of play (reportStageResult). A back end whose boards all take counts is
+    // never asked for the two calls below, which then complete Failed.
+    virtual bool verifiesStageResults() const { return false; }
+    virtual void reportStageResult(const StageResultClaim& claim, std::function<void(const StageResultReply&)> done) {
+        (void)claim;
+        done({});
+    }
+    // The account's verified stage results; nullopt when they could not be loaded.
+    virtual void loadStageResults(std::function<void(const std::optional<VerifiedStageResults>&)> done) {
+        done(std::nullopt);
+    }
     // Shows every board of the game; shows nothing while no player is signed in.
     virtual void showLeaderboardUI() = 0;
     // Where showLeaderboardUI shows the boards (none: it shows nothing).

@@ -179,6 +179,37 @@ void ServerGameServices::reportScore(std::int64_t score, const std::string& boar
         });
 }
 
+void ServerGameServices::reportStageResult(const StageResultClaim& claim,
+                                           std::function<void(const StageResultReply&)> done) {
+    const std::string what = std::string("stage result ") + claim.set + std::to_string(claim.stage + 1);
+    if (!player_ || ServiceFaults::consume(ServiceFault::Post)) {
+        debug("post " + what + ": failed");
+        queue_.deliverLater([done = std::move(done)] { done({}); });
+        return;
+    }
+    run<Reply>(
+        [claim](Worker& worker) {
+            const json body = stageResultBody(claim);
+            return worker.session(kPostStageResult.method, kPostStageResult.path(), &body);
+        },
+        [this, what, done = std::move(done)](Reply& reply) {
+            debug("post " + what + ": " + std::to_string(reply.status) + (reply.ok() ? "" : " " + reply.error));
+            done(stageResultReplyOf(reply));
+        });
+}
+
+void ServerGameServices::loadStageResults(
+    std::function<void(const std::optional<VerifiedStageResults>&)> done) {
+    if (!player_ || ServiceFaults::consume(ServiceFault::Load)) {
+        queue_.deliverLater([done = std::move(done)] { done(std::nullopt); });
+        return;
+    }
+    run<Reply>([](Worker& worker) { return worker.session(kListStageResults.method, kListStageResults.path()); },
+               [done = std::move(done)](Reply& reply) {
+                   done(reply.ok() ? stageResultsOf(reply.body) : std::nullopt);
+               });
+}
+
 void ServerGameServices::loadScores(const std::string& boardId,
                                     std::function<void(const std::vector<LeaderboardEntry>&)> done) {
     if (!player_ || ServiceFaults::consume(ServiceFault::Load)) {

@@ -70,6 +70,9 @@ public:
     bool serverReachable() const override { return reachable_; }
 
     void reportScore(std::int64_t score, const std::string& boardId, std::function<void(bool)> done) override;
+    bool verifiesStageResults() const override { return true; }
+    void reportStageResult(const StageResultClaim& claim, std::function<void(const StageResultReply&)> done) override;
+    void loadStageResults(std::function<void(const std::optional<VerifiedStageResults>&)> done) override;
     void loadScores(const std::string& boardId,
                     std::function<void(const std::vector<LeaderboardEntry>&)> done) override;
     void showLeaderboardUI() override;

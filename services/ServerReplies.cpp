@@ -125,6 +125,60 @@ std::optional<RankReply> rankOf(const json& body) {
     return RankReply{*score, static_cast<int>(*rank), static_cast<int>(*count)};
 }
 
+namespace {
+
+std::optional<VerifiedStageResult> verifiedOf(const json& item, char set, int stage) {
+    if (!item.is_object()) return std::nullopt;
+    const auto score = integerOf(item, kScore, 0, kMaxInt);
+    const auto beads = integerOf(item, kBeadsCleared, 0, kMaxInt);
+    const auto stars = integerOf(item, kStars, 0, 3);
+    if (!score || !beads || !stars) return std::nullopt;
+    return VerifiedStageResult{set, stage, static_cast<int>(*score), static_cast<int>(*beads), static_cast<int>(*stars)};
+}
+
+}  // namespace
+
+StageResultReply stageResultReplyOf(const Reply& reply) {
+    StageResultReply answer;
+    answer.error = reply.error;
+    if (reply.status == protocol::kUnprocessable) {
+        answer.verdict = StageResultVerdict::Refused;
+        return answer;
+    }
+    if (reply.status != protocol::kOk && reply.status != protocol::kConflict) return answer;
+    const auto best = reply.body.is_object() && reply.body.contains(kBest) ? verifiedOf(reply.body[kBest], 'S', 0) : std::nullopt;
+    if (!best) {
+        answer.error = "the server's answer to a stage result is malformed";
+        return answer;
+    }
+    answer.verdict = reply.status == protocol::kOk ? StageResultVerdict::Kept : StageResultVerdict::AlreadyHeld;
+    answer.best = *best;
+    answer.starTotal = integerOf(reply.body, kStarsTotal).value_or(-1);
+    return answer;
+}
+
+std::optional<VerifiedStageResults> stageResultsOf(const json& body) {
+    if (!body.is_object() || !body.contains(kResults) || !body[kResults].is_array()) return std::nullopt;
+    VerifiedStageResults list;
+    if (body.contains(kVerifiedSets)) {
+        if (!body[kVerifiedSets].is_array()) return std::nullopt;
+        for (const json& set : body[kVerifiedSets]) {
+            list.verifiesS = list.verifiesS || set == "S";
+            list.verifiesB = list.verifiesB || set == "B";
+        }
+    }
+    std::vector<VerifiedStageResult>& results = list.results;
+    for (const json& item : body[kResults]) {
+        const auto set = textOf(item, kSet, 1);
+        const auto stage = integerOf(item, kStage, 0, kMaxInt);
+        if (!set || (*set != "S" && *set != "B") || !stage) return std::nullopt;
+        const auto result = verifiedOf(item, (*set)[0], static_cast<int>(*stage));
+        if (!result) return std::nullopt;
+        results.push_back(*result);
+    }
+    return list;
+}
+
 std::optional<std::vector<std::uint8_t>> base64Decode(const std::string& text) {
     try {
         return decodeBase64(text);

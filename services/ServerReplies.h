@@ -75,6 +75,10 @@ struct RankReply {
     int playerCount = 0;
 };
 std::optional<RankReply> rankOf(const nlohmann::json& body);
+// The answer to a stage result post (200 kept, 409 as good held, 422 refused, else failed).
+StageResultReply stageResultReplyOf(const Reply& reply);
+// The list of the account's verified stage results; nullopt when any of it is malformed.
+std::optional<VerifiedStageResults> stageResultsOf(const nlohmann::json& body);
 std::optional<std::vector<std::uint8_t>> base64Decode(const std::string& text);
 SavedGameRequestStatus statusOf(const Reply& reply);
 // What a refusal's body says: its message ("" when it gives none that can be shown), and whether it

@@ -20,6 +20,7 @@ nlohmann::json passwordSignInBody(const std::string& name, const std::string& pa
                                   const std::string& deviceSecret);
 nlohmann::json displayNameBody(const std::string& name);
 nlohmann::json scoreBody(std::int64_t score);
+nlohmann::json stageResultBody(const StageResultClaim& claim);
 // One slot of a commit: its metadata with the update applied, and its data.
 nlohmann::json slotWriteBody(const SlotCommit& commit);
 // A set of slots written together; replacing keeps the set it replaces as the previous slots.

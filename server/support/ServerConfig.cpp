@@ -101,8 +101,8 @@ bool validIpAddress(const std::string& text) {
 std::vector<BoardDefinition> ServerConfig::defaultBoards() {
     // The ids the game is configured with; star boards hold at most 3 stars per stage, the endless
     // board the 12 digits of the endless file.
-    return {{"lumen.leaderboard.stars_s", 14400, ""},
-            {"lumen.leaderboard.stars_b", 6000, ""},
+    return {{"lumen.leaderboard.stars_s", 14400, "S"},
+            {"lumen.leaderboard.stars_b", 6000, "B"},
             {"lumen.leaderboard.endless_best", 999'999'999'999, ""}};
 }
 

@@ -82,6 +82,8 @@ server::ServerConfig testConfig(LocalPostgres& postgres, LocalRedis& redis, cons
     config.deviceSignInAddressRatePerSecond = 0;
     config.logFile = (folder / "server.log").string();
     config.stagesFolder = LUMEN_SOURCE_DIR "/assets";
+    // Boards of posted scores, as most tests need them; the tests of verified stars ask for those.
+    for (server::BoardDefinition& board : config.boards) board.stars.clear();
     return config;
 }
 

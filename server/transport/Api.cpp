@@ -390,7 +390,10 @@ awaitable<Api::Reply> Api::postStageResult(Call& call, LoopEngines& engines) {
 
 awaitable<Api::Reply> Api::listStageResults(Call& call, LoopEngines& engines) {
     const std::vector<StoredStageResult> results = co_await services_.stageResults.list(engines, call.session->accountId);
-    co_return Reply{kOk, stageResultsJson(results)};
+    std::vector<std::string> verifiedSets;
+    for (const char set : {'S', 'B'})
+        if (services_.boards.starBoard(set) != nullptr) verifiedSets.emplace_back(1, set);
+    co_return Reply{kOk, stageResultsJson(results, verifiedSets)};
 }
 
 awaitable<Api::Reply> Api::topScores(Call& call, LoopEngines& engines) {

@@ -220,7 +220,7 @@ json stageResultPostedJson(const StageResultPosted& posted) {
     return body;
 }
 
-json stageResultsJson(const std::vector<StoredStageResult>& results) {
+json stageResultsJson(const std::vector<StoredStageResult>& results, const std::vector<std::string>& verifiedSets) {
     json list = json::array();
     for (const StoredStageResult& stored : results) {
         json item = resultJson(stored.result);
@@ -228,7 +228,7 @@ json stageResultsJson(const std::vector<StoredStageResult>& results) {
         item[kStage] = stored.stage;
         list.push_back(std::move(item));
     }
-    return {{kResults, list}};
+    return {{kResults, list}, {kVerifiedSets, verifiedSets}};
 }
 
 }  // namespace server

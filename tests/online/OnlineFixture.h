@@ -19,6 +19,10 @@ using services::ServiceFaults;
 
 class OnlineGame : public ServicesScene {
 protected:
+    OnlineGame() = default;
+    // A server configured by the test (the boards it holds, say) before it starts.
+    explicit OnlineGame(const servertest::ServerHarness::Configure& configureServer) : harness_(configureServer) {}
+
     void configure(BuildConfig& config) override {
         config.servicesBackend = "server";
         config.serverUrl = url();
