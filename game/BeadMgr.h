@@ -126,9 +126,9 @@ public:
 
     // ---- Undo and redo
     void UndoAllBlockColorSet();
-    // Plays again the last move undo took back, as the press that made it: the same group, so
-    // the same points, stage results and log line as the first time. A move of any other group
-    // ends what can be redone.
+    // Plays again the last move undo took back, as the press that made it (its record's cell):
+    // the same group, so the same points, stage results, log line and line of play as the first
+    // time. A move of any other group ends what can be redone.
     void RedoAllBlockColorSet();
     bool canRedo() const { return !RedoTurnList.empty() && acceptsPlayerInput() && pressedBead() < 0; }
 

@@ -1,9 +1,7 @@
 // End of play, the automatic player, the game starts with colours and skins, undo and redo.
 #include <algorithm>
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "engine/Scene.h"
@@ -13,7 +11,6 @@
 #include "game/ClsData.h"
 #include "game/Colors.h"
 #include "game/LogMgr.h"
-#include "rules/BoardRules.h"
 
 // ---- End of play -------------------------------------------------------------------------------
 
@@ -267,39 +264,16 @@ void BeadMgr::UndoAllBlockColorSet() {
     ClsData::G_CurrBeadClearCount = std::max(0, ClsData::G_CurrBeadClearCount - last.beadcount);
 }
 
-namespace {
-
-// The cell whose press turns layout `before` into `after` under the rules, if one does. Undo
-// records layouts only: the move between two of them is found again rather than kept twice.
-std::optional<std::pair<int, int>> pressBetween(const std::vector<int>& before, const std::vector<int>& after) {
-    using BoardRules = lumen::game::PortableBoardRules;
-    BoardRules board;
-    if (before.size() != static_cast<size_t>(BoardRules::kCells) || after.size() != before.size() ||
-        !board.setCells(before.data()))
-        return std::nullopt;
-    BoardRules::MoveList moves;
-    const int count = board.listMoves(moves);
-    for (int k = 0; k < count; ++k) {
-        BoardRules next = board;
-        next.press(moves[static_cast<size_t>(k)].col, moves[static_cast<size_t>(k)].row);
-        bool same = true;
-        for (int i = 0; i < BoardRules::kCells && same; ++i) same = next.colourAtIndex(i) == after[static_cast<size_t>(i)];
-        if (same) return std::pair<int, int>{moves[static_cast<size_t>(k)].col, moves[static_cast<size_t>(k)].row};
-    }
-    return std::nullopt;
-}
-
-}  // namespace
-
 void BeadMgr::RedoAllBlockColorSet() {
     if (!canRedo()) return;
-    const auto press = pressBetween(currentLayout(), RedoTurnList.back().turncoloridx);
-    if (!press || !insideGrid(press->first, press->second) || cell(press->first, press->second).state == BeadPosData::EMPTY) {
-        // Not a board undo left (a refill came between): nothing here can be redone.
+    // Undo left the board as it was before this move, so its recorded cell presses the same group.
+    const int pressed = RedoTurnList.back().pressed;
+    const int col = pressed < 0 ? -1 : pressed / rows, row = pressed < 0 ? -1 : pressed % rows;
+    if (!insideGrid(col, row) || cell(col, row).state == BeadPosData::EMPTY) {
         RedoTurnList.clear();
         return;
     }
-    BaseBead* bead = BaseBeadList[static_cast<size_t>(cell(press->first, press->second).idx)];
+    BaseBead* bead = BaseBeadList[static_cast<size_t>(cell(col, row).idx)];
     bead->HandlePress(true);
     bead->HandlePress(false);
 }
