@@ -352,9 +352,16 @@ void CloudFlow::commit(const std::vector<std::string>& pieces, bool replacing) {
         update.description = "Saved game at " + dateTimeText();
         update.device = deviceName();
         std::vector<SlotCommit> commits;
-        for (std::size_t k = 0; k < pieces.size(); ++k)
+        for (std::size_t k = 0; k < pieces.size(); ++k) {
+            // The settings slot's time is what the newer settings are judged by: settings the
+            // account holds already are left as they are, so their time stays the time they
+            // came from a device, not the time of any later save.
+            const bool settingsKept = !replacing && k == static_cast<std::size_t>(SlotKind::Settings) &&
+                                      opened_[k].revision != 0 && pieces[k] == cloud_[k].piece;
+            if (settingsKept) continue;
             if (!pieces[k].empty() || (replacing && opened_[k].revision != 0))
                 commits.push_back(SlotCommit{opened_[k], update, utf8Bytes(pieces[k])});
+        }
         if (commits.empty()) {
             finish(CloudOutcome::NothingToSave);
             return;

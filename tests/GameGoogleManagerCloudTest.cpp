@@ -181,6 +181,26 @@ TEST_F(CloudFlow, SaveThenLoadRestoresProgressAndOptionsAndRewritesTheFiles) {
     EXPECT_FALSE(engine::fileExists(BeadListMgr::StageListFilePath(true, 2)));
 }
 
+// Settings the account holds already are not written again by a save: the slot keeps the time they
+// came with from their device, so a device whose settings changed after that still finds its own
+// newer when it loads, however many saves of other devices came between.
+TEST_F(CloudFlow, ASaveLeavesTheAccountsNewerSettingsWithTheirTime) {
+    startSignedIn();
+    writeProgress();
+    save();
+    overwriteSlot(kSlotSettings, "1011102");  // another device's, newer than this device's file
+    fs::last_write_time(dataFile(settingsfile::kFileName), fs::file_time_type::clock::now() - std::chrono::hours(1));
+    const auto revision = account().store().openSlot(kSlotSettings).revision;
+    BeadListData::G_StageListS[4].score = 90;  // a new result, so the save writes
+    BeadListData::G_StageListS[4].lockflag = true;
+    save();
+    EXPECT_EQ(online_->cloudFlow().outcome(), services::CloudOutcome::Saved);
+    EXPECT_NE(slotText(kSlotStagesS).find("000040000000000000901"), std::string::npos);
+    EXPECT_EQ(slotText(kSlotSettings), "1011102");
+    EXPECT_EQ(account().store().openSlot(kSlotSettings).revision, revision)
+        << "the slot, and its time, as the other device left them";
+}
+
 TEST_F(CloudFlow, SaveWithoutEndlessAndSettingsFilesWritesOnlyTheStageSlots) {
     startSignedIn();
     const int openedBefore = account().stats().slotsOpened;  // the sign-in looks for a save to offer
