@@ -13,8 +13,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
-# Most tests wait on a server, the X server or a timer more than they compute: several per core.
-test_jobs="$((jobs * 4))"
+# Most tests wait on a server, the X server or a timer more than they compute: two per core.
+test_jobs="$((jobs * 2))"
 "$root/scripts/install-deps.sh"
 cache=()
 if command -v ccache >/dev/null; then
