@@ -73,6 +73,8 @@ token_rate = 0
 signin_rate = 0
 [passwords]
 $2
+[stages]
+folder = "$root/assets"  # the stage files on which lines of play are replayed
 [log]
 file = "$folder/$1.log"
 TOML

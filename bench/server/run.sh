@@ -125,6 +125,8 @@ socket = "$folder/redis.sock"
 [limits]
 address_rate = 1000000000  # one client address sends everything: limited, never refused
 address_burst = 1000000000
+[stages]
+folder = "$root/assets"  # the stage files on which lines of play are replayed
 [log]
 file = "$folder/server.log"
 [[boards]]
