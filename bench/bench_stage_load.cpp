@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
     mgr->StageListInit();
 
     // Every stage played once: the 10 S and 4 B files, each block written whole.
-    for (int mode : {1, 2}) {
+    for (int mode : {gamemode::kStageS, gamemode::kStageB}) {
         ClsData::G_GameMode = mode;
         auto table = stages::tableOfMode(mode);
         for (size_t i = 0; i < table.size(); ++i) {

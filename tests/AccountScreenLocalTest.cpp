@@ -30,7 +30,7 @@ TEST_F(LocalAccountScreen, SaysAccountsNeedAServerWithOnlyItsCloseAndTheBackKeyC
     EXPECT_NE(runner.runLine("type ann"), "") << "no field takes typing";
     back();
     EXPECT_FALSE(panel.isShowing());
-    EXPECT_EQ(level(), 100) << "the back key closed the screen, not the menu";
+    EXPECT_EQ(level(), menulevel::kMenu) << "the back key closed the screen, not the menu";
 }
 
 TEST(TextField, TakesWholeCharactersUpToItsLimitErasesOneAndHidesASecret) {

@@ -37,7 +37,7 @@ TEST_F(AutoPlayMemory, TheRecordingKeepsTheLatestRequestsAndCountsThemAll) {
 TEST_F(AutoPlayMemory, AnAutomaticRunHoldsOneGameOfRecords) {
     launch();
     toMenu();
-    startStage(1, 0);
+    startStage(gamemode::kStageS, 0);
     ClickMgr* commands = scene->root().getComponentInChildren<ClickMgr>();
     commands->AutoGameStart();
     run(30);  // 600 automatic games of the two-pair stage

@@ -115,12 +115,12 @@ TEST_F(BackKey, StepsOncePerPressHoweverLongTheKeyIsHeld) {
         const char* shown;
     };
     const Case cases[] = {
-        {"a stage, an ordinary press", [this] { startStage(1, 0); }, 6, false, 200, "PanList"},
-        {"a stage, held half a second", [this] { startStage(1, 0); }, 30, false, 200, "PanList"},
-        {"a list, an ordinary press", [this] { click("GamePlay1Click"); }, 6, false, 100, "PanMenu"},
-        {"the menu, a repeating key", [] {}, 40, true, 10, "PanMenu"},
+        {"a stage, an ordinary press", [this] { startStage(gamemode::kStageS, 0); }, 6, false, menulevel::kListS, "PanList"},
+        {"a stage, held half a second", [this] { startStage(gamemode::kStageS, 0); }, 30, false, menulevel::kListS, "PanList"},
+        {"a list, an ordinary press", [this] { click("GamePlay1Click"); }, 6, false, menulevel::kMenu, "PanMenu"},
+        {"the menu, a repeating key", [] {}, 40, true, menulevel::kBackCountFirst, "PanMenu"},
         {"the endless game, a repeating key", [this] { click("GamePlay3Click"), run(0.4); }, 40, true,
-         100, "PanMenu"},
+         menulevel::kMenu, "PanMenu"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -142,7 +142,7 @@ TEST_F(BackKey, StepsOncePerPressHoweverLongTheKeyIsHeld) {
 // A press that goes down and up between two frames (a fast tap, a slow machine) is still a press.
 TEST_F(BackKey, APressWithinOneFrameSteps) {
     toMenu();
-    startStage(1, 0);
+    startStage(gamemode::kStageS, 0);
     scene->input().setBackKeyHeld(true);
     scene->input().setBackKeyHeld(false);
     step();
@@ -151,7 +151,7 @@ TEST_F(BackKey, APressWithinOneFrameSteps) {
 
 TEST_F(BackKey, LeavesAStageForItsListThenTheListForTheMenu) {
     toMenu();
-    startStage(1, 0);
+    startStage(gamemode::kStageS, 0);
     ASSERT_EQ(level(), menulevel::kPlayS);
     back();
     EXPECT_EQ(level(), menulevel::kListS);
@@ -160,7 +160,7 @@ TEST_F(BackKey, LeavesAStageForItsListThenTheListForTheMenu) {
     EXPECT_EQ(ClsData::G_CurrStage, -1);
     back();
     EXPECT_EQ(level(), menulevel::kMenu);
-    startStage(2, 0);
+    startStage(gamemode::kStageB, 0);
     ASSERT_EQ(level(), menulevel::kPlayB);
     back();
     EXPECT_EQ(level(), menulevel::kListB);
@@ -168,7 +168,7 @@ TEST_F(BackKey, LeavesAStageForItsListThenTheListForTheMenu) {
 
 TEST_F(BackKey, ClosesTheEndOfPlayCardAndLeavesTheBoard) {
     toMenu();
-    startStage(1, 0);
+    startStage(gamemode::kStageS, 0);
     finishStage();
     const std::string board = state()["board"];
     back();
@@ -182,7 +182,7 @@ TEST_F(BackKey, ClosesTheEndOfPlayCardAndLeavesTheBoard) {
 
 TEST_F(BackKey, ClosesTheSkinChoiceAndTheCloudLoadQuestion) {
     toMenu();
-    startStage(1, 0);
+    startStage(gamemode::kStageS, 0);
     click("ShowSkinSelect");
     ASSERT_TRUE(popupOpen("PanSkinSelect"));
     back();
@@ -212,7 +212,7 @@ TEST_F(BackKey, ClosesTheCloudSaveQuestionAndNothingBehindIt) {
     EXPECT_FALSE(popupOpen("SprDataSave")) << "the quit question opens alone";
     back();
 
-    startStage(1, 0);
+    startStage(gamemode::kStageS, 0);
     click("ShowDataSave");
     ASSERT_TRUE(popupOpen("SprDataSave"));
     back();
@@ -258,7 +258,7 @@ TEST_F(BackKey, NoQuestionOpensWhileAGameIsStarting) {
 
 TEST_F(BackKey, IsIgnoredWhileACloudOperationRuns) {
     toMenu();
-    startStage(1, 0);
+    startStage(gamemode::kStageS, 0);
     PopUPMgr::instance->SetSprCloudLoadLoadingStart(true);
     backPresses(3);
     EXPECT_EQ(level(), menulevel::kPlayS);
@@ -292,7 +292,7 @@ TEST_F(BackKey, ActsAtOnceAfterAQuestionIsAnswered) {
     back();
     EXPECT_EQ(level(), menulevel::kBackCountFirst);
 
-    startStage(1, 0);
+    startStage(gamemode::kStageS, 0);
     openSideMenu();
     click("ShowDataSave");
     click("DataCloudSaveCancel");

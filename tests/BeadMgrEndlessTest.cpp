@@ -225,7 +225,7 @@ TEST_F(EndlessBoard, ScoreEqualToTheBestLeavesTheFileUntouched) {
 }
 
 TEST_F(EndlessBoard, FileIsNeverWrittenInTheStageModes) {
-    for (int mode : {0, 1, 2}) {
+    for (int mode : {gamemode::kMenu, gamemode::kStageS, gamemode::kStageB}) {
         ClsData::G_GameMode = mode;
         ClsData::G_EndlessCurrScore = 100;
         ClsData::G_EndlessHCurrScore = 0;

@@ -172,8 +172,8 @@ TEST_F(BeadMgrRemoval, PairScoresByModeAndMakesEffectsOnlyOutsideAutomaticRuns) 
         bool autoflag;
         int score, endless, effects;
     };
-    for (const Case c : {Case{1, false, 6, 0, 2}, Case{2, false, 6, 0, 2}, Case{3, false, 0, 6, 2},
-                         Case{1, true, 6, 0, 0}}) {
+    for (const Case c : {Case{gamemode::kStageS, false, 6, 0, 2}, Case{gamemode::kStageB, false, 6, 0, 2}, Case{gamemode::kEndless, false, 0, 6, 2},
+                         Case{gamemode::kStageS, true, 6, 0, 0}}) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " auto " << c.autoflag);
         const std::string digits = withCell(withCell(checkerboard(), 0, 0, '5'), 0, 1, '5');
         startStage(digits, c.mode == gamemode::kStageB ? gamemode::kStageB : gamemode::kStageS);
@@ -382,7 +382,7 @@ TEST_F(BeadMgrStart, StageStartRecordsTheLayoutAsFirstLogLineAndStartRecord) {
 }
 
 TEST_F(BeadMgrStart, StageStartOutsideTheStageModesDoesNothing) {
-    for (int mode : {0, 3}) {
+    for (int mode : {gamemode::kMenu, gamemode::kEndless}) {
         ClsData::G_GameMode = mode;
         BeadListData::G_StageListS[0].beaddata = checkerboard();
         board->PlayGameStartStage(0);

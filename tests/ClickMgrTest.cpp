@@ -38,7 +38,7 @@ protected:
 };
 
 TEST_F(Commands, RestartInAStageReplaysItWithItsBestReloaded) {
-    startStage(1, 0);
+    startStage(gamemode::kStageS, 0);
     bead(0, 0);
     bead(0, 0);
     ASSERT_EQ(ClsData::G_StageSore, 0);
@@ -68,7 +68,7 @@ TEST_F(Commands, RestartInTheEndlessGameDealsANewRandomBoard) {
 }
 
 TEST_F(Commands, NextAfterTheLastStageIsTheFirst) {
-    startStage(1, 0);
+    startStage(gamemode::kStageS, 0);
     ClsData::G_CurrStage = ClsData::G_TotStage;
     commands->GoToNextStageClick();
     EXPECT_EQ(ClsData::G_CurrStage, 0);
@@ -90,7 +90,7 @@ TEST_F(Commands, SoundButtonTwiceLeavesTheFlagAndTheFileAsTheyWere) {
 TEST_F(Commands, SkinChoiceRecoloursTheBoardAndIsWrittenAtOnce) {
     click("SoundClick");
     click("SoundClick");  // the file now holds skin 4
-    startStage(1, 0);
+    startStage(gamemode::kStageS, 0);
     click("ShowSkinSelect");
     click("ClickSkin03");
     EXPECT_EQ(ClsData::G_Skin, 3);
@@ -115,7 +115,7 @@ TEST_F(Commands, AutomaticPlayWithoutAStageStopsAtOnce) {
 }
 
 TEST_F(Commands, AutomaticPlayReplaysTheStageWithoutPopupsUntilStopped) {
-    startStage(1, 0);
+    startStage(gamemode::kStageS, 0);
     commands->AutoGameStart();
     EXPECT_TRUE(ClsData::G_Autoflag);
     run(1);
@@ -160,7 +160,7 @@ TEST_F(Commands, AutomaticPlayPressedTwiceRunsOnce) {
         relaunch();
         commands = scene->root().getComponentInChildren<ClickMgr>();
         toMenu();
-        startStage(1, 0);
+        startStage(gamemode::kStageS, 0);
         for (int i = 0; i < presses; ++i) commands->AutoGameStart();
         run(0.5);
         commands->AutoGameStop();
@@ -194,7 +194,7 @@ TEST_F(Commands, RandomGamesOffTheEndlessGameStopAtOnce) {
         std::function<void()> reach;
     };
     const Case cases[] = {
-        {"a stage", [this] { startStage(1, 0); }},
+        {"a stage", [this] { startStage(gamemode::kStageS, 0); }},
         {"the menu after an endless game", [this] {
              click("GamePlay3Click");
              run(0.4);

@@ -59,7 +59,7 @@ TEST_F(CloudRoundTrip, ProgressAndOptionsComeBackAfterTheDataFolderIsLost) {
     ASSERT_TRUE(GameGoogleManager::instance->GAuthented);
 
     // S stage 1 (12 points, one star), then stage 2 the better way (26 points, two stars).
-    startStage(1, 0);
+    startStage(gamemode::kStageS, 0);
     bead(0, 0);
     bead(0, 0);
     click("GoToNextStageClick");
@@ -70,7 +70,7 @@ TEST_F(CloudRoundTrip, ProgressAndOptionsComeBackAfterTheDataFolderIsLost) {
     click("SprPlayEndList");
     click("GameMenuClick");
     // B stage 1: one pair of beads.
-    startStage(2, 0);
+    startStage(gamemode::kStageB, 0);
     bead(0, 0);
     click("SprPlayEndList");
     click("GameMenuClick");

@@ -78,7 +78,7 @@ TEST_F(GameFlow, StageListOpensOnTheLatestOpenedStage) {
 TEST_F(GameFlow, StagePlayedToItsEndOffersRestartListAndNext) {
     launch();
     toMenu();
-    startStage(1, 0);
+    startStage(gamemode::kStageS, 0);
     EXPECT_EQ(level(), menulevel::kPlayS);
     EXPECT_TRUE(isShown("PanPlay"));
     EXPECT_FALSE(isShown("PanList"));
@@ -143,7 +143,7 @@ TEST_F(GameFlow, StagePlayedToItsEndOffersRestartListAndNext) {
 TEST_F(GameFlow, ClearingAStageTheFirstTimeCelebratesThreeTimesOnePointOneSecondsApart) {
     launch();
     toMenu();
-    startStage(1, 0);
+    startStage(gamemode::kStageS, 0);
     bead(0, 0);
     ASSERT_EQ(pressBeadInCell(*scene, 0, 0), "");
     int frames = 0;
@@ -164,7 +164,7 @@ TEST_F(GameFlow, FailedStageOffersOnlyRestartAndList) {
     writeStages({{0, boardOf({"00", "11"}), 500, 600, 700}}, apptest::defaultStagesB());
     launch();
     toMenu();
-    startStage(1, 0);
+    startStage(gamemode::kStageS, 0);
     bead(0, 0);
     bead(0, 0);
     EXPECT_EQ(text("SprPlayEndMessage"), "Stage Failed");
@@ -178,7 +178,7 @@ TEST_F(GameFlow, FailedStageOffersOnlyRestartAndList) {
 TEST_F(GameFlow, BubbleStageIsJudgedOnTheBeadsCleared) {
     launch();
     toMenu();
-    startStage(2, 0);
+    startStage(gamemode::kStageB, 0);
     EXPECT_EQ(level(), menulevel::kPlayB);
     bead(0, 0);
     EXPECT_EQ(text("LblScore"), "2");

@@ -98,8 +98,8 @@ TEST_F(PlayClock, ScoreLabelFollowsTheModeAndTheStage) {
         int mode, stage;
         const char* text;
     };
-    for (const Case& c : {Case{1, 0, "12,345"}, Case{2, 4, "77"}, Case{3, 2, "9,876,543,210"}, Case{3, -1, "9,876,543,210"},
-                          Case{0, 3, ""}, Case{1, -1, ""}}) {
+    for (const Case& c : {Case{gamemode::kStageS, 0, "12,345"}, Case{gamemode::kStageB, 4, "77"}, Case{gamemode::kEndless, 2, "9,876,543,210"}, Case{gamemode::kEndless, -1, "9,876,543,210"},
+                          Case{gamemode::kMenu, 3, ""}, Case{gamemode::kStageS, -1, ""}}) {
         ClsData::G_GameMode = c.mode;
         ClsData::G_CurrStage = c.stage;
         info->LblScore->text = "old";

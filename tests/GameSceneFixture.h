@@ -168,9 +168,9 @@ protected:
         run(2.05);
         click("GameStartClick");
     }
-    // From the menu to stage `button` (0-based on the first page) of set S (1) or B (2).
-    void startStage(int set, int button) {
-        click(set == 1 ? "GamePlay1Click" : "GamePlay2Click");
+    // From the menu to stage `button` (0-based on the first page) of a stage set's mode.
+    void startStage(int mode, int button) {
+        click(mode == gamemode::kStageS ? "GamePlay1Click" : "GamePlay2Click");
         char name[48];
         std::snprintf(name, sizeof name, "List%02d%02d%02d", button, button % 4, button / 4);
         click(name);

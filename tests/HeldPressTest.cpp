@@ -145,14 +145,14 @@ INSTANTIATE_TEST_SUITE_P(
         // held past it; the group search of the last move is what the release would remove.
         ResetCase{"RestartStartFiresUnderAPressMadeInItsWait", [](HeldPress& t) { t.endless(), t.playGroups(3); },
                   [](HeldPress& t) { t.click("GameRestartClick"); }, true},
-        ResetCase{"RestartKeyUnderAHighlightedGroup", [](HeldPress& t) { t.startStage(1, 0); },
+        ResetCase{"RestartKeyUnderAHighlightedGroup", [](HeldPress& t) { t.startStage(gamemode::kStageS, 0); },
                   [](HeldPress& t) { t.key("R"); }},
-        ResetCase{"UndoKey", [](HeldPress& t) { t.startStage(1, 0), t.bead(0, 0); }, [](HeldPress& t) { t.key("U"); }},
-        ResetCase{"CtrlZ", [](HeldPress& t) { t.startStage(1, 1), t.bead(0, 0); },  // stage 2: 18 points left
+        ResetCase{"UndoKey", [](HeldPress& t) { t.startStage(gamemode::kStageS, 0), t.bead(0, 0); }, [](HeldPress& t) { t.key("U"); }},
+        ResetCase{"CtrlZ", [](HeldPress& t) { t.startStage(gamemode::kStageS, 1), t.bead(0, 0); },  // stage 2: 18 points left
                   [](HeldPress& t) { t.key("ctrl+z"); }},
         ResetCase{"BackAndEndlessAgain", [](HeldPress& t) { t.endless(), t.playGroups(2); },
                   [](HeldPress& t) { t.back(), t.endless(); }},
-        ResetCase{"ListKeyAndAStageButton", [](HeldPress& t) { t.startStage(1, 1); },
+        ResetCase{"ListKeyAndAStageButton", [](HeldPress& t) { t.startStage(gamemode::kStageS, 1); },
                   [](HeldPress& t) { t.key("L"), t.click("List000000"); }}),
     [](const testing::TestParamInfo<ResetCase>& info) { return std::string(info.param.name); });
 
@@ -170,7 +170,7 @@ class SecondPress : public HeldPress, public testing::WithParamInterface<SecondP
 
 // Stage 1 of S: a pair of colour 0 in column 0 and a pair of colour 1 in column 1.
 TEST_P(SecondPress, JoinsNothingAndTheReleaseRemovesTheFirstGroupAlone) {
-    startStage(1, 0);
+    startStage(gamemode::kStageS, 0);
     const engine::Vec2 first = hold(0, 0);
     GetParam().secondPress(*this);
     EXPECT_EQ(BeadMgr::instance->cell(1, 0).state, BeadPosData::MATCH) << "the second group is not highlighted";

@@ -33,7 +33,7 @@ protected:
 TEST_F(HintScene, MarksAPressableGroupThatGoesWithTheBoardAndTheHelpedBestIsMarkedInTheList) {
     launch();
     toMenu();
-    startStage(1, 0);
+    startStage(gamemode::kStageS, 0);
     ASSERT_NE(hint(), nullptr);
     click("GameHintClick");
     ASSERT_TRUE(hint()->shown());
@@ -72,7 +72,7 @@ TEST_F(HintScene, ABestFoundAloneTakesTheMarkAway) {
     writeStages({{0, apptest::boardOf({"010", "010"}), 18, 26, 40}}, apptest::defaultStagesB());
     launch();
     toMenu();
-    startStage(1, 0);  // 18 or 26 points by the order of the presses
+    startStage(gamemode::kStageS, 0);  // 18 or 26 points by the order of the presses
     ASSERT_FALSE(engine::fileExists(historyFile()));
     click("GameHintClick");
     bead(0, 0);  // bottom pair first: 18, with a hint shown but not followed
@@ -101,7 +101,7 @@ TEST_F(HintScene, ADamagedHistoryIsKeptAsideAndTheGamePlaysOnWithAFreshOne) {
     EXPECT_TRUE(kept) << "the damaged history is kept somewhere in the data folder";
     EXPECT_NE(errorLog().find("BeadListMgr::LoadHistory="), std::string::npos);
     click("SprDataNoticeOK");  // the player is told
-    startStage(1, 0);
+    startStage(gamemode::kStageS, 0);
     while (pressAnyGroup()) {}
     EXPECT_EQ(BeadListMgr::instance->History.gamesPlayed, 1);
 }

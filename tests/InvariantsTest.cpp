@@ -27,7 +27,7 @@ protected:
     InvariantWatch& watch() { return *scene->root().getComponentInChildren<InvariantWatch>(); }
     void playStage() {
         toMenu();
-        startStage(1, 0);
+        startStage(gamemode::kStageS, 0);
         run(1.0);
     }
     void playEndless() {

@@ -80,7 +80,7 @@ TEST_F(KeyboardReach, TheCloudLoadQuestionNeverReplacesProgressOnAPlainPress) {
 TEST_F(KeyboardReach, ABeadPressedByTheKeysLeavesTheFocusOnTheBoard) {
     launch();
     toMenu();
-    startStage(1, 0);
+    startStage(gamemode::kStageS, 0);
     key("Up");
     ASSERT_TRUE(state().contains("focusCell"));
     // Stage 1 is two pairs: put the focus on the bottom-left bead and clear its pair.

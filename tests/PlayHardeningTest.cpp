@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PlayHardening, StartPressedBeforeTheDefinitionsAreReadCountsTheSavedStars) {
     launch();
     toMenu();
-    startStage(1, 0);
+    startStage(gamemode::kStageS, 0);
     bead(0, 0);
     bead(0, 0);  // 12 points: the first star of stage 1
     ASSERT_EQ(ClsData::G_CurrStarS, 1);
@@ -118,7 +118,7 @@ TEST_F(PlayHardening, MalformedStageLayoutIsUnavailableAndNeverRecordsAResult) {
     launch();
     ClsData::WriteLeaderBoardFlag = false;  // any stage may be started
     toMenu();
-    startStage(1, 0);  // stage 1's board is laid out once
+    startStage(gamemode::kStageS, 0);  // stage 1's board is laid out once
     back();
     ASSERT_EQ(level(), menulevel::kListS);
 
@@ -143,7 +143,7 @@ TEST_F(PlayHardening, MalformedStageLayoutIsUnavailableAndNeverRecordsAResult) {
 TEST_F(PlayHardening, RestartLeavesTheHolesOfAShapedStageEmpty) {
     launch();
     toMenu();
-    startStage(1, 0);
+    startStage(gamemode::kStageS, 0);
     bead(0, 0);
     click("GameRestartClick");
     const std::string start = boardOf({"00", "11"});
@@ -178,7 +178,7 @@ TEST_F(PlayHardening, HeaderSoundButtonAndEffectsToggleShowOneSwitch) {
 TEST_F(PlayHardening, EndlessBoardShowsNoTextsOfTheLastStage) {
     launch();
     toMenu();
-    startStage(1, 0);
+    startStage(gamemode::kStageS, 0);
     ASSERT_GT(state()["swatches"].get<int>(), 0);
     click("GameMenuClick");
     click("GamePlay3Click");

@@ -57,7 +57,7 @@ TEST_F(PlayScreens, TheEndCardShowsTheStarsThisPlayEarned) {
         writeStages({{0, boardOf({"00", "11"}), c.v1, c.v2, c.v3}}, apptest::defaultStagesB());
         relaunch();
         toMenu();
-        startStage(1, 0);
+        startStage(gamemode::kStageS, 0);
         bead(0, 0);
         bead(0, 0);
         run(1.5);
@@ -86,7 +86,7 @@ TEST_F(PlayScreens, ThePlayPanelShowsTheThreeTargetsAndOneScore) {
                 {{0, boardOf({"00"}), 2, 3, 4, 2}});
     launch();
     toMenu();
-    startStage(1, 0);
+    startStage(gamemode::kStageS, 0);
     EXPECT_EQ(state()["targets"], nlohmann::json::array({"12", "20", "30"}));
     std::vector<std::string> texts = shownTexts("PanPlay");
     const auto isScore = [](std::string t) {

@@ -150,7 +150,7 @@ TEST_F(SaveFailure, EachSaveOfProgressIsToldOnceAndTheGamePlaysOn) {
          "BeadMgr::FileEndLessSave error="},
         {"stage progress", "SSwpqa9l3zsd1d1xsd9g0vfxS01.icfg",
          [this] {
-             startStage(1, 0);
+             startStage(gamemode::kStageS, 0);
              bead(0, 0);
              bead(0, 0);
          },

@@ -65,7 +65,7 @@ TEST_F(SavedDataStartUp, KeepsTheFolderToItsOwnerAndRemovesWhatAKilledSaveLeft) 
 
     // Every file the game then writes is its owner's only.
     toMenu();
-    startStage(1, 0);
+    startStage(gamemode::kStageS, 0);
     while (pressAnyGroup()) {
     }
     run(2);

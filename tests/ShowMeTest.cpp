@@ -101,7 +101,7 @@ TEST_F(ShowMeStop, StopEndsTheDemonstrationAndGivesThePlayerTheStageFromItsStart
     writeStages({{0, apptest::boardOf({"010", "010"}), 18, 20, 26}}, apptest::defaultStagesB());
     launch();
     toMenu();
-    startStage(1, 0);
+    startStage(gamemode::kStageS, 0);
     bead(0, 0);  // the worse order: 18
     while (pressAnyGroup()) {}
     run(0.5);

@@ -129,7 +129,7 @@ TEST_F(StageListFiles, ASaveRewritesTheWholeBlockHoldingTheStage) {
 }
 
 TEST_F(StageListFiles, OtherModesWriteNothing) {
-    for (const int mode : {0, 3}) {
+    for (const int mode : {gamemode::kMenu, gamemode::kEndless}) {
         ClsData::G_GameMode = mode;
         mgr->FileBeadStageListSave(0);
     }

@@ -150,7 +150,7 @@ TEST_F(StageListPages, BButtonsShowTheBeadCount) {
     BeadListData::G_StageListB[25].lockflag = true;
     BeadListData::G_StageListB[25].beadclearcount = 25;
     BeadListData::G_StageListB[25].score = 9999;
-    chooseSet(2);
+    chooseSet(gamemode::kStageB);
     const BeadStage& b = button(25 - 20);
     EXPECT_EQ(b._stageidx(), 25);
     EXPECT_EQ(b._stagescore(), 25);
@@ -160,7 +160,7 @@ TEST_F(StageListPages, BButtonsShowTheBeadCount) {
 }
 
 TEST_F(StageListPages, AnOpenStageStartsTwoTenthsOfASecondAfterItsClick) {
-    chooseSet(1);
+    chooseSet(gamemode::kStageS);
     std::string error;
     ASSERT_TRUE(scene->clickObject("List000000", &error)) << error;
     EXPECT_EQ(ClsData::G_CurrStage, 0);
@@ -173,7 +173,7 @@ TEST_F(StageListPages, AnOpenStageStartsTwoTenthsOfASecondAfterItsClick) {
 }
 
 TEST_F(StageListPages, ALockedStageClickDoesNothingWhileLocksApply) {
-    chooseSet(1);
+    chooseSet(gamemode::kStageS);
     ASSERT_FALSE(button(1)._lockflag());
     std::string error;
     ASSERT_TRUE(scene->clickObject("List010100", &error)) << error;
@@ -192,7 +192,7 @@ TEST_F(StageListPages, AStageWithoutBoardIsShownUnavailableAndCannotStart) {
     ClsData::WriteLeaderBoardFlag = false;
     BeadListData::G_StageListS[30].lockflag = true;  // stages 31 on have no definition in this fixture
     ClsData::G_LockStageS = 30;
-    chooseSet(1);
+    chooseSet(gamemode::kStageS);
     BeadStage& b = button(10);
     ASSERT_EQ(b._stageidx(), 30);
     EXPECT_FALSE(b.playable());
@@ -207,7 +207,7 @@ TEST_F(StageListPages, AStageWithoutBoardIsShownUnavailableAndCannotStart) {
 
 TEST_F(StageListPages, AutoStageClickClicksTheButtonOfTheCurrentStage) {
     BeadListData::G_StageListS[3].lockflag = true;
-    chooseSet(1);
+    chooseSet(gamemode::kStageS);
     ClsData::G_CurrStage = 3;
     mgr->AutoStageClick();
     step(13);
@@ -221,7 +221,7 @@ TEST_F(StageListPages, AutoStageClickClicksTheButtonOfTheCurrentStage) {
 }
 
 TEST_F(StageListPages, AStageOutsideTheSetIsLoggedAndTheButtonKeepsItsStage) {
-    chooseSet(1);
+    chooseSet(gamemode::kStageS);
     button(2).SetDataBeadStage(4800);
     EXPECT_EQ(button(2)._stageidx(), 2);
     EXPECT_EQ(button(2).LblStage->text, "3");
@@ -241,7 +241,7 @@ TEST_F(StageListPages, TheClickedStageIsLaidOutOnTheBoard) {
     BeadMgr& board = beadtemplate::addBoard(scene->canvas());
     step(2);
     ASSERT_TRUE(board.piecesCreated());
-    chooseSet(1);
+    chooseSet(gamemode::kStageS);
     button(0).BeadStageClick();
     step(13);
     EXPECT_EQ(board.layoutDigits(), defs[0].board);

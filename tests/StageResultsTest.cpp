@@ -52,7 +52,7 @@ protected:
 };
 
 TEST_F(StageResults, FirstGameTo250ThenReplaysTo150And320) {
-    startStage(1, 0);
+    startStage(gamemode::kStageS, 0);
     removal(60);
     EXPECT_EQ(s(0).starcnt, 0);
     EXPECT_FALSE(s(1).lockflag);
@@ -80,7 +80,7 @@ TEST_F(StageResults, FirstGameTo250ThenReplaysTo150And320) {
     EXPECT_EQ(ClsData::G_TotScore, 250);
     EXPECT_EQ(savedLine(true, 0), line(0, 0, 250, true));
 
-    startStage(1, 0);
+    startStage(gamemode::kStageS, 0);
     EXPECT_EQ(ClsData::G_HCurrScore, 250);
     removal(150);
     EXPECT_FALSE(starTextRefreshed());
@@ -92,7 +92,7 @@ TEST_F(StageResults, FirstGameTo250ThenReplaysTo150And320) {
     EXPECT_EQ(ClsData::G_TotScore, 250);
     EXPECT_EQ(savedLine(true, 0), line(0, 0, 250, true)) << "written again at the end of play";
 
-    startStage(1, 0);
+    startStage(gamemode::kStageS, 0);
     removal(320);
     EXPECT_EQ(s(0).starcnt, 3);
     EXPECT_EQ(ClsData::G_CurrStarS, 3);
@@ -112,7 +112,7 @@ TEST_F(StageResults, StarsByThresholdsIncludingTwoInOneRemoval) {
     for (const Case& c : cases) {
         ++stage;
         BeadListData::G_StageListS[static_cast<size_t>(stage)].lockflag = true;
-        startStage(1, stage);
+        startStage(gamemode::kStageS, stage);
         const int before = ClsData::G_CurrStarS;
         removal(c.from);
         const int afterFirst = ClsData::G_CurrStarS;
@@ -125,7 +125,7 @@ TEST_F(StageResults, StarsByThresholdsIncludingTwoInOneRemoval) {
 
 TEST_F(StageResults, TheLastStageOfASetOpensNothing) {
     BeadListData::G_StageListS[4799].lockflag = true;
-    startStage(1, 4799);
+    startStage(gamemode::kStageS, 4799);
     removal(100);
     EXPECT_EQ(ClsData::G_LockStageS, 4800);
     EXPECT_EQ(s(4799).starcnt, 1);
@@ -135,13 +135,13 @@ TEST_F(StageResults, TheLastStageOfASetOpensNothing) {
     EXPECT_EQ(savedLine(true, 4799), line(4799, 0, 100, true));
 
     BeadListData::G_StageListB[1999].lockflag = true;
-    startStage(2, 1999);
+    startStage(gamemode::kStageB, 1999);
     removal(0, 10);
     EXPECT_EQ(ClsData::G_LockStageB, 2000);
 }
 
 TEST_F(StageResults, ABStageCountsBeadsClearedOnly) {
-    startStage(2, 0);
+    startStage(gamemode::kStageB, 0);
     removal(5000, 9);
     EXPECT_EQ(BeadListData::G_StageListB[0].starcnt, 0);
     EXPECT_FALSE(BeadListData::G_StageListB[1].lockflag);
@@ -160,7 +160,7 @@ TEST_F(StageResults, ABStageCountsBeadsClearedOnly) {
 TEST_F(StageResults, AStageOfTheOtherKindEarnsNoStarButPassesByItsOwnMeasure) {
     BeadListData::G_StageListS[5].savekind = 2;  // an S stage judged by beads cleared
     BeadListData::G_StageListS[5].lockflag = true;
-    startStage(1, 5);
+    startStage(gamemode::kStageS, 5);
     removal(1000, 150);
     EXPECT_EQ(s(5).starcnt, 0);
     EXPECT_TRUE(starTextRefreshed());
@@ -168,7 +168,7 @@ TEST_F(StageResults, AStageOfTheOtherKindEarnsNoStarButPassesByItsOwnMeasure) {
 }
 
 TEST_F(StageResults, OutsideTheStageSetsNothingHappens) {
-    for (const int mode : {0, 3}) {
+    for (const int mode : {gamemode::kMenu, gamemode::kEndless}) {
         ClsData::G_GameMode = mode;
         ClsData::G_CurrStage = 0;
         ClsData::G_CurrScore = 1000;
@@ -194,7 +194,7 @@ TEST_F(StageResults, StageStartCopiesTheStoredBestsAndRefreshesThePanel) {
     BeadListData::G_StageListS[11].score = 12345;
     BeadListData::G_StageListS[11].beadclearcount = 7;
     BeadListData::G_StageListS[11].lockflag = true;
-    startStage(1, 11);
+    startStage(gamemode::kStageS, 11);
     EXPECT_EQ(ClsData::G_HCurrScore, 12345);
     EXPECT_EQ(ClsData::G_HCurrBeadClearCount, 7);
     EXPECT_EQ(info->LblStageInfo->text, "12");
