@@ -74,6 +74,9 @@ GameServer::GameServer(ServerConfig config) : config_(std::move(config)) {
     settings.port = config_.port;
     settings.loops = config_.threads;
     settings.reusePort = config_.reusePort;
+    settings.maxConnectionsPerAddress = config_.maxConnectionsPerAddress;
+    settings.maxConnections = config_.maxConnections;
+    settings.handshakeSeconds = std::max(1, config_.handshakeSeconds);
     if (!config_.insecurePlainHttp) {
         settings.certificateFile = config_.certificateFile;
         settings.privateKeyFile = config_.privateKeyFile;
@@ -92,6 +95,8 @@ GameServer::~GameServer() {
     wait();
     api_.reset();  // its pipelines belong to the front's loops, which end with the front
 }
+
+std::uint64_t GameServer::refusedConnections() const { return http_ ? http_->refusedConnections() : 0; }
 
 void GameServer::start() {
     logInfo(std::string("lumen-server serving ") + (tls() ? "https" : "plain http") + " on " + config_.address + ":" +

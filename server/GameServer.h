@@ -2,6 +2,7 @@
 // One lumen-server process: its HTTP(S) listener, with the PostgreSQL and Redis connections of each event loop. It
 // refuses to start on a schema other than the one it was built for. stop() ends it gracefully:
 // it stops accepting, lets the requests in flight finish, then returns from wait().
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -33,6 +34,8 @@ public:
     GameServer& operator=(const GameServer&) = delete;
 
     int port() const { return port_; }
+    // Connections closed as soon as accepted: past an address's cap or the total, or out of descriptors.
+    std::uint64_t refusedConnections() const;
     bool tls() const { return !config_.insecurePlainHttp; }
 
     void start();  // serves on threads of its own

@@ -123,6 +123,9 @@ ServerConfig ServerConfig::parse(const std::string& text, const std::string& sou
     reader.read("http.max_threads", config.maxThreads);
     reader.read("http.reuse_port", config.reusePort);
     reader.read("http.insecure_plain_http", config.insecurePlainHttp);
+    reader.read("http.max_connections_per_address", config.maxConnectionsPerAddress);
+    reader.read("http.max_connections", config.maxConnections);
+    reader.read("http.handshake_seconds", config.handshakeSeconds);
     readAddresses(root, reader, "http.trusted_proxies", config.trustedProxies);
     reader.read("tls.certificate", config.certificateFile);
     reader.read("tls.private_key", config.privateKeyFile);

@@ -34,6 +34,9 @@ struct ServerConfig {
     int maxThreads = 32;  // for the work that blocks (opening connections)
     bool reusePort = false;           // several processes may listen on the same port
     bool insecurePlainHttp = false;   // plain HTTP, allowed only on a loopback address
+    int maxConnectionsPerAddress = 256;  // open at once from one address (an IPv6 /64)
+    int maxConnections = 0;              // in all; 0: the descriptor limit less a reserve
+    int handshakeSeconds = 3;            // for a TLS handshake
     // The addresses of the proxies in front of the server: only a request from one of them has
     // its client address taken from X-Forwarded-For.
     std::vector<std::string> trustedProxies;

@@ -2,6 +2,12 @@
 // floods of connections. Each case shows the attack served without harm to the others.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -151,6 +157,89 @@ TEST(Abuse, EachGuessPastTheFreeOnesWaitsTwiceAsLongAsTheOneBefore) {
     EXPECT_EQ(limits.waitAfter(4, 0s), 4000ms);
     EXPECT_EQ(limits.waitAfter(60, 0s), 5000ms);
     EXPECT_EQ(limits.waitAfter(60, 6s), 0s);
+}
+
+// A raw TCP connection to the server on loopback, from the given local address (127.0.0.x).
+class RawConnection {
+public:
+    RawConnection(int port, const char* from = "127.0.0.1") : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        timeval timeout{5, 0};
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        ::inet_pton(AF_INET, from, &local.sin_addr);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~RawConnection() { ::close(fd_); }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    // Whether a request on it is answered (false: the server closed it, or no answer in 5 s).
+    bool served() {
+        const std::string request = "GET /v1/db/unknown.json HTTP/1.1\r\nHost: x\r\n\r\n";
+        if (!connected_ || ::send(fd_, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size()))
+            return false;
+        char buffer[512];
+        const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+        return n > 12 && std::string(buffer, 12) == "HTTP/1.1 200";
+    }
+    // Whether the server closed it, waiting at most 5 s.
+    bool closedByServer() {
+        char buffer[64];
+        return ::recv(fd_, buffer, sizeof buffer, 0) == 0;
+    }
+
+private:
+    int fd_;
+    bool connected_ = false;
+};
+
+TEST(Abuse, ConnectionsPastAnAddresssCapOrTheTotalAreClosedAtOnceAndTheOthersServed) {
+    ServerHarness harness([](server::ServerConfig& config) {
+        config.maxConnectionsPerAddress = 3;
+        config.maxConnections = 5;
+    });
+    const int port = harness.server().port();
+    std::vector<std::unique_ptr<RawConnection>> flood;
+    for (int i = 0; i < 3; ++i) flood.push_back(std::make_unique<RawConnection>(port, "127.0.0.2"));
+    for (auto& connection : flood) EXPECT_TRUE(connection->served());
+    RawConnection fourth(port, "127.0.0.2");
+    EXPECT_FALSE(fourth.served()) << "past the address's cap";
+    RawConnection other(port, "127.0.0.3");
+    EXPECT_TRUE(other.served()) << "another address is served";
+    RawConnection fifth(port, "127.0.0.4");
+    EXPECT_TRUE(fifth.served());
+    RawConnection sixth(port, "127.0.0.5");
+    EXPECT_FALSE(sixth.served()) << "past the total";
+    // Ending one of the flood lets the address in again.
+    flood.pop_back();
+    std::this_thread::sleep_for(200ms);
+    RawConnection again(port, "127.0.0.2");
+    EXPECT_TRUE(again.served());
+    EXPECT_GE(harness.server().refusedConnections(), 2u);
+}
+
+TEST(Abuse, AConnectionThatNeverStartsItsTlsHandshakeIsClosedAfterTheHandshakeDeadline) {
+    const std::filesystem::path folder = makeTempFolder("lumen-tls");
+    const std::string cert = (folder / "cert.pem").string();
+    const std::string key = (folder / "key.pem").string();
+    const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost -addext "
+                             "subjectAltName=IP:127.0.0.1 -keyout " + key + " -out " + cert + " 2>/dev/null";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    ServerHarness harness([&](server::ServerConfig& c) {
+        c.insecurePlainHttp = false;
+        c.certificateFile = cert;
+        c.privateKeyFile = key;
+        c.handshakeSeconds = 1;
+    });
+    RawConnection silent(harness.server().port());
+    EXPECT_TRUE(silent.closedByServer()) << "held past the 5 s the test waits";
+    std::filesystem::remove_all(folder);
 }
 
 // Makes every session of the account look opened an hour ago, as a token stolen long after its sign-in.

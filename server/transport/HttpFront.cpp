@@ -8,6 +8,10 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <list>
 #include <stdexcept>
 
@@ -16,6 +20,7 @@
 #include "protocol/Keys.h"
 #include "protocol/Statuses.h"
 #include "server/support/Log.h"
+#include "server/transport/RateLimits.h"
 
 namespace server {
 
@@ -104,6 +109,45 @@ HttpFront::HttpFront(HttpFrontSettings settings, HttpHandler& handler)
         throw std::runtime_error("cannot listen on " + settings_.address + ":" + std::to_string(settings_.port) + ": " +
                                  error.message());
     port_ = acceptor_->local_endpoint().port();
+    maxConnections_ = settings_.maxConnections;
+    if (maxConnections_ <= 0) {
+        rlimit limit{};
+        const rlim_t descriptors = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 1024;
+        maxConnections_ = static_cast<int>(std::max<rlim_t>(16, std::min<rlim_t>(descriptors, 1 << 20) -
+                                                                std::min<rlim_t>(descriptors / 2, kDescriptorReserve)));
+    }
+    spareDescriptor_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+}
+
+bool HttpFront::admit(const std::string& address) {
+    const std::lock_guard lock(admitted_);
+    int& fromAddress = open_[address];
+    if (total_ >= maxConnections_ ||
+        (settings_.maxConnectionsPerAddress > 0 && fromAddress >= settings_.maxConnectionsPerAddress)) {
+        if (fromAddress == 0) open_.erase(address);
+        ++refused_;
+        return false;
+    }
+    ++fromAddress;
+    ++total_;
+    return true;
+}
+
+void HttpFront::release(const std::string& address) {
+    const std::lock_guard lock(admitted_);
+    const auto it = open_.find(address);
+    if (it != open_.end() && --it->second <= 0) open_.erase(it);
+    --total_;
+}
+
+void HttpFront::shedOneConnection() {
+    if (spareDescriptor_ >= 0) ::close(spareDescriptor_);
+    const int waiting = ::accept4(acceptor_->native_handle(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (waiting >= 0) {
+        ::close(waiting);
+        ++refused_;
+    }
+    spareDescriptor_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
 }
 
 asio::io_context& HttpFront::loop(std::size_t index) { return loops_[index]->context; }
@@ -111,6 +155,7 @@ asio::io_context& HttpFront::loop(std::size_t index) { return loops_[index]->con
 HttpFront::~HttpFront() {
     stop();
     wait();
+    if (spareDescriptor_ >= 0) ::close(spareDescriptor_);
 }
 
 void HttpFront::start() {
@@ -156,38 +201,54 @@ awaitable<void> HttpFront::acceptConnections() {
         tcp::socket socket =
             co_await acceptor_->async_accept(loops_[index]->context, asio::redirect_error(asio::use_awaitable, error));
         if (error == asio::error::operation_aborted || stopping_) break;
+        if (error == boost::system::errc::too_many_files_open ||
+            error == boost::system::errc::too_many_files_open_in_system) {
+            // The connection waiting is closed on the spare descriptor rather than left to time out.
+            shedOneConnection();
+            continue;
+        }
         if (error) {
-            // Out of descriptors, or the like: wait a moment rather than spin.
+            // Out of memory for sockets, or the like: wait a moment rather than spin.
             logWarning("cannot accept a connection: " + error.message());
             pause.expires_after(std::chrono::milliseconds(100));
             co_await pause.async_wait(asio::redirect_error(asio::use_awaitable, error));
             continue;
         }
+        const auto peer = socket.remote_endpoint(error);
+        const std::string address = error ? std::string() : RateLimits::addressKey(peer.address().to_string());
+        if (error || !admit(address)) {
+            socket.close(error);
+            continue;
+        }
         socket.set_option(tcp::no_delay(true), error);
         if (tls_) {
-            asio::co_spawn(loops_[index]->context, secureConnection(std::move(socket), index), asio::detached);
+            asio::co_spawn(loops_[index]->context, secureConnection(std::move(socket), index, address), asio::detached);
         } else {
-            asio::co_spawn(loops_[index]->context, plainConnection(std::move(socket), index), asio::detached);
+            asio::co_spawn(loops_[index]->context, plainConnection(std::move(socket), index, address), asio::detached);
         }
     }
 }
 
-awaitable<void> HttpFront::plainConnection(tcp::socket socket, std::size_t loop) {
+awaitable<void> HttpFront::plainConnection(tcp::socket socket, std::size_t loop, std::string address) {
     beast::tcp_stream stream(std::move(socket));
     co_await serve(stream, loop);
     beast::error_code ignored;
     stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+    release(address);
 }
 
-awaitable<void> HttpFront::secureConnection(tcp::socket socket, std::size_t loop) {
+awaitable<void> HttpFront::secureConnection(tcp::socket socket, std::size_t loop, std::string address) {
     beast::ssl_stream<beast::tcp_stream> stream(beast::tcp_stream(std::move(socket)), tls_->context);
-    beast::get_lowest_layer(stream).expires_after(std::chrono::seconds(settings_.readSeconds));
+    beast::get_lowest_layer(stream).expires_after(std::chrono::seconds(settings_.handshakeSeconds));
     beast::error_code error;
     co_await stream.async_handshake(asio::ssl::stream_base::server, asio::redirect_error(asio::use_awaitable, error));
-    if (error) co_return;  // not TLS, or no certificate it trusts: nothing to answer
-    co_await serve(stream, loop);
-    beast::get_lowest_layer(stream).expires_after(std::chrono::seconds(1));
-    co_await stream.async_shutdown(asio::redirect_error(asio::use_awaitable, error));
+    if (!error) {  // else not TLS, too slow, or no certificate it trusts: nothing to answer
+        co_await serve(stream, loop);
+        beast::get_lowest_layer(stream).expires_after(std::chrono::seconds(1));
+        co_await stream.async_shutdown(asio::redirect_error(asio::use_awaitable, error));
+    }
+    beast::get_lowest_layer(stream).close();
+    release(address);
 }
 
 // One connection's requests, one after another, until it closes, idles too long or the front stops.

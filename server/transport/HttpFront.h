@@ -6,6 +6,9 @@
 // work that blocks goes to the handler's blocking threads. stop() stops accepting, closes the idle
 // connections, lets the requests in flight finish and answer, and then the loops end.
 #include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <unordered_map>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -41,10 +44,19 @@ struct HttpFrontSettings {
     std::string privateKeyFile;
     int keepAliveSeconds = 5;  // how long an idle connection is kept
     int readSeconds = 10;      // for a request's head, its body, and writing the answer
+    int handshakeSeconds = 3;  // for a TLS handshake: a connection that never starts one goes soon
+    // Connections open at once from one address (an IPv6 /64), and in all; past either, a new
+    // connection is closed as soon as it is accepted. 0 for maxConnections: what the process's
+    // descriptor limit leaves after kDescriptorReserve.
+    int maxConnectionsPerAddress = 256;
+    int maxConnections = 0;
 };
 
 class HttpFront {
 public:
+    // Descriptors kept free of connections, for the database, Redis, files and the log.
+    static constexpr int kDescriptorReserve = 128;
+
     // Binds the port; throws std::runtime_error saying what failed.
     HttpFront(HttpFrontSettings settings, HttpHandler& handler);
     ~HttpFront();
@@ -61,6 +73,8 @@ public:
 
     void start();
     void stop();  // safe from any thread, more than once
+    // Connections closed at once for their address's cap or the total, or for want of descriptors.
+    std::uint64_t refusedConnections() const { return refused_.load(); }
     void wait();  // until every loop has ended
 
 private:
@@ -69,9 +83,14 @@ private:
     template <typename Stream>
     awaitable<void> serve(Stream& stream, std::size_t loop);
     awaitable<void> acceptConnections();
-    awaitable<void> plainConnection(asio::ip::tcp::socket socket, std::size_t loop);
-    awaitable<void> secureConnection(asio::ip::tcp::socket socket, std::size_t loop);
+    awaitable<void> plainConnection(asio::ip::tcp::socket socket, std::size_t loop, std::string address);
+    awaitable<void> secureConnection(asio::ip::tcp::socket socket, std::size_t loop, std::string address);
     void drainIfDone(std::size_t loop);
+    // Whether a new connection from the address may be served; counts it when so.
+    bool admit(const std::string& address);
+    void release(const std::string& address);
+    // Out of descriptors: the spare one closed, the waiting connection accepted and closed, the spare taken again.
+    void shedOneConnection();
 
     HttpFrontSettings settings_;
     HttpHandler& handler_;
@@ -80,6 +99,12 @@ private:
     std::unique_ptr<asio::ip::tcp::acceptor> acceptor_;
     std::vector<std::thread> threads_;
     std::atomic<bool> stopping_{false};
+    std::mutex admitted_;  // guards open_ and total_
+    std::unordered_map<std::string, int> open_;  // connections by address key
+    int total_ = 0;
+    int maxConnections_ = 0;
+    std::atomic<std::uint64_t> refused_{0};
+    int spareDescriptor_ = -1;
     std::size_t nextLoop_ = 0;
     int port_ = 0;
 };
