@@ -26,28 +26,28 @@ std::optional<std::vector<std::uint8_t>> decodeLine(std::string_view text) {
     return cells;
 }
 
-LineReplay replayLine(std::string_view startDigits, std::span<const std::uint8_t> cells) {
-    LineReplay replay;
+PlayLineReplay replayLine(std::string_view startDigits, std::span<const std::uint8_t> cells) {
+    PlayLineReplay replay;
     auto board = BoardRules::fromDigits(startDigits);
     if (!board) {
-        replay.fault = LineReplay::Fault::BadBoard;
+        replay.fault = PlayLineReplay::Fault::BadBoard;
         return replay;
     }
     if (cells.size() > static_cast<std::size_t>(board->beadCount() / 2)) {
-        replay.fault = LineReplay::Fault::TooLong;
+        replay.fault = PlayLineReplay::Fault::TooLong;
         return replay;
     }
     for (std::size_t i = 0; i < cells.size(); ++i) {
         const int col = cells[i] / BoardRules::kRows, row = cells[i] % BoardRules::kRows;
-        auto fail = [&](LineReplay::Fault fault) {
+        auto fail = [&](PlayLineReplay::Fault fault) {
             replay.fault = fault;
             replay.faultAt = static_cast<int>(i);
             return replay;
         };
-        if (!board->hasMove()) return fail(LineReplay::Fault::AfterEnd);
-        if (board->colourAt(col, row) == kEmptyCell) return fail(LineReplay::Fault::EmptyCell);
+        if (!board->hasMove()) return fail(PlayLineReplay::Fault::AfterEnd);
+        if (board->colourAt(col, row) == kEmptyCell) return fail(PlayLineReplay::Fault::EmptyCell);
         const int removed = board->press(col, row);
-        if (removed < 2) return fail(LineReplay::Fault::LoneBead);
+        if (removed < 2) return fail(PlayLineReplay::Fault::LoneBead);
         replay.score += groupScore(removed);
         replay.beadsCleared += removed;
     }
@@ -55,14 +55,14 @@ LineReplay replayLine(std::string_view startDigits, std::span<const std::uint8_t
     return replay;
 }
 
-const char* faultText(LineReplay::Fault fault) {
+const char* faultText(PlayLineReplay::Fault fault) {
     switch (fault) {
-        case LineReplay::Fault::None: return "";
-        case LineReplay::Fault::EmptyCell: return "a press on an empty cell";
-        case LineReplay::Fault::LoneBead: return "a press on a bead without a same-coloured neighbour";
-        case LineReplay::Fault::AfterEnd: return "a press after the end of the board";
-        case LineReplay::Fault::TooLong: return "more presses than the board has pairs of beads";
-        case LineReplay::Fault::BadBoard: return "the start board is not one digit per cell";
+        case PlayLineReplay::Fault::None: return "";
+        case PlayLineReplay::Fault::EmptyCell: return "a press on an empty cell";
+        case PlayLineReplay::Fault::LoneBead: return "a press on a bead without a same-coloured neighbour";
+        case PlayLineReplay::Fault::AfterEnd: return "a press after the end of the board";
+        case PlayLineReplay::Fault::TooLong: return "more presses than the board has pairs of beads";
+        case PlayLineReplay::Fault::BadBoard: return "the start board is not one digit per cell";
     }
     return "";
 }

@@ -30,7 +30,7 @@ std::string encodeLine(std::span<const std::uint8_t> cells);
 std::optional<std::vector<std::uint8_t>> decodeLine(std::string_view text);
 
 // What a replay of a line found: the result it reaches, or the first press that cannot be played.
-struct LineReplay {
+struct PlayLineReplay {
     enum class Fault {
         None,
         EmptyCell,  // the press names a cell without a bead
@@ -50,9 +50,9 @@ struct LineReplay {
 // Plays the presses on the start layout (one digit per cell) in order, stopping at the first
 // that is not a move. The layout is taken as text so that every caller, whatever its build's
 // instruction set, reaches the rules library's own board.
-LineReplay replayLine(std::string_view startDigits, std::span<const std::uint8_t> cells);
+PlayLineReplay replayLine(std::string_view startDigits, std::span<const std::uint8_t> cells);
 
 // A short reason for a fault ("" for none), for logs and answers.
-const char* faultText(LineReplay::Fault fault);
+const char* faultText(PlayLineReplay::Fault fault);
 
 }  // namespace lumen::game

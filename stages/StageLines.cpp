@@ -22,7 +22,7 @@ constexpr const char* kLoadLabel = "StageLines::Load error=";
 LineFigures figuresOf(const BeadListData1& stage, const std::string& line) {
     const auto presses = lumen::game::decodeLine(line);
     if (!presses || !stage.hasBoard()) return {};
-    const lumen::game::LineReplay replay = lumen::game::replayLine(stage.beaddata, *presses);
+    const lumen::game::PlayLineReplay replay = lumen::game::replayLine(stage.beaddata, *presses);
     if (!replay.ok()) return {};
     return {replay.score, replay.beadsCleared};
 }

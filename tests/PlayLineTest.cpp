@@ -8,7 +8,7 @@
 namespace {
 
 using lumen::game::decodeLine;
-using lumen::game::LineReplay;
+using lumen::game::PlayLineReplay;
 using lumen::game::replayLine;
 
 TEST(PlayLine, TextIsTwoDigitsPerPressWithinTheBoardsBound) {
@@ -28,21 +28,21 @@ TEST(PlayLine, ReplayScoresMovesAndStopsAtTheFirstPressThatIsNone) {
     struct Case {
         const char* what;
         std::vector<std::uint8_t> line;
-        LineReplay::Fault fault;
+        PlayLineReplay::Fault fault;
         int faultAt, score, beads;
         bool ended;
     };
     const Case cases[] = {
-        {"no press", {}, LineReplay::Fault::None, -1, 0, 0, false},
-        {"one move", {0}, LineReplay::Fault::None, -1, 6, 2, false},
-        {"to the end", {1, 0}, LineReplay::Fault::None, -1, 12, 4, true},
-        {"a bead alone", {2}, LineReplay::Fault::LoneBead, 0, 0, 0, false},
-        {"an empty cell", {0, 55}, LineReplay::Fault::EmptyCell, 1, 6, 2, false},
-        {"three presses on four beads", {0, 0, 0}, LineReplay::Fault::TooLong, -1, 0, 0, false},
+        {"no press", {}, PlayLineReplay::Fault::None, -1, 0, 0, false},
+        {"one move", {0}, PlayLineReplay::Fault::None, -1, 6, 2, false},
+        {"to the end", {1, 0}, PlayLineReplay::Fault::None, -1, 12, 4, true},
+        {"a bead alone", {2}, PlayLineReplay::Fault::LoneBead, 0, 0, 0, false},
+        {"an empty cell", {0, 55}, PlayLineReplay::Fault::EmptyCell, 1, 6, 2, false},
+        {"three presses on four beads", {0, 0, 0}, PlayLineReplay::Fault::TooLong, -1, 0, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const LineReplay replay = replayLine(board, c.line);
+        const PlayLineReplay replay = replayLine(board, c.line);
         EXPECT_EQ(replay.fault, c.fault);
         EXPECT_EQ(replay.faultAt, c.faultAt);
         EXPECT_EQ(replay.score, c.score);
@@ -50,11 +50,11 @@ TEST(PlayLine, ReplayScoresMovesAndStopsAtTheFirstPressThatIsNone) {
         EXPECT_EQ(replay.ended, c.ended);
     }
     // Six beads allow three presses; here the board ends after two, so the third comes after the end.
-    const LineReplay after = replayLine(boardtest::columns({"0011", "2", "3"}), std::vector<std::uint8_t>{0, 0, 0});
-    EXPECT_EQ(after.fault, LineReplay::Fault::AfterEnd);
+    const PlayLineReplay after = replayLine(boardtest::columns({"0011", "2", "3"}), std::vector<std::uint8_t>{0, 0, 0});
+    EXPECT_EQ(after.fault, PlayLineReplay::Fault::AfterEnd);
     EXPECT_EQ(after.faultAt, 2);
     EXPECT_EQ(after.score, 12);
-    EXPECT_EQ(replayLine("123", {}).fault, LineReplay::Fault::BadBoard);
+    EXPECT_EQ(replayLine("123", {}).fault, PlayLineReplay::Fault::BadBoard);
 }
 
 }  // namespace

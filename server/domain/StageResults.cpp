@@ -16,7 +16,7 @@ namespace server {
 
 namespace {
 
-using lumen::game::LineReplay;
+using lumen::game::PlayLineReplay;
 
 // A result is better by its set's measure: the score in S, the beads cleared in B.
 const PgQuery kUpsertResult{
@@ -58,16 +58,16 @@ VerifiedResult StageResults::verify(const StageBook& book, const StageClaim& cla
         refuse("too_long", "a line holds at most " + std::to_string(lumen::game::kMaxLinePresses) + " presses");
     const auto presses = lumen::game::decodeLine(claim.line);
     if (!presses) refuse("malformed", "a line is two digits per press, each pair a cell index 00 to 99");
-    const LineReplay replay = lumen::game::replayLine(stage->beaddata, *presses);
+    const PlayLineReplay replay = lumen::game::replayLine(stage->beaddata, *presses);
     switch (replay.fault) {
-        case LineReplay::Fault::None: break;
-        case LineReplay::Fault::TooLong:
+        case PlayLineReplay::Fault::None: break;
+        case PlayLineReplay::Fault::TooLong:
             refuse("too_long", "the line has more presses than this board allows");
-        case LineReplay::Fault::AfterEnd:
+        case PlayLineReplay::Fault::AfterEnd:
             refuse("after_end", "press " + std::to_string(replay.faultAt + 1) + " comes after the end of the board");
-        case LineReplay::Fault::EmptyCell:
-        case LineReplay::Fault::LoneBead:
-        case LineReplay::Fault::BadBoard:
+        case PlayLineReplay::Fault::EmptyCell:
+        case PlayLineReplay::Fault::LoneBead:
+        case PlayLineReplay::Fault::BadBoard:
             refuse("impossible_move", "press " + std::to_string(replay.faultAt + 1) + " is not a move: " +
                                           lumen::game::faultText(replay.fault));
     }
