@@ -44,7 +44,8 @@ void AccountPanel::Close() {
 bool AccountPanel::isShowing() const { return Window != nullptr && Window->activeInHierarchy(); }
 
 bool AccountPanel::fieldsFilled() {
-    if (FieldName != nullptr && FieldPassword != nullptr && !FieldName->text().empty() && !FieldPassword->text().empty())
+    if (FieldName != nullptr && FieldPassword != nullptr && !FieldName->text().empty() &&
+        !FieldPassword->text().empty())
         return true;
     if (LblMessage != nullptr) LblMessage->text = N_("Type a name and a password.");
     return false;
@@ -164,7 +165,10 @@ void AccountPanel::refresh() {
         const std::string why = online == nullptr || signedIn ? std::string()
                                 : online->SignedOutByPlayer() ? std::string(N_("You signed out."))
                                                               : online->SignInProblemText();
-        LblLoginName->text = server == nullptr ? "" : !signedIn ? why : login.empty() ? N_("No name and password yet") : login;
+        LblLoginName->text = server == nullptr ? ""
+                             : !signedIn       ? why
+                             : login.empty()   ? N_("No name and password yet")
+                                               : login;
         LblLoginName->translated = !signedIn || login.empty();
     }
     if (LblUserCaption != nullptr) LblUserCaption->text = signedIn ? N_("Signed in as") : "";
@@ -231,48 +235,54 @@ void buildAccountPanel(SceneParts& parts, engine::SceneObject& canvas) {
     ui::sprite(window, "AccountCard", "PopupBg", {0, -60}, {660, 1160});
     ui::sprite(window, "AccountIcon", "IconAccount", {-230, 440}, {64, 64});
     ui::label(window, "AccountTitle", N_("Account"), {30, 440}, {400, 60}, {44, true, kGold});
-    panel->LblUserCaption = &ui::label(window, "AccountUserCaption", N_("Signed in as"), {0, 385}, {560, 32}, {24, false, kMuted});
+    panel->LblUserCaption =
+        &ui::label(window, "AccountUserCaption", N_("Signed in as"), {0, 385}, {560, 32}, {24, false, kMuted});
     panel->LblUser = &ui::label(window, "AccountUser", "", {0, 350}, {560, 44}, {32, true});
     panel->LblLoginName = &ui::label(window, "AccountLoginName", "", {0, 312}, {560, 32}, {24, false, kMuted});
 
     engine::SceneObject& server = ui::node(window, "AccountServer");
     panel->ServerPart = &server;
-    panel->FieldDisplayName =
-        &field(server, "AccountDisplayName", N_("Display name"), N_("Shown in the header and on the boards"), 225, false,
-               -85, 390);
+    panel->FieldDisplayName = &field(server, "AccountDisplayName", N_("Display name"),
+                                     N_("Shown in the header and on the boards"), 225, false, -85, 390);
     panel->DisplayNameCaption = server.find("AccountDisplayNameCaption");
-    panel->BtnRename = &ui::textButton(server, "AccountRename", "ButtonSecondary", N_("Change"), {205, 225}, {170, 68},
-                                       [panel] { panel->ChangeDisplayName(); }, 24);
+    panel->BtnRename = &ui::textButton(
+        server, "AccountRename", "ButtonSecondary", N_("Change"), {205, 225}, {170, 68},
+        [panel] { panel->ChangeDisplayName(); }, 24);
     panel->FieldName = &field(server, "AccountName", N_("Name"), N_("3 to 32 of a-z, 0-9, . _ -"), 110, false);
     panel->FieldName->defaultFocus = true;
     panel->FieldPassword = &field(server, "AccountPassword", N_("Password"), N_("8 to 128 characters"), -2, true);
-    panel->BtnGive = &ui::textButton(server, "AccountGiveCredentials", "ButtonPrimary",
-                                     N_("Give this account a name and password"), {0, -170}, {580, 84},
-                                     [panel] { panel->GiveCredentials(); }, 24);
-    panel->BtnSignIn = &ui::textButton(server, "AccountSignIn", "ButtonSecondary", N_("Sign in with a name and password"),
-                                       {0, -262}, {580, 84}, [panel] { panel->SignInWithPassword(); }, 24);
-    panel->BtnSignOut = &ui::textButton(server, "AccountSignOut", "ButtonDanger", N_("Sign out"), {0, -354}, {580, 84},
-                                        [panel] { panel->SignOut(); }, 24);
+    panel->BtnGive = &ui::textButton(
+        server, "AccountGiveCredentials", "ButtonPrimary", N_("Give this account a name and password"), {0, -170},
+        {580, 84}, [panel] { panel->GiveCredentials(); }, 24);
+    panel->BtnSignIn = &ui::textButton(
+        server, "AccountSignIn", "ButtonSecondary", N_("Sign in with a name and password"), {0, -262}, {580, 84},
+        [panel] { panel->SignInWithPassword(); }, 24);
+    panel->BtnSignOut = &ui::textButton(
+        server, "AccountSignOut", "ButtonDanger", N_("Sign out"), {0, -354}, {580, 84}, [panel] { panel->SignOut(); },
+        24);
     // Where the sign-out button stands while signed in.
-    panel->BtnSignInDevice = &ui::textButton(server, "AccountSignInDevice", "ButtonPrimary",
-                                             N_("Sign in to this device's account"), {0, -354}, {580, 84},
-                                             [panel] { panel->SignInDevice(); }, 24);
+    panel->BtnSignInDevice = &ui::textButton(
+        server, "AccountSignInDevice", "ButtonPrimary", N_("Sign in to this device's account"), {0, -354}, {580, 84},
+        [panel] { panel->SignInDevice(); }, 24);
 
     engine::SceneObject& local = ui::node(window, "AccountLocal");
     panel->LocalNotice = &local;
     ui::label(local, "AccountNeedsServer", N_("Accounts need a server."), {0, 120}, {560, 48}, {32, true});
-    ui::label(local, "AccountNeedsServerHint",
-              N_("Your account is kept on this device. This copy of the game has no online server, so there is no name or password to sign in with."),
-              {0, 20}, {560, 110}, {24, false, kMuted});
+    ui::label(
+        local, "AccountNeedsServerHint",
+        N_("Your account is kept on this device. This copy of the game has no online server, so there is no name or password to sign in with."),
+        {0, 20}, {560, 110}, {24, false, kMuted});
 
     panel->LblMessage = &ui::label(window, "AccountMessage", "", {0, -84}, {580, 60}, {22, false, kGold});
     panel->LblCloudSave = &ui::label(window, "AccountCloudSave", "", {0, -412}, {580, 28}, {20, false, kMuted});
     panel->BtnClose = &ui::textButton(window, "AccountClose", "ButtonSecondary", N_("Close"), {0, -470}, {280, 84},
                                       [panel] { panel->Close(); });
-    panel->BtnRestoreCopy = &ui::textButton(window, "AccountRestoreCopy", "ButtonSecondary", N_("Restore the replaced copy"),
-                                            {0, -552}, {580, 64}, [panel] { panel->RestoreCopy(); }, 22);
-    panel->BtnChooseCopy = &ui::textButton(window, "AccountChooseCopy", "ButtonPrimary", N_("Choose a copy..."),
-                                           {150, -470}, {280, 84}, [panel] { panel->ChooseCopy(); }, 24);
+    panel->BtnRestoreCopy = &ui::textButton(
+        window, "AccountRestoreCopy", "ButtonSecondary", N_("Restore the replaced copy"), {0, -552}, {580, 64},
+        [panel] { panel->RestoreCopy(); }, 22);
+    panel->BtnChooseCopy = &ui::textButton(
+        window, "AccountChooseCopy", "ButtonPrimary", N_("Choose a copy..."), {150, -470}, {280, 84},
+        [panel] { panel->ChooseCopy(); }, 24);
 }
 
 }  // namespace app

@@ -12,7 +12,9 @@ namespace {
 
 constexpr float kCanvasHalfHeight = 640;
 
-std::string secondsLeftText(double seconds) { return engine::fillNumbers(N_("{0} s"), {static_cast<long long>(std::ceil(seconds))}); }
+std::string secondsLeftText(double seconds) {
+    return engine::fillNumbers(N_("{0} s"), {static_cast<long long>(std::ceil(seconds))});
+}
 
 engine::Label& addLabel(engine::SceneObject& parent, const std::string& name, const std::string& text, float size,
                         float x, float y, bool bold = false) {
@@ -104,7 +106,9 @@ void AdvertOverlay::showFullScreen(const FullScreenAdvert& advert, bool testMode
 
 bool AdvertOverlay::fullScreenShown() const { return FullScreen != nullptr && FullScreen->activeSelf(); }
 
-bool AdvertOverlay::skipOffered() const { return fullScreenShown() && SkipButton != nullptr && SkipButton->activeSelf(); }
+bool AdvertOverlay::skipOffered() const {
+    return fullScreenShown() && SkipButton != nullptr && SkipButton->activeSelf();
+}
 
 void AdvertOverlay::update() {
     if (!fullScreenShown()) return;
@@ -113,7 +117,8 @@ void AdvertOverlay::update() {
         finish(ShowResult::Finished);
         return;
     }
-    if (SkipButton != nullptr && elapsed_ + engine::kTimeEpsilon >= advert_.skipAfterSeconds) SkipButton->setActive(true);
+    if (SkipButton != nullptr && elapsed_ + engine::kTimeEpsilon >= advert_.skipAfterSeconds)
+        SkipButton->setActive(true);
     if (Countdown != nullptr) Countdown->text = secondsLeftText(advert_.lengthSeconds - elapsed_);
 }
 

@@ -37,15 +37,21 @@ void addPanels(nlohmann::json& s, const ObjectMgr& m) {
 }
 
 void addPopups(nlohmann::json& s, const PopUPMgr& p) {
-    const std::pair<const char*, engine::SceneObject*> popups[] = {
-        {"SprPlayEnd", p.SprPlayEnd},           {"PanSkinSelect", p.PanSkinSelect},
-        {"SprVersionUP1", p.SprVersionUP1},     {"SprVersionUP2", p.SprVersionUP2},
-        {"SprDataSave", p.SprDataSave},         {"SprDataLoad", p.SprDataLoad},
-        {"SprCloudSaveLoading", p.SprCloudSaveLoading}, {"SprCloudSaveMsg", p.SprCloudSaveMsg},
-        {"SprCloudLoadLoading", p.SprCloudLoadLoading}, {"SprCloudLoadMsg", p.SprCloudLoadMsg},
-        {"SprProgressOwner", p.SprProgressOwner},   {"SprCopyChooser", p.SprCopyChooser},
-        {"SprGameQuit", p.SprGameQuit},         {"SprPlayEsc", p.SprPlayEsc},
-        {"SprDataNotice", p.SprDataNotice}};
+    const std::pair<const char*, engine::SceneObject*> popups[] = {{"SprPlayEnd", p.SprPlayEnd},
+                                                                   {"PanSkinSelect", p.PanSkinSelect},
+                                                                   {"SprVersionUP1", p.SprVersionUP1},
+                                                                   {"SprVersionUP2", p.SprVersionUP2},
+                                                                   {"SprDataSave", p.SprDataSave},
+                                                                   {"SprDataLoad", p.SprDataLoad},
+                                                                   {"SprCloudSaveLoading", p.SprCloudSaveLoading},
+                                                                   {"SprCloudSaveMsg", p.SprCloudSaveMsg},
+                                                                   {"SprCloudLoadLoading", p.SprCloudLoadLoading},
+                                                                   {"SprCloudLoadMsg", p.SprCloudLoadMsg},
+                                                                   {"SprProgressOwner", p.SprProgressOwner},
+                                                                   {"SprCopyChooser", p.SprCopyChooser},
+                                                                   {"SprGameQuit", p.SprGameQuit},
+                                                                   {"SprPlayEsc", p.SprPlayEsc},
+                                                                   {"SprDataNotice", p.SprDataNotice}};
     nlohmann::json open = nlohmann::json::array();
     for (const auto& [name, popup] : popups)
         if (popup != nullptr && popup->activeSelf()) open.push_back(name);
@@ -53,9 +59,9 @@ void addPopups(nlohmann::json& s, const PopUPMgr& p) {
     if (p.SprPlayEndMessage != nullptr) s["SprPlayEndMessage"] = p.SprPlayEndMessage->text;
     if (p.SprDataNoticeTitle != nullptr) s["SprDataNoticeTitle"] = p.SprDataNoticeTitle->text;
     // The end-of-play buttons: shown or not, and their x.
-    const std::pair<const char*, engine::SceneObject*> buttons[] = {
-        {"SprPlayEndRestart", p.SprPlayEndRestart}, {"SprPlayEndList", p.SprPlayEndList},
-        {"SprPlayEndNext", p.SprPlayEndNext}};
+    const std::pair<const char*, engine::SceneObject*> buttons[] = {{"SprPlayEndRestart", p.SprPlayEndRestart},
+                                                                    {"SprPlayEndList", p.SprPlayEndList},
+                                                                    {"SprPlayEndNext", p.SprPlayEndNext}};
     for (const auto& [name, button] : buttons) {
         if (button == nullptr) continue;
         s[std::string(name)] = button->activeSelf();
@@ -71,7 +77,6 @@ void addSideMenu(nlohmann::json& s, const MenuHide& m) {
     s["sideMenuSliding"] = m.IsHideWorking;
     if (m._spr != nullptr) s["sideMenuImage"] = m._spr->spriteName;
 }
-
 
 // The keyboard and gamepad focus: the focused object, and the cell when it is a bead.
 void addFocus(nlohmann::json& s, const engine::Scene& scene) {

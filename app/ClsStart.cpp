@@ -26,7 +26,8 @@ namespace {
 // are, so a file found with none keeps its data and fails to read with a clear error.
 void keepToOwner(const std::string& path) {
     struct stat info {};
-    if (::lstat(path.c_str(), &info) == 0 && (info.st_mode & 077) != 0 && (S_ISDIR(info.st_mode) || S_ISREG(info.st_mode)))
+    if (::lstat(path.c_str(), &info) == 0 && (info.st_mode & 077) != 0 &&
+        (S_ISDIR(info.st_mode) || S_ISREG(info.st_mode)))
         ::chmod(path.c_str(), info.st_mode & 07700);
 }
 
@@ -67,8 +68,9 @@ std::string ClsStart::PrepareDataFolder(const std::string& persistentDataPath) {
 std::string ClsStart::CheckStartUp(const engine::PlatformInfo& info, std::shared_ptr<engine::FolderLock>& lock) {
     const BuildConfig& config = BuildConfig::current();
     if (const std::string problem = AesEncryptor::keyTextProblem(config.cipherKeyText); !problem.empty())
-        return "the key text (cipher.key in " + (config.sourceFile.empty() ? std::string("the configuration") : config.sourceFile) +
-               ") " + problem + "; the game does not start with it";
+        return "the key text (cipher.key in " +
+               (config.sourceFile.empty() ? std::string("the configuration") : config.sourceFile) + ") " + problem +
+               "; the game does not start with it";
     try {
         std::string error;
         lock = engine::FolderLock::acquire(PrepareDataFolder(info.persistentDataPath), error);
@@ -146,8 +148,9 @@ void ClsStart::FileSettingLoad() {
         }
         // Every line is deciphered; the last one that deciphers is the settings text.
         const settingsfile::SettingsContent content = settingsfile::readSettingsText(file.bytes);
-        std::string fault = content.whole() ? "" : std::to_string(content.refusedLines) + " line(s) of " + path +
-                                                       " could not be read, first " + content.firstFault;
+        std::string fault = content.whole() ? ""
+                                            : std::to_string(content.refusedLines) + " line(s) of " + path +
+                                                  " could not be read, first " + content.firstFault;
         try {
             settingsfile::applyText(content.text);
         } catch (const std::exception& e) {
@@ -163,7 +166,8 @@ void ClsStart::FileSettingLoad() {
         }
         // What was read is written back once the damaged file is safe aside.
         if (savedamage::keepAside(path, kLabel, fault) && !content.text.empty())
-            savewriter::write(path, AesEncryptor::Encrypt(settingsfile::formatLine(), ClsData::G_EncryptFlag) + "\n", kLabel);
+            savewriter::write(path, AesEncryptor::Encrypt(settingsfile::formatLine(), ClsData::G_EncryptFlag) + "\n",
+                              kLabel);
     });
 }
 

@@ -69,7 +69,8 @@ void GameInfo::escStep() {
     if (ClsData::G_PopUpFlag2) return;  // a cloud operation is in progress
     PopUPMgr* popups = PopUPMgr::instance;
     if (popups != nullptr && popups->BackKey()) return;
-    if (LanguageList* languages = scene().root().getComponentInChildren<LanguageList>(); languages != nullptr && languages->isOpen()) {
+    if (LanguageList* languages = scene().root().getComponentInChildren<LanguageList>();
+        languages != nullptr && languages->isOpen()) {
         languages->Close();
         return;
     }

@@ -23,8 +23,8 @@ public:
     engine::Label* LblHScore = nullptr;
     engine::Label* LblBeadClear = nullptr;
 
-    float Savet1 = -1;   // engine time of the previous clock step
-    float Savet2 = -1;   // engine time of the current clock step
+    float Savet1 = -1;  // engine time of the previous clock step
+    float Savet2 = -1;  // engine time of the current clock step
     float Savetime01 = 0;
     float Savetime10 = 0;
     float Savetime60 = 0;

@@ -110,8 +110,7 @@ std::string findInstalledDataPath() {
         const fs::path installed = fs::weakly_canonical(exeDir / LUMEN_DATA_FROM_BINDIR, ec);
         if (!ec && holdsData(installed)) return installed.string();
     }
-    if (const char* env = std::getenv("LUMEN_DATA_PATH"); env != nullptr && *env != '\0' && holdsData(env))
-        return env;
+    if (const char* env = std::getenv("LUMEN_DATA_PATH"); env != nullptr && *env != '\0' && holdsData(env)) return env;
 #ifdef LUMEN_DEVELOPER_TREE
     // A developer build runs from its build folder, inside the source tree or beside it. A
     // packaged build has neither fallback, and holds no path of the machine that built it.
@@ -167,8 +166,8 @@ int runGame(int argc, char** argv) {
         return 2;
     }
     try {
-        BuildConfig::setCurrent(BuildConfig::load(
-            options.configPath.empty() ? BuildConfig::defaultPath(installed) : options.configPath));
+        BuildConfig::setCurrent(
+            BuildConfig::load(options.configPath.empty() ? BuildConfig::defaultPath(installed) : options.configPath));
     } catch (const ConfigError& e) {
         std::cerr << "lumen: " << e.what() << '\n';
         return 2;

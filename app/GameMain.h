@@ -7,14 +7,14 @@ namespace app {
 
 struct LaunchOptions {
     bool headless = false;
-    std::string dataDir;        // the persistent folder; the platform's default when empty
+    std::string dataDir;  // the persistent folder; the platform's default when empty
     std::optional<unsigned long long> seed;
-    std::string scriptPath;     // "-" reads standard input
-    long long frames = -1;      // headless: frames to run when there is no script
+    std::string scriptPath;  // "-" reads standard input
+    long long frames = -1;   // headless: frames to run when there is no script
     std::string configPath;
-    std::string screenshotPath; // written when the run ends
-    bool skipLogo = false;      // the start screen follows the logo at once
-    bool developer = false;     // test mode shows the developer tools
+    std::string screenshotPath;  // written when the run ends
+    bool skipLogo = false;       // the start screen follows the logo at once
+    bool developer = false;      // test mode shows the developer tools
 };
 
 int runGame(int argc, char** argv);

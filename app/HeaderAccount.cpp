@@ -21,6 +21,6 @@ void HeaderAccount::update() {
         LblOffline->object().setActive(offline);
         LblOffline->align = engine::TextAlign::Left;
         LblOffline->object().setLocalPosition(kCentreX + kGap / 2 + LblOffline->size.x / 2,
-                                             LblOffline->object().localPosition().y);
+                                              LblOffline->object().localPosition().y);
     }
 }

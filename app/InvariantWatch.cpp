@@ -66,23 +66,27 @@ void InvariantWatch::checkScreens(Violations& out) const {
         const std::string want = ClsData::G_SoundEffectFlag ? "Button_Common_BGM" : "Button_Common_BGM_NO";
         if (panels->SprSound->spriteName != want)
             out.push_back({"sound-button-agrees", "the header sound button shows " + panels->SprSound->spriteName +
-                                                      " with sound effects " + (ClsData::G_SoundEffectFlag ? "on" : "off")});
+                                                      " with sound effects " +
+                                                      (ClsData::G_SoundEffectFlag ? "on" : "off")});
     }
-    if (const SoundMgr* sound = SoundMgr::instance; sound != nullptr && sound->toggleEffect != nullptr &&
-                                                    sound->toggleEffect->isOn() != ClsData::G_SoundEffectFlag)
-        out.push_back({"sound-toggle-agrees", std::string("the \"Sound effects\" toggle is ") +
-                                                  (sound->toggleEffect->isOn() ? "on" : "off") + " with sound effects " +
-                                                  (ClsData::G_SoundEffectFlag ? "on" : "off")});
+    if (const SoundMgr* sound = SoundMgr::instance;
+        sound != nullptr && sound->toggleEffect != nullptr && sound->toggleEffect->isOn() != ClsData::G_SoundEffectFlag)
+        out.push_back({"sound-toggle-agrees",
+                       std::string("the \"Sound effects\" toggle is ") + (sound->toggleEffect->isOn() ? "on" : "off") +
+                           " with sound effects " + (ClsData::G_SoundEffectFlag ? "on" : "off")});
     // Behind the logo and the start screen the list and play panels wait in place, unseen.
     const bool startScreen = (panels->PanStart != nullptr && panels->PanStart->activeInHierarchy()) ||
                              (panels->PanLogo != nullptr && panels->PanLogo->activeInHierarchy());
     if (startScreen) return;
-    const int inView = (inPlace(panels->PanMenu) ? 1 : 0) + (inPlace(panels->PanList) ? 1 : 0) + (inPlace(panels->PanPlay) ? 1 : 0);
+    const int inView =
+        (inPlace(panels->PanMenu) ? 1 : 0) + (inPlace(panels->PanList) ? 1 : 0) + (inPlace(panels->PanPlay) ? 1 : 0);
     if (inView > 1)
-        out.push_back({"one-panel-in-view", std::string("in view at once:") + (inPlace(panels->PanMenu) ? " menu" : "") +
-                                                (inPlace(panels->PanList) ? " list" : "") + (inPlace(panels->PanPlay) ? " play" : "")});
-    if (const PopUPMgr* popups = PopUPMgr::instance;
-        popups != nullptr && popups->SprPlayEnd != nullptr && popups->SprPlayEnd->activeInHierarchy() && !inPlace(panels->PanPlay))
+        out.push_back({"one-panel-in-view",
+                       std::string("in view at once:") + (inPlace(panels->PanMenu) ? " menu" : "") +
+                           (inPlace(panels->PanList) ? " list" : "") + (inPlace(panels->PanPlay) ? " play" : "")});
+    if (const PopUPMgr* popups = PopUPMgr::instance; popups != nullptr && popups->SprPlayEnd != nullptr &&
+                                                     popups->SprPlayEnd->activeInHierarchy() &&
+                                                     !inPlace(panels->PanPlay))
         out.push_back({"end-card-over-play", "the end-of-play card is open with the play panel out of view"});
 }
 
@@ -94,8 +98,8 @@ void InvariantWatch::checkQuestions(Violations& out) {
     const PopUPMgr* popups = PopUPMgr::instance;
     if (popups == nullptr) return;
     const std::array<const engine::SceneObject*, kQuestions> questions{
-        popups->SprDataSave,     popups->SprDataLoad,     popups->PanSkinSelect,
-        popups->SprGameQuit,     popups->SprCloudSaveMsg, popups->SprCloudLoadMsg};
+        popups->SprDataSave, popups->SprDataLoad,     popups->PanSkinSelect,
+        popups->SprGameQuit, popups->SprCloudSaveMsg, popups->SprCloudLoadMsg};
     for (std::size_t i = 0; i < kQuestions; ++i) {
         const engine::SceneObject* q = questions[i];
         if (q == nullptr || !q->activeInHierarchy()) {
@@ -103,7 +107,8 @@ void InvariantWatch::checkQuestions(Violations& out) {
         } else if (askedOnLevel_[i] < 0) {
             askedOnLevel_[i] = level;
         } else if (askedOnLevel_[i] != level) {
-            out.push_back({"question-over-its-screen", q->name() + " asked at menu level " + std::to_string(askedOnLevel_[i]) +
+            out.push_back({"question-over-its-screen", q->name() + " asked at menu level " +
+                                                           std::to_string(askedOnLevel_[i]) +
                                                            " is still open at menu level " + std::to_string(level)});
             askedOnLevel_[i] = level;  // told once
         }

@@ -10,12 +10,13 @@ void KeyShortcuts::awake() {
 
 std::vector<std::string> KeyShortcuts::buttonsOf(const engine::KeyStroke& key) {
     if (key.alt) return {};
-    if (key.ctrl && key.shift) return key.name == "Z" ? std::vector<std::string>{"GameRedoClick"} : std::vector<std::string>{};
+    if (key.ctrl && key.shift)
+        return key.name == "Z" ? std::vector<std::string>{"GameRedoClick"} : std::vector<std::string>{};
     if (key.shift) return {};
     if (key.ctrl) {
         if (key.name == "Z") return {"GameUndoStartClick"};
         if (key.name == "Y") return {"GameRedoClick"};
-    if (key.name == "H") return {"GameHintClick"};
+        if (key.name == "H") return {"GameHintClick"};
         return {};
     }
     if (key.name == "U") return {"GameUndoStartClick"};
@@ -32,7 +33,8 @@ engine::Widget* KeyShortcuts::reachable(const std::string& name) const {
     engine::Widget* found = nullptr;
     scene().forEachObject([&](engine::SceneObject& obj) {
         if (found != nullptr || obj.name() != name) return;
-        if (auto* button = obj.getComponent<engine::Button>(); button != nullptr && scene().focus().canTakeFocus(*button))
+        if (auto* button = obj.getComponent<engine::Button>();
+            button != nullptr && scene().focus().canTakeFocus(*button))
             found = button;
     });
     return found;

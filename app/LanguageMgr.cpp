@@ -17,7 +17,7 @@
 namespace {
 
 struct LanguageNames {
-    const char* catalogue;     // the folder of its lumen.mo
+    const char* catalogue;  // the folder of its lumen.mo
     const char* own;
     const char* english;
     const char* faceLanguage;  // fontconfig's name of the language; "" for the Latin face
@@ -97,8 +97,8 @@ void LanguageMgr::update() {
 void LanguageMgr::showNoFaceNotice() {
     PopUPMgr* popups = PopUPMgr::instance;
     // Not over the logo or a loading card, nor over another notice.
-    if (popups == nullptr || ClsData::G_MenuLevel == menulevel::kLogo || ClsData::G_PopUpFlag2 || ClsData::G_SaveDataUnreadable ||
-        (popups->SprDataNotice != nullptr && popups->SprDataNotice->activeSelf()))
+    if (popups == nullptr || ClsData::G_MenuLevel == menulevel::kLogo || ClsData::G_PopUpFlag2 ||
+        ClsData::G_SaveDataUnreadable || (popups->SprDataNotice != nullptr && popups->SprDataNotice->activeSelf()))
         return;
     const std::string language = namesOf(faceMissing_).english;
     popups->ShowDataNotice(kNoFaceTitle, "No installed font can show " + language +

@@ -39,6 +39,6 @@ private:
     void showNoFaceNotice();
 
     int shown_ = -1;
-    int faceMissing_ = 0;        // the index of a language without a face, until the notice shows
-    bool noticeShown_ = false;   // once a run
+    int faceMissing_ = 0;       // the index of a language without a face, until the notice shows
+    bool noticeShown_ = false;  // once a run
 };

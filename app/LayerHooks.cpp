@@ -113,7 +113,8 @@ public:
                     .getComponent<services::LeaderboardPanel>();
     }
     services::AdvertScreen& buildAdvertScreen(engine::Scene& scene) override {
-        return *scene.instantiate(services::buildAdvertOverlay, scene.canvas(), "AdvertOverlay").getComponent<services::AdvertOverlay>();
+        return *scene.instantiate(services::buildAdvertOverlay, scene.canvas(), "AdvertOverlay")
+                    .getComponent<services::AdvertOverlay>();
     }
 };
 

@@ -58,7 +58,8 @@ void buildLeaderboardPanel(engine::SceneObject& obj) {
         open->raycastTarget = false;
         panel->RowOpen[row] = open;
         const std::string n = std::to_string(row);
-        panel->RowTitle[row] = &addLabel(boards, "LeaderboardRowTitle" + n, 30, -40, y + 20, engine::TextAlign::Left, true);
+        panel->RowTitle[row] =
+            &addLabel(boards, "LeaderboardRowTitle" + n, 30, -40, y + 20, engine::TextAlign::Left, true);
         panel->RowScore[row] = &addLabel(boards, "LeaderboardRowScore" + n, 34, -40, y - 35, engine::TextAlign::Left);
         panel->RowRank[row] = &addLabel(boards, "LeaderboardRowRank" + n, 30, 35, y - 35, engine::TextAlign::Right);
     }
@@ -162,16 +163,17 @@ void LeaderboardPanel::showBoards(const std::vector<LeaderboardSummary>& boards)
         if (RowOpen[row] != nullptr) RowOpen[row]->object().setActive(static_cast<std::size_t>(row) < boards.size());
     const bool pages = serverClient() != nullptr;
     for (int row = 0; row < kRows; ++row)
-        if (RowOpen[row] != nullptr) RowOpen[row]->raycastTarget = pages && static_cast<std::size_t>(row) < boards.size();
+        if (RowOpen[row] != nullptr)
+            RowOpen[row]->raycastTarget = pages && static_cast<std::size_t>(row) < boards.size();
     for (int row = 0; row < kRows; ++row) {
         const bool used = static_cast<std::size_t>(row) < boards.size();
         const LeaderboardSummary* b = used ? &boards[static_cast<std::size_t>(row)] : nullptr;
         if (RowTitle[row] != nullptr) RowTitle[row]->text = used ? b->title : "";
-        if (RowScore[row] != nullptr) RowScore[row]->text = !used ? "" : b->hasScore ? b->formattedValue : N_("No score yet");
+        if (RowScore[row] != nullptr)
+            RowScore[row]->text = !used ? "" : b->hasScore ? b->formattedValue : N_("No score yet");
         if (RowRank[row] != nullptr)
-            RowRank[row]->text = !used || !b->hasScore
-                                     ? ""
-                                     : engine::fillNumbers(N_("#{0} of {1}"), {b->rank, b->entryCount});
+            RowRank[row]->text =
+                !used || !b->hasScore ? "" : engine::fillNumbers(N_("#{0} of {1}"), {b->rank, b->entryCount});
     }
     if (Window != nullptr) Window->setActive(true);
 }
@@ -221,7 +223,8 @@ void LeaderboardPanel::showPage(const BoardPage& page) {
     const services::ServerGameServices* server = serverClient();
     const std::string me = server != nullptr ? server->localUserId() : std::string();
     if (PageStatus != nullptr)
-        PageStatus->text = page.aroundMe.empty() ? N_("No score yet") : engine::fillNumbers(N_("{0} players"), {page.playerCount});
+        PageStatus->text =
+            page.aroundMe.empty() ? N_("No score yet") : engine::fillNumbers(N_("{0} players"), {page.playerCount});
     // The top lines, then the player's neighbours that the top does not already show, after a gap.
     std::vector<const LeaderboardEntry*> lines;
     for (const LeaderboardEntry& e : page.top)

@@ -11,7 +11,7 @@ class Sprite;
 
 class MenuHide : public engine::Component {
 public:
-    static constexpr float kSpeed = 0.3f;         // world units per second
+    static constexpr float kSpeed = 0.3f;  // world units per second
     static constexpr double kStepSeconds = 0.02;
     static constexpr float kRestY = 15;
     static constexpr float kHiddenX = -365;

@@ -39,9 +39,7 @@ void ObjectMgr::start() {
 }
 
 void ObjectMgr::SetObjectEnabled(int kind, bool flag) {
-    guarded("ObjectMgr::SetObjectEnabled=", [&] {
-        setKind(kind, flag);
-    });
+    guarded("ObjectMgr::SetObjectEnabled=", [&] { setKind(kind, flag); });
 }
 
 void ObjectMgr::setKind(int kind, bool flag) {
@@ -68,7 +66,7 @@ bool ObjectMgr::fitFor(double ratio, Fit& out) {
         float mainY;
     };
     static constexpr Band kBands[] = {
-        {1.85, 1.95, 0.95f, 70},  {1.95, 2.025, 0.975f, 80}, {2.025, 2.1, 0.9f, 90},
+        {1.85, 1.95, 0.95f, 70}, {1.95, 2.025, 0.975f, 80}, {2.025, 2.1, 0.9f, 90},
         {2.1, 2.2, 0.875f, 100}, {2.2, 2.3, 0.85f, 110},
     };
     for (const Band& band : kBands) {

@@ -22,8 +22,7 @@ struct ResultLine {
 ResultLine currentLine() {
     if (ClsData::G_GameMode == gamemode::kEndless)
         return {N_("SCORE"), ClsData::G_EndlessCurrScore, ClsData::G_EndlessHCurrScore, -1};
-    const BeadListData1* record =
-        BeadListData::record(stages::tableOfMode(ClsData::G_GameMode), ClsData::G_CurrStage);
+    const BeadListData1* record = BeadListData::record(stages::tableOfMode(ClsData::G_GameMode), ClsData::G_CurrStage);
     const bool byScore = record == nullptr || record->savekind == 1;
     const std::int64_t result = byScore ? ClsData::G_CurrScore : ClsData::G_CurrBeadClearCount;
     const std::int64_t best = record == nullptr ? result : byScore ? record->score : record->beadclearcount;

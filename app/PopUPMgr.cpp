@@ -114,8 +114,7 @@ void PopUPMgr::CheckG_StageSore() {
 void PopUPMgr::checkStageEnd() {
     setActive(SprPlayEnd, true);
     setActive(SprPlayEndList, true);
-    const BeadListData1* record =
-        BeadListData::record(stages::tableOfMode(ClsData::G_GameMode), ClsData::G_CurrStage);
+    const BeadListData1* record = BeadListData::record(stages::tableOfMode(ClsData::G_GameMode), ClsData::G_CurrStage);
     if (record == nullptr)
         throw std::out_of_range("no stage record " + std::to_string(ClsData::G_CurrStage) + " in the set of mode " +
                                 std::to_string(ClsData::G_GameMode));
@@ -201,9 +200,9 @@ void PopUPMgr::GoToListClick() {
 }
 
 void PopUPMgr::PopupDisabled() {
-    for (engine::SceneObject* popup :
-         {SprPlayEnd, PanSkinSelect, SprVersionUP1, SprVersionUP2, SprDataSave, SprDataLoad, SprCloudSaveLoading,
-          SprCloudSaveMsg, SprCloudLoadLoading, SprCloudLoadMsg, SprProgressOwner, SprGameQuit, SprPlayEsc, SprDataNotice})
+    for (engine::SceneObject* popup : {SprPlayEnd, PanSkinSelect, SprVersionUP1, SprVersionUP2, SprDataSave,
+                                       SprDataLoad, SprCloudSaveLoading, SprCloudSaveMsg, SprCloudLoadLoading,
+                                       SprCloudLoadMsg, SprProgressOwner, SprGameQuit, SprPlayEsc, SprDataNotice})
         setActive(popup, false);
     // The chooser's flow waits on an answer: closing it is one.
     if (SprCopyChooser != nullptr && SprCopyChooser->activeSelf()) HideCopyChooser(true);
@@ -239,7 +238,8 @@ void PopUPMgr::ADCheck() {
 // ---- The pop-up family
 
 void PopUPMgr::SetSkinSelect() {
-    guarded("PopUPMgr::SetSkinSelect=", [&] { toggleQuestion(PanSkinSelect, "PanSkinSelect", &ClsData::G_PopUpFlag1); });
+    guarded("PopUPMgr::SetSkinSelect=",
+            [&] { toggleQuestion(PanSkinSelect, "PanSkinSelect", &ClsData::G_PopUpFlag1); });
 }
 
 void PopUPMgr::SetSkinSelectFalse() {
@@ -250,7 +250,8 @@ void PopUPMgr::SetSkinSelectFalse() {
 // The cloud-save question closes on the back key like every other question: without its flag
 // the key acted on the screen behind it, left the menu and asked to quit over the open question.
 void PopUPMgr::SetDataSaveSelect() {
-    guarded("PopUPMgr::SetDataSaveSelect=", [&] { toggleQuestion(SprDataSave, "SprDataSave", &ClsData::G_PopUpFlag1); });
+    guarded("PopUPMgr::SetDataSaveSelect=",
+            [&] { toggleQuestion(SprDataSave, "SprDataSave", &ClsData::G_PopUpFlag1); });
 }
 
 void PopUPMgr::SetDataSaveSelectFalse() {
@@ -259,7 +260,8 @@ void PopUPMgr::SetDataSaveSelectFalse() {
 }
 
 void PopUPMgr::SetDataLoadSelect() {
-    guarded("PopUPMgr::SetDataSaveSelect=", [&] { toggleQuestion(SprDataLoad, "SprDataLoad", &ClsData::G_PopUpFlag1); });
+    guarded("PopUPMgr::SetDataSaveSelect=",
+            [&] { toggleQuestion(SprDataLoad, "SprDataLoad", &ClsData::G_PopUpFlag1); });
 }
 
 void PopUPMgr::SetDataLoadSelectFalse() {
@@ -298,11 +300,10 @@ void PopUPMgr::SetSprCloudLoadMsgStart(bool flag) {
 }
 
 void PopUPMgr::SetSprGameQuitStart(bool flag) {
-    guarded("PopUPMgr::SetSprGameQuitStart=",
-            [&] {
-                if (flag && gameStarting()) return;
-                showPopup(SprGameQuit, "SprGameQuit", flag, &ClsData::G_PopUpFlag3);
-            });
+    guarded("PopUPMgr::SetSprGameQuitStart=", [&] {
+        if (flag && gameStarting()) return;
+        showPopup(SprGameQuit, "SprGameQuit", flag, &ClsData::G_PopUpFlag3);
+    });
 }
 
 void PopUPMgr::SetProgressOwnerSelect(bool flag) {
@@ -380,7 +381,8 @@ void PopUPMgr::ShowDataNotice(const std::string& title, const std::string& messa
 }
 
 void PopUPMgr::SetDataNoticeFalse() {
-    guarded("PopUPMgr::SetDataNoticeFalse=", [&] { showPopup(SprDataNotice, "SprDataNotice", false, &ClsData::G_PopUpFlag1); });
+    guarded("PopUPMgr::SetDataNoticeFalse=",
+            [&] { showPopup(SprDataNotice, "SprDataNotice", false, &ClsData::G_PopUpFlag1); });
 }
 
 void PopUPMgr::CloseGameQuit() {

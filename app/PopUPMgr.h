@@ -46,13 +46,13 @@ public:
     engine::SceneObject* SprCloudLoadLoading = nullptr;
     engine::SceneObject* SprCloudLoadMsg = nullptr;
     engine::SceneObject* SprProgressOwner = nullptr;  // merge this progress into the account, or keep it apart
-    engine::SceneObject* SprCopyChooser = nullptr;  // this device's progress or the account's, side by side
+    engine::SceneObject* SprCopyChooser = nullptr;    // this device's progress or the account's, side by side
     // Its figures: [0] this device's, [1] the account's, by row of kCopyRows.
     static constexpr int kCopyRows = 6;
     std::array<std::array<engine::Label*, kCopyRows>, 2> CopyFigures{};
     engine::SceneObject* SprGameQuit = nullptr;
     engine::SceneObject* SprPlayEsc = nullptr;
-    engine::SceneObject* SprDataNotice = nullptr;    // a notice about the player's data
+    engine::SceneObject* SprDataNotice = nullptr;  // a notice about the player's data
     engine::Label* SprDataNoticeTitle = nullptr;
     engine::Label* SprDataNoticeMessage = nullptr;
     engine::SceneObject* EffectParent = nullptr;
@@ -113,14 +113,14 @@ public:
     static constexpr const char* kUnreadableMessage =
         N_("Some saved progress could not be read. The damaged file was kept in the game's data folder.");
     static constexpr const char* kNotSavedTitle = N_("Progress Not Saved");
-    static constexpr const char* kNotSavedDiskFull =
-        N_("The disk is full, so your progress could not be saved. Free some space, or what you play now is lost when the game closes.");
-    static constexpr const char* kNotSavedNotPermitted =
-        N_("The game may not write to its data folder, so your progress could not be saved. Until that is fixed, what you play now is lost when the game closes.");
-    static constexpr const char* kNotSavedFolderInTheWay =
-        N_("A folder stands where a save file belongs in the game's data folder, so your progress could not be saved. Until it is moved, what you play now is lost when the game closes.");
-    static constexpr const char* kNotSavedOther =
-        N_("The game's data folder could not be written to, so your progress could not be saved. What you play now may be lost when the game closes.");
+    static constexpr const char* kNotSavedDiskFull = N_(
+        "The disk is full, so your progress could not be saved. Free some space, or what you play now is lost when the game closes.");
+    static constexpr const char* kNotSavedNotPermitted = N_(
+        "The game may not write to its data folder, so your progress could not be saved. Until that is fixed, what you play now is lost when the game closes.");
+    static constexpr const char* kNotSavedFolderInTheWay = N_(
+        "A folder stands where a save file belongs in the game's data folder, so your progress could not be saved. Until it is moved, what you play now is lost when the game closes.");
+    static constexpr const char* kNotSavedOther = N_(
+        "The game's data folder could not be written to, so your progress could not be saved. What you play now may be lost when the game closes.");
     // The text that tells why, for a savewriter::Cause.
     static const char* notSavedMessage(int cause);
     static constexpr const char* kStagesUnavailableTitle = N_("Stages Unavailable");

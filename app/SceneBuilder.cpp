@@ -96,7 +96,8 @@ engine::Toggle& toggleRow(engine::SceneObject& parent, const std::string& name, 
     engine::SceneObject& row = node(parent, name + "Row", {0, y});
     const float left = -width / 2;
     sprite(row, "Icon", icon, {left + 30, 0}, {40, 40});
-    label(row, "Caption", caption, {left + 60 + 160, 0}, {320, 40}, {28, false, colour::kText, engine::TextAlign::Left});
+    label(row, "Caption", caption, {left + 60 + 160, 0}, {320, 40},
+          {28, false, colour::kText, engine::TextAlign::Left});
     engine::SceneObject& o = node(row, name, {width / 2 - 60, 0});
     auto* toggle = o.addComponent<engine::Toggle>();
     toggle->size = {88, 48};

@@ -82,8 +82,7 @@ void buildMenuPanel(SceneParts& parts, engine::SceneObject& main) {
     engine::SceneObject& menu = slidingPanel(main, "PanMenu");
     parts.objects.PanMenu = &menu;
     ui::sprite(menu, "MenuLogo", "Logo", {-200, at(318)}, {128, 128});
-    ui::label(menu, "MenuTitle", "Choose a Game", {60, at(336)}, {400, 56},
-              {44, true, kText, engine::TextAlign::Left});
+    ui::label(menu, "MenuTitle", "Choose a Game", {60, at(336)}, {400, 56}, {44, true, kText, engine::TextAlign::Left});
     ui::label(menu, "MenuHint", "Stars open the next stage", {60, at(290)}, {400, 34},
               {24, false, kMuted, engine::TextAlign::Left});
     buildModeButtons(parts, menu);
@@ -178,9 +177,11 @@ void buildTargets(GameInfo2& texts, engine::SceneObject& card) {
     float x = -228;
     for (int n = 1; n <= 3; ++n) {
         engine::SceneObject& chip = ui::node(target, "Target" + std::to_string(n), {x, 0});
-        for (int s = 0; s < n; ++s) ui::sprite(chip, "Dim" + std::to_string(s), "StarNon", {kStarStep * s, 0}, {kStar, kStar});
+        for (int s = 0; s < n; ++s)
+            ui::sprite(chip, "Dim" + std::to_string(s), "StarNon", {kStarStep * s, 0}, {kStar, kStar});
         engine::Sprite& gold = ui::sprite(chip, "SprSSS" + std::to_string(n), "StarOK", {0, 0}, {kStar, kStar});
-        for (int s = 1; s < n; ++s) ui::sprite(gold.object(), "Star" + std::to_string(s), "StarOK", {kStarStep * s, 0}, {kStar, kStar});
+        for (int s = 1; s < n; ++s)
+            ui::sprite(gold.object(), "Star" + std::to_string(s), "StarOK", {kStarStep * s, 0}, {kStar, kStar});
         *lit[n - 1] = &gold;
         const float valueX = kStarStep * (n - 1) + kStar / 2 + 4;
         texts.LblTargets[static_cast<size_t>(n - 1)] =
@@ -206,7 +207,8 @@ void buildInfoCard(SceneParts& parts, engine::SceneObject& play) {
     parts.info.LblScore = &ui::label(top, "LblScore", "", {-40, 8}, {230, 52}, {44, true, kGold});
     caption(top, "BestCaption", "BEST", {200, 40});
     texts.SprScoreImg = &ui::sprite(top, "SprScoreImg", "SprScoreImg1", {128, 10}, {36, 36});
-    texts.LblHScore = &ui::label(top, "LblHScore", "", {248, 10}, {180, 44}, {32, true, kText, engine::TextAlign::Left});
+    texts.LblHScore =
+        &ui::label(top, "LblHScore", "", {248, 10}, {180, 44}, {32, true, kText, engine::TextAlign::Left});
     texts.LblHBeadClear = &ui::label(top, "LblHBeadClear", "", {232, -18}, {180, 24}, {18, false, kMuted});
     parts.info.LblHScore = texts.LblHScore;
     parts.info.LblBeadClear = texts.LblHBeadClear;
@@ -242,12 +244,13 @@ void buildShowMeBar(SceneParts& parts, engine::SceneObject& play) {
     engine::SceneObject& bar = ui::node(holder, "ShowMeBar", {0, at(kBoardCentreY - 364)});
     ui::sprite(bar, "Back", "Panel", {0, 0}, {700, 64});
     ui::sprite(bar, "Icon", "IconPlay", {-318, 0}, {36, 36});
-    player->Caption = &ui::label(bar, "ShowMeCaption", "", {-105, 0}, {380, 40}, {24, true, kGold, engine::TextAlign::Left});
+    player->Caption =
+        &ui::label(bar, "ShowMeCaption", "", {-105, 0}, {380, 40}, {24, true, kGold, engine::TextAlign::Left});
     engine::Button& stop = ui::iconButton(bar, "ShowMeStopClick", "ButtonDanger", "IconClose", {300, 0}, {84, 56},
                                           command(parts.click, &ClickMgr::ShowMeStopClick));
     if (engine::SceneObject* icon = stop.object().find("Icon")) player->StopIcon = icon->getComponent<engine::Sprite>();
-    player->StopCaption = &ui::label(stop.object(), "StopCaption", "", {-140, 0}, {180, 36},
-                                     {24, true, kText, engine::TextAlign::Right});
+    player->StopCaption =
+        &ui::label(stop.object(), "StopCaption", "", {-140, 0}, {180, 36}, {24, true, kText, engine::TextAlign::Right});
     player->ClearMessage = parts.texts.LblClearMsg;
     player->Bar = &bar;
     bar.setActive(false);

@@ -90,7 +90,8 @@ void buildResultLine(engine::SceneObject& end) {
     const Vec2 places[] = {{-96, 172}, {0, 192}, {96, 172}};
     const float sides[] = {88, 112, 88};
     for (size_t i = 0; i < result->Stars.size(); ++i)
-        result->Stars[i] = &ui::sprite(line, "EndStar" + std::to_string(i + 1), "StarNon", places[i], {sides[i], sides[i]});
+        result->Stars[i] =
+            &ui::sprite(line, "EndStar" + std::to_string(i + 1), "StarNon", places[i], {sides[i], sides[i]});
     engine::SceneObject& badge = ui::node(line, "EndEndless", {0, 188});
     ui::sprite(badge, "Back", "ButtonDanger", {0, 0}, {128, 96});
     ui::sprite(badge, "Icon", "IconEndless", {0, 0}, {84, 84});
@@ -112,16 +113,16 @@ void buildPlayEnd(SceneParts& parts, engine::SceneObject& root) {
     ui::sprite(end, "Card", "PopupBg", {0, 64}, {640, 520});
     popups.SprPlayEndMessage = &ui::label(end, "SprPlayEndMessage", "", {0, 200}, {580, 60}, {42, true, kGold});
     buildResultLine(end);
-    auto endButton = [&](const char* name, const char* icon, const char* caption, const char* background,
-                         float x, void (ClickMgr::*handler)()) {
+    auto endButton = [&](const char* name, const char* icon, const char* caption, const char* background, float x,
+                         void (ClickMgr::*handler)()) {
         return &ui::iconButton(end, name, background, icon, {x, PopUPMgr::kButtonY}, {108, 108},
                                command(click, handler), caption)
                     .object();
     };
     popups.SprPlayEndRestart = endButton("SprPlayEndRestart", "IconRestart", N_("Retry"), "ButtonSecondary",
                                          PopUPMgr::kRestartX, &ClickMgr::GameRestartClick);
-    popups.SprPlayEndList =
-        endButton("SprPlayEndList", "IconList", N_("List"), "ButtonSecondary", PopUPMgr::kListX, &ClickMgr::GoToListClick);
+    popups.SprPlayEndList = endButton("SprPlayEndList", "IconList", N_("List"), "ButtonSecondary", PopUPMgr::kListX,
+                                      &ClickMgr::GoToListClick);
     popups.SprPlayEndNext = endButton("GoToNextStageClick", "IconNext", N_("Next"), "ButtonPrimary", PopUPMgr::kNextX,
                                       &ClickMgr::GoToNextStageClick);
     // The keys land on Next where it is offered (the later default wins), else on Retry.
@@ -145,8 +146,8 @@ void buildPlayEnd(SceneParts& parts, engine::SceneObject& root) {
 // The sprite that shows a skin, symbol and all: the white ball tinted for skin 0, the skin's own
 // set otherwise.
 void skinSample(engine::SceneObject& tile, int skin, int colour, Vec2 at) {
-    const std::string name = (skin == 0 ? std::string("White") : std::string(1, static_cast<char>('A' + skin - 1))) +
-                             std::to_string(colour);
+    const std::string name =
+        (skin == 0 ? std::string("White") : std::string(1, static_cast<char>('A' + skin - 1))) + std::to_string(colour);
     engine::Sprite& bead = ui::sprite(tile, "Bead" + std::to_string(colour), name, at, {54, 54});
     if (skin == 0) {
         const engine::art::Rgba c = engine::art::paletteColor(colour);
@@ -155,7 +156,7 @@ void skinSample(engine::SceneObject& tile, int skin, int colour, Vec2 at) {
 }
 
 // Each skin under the look of its beads, skin 0 first.
-constexpr const char* kSkinNames[] = {N_("Classic"), N_("Gems"), N_("Marbles"), N_("Tiles"),
+constexpr const char* kSkinNames[] = {N_("Classic"), N_("Gems"),     N_("Marbles"), N_("Tiles"),
                                       N_("Rings"),   N_("Hexagons"), N_("Jelly")};
 
 void buildSkinSelect(SceneParts& parts, engine::SceneObject& root) {
@@ -203,20 +204,21 @@ void buildCloudPopups(SceneParts& parts, engine::SceneObject& root) {
         &closeLoad);
     popups.SprCloudSaveLoading = &questionPopup(root, "SprCloudSaveLoading", "IconCloudSave", N_("Saving..."),
                                                 N_("Copying your progress to the cloud. Please wait."), {});
-    popups.SprCloudSaveMsg = &questionPopup(
-        root, "SprCloudSaveMsg", "IconCloudSave", N_("Cloud Save Failed"),
-        N_("Your progress could not be saved. Please try again later."),
-        {{"DataCloudFail", N_("OK"), "ButtonPrimary", command(click, &ClickMgr::DataCloudFail)}});
+    popups.SprCloudSaveMsg =
+        &questionPopup(root, "SprCloudSaveMsg", "IconCloudSave", N_("Cloud Save Failed"),
+                       N_("Your progress could not be saved. Please try again later."),
+                       {{"DataCloudFail", N_("OK"), "ButtonPrimary", command(click, &ClickMgr::DataCloudFail)}});
     popups.SprCloudLoadLoading = &questionPopup(root, "SprCloudLoadLoading", "IconCloudLoad", N_("Loading..."),
                                                 N_("Bringing your progress back from the cloud. Please wait."), {});
-    popups.SprCloudLoadMsg = &questionPopup(
-        root, "SprCloudLoadMsg", "IconCloudLoad", N_("Cloud Load Failed"),
-        N_("Your progress could not be loaded. Please try again later."),
-        {{"SprCloudLoadMsgOK", N_("OK"), "ButtonPrimary", command(click, &ClickMgr::DataCloudFail)}});
+    popups.SprCloudLoadMsg =
+        &questionPopup(root, "SprCloudLoadMsg", "IconCloudLoad", N_("Cloud Load Failed"),
+                       N_("Your progress could not be loaded. Please try again later."),
+                       {{"SprCloudLoadMsgOK", N_("OK"), "ButtonPrimary", command(click, &ClickMgr::DataCloudFail)}});
     popups.SprProgressOwner = &questionPopup(
         root, "SprProgressOwner", "IconCloudLoad", N_("Progress of Another Account"),
         N_("The progress on this device was played on another account. Merge it into this one, or keep it apart?"),
-        {{"ProgressOwnerKeepApart", N_("Keep Apart"), "ButtonSecondary", command(click, &ClickMgr::ProgressOwnerKeepApart)},
+        {{"ProgressOwnerKeepApart", N_("Keep Apart"), "ButtonSecondary",
+          command(click, &ClickMgr::ProgressOwnerKeepApart)},
          {"ProgressOwnerMerge", N_("Merge"), "ButtonPrimary", command(click, &ClickMgr::ProgressOwnerMerge)}});
 }
 
@@ -234,11 +236,12 @@ void buildCopyChooser(SceneParts& parts, engine::SceneObject& root) {
     const float columnX[] = {65, 200};
     ui::label(popup, "DeviceHeader", N_("This Device"), {columnX[0], 190}, {134, 40}, {22, true, kGold});
     ui::label(popup, "AccountHeader", N_("Account"), {columnX[1], 190}, {134, 40}, {22, true, kGold});
-    const char* rows[PopUPMgr::kCopyRows] = {N_("S stars"), N_("B stars"), N_("Endless best"),
-                                              N_("Play time"), N_("Saved"),  N_("Device")};
+    const char* rows[PopUPMgr::kCopyRows] = {N_("S stars"),   N_("B stars"), N_("Endless best"),
+                                             N_("Play time"), N_("Saved"),   N_("Device")};
     for (int row = 0; row < PopUPMgr::kCopyRows; ++row) {
         const float y = 140.0f - 56.0f * static_cast<float>(row);
-        ui::sprite(popup, "CopyRowBg" + std::to_string(row), "Panel", {0, y}, {560, 50}).tint = {1, 1, 1, row % 2 ? 0.4f : 0.7f};
+        ui::sprite(popup, "CopyRowBg" + std::to_string(row), "Panel", {0, y}, {560, 50}).tint = {1, 1, 1,
+                                                                                                 row % 2 ? 0.4f : 0.7f};
         ui::label(popup, "CopyRow" + std::to_string(row), rows[row], {-150, y}, {240, 40},
                   {22, true, kMuted, engine::TextAlign::Left});
         for (int side = 0; side < 2; ++side)
@@ -246,8 +249,9 @@ void buildCopyChooser(SceneParts& parts, engine::SceneObject& root) {
                 &ui::label(popup, std::string(side == 0 ? "CopyDevice" : "CopyAccount") + std::to_string(row), "",
                            {columnX[side], y}, {140, 40}, {row >= 4 ? 17.0f : 24.0f, row < 4});
     }
-    engine::Button& device = ui::textButton(popup, "CopyUseDevice", "ButtonPrimary", N_("Use This Device's"),
-                                            {-140, -240}, {260, 84}, command(click, &ClickMgr::CopyChooserUseDevice), 22);
+    engine::Button& device =
+        ui::textButton(popup, "CopyUseDevice", "ButtonPrimary", N_("Use This Device's"), {-140, -240}, {260, 84},
+                       command(click, &ClickMgr::CopyChooserUseDevice), 22);
     ui::textButton(popup, "CopyUseAccount", "ButtonPrimary", N_("Use the Account's"), {140, -240}, {260, 84},
                    command(click, &ClickMgr::CopyChooserUseAccount), 22);
     ui::textButton(popup, "CopyChooserClose", "ButtonSecondary", N_("Keep Both"), {0, -334}, {260, 72},
@@ -268,19 +272,19 @@ void buildAppPopups(SceneParts& parts, engine::SceneObject& root) {
         root, "SprVersionUP2", "IconNext", N_("Update Available"), N_("A new version of Lumen is out. Update now?"),
         {{"AppVersionUp02Cancel", N_("Later"), "ButtonSecondary", command(click, &ClickMgr::AppVersionUp02Cancel)},
          {"AppVersionUp02OK", N_("Update"), "ButtonPrimary", command(click, &ClickMgr::AppVersionUp02OK)}});
-    popups.SprGameQuit = &questionPopup(
-        root, "SprGameQuit", "IconHome", N_("Quit Lumen?"), N_("Your progress is saved on this device."),
-        {{"GameQuitCancel", N_("Cancel"), "ButtonSecondary", command(click, &ClickMgr::GameQuitCancel)},
-         {"GameQuitOK", N_("Quit"), "ButtonDanger", command(click, &ClickMgr::GameQuitOK)}});
-    engine::SceneObject& notice = questionPopup(
-        root, "SprDataNotice", "IconClose", "", "",
-        {{"SprDataNoticeOK", N_("OK"), "ButtonPrimary", [&popups] { popups.SetDataNoticeFalse(); }}});
+    popups.SprGameQuit =
+        &questionPopup(root, "SprGameQuit", "IconHome", N_("Quit Lumen?"), N_("Your progress is saved on this device."),
+                       {{"GameQuitCancel", N_("Cancel"), "ButtonSecondary", command(click, &ClickMgr::GameQuitCancel)},
+                        {"GameQuitOK", N_("Quit"), "ButtonDanger", command(click, &ClickMgr::GameQuitOK)}});
+    engine::SceneObject& notice =
+        questionPopup(root, "SprDataNotice", "IconClose", "", "",
+                      {{"SprDataNoticeOK", N_("OK"), "ButtonPrimary", [&popups] { popups.SetDataNoticeFalse(); }}});
     popups.SprDataNotice = &notice;
     popups.SprDataNoticeTitle = notice.find("Title")->getComponent<engine::Label>();
     popups.SprDataNoticeMessage = notice.find("Message")->getComponent<engine::Label>();
-    popups.SprPlayEsc = &questionPopup(
-        root, "SprPlayEsc", "IconPause", N_("Paused"), N_("The game waits for you."),
-        {{"SprPlayEscClose", N_("Resume"), "ButtonPrimary", command(click, &ClickMgr::PopupDisabled)}});
+    popups.SprPlayEsc =
+        &questionPopup(root, "SprPlayEsc", "IconPause", N_("Paused"), N_("The game waits for you."),
+                       {{"SprPlayEscClose", N_("Resume"), "ButtonPrimary", command(click, &ClickMgr::PopupDisabled)}});
 }
 
 // The language choice's list: a card of one button per language, over a dim layer that closes it.
@@ -301,8 +305,8 @@ void buildLanguageList(SceneParts& parts, engine::SceneObject& root) {
     ui::label(window, "Title", "Language", {20, cardHeight / 2 - 56}, {300, 50}, {36, true, kGold});
     float y = cardHeight / 2 - 140;
     for (int i = 0; i < count; ++i, y -= kStep) {
-        engine::Button& entry = ui::textButton(window, "LangOption" + std::to_string(i), "ButtonSecondary", "",
-                                               {0, y}, {380, 84}, [list, i] { list->Choose(i); });
+        engine::Button& entry = ui::textButton(window, "LangOption" + std::to_string(i), "ButtonSecondary", "", {0, y},
+                                               {380, 84}, [list, i] { list->Choose(i); });
         // Each language under its own name, the same in every language.
         auto* caption = entry.object().getComponent<engine::Label>();
         caption->text = choice->options[static_cast<size_t>(i)];

@@ -27,19 +27,19 @@ constexpr engine::Color kOffline{1.0f, 0.45f, 0.35f, 1};
 
 void buildTitle(engine::SceneObject& parent, float y, float logoSide, float titleSize) {
     ui::sprite(parent, "LogoEmblem", "Logo", {0, y + logoSide * 0.55f}, {logoSide, logoSide});
-    ui::label(parent, "Title", "LUMEN", {0, y - logoSide * 0.12f}, {640, titleSize * 1.4f},
-              {titleSize, true, kGold});
-    ui::label(parent, "Tagline", "a bead-clearing puzzle", {0, y - logoSide * 0.12f - titleSize * 0.95f},
-              {640, 40}, {28, false, kMuted});
+    ui::label(parent, "Title", "LUMEN", {0, y - logoSide * 0.12f}, {640, titleSize * 1.4f}, {titleSize, true, kGold});
+    ui::label(parent, "Tagline", "a bead-clearing puzzle", {0, y - logoSide * 0.12f - titleSize * 0.95f}, {640, 40},
+              {28, false, kMuted});
 }
 
 void buildSideMenu(SceneParts& parts, engine::SceneObject& header) {
     // Buttons rest at y 15 in this row; they wait hidden behind the left edge until the tab opens them.
     engine::SceneObject& row = ui::node(header, "SideMenu", {0, kHeaderY - MenuHide::kRestY});
     auto slideButton = [&](const char* name, const char* icon, void (ClickMgr::*handler)()) {
-        engine::SceneObject& b = ui::iconButton(row, name, "ButtonSecondary", icon, {MenuHide::kHiddenX, MenuHide::kRestY},
-                                                {62, 62}, command(parts.click, handler))
-                                     .object();
+        engine::SceneObject& b =
+            ui::iconButton(row, name, "ButtonSecondary", icon, {MenuHide::kHiddenX, MenuHide::kRestY}, {62, 62},
+                           command(parts.click, handler))
+                .object();
         b.setActive(false);
         return &b;
     };

@@ -71,27 +71,30 @@ void addGameCommands(engine::ScriptRunner& runner, engine::Scene& scene) {
     });
 
     // fail SERVICE [always] | fail clear: make the next (or every) call of a service fail.
-    runner.addCommand("fail", [](const std::vector<std::string>& args) { return services::ServiceFaults::runCommand(args); });
+    runner.addCommand("fail",
+                      [](const std::vector<std::string>& args) { return services::ServiceFaults::runCommand(args); });
 
     // screenshot FILE [WIDTH HEIGHT]: write the current frame as PNG (the window's, or drawn
     // offscreen when headless, 720 x 1280 unless a size is given).
-    runner.addCommand("screenshot", [capture = std::make_shared<engine::sdl::FrameCapture>(scene)](
-                                        const std::vector<std::string>& args) -> std::string {
-        const char* usage = "usage: screenshot FILE [WIDTH HEIGHT]";
-        if (args.size() != 1 && args.size() != 3) return usage;
-        int width = engine::sdl::FrameCapture::kDefaultWidth, height = engine::sdl::FrameCapture::kDefaultHeight;
-        if (args.size() == 3) {
-            try {
-                size_t usedW = 0, usedH = 0;
-                width = std::stoi(args[1], &usedW);
-                height = std::stoi(args[2], &usedH);
-                if (usedW != args[1].size() || usedH != args[2].size()) return usage;
-            } catch (const std::exception&) {
-                return usage;
-            }
-        }
-        return capture->writePng(args[0], width, height);
-    });
+    runner.addCommand("screenshot",
+                      [capture = std::make_shared<engine::sdl::FrameCapture>(scene)](
+                          const std::vector<std::string>& args) -> std::string {
+                          const char* usage = "usage: screenshot FILE [WIDTH HEIGHT]";
+                          if (args.size() != 1 && args.size() != 3) return usage;
+                          int width = engine::sdl::FrameCapture::kDefaultWidth,
+                              height = engine::sdl::FrameCapture::kDefaultHeight;
+                          if (args.size() == 3) {
+                              try {
+                                  size_t usedW = 0, usedH = 0;
+                                  width = std::stoi(args[1], &usedW);
+                                  height = std::stoi(args[2], &usedH);
+                                  if (usedW != args[1].size() || usedH != args[2].size()) return usage;
+                              } catch (const std::exception&) {
+                                  return usage;
+                              }
+                          }
+                          return capture->writePng(args[0], width, height);
+                      });
 }
 
 }  // namespace app

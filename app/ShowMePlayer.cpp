@@ -29,7 +29,8 @@ void ShowMePlayer::update() {
     if (Bar != nullptr) Bar->setActive(showing);
     if (!showing) finished_ = false;
     if (ClearMessage != nullptr) ClearMessage->object().setActive(!showing);
-    if (Caption != nullptr) Caption->text = finished_ ? N_("Three stars, the solver's way") : N_("The solver plays this stage");
+    if (Caption != nullptr)
+        Caption->text = finished_ ? N_("Three stars, the solver's way") : N_("The solver plays this stage");
     if (StopCaption != nullptr) StopCaption->text = finished_ ? N_("Your turn") : N_("Stop");
     if (StopIcon != nullptr) StopIcon->spriteName = finished_ ? "IconRestart" : "IconClose";
     // Decided once per game, when its end pop-up opens: the search takes a moment.
@@ -37,7 +38,8 @@ void ShowMePlayer::update() {
         evaluatedGame_ = board->GameNumber;
         offer_ = worthOffering();
     }
-    if (Offer != nullptr) Offer->setActive(offer_ && endPopupShown() && board != nullptr && evaluatedGame_ == board->GameNumber);
+    if (Offer != nullptr)
+        Offer->setActive(offer_ && endPopupShown() && board != nullptr && evaluatedGame_ == board->GameNumber);
 }
 
 bool ShowMePlayer::worthOffering() {

@@ -21,12 +21,12 @@ public:
     static constexpr double kMoveSeconds = 0.5;
 
     BoardHint* Hint = nullptr;              // whose advisor plays the line
-    engine::SceneObject* Offer = nullptr;  // the end pop-up's "Show me" button
-    engine::SceneObject* Bar = nullptr;    // over the board while the solver plays
-    engine::Label* Caption = nullptr;      // on the bar: playing, or done
-    engine::Label* StopCaption = nullptr;  // the bar's button: "Stop", or "Your turn" when done
-    engine::Sprite* StopIcon = nullptr;    // and its icon
-    engine::Label* ClearMessage = nullptr; // the stage's message, where the bar stands
+    engine::SceneObject* Offer = nullptr;   // the end pop-up's "Show me" button
+    engine::SceneObject* Bar = nullptr;     // over the board while the solver plays
+    engine::Label* Caption = nullptr;       // on the bar: playing, or done
+    engine::Label* StopCaption = nullptr;   // the bar's button: "Stop", or "Your turn" when done
+    engine::Sprite* StopIcon = nullptr;     // and its icon
+    engine::Label* ClearMessage = nullptr;  // the stage's message, where the bar stands
 
     void update() override;
     // Starts the solver's line from the stage's start (only while it is offered).

@@ -123,6 +123,7 @@ void SoundMgr::LangSelect(int) {
 void SoundMgr::FileSettingSave() {
     static const std::string kLabel = "SoundMgr::FileSettingSave error=";
     guarded(kLabel, [&] {
-        savewriter::write(settingsfile::path(), AesEncryptor::Encrypt(settingsfile::formatLine(), ClsData::G_EncryptFlag) + "\n", kLabel);
+        savewriter::write(settingsfile::path(),
+                          AesEncryptor::Encrypt(settingsfile::formatLine(), ClsData::G_EncryptFlag) + "\n", kLabel);
     });
 }

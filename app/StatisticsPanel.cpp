@@ -46,7 +46,8 @@ std::vector<int> StatisticsPanel::starsPerBlock(bool setS) {
 
 int StatisticsPanel::stagesCleared(bool setS) {
     const auto records = table(setS);
-    return static_cast<int>(std::count_if(records.begin(), records.end(), [](const BeadListData1& r) { return r.starcnt >= 1; }));
+    return static_cast<int>(
+        std::count_if(records.begin(), records.end(), [](const BeadListData1& r) { return r.starcnt >= 1; }));
 }
 
 void StatisticsPanel::Show() {
@@ -78,12 +79,14 @@ void StatisticsPanel::refresh() {
             bars[b].sprite->object().setActive(present);
             if (bars[b].value != nullptr) bars[b].value->object().setActive(present);
             if (!present) continue;
-            setBar(bars[b], kChartHeight * static_cast<float>(stars[b]) / static_cast<float>(most), std::to_string(stars[b]));
+            setBar(bars[b], kChartHeight * static_cast<float>(stars[b]) / static_cast<float>(most),
+                   std::to_string(stars[b]));
         }
     }
     std::vector<std::int64_t> scores;
     if (history != nullptr) scores.assign(history->endlessScores.begin(), history->endlessScores.end());
-    const std::int64_t top = scores.empty() ? 1 : std::max<std::int64_t>(1, *std::max_element(scores.begin(), scores.end()));
+    const std::int64_t top =
+        scores.empty() ? 1 : std::max<std::int64_t>(1, *std::max_element(scores.begin(), scores.end()));
     for (std::size_t k = 0; k < EndlessPoints.size(); ++k) {
         const bool present = k < scores.size();
         EndlessPoints[k].sprite->object().setActive(present);
@@ -117,7 +120,7 @@ void caption(engine::SceneObject& parent, const char* name, const char* text, fl
 
 // Bars standing on baseY, centred on x 0, `step` apart.
 std::vector<StatisticsPanel::Bar> bars(engine::SceneObject& parent, const std::string& prefix, int count, float baseY,
-                                      float step, float width, engine::Color tint, bool numbered) {
+                                       float step, float width, engine::Color tint, bool numbered) {
     std::vector<StatisticsPanel::Bar> out;
     const float first = -step * static_cast<float>(count - 1) / 2;
     for (int i = 0; i < count; ++i) {
@@ -130,8 +133,8 @@ std::vector<StatisticsPanel::Bar> bars(engine::SceneObject& parent, const std::s
             bar.value = &ui::label(parent, prefix + "Value" + std::to_string(i), "", {x, baseY + 14}, {step + 8, 24},
                                    {17, true, kText});
             bar.value->translated = false;
-            auto& block = ui::label(parent, prefix + "Block" + std::to_string(i), std::to_string(i + 1), {x, baseY - 16},
-                                    {step, 24}, {16, false, kMuted});
+            auto& block = ui::label(parent, prefix + "Block" + std::to_string(i), std::to_string(i + 1),
+                                    {x, baseY - 16}, {step, 24}, {16, false, kMuted});
             block.translated = false;
         }
         out.push_back(bar);
@@ -151,9 +154,9 @@ void buildStatisticsPanel(SceneParts& parts, engine::SceneObject& canvas) {
     ui::sprite(window, "StatisticsCard", "PopupBg", {0, -20}, {660, 1120});
     ui::sprite(window, "StatisticsIcon", "IconStats", {-200, 470}, {64, 64});
     ui::label(window, "StatisticsTitle", N_("Statistics"), {40, 470}, {400, 60}, {44, true, kGold});
-    ui::iconButton(window, "StatisticsClose", "ButtonDanger", "IconClose", {270, 470}, {64, 64},
-                   [panel] { panel->Close(); })
-        .defaultFocus = true;
+    ui::iconButton(window, "StatisticsClose", "ButtonDanger", "IconClose", {270, 470}, {64, 64}, [panel] {
+        panel->Close();
+    }).defaultFocus = true;
 
     caption(window, "GamesCaption", N_("Games played"), 395);
     panel->LblGames = &value(window, "LblGames", 395);
@@ -161,20 +164,28 @@ void buildStatisticsPanel(SceneParts& parts, engine::SceneObject& canvas) {
 
     panel->LblEndlessBest = &value(window, "LblEndlessBest", 350);
     const engine::Color gold{1.0f, 0.82f, 0.25f, 1}, blue{0.45f, 0.75f, 1.0f, 1}, red{1.0f, 0.5f, 0.45f, 1};
-    ui::label(window, "ChartCaptionS", N_("Score stages: stars per 500 stages"), {0, 290}, {600, 34}, {24, true, kGold});
+    ui::label(window, "ChartCaptionS", N_("Score stages: stars per 500 stages"), {0, 290}, {600, 34},
+              {24, true, kGold});
     caption(window, "ClearedCaptionS", N_("Stages cleared"), 252);
     panel->LblClearedS = &value(window, "LblClearedS", 252);
-    panel->BarsS = bars(window, "BarS", (BeadListData::kStageCountS + StatisticsPanel::kBlock - 1) / StatisticsPanel::kBlock, 40, 58, 38, gold, true);
+    panel->BarsS =
+        bars(window, "BarS", (BeadListData::kStageCountS + StatisticsPanel::kBlock - 1) / StatisticsPanel::kBlock, 40,
+             58, 38, gold, true);
 
-    ui::label(window, "ChartCaptionB", N_("Bubble stages: stars per 500 stages"), {0, -20}, {600, 34}, {24, true, kGold});
+    ui::label(window, "ChartCaptionB", N_("Bubble stages: stars per 500 stages"), {0, -20}, {600, 34},
+              {24, true, kGold});
     caption(window, "ClearedCaptionB", N_("Stages cleared"), -58);
     panel->LblClearedB = &value(window, "LblClearedB", -58);
-    panel->BarsB = bars(window, "BarB", (BeadListData::kStageCountB + StatisticsPanel::kBlock - 1) / StatisticsPanel::kBlock, -270, 58, 38, blue, true);
+    panel->BarsB =
+        bars(window, "BarB", (BeadListData::kStageCountB + StatisticsPanel::kBlock - 1) / StatisticsPanel::kBlock, -270,
+             58, 38, blue, true);
 
     ui::label(window, "EndlessCaption", N_("Last endless scores"), {0, -320}, {600, 34}, {24, true, kGold});
-    panel->EndlessPoints = bars(window, "EndlessScore", static_cast<int>(PlayHistory::kEndlessKept), -505, 10, 7, red, false);
+    panel->EndlessPoints =
+        bars(window, "EndlessScore", static_cast<int>(PlayHistory::kEndlessKept), -505, 10, 7, red, false);
     // The plot's scale: the highest score, at its top left.
-    panel->LblPlotTop = &ui::label(window, "LblPlotTop", "", {-190, -345}, {120, 24}, {17, true, kMuted, engine::TextAlign::Left});
+    panel->LblPlotTop =
+        &ui::label(window, "LblPlotTop", "", {-190, -345}, {120, 24}, {17, true, kMuted, engine::TextAlign::Left});
     panel->LblPlotTop->translated = false;
     panel->LblNoEndless = &ui::label(window, "LblNoEndless", N_("No endless game finished yet"), {0, -430}, {560, 34},
                                      {24, false, kMuted});

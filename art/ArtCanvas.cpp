@@ -49,30 +49,24 @@ void blurMask(cairo_surface_t* mask, double blur) {
     }
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            bytes[y * stride + x] =
-                static_cast<unsigned char>(std::clamp(std::lround(data[y * width + x]), 0L, 255L));
+            bytes[y * stride + x] = static_cast<unsigned char>(std::clamp(std::lround(data[y * width + x]), 0L, 255L));
     cairo_surface_mark_dirty(mask);
 }
 
 }  // namespace
 
 Colour hexColour(std::uint32_t rgb, double alpha) {
-    return {((rgb >> 16) & 0xff) / 255.0, ((rgb >> 8) & 0xff) / 255.0, (rgb & 0xff) / 255.0,
-            alpha};
+    return {((rgb >> 16) & 0xff) / 255.0, ((rgb >> 8) & 0xff) / 255.0, (rgb & 0xff) / 255.0, alpha};
 }
 
 Colour mix(Colour from, Colour to, double t) {
-    return {from.r + (to.r - from.r) * t, from.g + (to.g - from.g) * t,
-            from.b + (to.b - from.b) * t, from.a + (to.a - from.a) * t};
+    return {from.r + (to.r - from.r) * t, from.g + (to.g - from.g) * t, from.b + (to.b - from.b) * t,
+            from.a + (to.a - from.a) * t};
 }
 
-Colour lighten(Colour c, double amount) {
-    return withAlpha(mix(c, Colour{1, 1, 1, 1}, amount), c.a);
-}
+Colour lighten(Colour c, double amount) { return withAlpha(mix(c, Colour{1, 1, 1, 1}, amount), c.a); }
 
-Colour darken(Colour c, double amount) {
-    return withAlpha(mix(c, Colour{0, 0, 0, 1}, amount), c.a);
-}
+Colour darken(Colour c, double amount) { return withAlpha(mix(c, Colour{0, 0, 0, 1}, amount), c.a); }
 
 Colour withAlpha(Colour c, double alpha) {
     c.a = alpha;
@@ -119,8 +113,7 @@ void polygonPath(cairo_t* cr, double cx, double cy, double radius, int sides, do
     cairo_close_path(cr);
 }
 
-void starPath(cairo_t* cr, double cx, double cy, double outer, double inner, int points,
-              double rotation) {
+void starPath(cairo_t* cr, double cx, double cy, double outer, double inner, int points, double rotation) {
     cairo_new_sub_path(cr);
     for (int i = 0; i < 2 * points; ++i) {
         const double radius = (i % 2 == 0) ? outer : inner;
@@ -155,8 +148,8 @@ static std::pair<int, int> deviceCanvasSize(cairo_t* cr) {
     return {static_cast<int>(std::ceil(x2)), static_cast<int>(std::ceil(y2))};
 }
 
-void softShadowOf(cairo_t* cr, const std::function<void(cairo_t*)>& draw, double blur, double dx,
-                  double dy, Colour colour) {
+void softShadowOf(cairo_t* cr, const std::function<void(cairo_t*)>& draw, double blur, double dx, double dy,
+                  Colour colour) {
     const auto [width, height] = deviceCanvasSize(cr);
     if (width <= 0 || height <= 0) return;
     const CairoSurface mask(cairo_image_surface_create(CAIRO_FORMAT_A8, width, height));
@@ -178,8 +171,7 @@ void softShadowOf(cairo_t* cr, const std::function<void(cairo_t*)>& draw, double
     cairo_restore(cr);
 }
 
-void softShadow(cairo_t* cr, const PathBuilder& path, double blur, double dx, double dy,
-                Colour colour) {
+void softShadow(cairo_t* cr, const PathBuilder& path, double blur, double dx, double dy, Colour colour) {
     softShadowOf(
         cr,
         [&](cairo_t* c) {
@@ -189,8 +181,7 @@ void softShadow(cairo_t* cr, const PathBuilder& path, double blur, double dx, do
         blur, dx, dy, colour);
 }
 
-void drawRaisedFace(cairo_t* cr, double x, double y, double w, double h, double radius,
-                    Colour top, Colour bottom) {
+void drawRaisedFace(cairo_t* cr, double x, double y, double w, double h, double radius, Colour top, Colour bottom) {
     const double edge = std::max(2.0, h * 0.07);
     const PathBuilder whole = [=](cairo_t* c) { roundedRectPath(c, x, y, w, h, radius); };
     softShadow(cr, whole, edge * 1.6 * deviceScale(cr), 0, edge * 0.5, Colour{0, 0, 0, 0.35});

@@ -18,8 +18,8 @@ struct Colour {
 
 Colour hexColour(std::uint32_t rgb, double alpha = 1.0);
 Colour mix(Colour from, Colour to, double t);  // t = 0 gives `from`, 1 gives `to`
-Colour lighten(Colour c, double amount);        // towards white, keeping alpha
-Colour darken(Colour c, double amount);         // towards black, keeping alpha
+Colour lighten(Colour c, double amount);       // towards white, keeping alpha
+Colour darken(Colour c, double amount);        // towards black, keeping alpha
 Colour withAlpha(Colour c, double alpha);
 Colour grey(double level, double alpha = 1.0);
 
@@ -35,26 +35,23 @@ void circlePath(cairo_t* cr, double cx, double cy, double radius);
 void roundedRectPath(cairo_t* cr, double x, double y, double w, double h, double radius);
 // Regular polygon; rotation 0 puts the first corner straight up.
 void polygonPath(cairo_t* cr, double cx, double cy, double radius, int sides, double rotation);
-void starPath(cairo_t* cr, double cx, double cy, double outer, double inner, int points,
-              double rotation);
+void starPath(cairo_t* cr, double cx, double cy, double outer, double inner, int points, double rotation);
 // A four-pointed twinkle, the small sparkle used on gems and effects.
 void sparklePath(cairo_t* cr, double cx, double cy, double size);
 
 // Paints what `draw` covers (drawn with an opaque source already set), blurred by about `blur`
 // device pixels and shifted by (dx, dy) user units, in `colour`: drop shadows and glows of any
 // shape, stroked or filled. Needs an image surface as the target.
-void softShadowOf(cairo_t* cr, const std::function<void(cairo_t*)>& draw, double blur, double dx,
-                  double dy, Colour colour);
+void softShadowOf(cairo_t* cr, const std::function<void(cairo_t*)>& draw, double blur, double dx, double dy,
+                  Colour colour);
 
 // softShadowOf for the filled `path`.
-void softShadow(cairo_t* cr, const PathBuilder& path, double blur, double dx, double dy,
-                Colour colour);
+void softShadow(cairo_t* cr, const PathBuilder& path, double blur, double dx, double dy, Colour colour);
 
 // The raised look shared by every button: a soft shadow, a darker edge showing below the face,
 // a face shaded from `top` to `bottom`, a glossy upper band and a thin light rim. The face
 // occupies the box (x, y, w, h) less the edge at its bottom.
-void drawRaisedFace(cairo_t* cr, double x, double y, double w, double h, double radius,
-                    Colour top, Colour bottom);
+void drawRaisedFace(cairo_t* cr, double x, double y, double w, double h, double radius, Colour top, Colour bottom);
 
 // A glossy sphere of radius r at (cx, cy) with its drop shadow: a lit body, light bounced in
 // at the bottom, a bright gloss cap of opacity `glossAlpha` and a darker rim.

@@ -42,8 +42,11 @@ void roundedStarBase(cairo_t* cr, Colour colour, double width) {
 
 void paintStarEarned(cairo_t* cr) {
     softShadowOf(
-        cr, [](cairo_t* c) { roundedStarBase(c, Colour{0, 0, 0, 1}, 12); }, 5 * deviceScale(cr), 0,
-        3.5, Colour{0, 0, 0, 0.4});
+        cr,
+        [](cairo_t* c) {
+            roundedStarBase(c, Colour{0, 0, 0, 1}, 12);
+        },
+        5 * deviceScale(cr), 0, 3.5, Colour{0, 0, 0, 0.4});
     roundedStarBase(cr, hexColour(0xd97a0b), 12);
 
     // Each point is split along its ridge into a lit half and a shaded half.
@@ -228,8 +231,8 @@ void paintLogo(cairo_t* cr) {
         drawGlossyBall(cr, 31 * std::cos(angle), 31 * std::sin(angle), 9.5, palette(i), 0.85);
     }
 
-    softShadow(cr, [](cairo_t* c) { circlePath(c, 0, 0, 15); }, 10 * deviceScale(cr), 0, 0,
-               hexColour(0xffe58a, 0.95));
+    softShadow(
+        cr, [](cairo_t* c) { circlePath(c, 0, 0, 15); }, 10 * deviceScale(cr), 0, 0, hexColour(0xffe58a, 0.95));
     circlePath(cr, 0, 0, 15);
     const CairoPattern orb(cairo_pattern_create_radial(-4, -5, 1, 0, 0, 15));
     addStop(orb, 0, grey(1));

@@ -25,16 +25,13 @@ Colour beadColour(int index) {
 // the light, -1 facing away.
 double faceLight(double angle) { return std::cos(angle - (-3 * pi / 4)); }
 
-Colour shade(Colour c, double light) {
-    return light >= 0 ? lighten(c, 0.5 * light) : darken(c, 0.38 * -light);
-}
+Colour shade(Colour c, double light) { return light >= 0 ? lighten(c, 0.5 * light) : darken(c, 0.38 * -light); }
 
 void dropShadow(cairo_t* cr, const PathBuilder& shape, double alpha) {
     softShadow(cr, shape, 5 * deviceScale(cr), 0, 3.5, Colour{0, 0, 0, alpha});
 }
 
-void fillTriangle(cairo_t* cr, double ax, double ay, double bx, double by, double cx, double cy,
-                  Colour colour) {
+void fillTriangle(cairo_t* cr, double ax, double ay, double bx, double by, double cx, double cy, Colour colour) {
     cairo_move_to(cr, ax, ay);
     cairo_line_to(cr, bx, by);
     cairo_line_to(cr, cx, cy);
@@ -154,9 +151,7 @@ void paintGem(cairo_t* cr, int colour) {
 void paintTile(cairo_t* cr, int colour) {
     const Colour c = beadColour(colour);
     const double half = 42, radius = 17;
-    const PathBuilder base = [&](cairo_t* ctx) {
-        roundedRectPath(ctx, -half, -half + 1, 2 * half, 2 * half, radius);
-    };
+    const PathBuilder base = [&](cairo_t* ctx) { roundedRectPath(ctx, -half, -half + 1, 2 * half, 2 * half, radius); };
     dropShadow(cr, base, 0.35);
     base(cr);
     setSource(cr, darken(c, 0.38));
@@ -354,8 +349,7 @@ std::vector<SpriteRecipe> beadRecipes() {
         recipes.push_back({"White" + std::to_string(colour), beadSize, beadSize,
                            inDesignBox([colour](cairo_t* cr) { paintWhiteWithSymbol(cr, colour); })});
     const std::pair<char, SkinPainter> skins[] = {
-        {'A', paintGem},  {'B', paintBall},    {'C', paintTile},
-        {'D', paintDisc}, {'E', paintHexagon}, {'F', paintJelly},
+        {'A', paintGem}, {'B', paintBall}, {'C', paintTile}, {'D', paintDisc}, {'E', paintHexagon}, {'F', paintJelly},
     };
     for (const auto& skin : skins) {
         const char letter = skin.first;

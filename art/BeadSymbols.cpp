@@ -73,12 +73,8 @@ void symbolPath(cairo_t* cr, int colourIndex, double s) {
             cairo_new_sub_path(cr);
             cairo_arc_negative(cr, 0, 0, s * 0.52, 2 * pi, 0);
             break;
-        case 1:
-            polygonPath(cr, 0, s * 0.14, s * 0.98, 3, 0);
-            break;
-        case 2:
-            roundedRectPath(cr, -s * 0.7, -s * 0.7, s * 1.4, s * 1.4, s * 0.18);
-            break;
+        case 1: polygonPath(cr, 0, s * 0.14, s * 0.98, 3, 0); break;
+        case 2: roundedRectPath(cr, -s * 0.7, -s * 0.7, s * 1.4, s * 1.4, s * 0.18); break;
         case 3:
             cairo_new_sub_path(cr);
             cairo_move_to(cr, 0, -s);
@@ -87,31 +83,21 @@ void symbolPath(cairo_t* cr, int colourIndex, double s) {
             cairo_line_to(cr, -s * 0.72, 0);
             cairo_close_path(cr);
             break;
-        case 4:
-            starPath(cr, 0, s * 0.08, s, s * 0.46, 5, 0);
-            break;
-        case 5:
-            heartPath(cr, s);
-            break;
-        case 6:
-            crossPath(cr, s);
-            break;
-        default:
-            moonPath(cr, s);
-            break;
+        case 4: starPath(cr, 0, s * 0.08, s, s * 0.46, 5, 0); break;
+        case 5: heartPath(cr, s); break;
+        case 6: crossPath(cr, s); break;
+        default: moonPath(cr, s); break;
     }
 }
 
-void drawSymbol(cairo_t* cr, int colourIndex, double cx, double cy, double size, Colour bead,
-                SymbolStyle style) {
+void drawSymbol(cairo_t* cr, int colourIndex, double cx, double cy, double size, Colour bead, SymbolStyle style) {
     cairo_save(cr);
     cairo_translate(cr, cx, cy);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     const double rounding = size * 0.16;
     if (style == SymbolStyle::Embossed) {
         const PathBuilder path = [&](cairo_t* c) { symbolPath(c, colourIndex, size); };
-        softShadow(cr, path, size * 0.22 * deviceScale(cr), 0, size * 0.1,
-                   withAlpha(darken(bead, 0.55), 0.55));
+        softShadow(cr, path, size * 0.22 * deviceScale(cr), 0, size * 0.1, withAlpha(darken(bead, 0.55), 0.55));
     }
     symbolPath(cr, colourIndex, size);
     setSource(cr, Colour{1, 1, 1, 1});

@@ -17,7 +17,6 @@ enum class SymbolStyle {
 };
 
 // Draws the symbol in white on a bead of colour `bead`, centred at (cx, cy).
-void drawSymbol(cairo_t* cr, int colourIndex, double cx, double cy, double size, Colour bead,
-                SymbolStyle style);
+void drawSymbol(cairo_t* cr, int colourIndex, double cx, double cy, double size, Colour bead, SymbolStyle style);
 
 }  // namespace engine::art

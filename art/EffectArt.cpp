@@ -120,9 +120,8 @@ void paintCelebration(cairo_t* cr, double width, double height) {
 
     ArtRandom random(424242);
     for (int i = 0; i < 90; ++i) confettiPiece(cr, random);
-    const double stars[][4] = {{-30, -24, 5.5, 0.2}, {32, -18, 4.5, -0.3}, {-22, 30, 4, 0.4},
-                               {27, 28, 5, 0.1},     {0, -40, 3.5, 0.0},   {-41, 4, 3.2, -0.2},
-                               {42, 6, 3.6, 0.3}};
+    const double stars[][4] = {{-30, -24, 5.5, 0.2}, {32, -18, 4.5, -0.3}, {-22, 30, 4, 0.4}, {27, 28, 5, 0.1},
+                               {0, -40, 3.5, 0.0},   {-41, 4, 3.2, -0.2},  {42, 6, 3.6, 0.3}};
     for (const auto& s : stars) goldStar(cr, s[0], s[1], s[2], s[3]);
     const double sparkles[][3] = {{-12, -36, 3.5}, {14, 38, 3}, {38, -34, 3}, {-38, 36, 2.6}};
     for (const auto& s : sparkles) sparklePath(cr, s[0], s[1], s[2]);

@@ -88,15 +88,14 @@ void glyphRestart(cairo_t* cr) {
     const double px = radius * std::cos(end), py = 3 + radius * std::sin(end);
     const double tx = -std::sin(end), ty = std::cos(end);  // direction of travel
     const double nx = std::cos(end), ny = std::sin(end);
-    triangle(cr, px + tx * 14, py + ty * 14, px - tx * 4 + nx * 14, py - ty * 4 + ny * 14,
-             px - tx * 4 - nx * 14, py - ty * 4 - ny * 14);
+    triangle(cr, px + tx * 14, py + ty * 14, px - tx * 4 + nx * 14, py - ty * 4 + ny * 14, px - tx * 4 - nx * 14,
+             py - ty * 4 - ny * 14);
     fillRound(cr, 5);
 }
 
 void glyphList(cairo_t* cr) {
     for (int row = -1; row <= 1; ++row)
-        for (int col = -1; col <= 1; ++col)
-            roundedRectPath(cr, col * 26 - 9.5, row * 26 - 9.5, 19, 19, 5);
+        for (int col = -1; col <= 1; ++col) roundedRectPath(cr, col * 26 - 9.5, row * 26 - 9.5, 19, 19, 5);
     cairo_fill(cr);
 }
 
@@ -327,8 +326,7 @@ void drawShadowedGlyph(cairo_t* cr, Glyph glyph, double cx, double cy, double sc
     cairo_translate(cr, cx, cy);
     cairo_scale(cr, scale, scale);
     softShadowOf(
-        cr, [glyph](cairo_t* c) { drawGlyph(c, glyph); }, 3.5 * scale * deviceScale(cr), 0, 3.5,
-        Colour{0, 0, 0, 0.35});
+        cr, [glyph](cairo_t* c) { drawGlyph(c, glyph); }, 3.5 * scale * deviceScale(cr), 0, 3.5, Colour{0, 0, 0, 0.35});
     setSource(cr, Colour{1, 1, 1, 1});
     drawGlyph(cr, glyph);
     cairo_restore(cr);
@@ -389,8 +387,7 @@ Painter sideTab(bool pointsRight) {
         cairo_scale(cr, pointsRight ? -scale : scale, scale);
         cairo_translate(cr, 3, 0);
         softShadowOf(
-            cr, [](cairo_t* c) { drawGlyph(c, glyphPrev); }, 3 * scale, 0, 3,
-            Colour{0, 0, 0, 0.3});
+            cr, [](cairo_t* c) { drawGlyph(c, glyphPrev); }, 3 * scale, 0, 3, Colour{0, 0, 0, 0.3});
         setSource(cr, Colour{1, 1, 1, 1});
         drawGlyph(cr, glyphPrev);
         cairo_restore(cr);

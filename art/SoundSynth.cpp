@@ -56,8 +56,7 @@ public:
         const long count = std::lround(seconds * rate_);
         if (!loops_) {
             const long end = std::min(first + count, static_cast<long>(frames()));
-            for (long i = std::max(first, 0L); i < end; ++i)
-                add(i, voice(static_cast<double>(i - first) / rate_), pan);
+            for (long i = std::max(first, 0L); i < end; ++i) add(i, voice(static_cast<double>(i - first) / rate_), pan);
             return;
         }
         for (long i = 0; i < count; ++i) add(first + i, voice(static_cast<double>(i) / rate_), pan);
@@ -143,9 +142,8 @@ void composeNewScore(Mix& mix) {
         float level;
     };
     static constexpr Strike strikes[] = {
-        {0.00, 72, 0.30, 0.55}, {0.09, 76, 0.30, 0.55}, {0.18, 79, 0.30, 0.55},
-        {0.27, 84, 0.55, 0.70}, {0.27, 88, 0.50, 0.35}, {0.27, 60, 0.45, 0.35},
-        {0.42, 91, 0.25, 0.22}, {0.50, 96, 0.22, 0.18},
+        {0.00, 72, 0.30, 0.55}, {0.09, 76, 0.30, 0.55}, {0.18, 79, 0.30, 0.55}, {0.27, 84, 0.55, 0.70},
+        {0.27, 88, 0.50, 0.35}, {0.27, 60, 0.45, 0.35}, {0.42, 91, 0.25, 0.22}, {0.50, 96, 0.22, 0.18},
     };
     for (const auto& s : strikes) {
         const double hz = midiHz(s.note);
@@ -178,11 +176,10 @@ struct MelodyNote {
 };
 
 constexpr MelodyNote melody[] = {
-    {0, 1.5, 76},  {1.5, 0.5, 74}, {2, 1, 72},     {3, 1, 74},   {4, 2, 76},   {6, 1, 79},
-    {7, 1, 76},    {8, 1.5, 81},   {9.5, 0.5, 79}, {10, 1, 76},  {11, 1, 72},  {12, 3, 74},
-    {16, 1.5, 76}, {17.5, 0.5, 79}, {18, 1, 84},   {19, 1, 83},  {20, 2, 79},  {22, 1, 76},
-    {23, 1, 74},   {24, 1, 72},    {25, 1, 74},    {26, 1, 76},  {27, 1, 81},  {28, 2.5, 79},
-    {30.5, 0.5, 74},
+    {0, 1.5, 76}, {1.5, 0.5, 74}, {2, 1, 72},    {3, 1, 74},      {4, 2, 76},  {6, 1, 79},    {7, 1, 76},
+    {8, 1.5, 81}, {9.5, 0.5, 79}, {10, 1, 76},   {11, 1, 72},     {12, 3, 74}, {16, 1.5, 76}, {17.5, 0.5, 79},
+    {18, 1, 84},  {19, 1, 83},    {20, 2, 79},   {22, 1, 76},     {23, 1, 74}, {24, 1, 72},   {25, 1, 74},
+    {26, 1, 76},  {27, 1, 81},    {28, 2.5, 79}, {30.5, 0.5, 74},
 };
 
 void composePad(Mix& mix) {
@@ -244,8 +241,8 @@ void composeMelody(Mix& mix) {
             const double vibrato = 1 + 0.003 * std::min(1.0, t / 0.4) * sine(5.2 * t);
             phase += hz * vibrato * (t - lastT);
             lastT = t;
-            const float level = 0.11f * envelope(t, 0.04, hold, 0.5) *
-                                static_cast<float>(0.8 + 0.2 * std::exp(-t / 0.2));
+            const float level =
+                0.11f * envelope(t, 0.04, hold, 0.5) * static_cast<float>(0.8 + 0.2 * std::exp(-t / 0.2));
             return level * (sine(phase) + 0.22f * sine(phase * 2) + 0.06f * sine(phase * 3));
         });
     }
@@ -354,8 +351,7 @@ bool clipLoops(const std::string& name) { return findClip(name).loops; }
 std::vector<std::int16_t> synthesizeClip(const std::string& name, int sampleRate, int channels) {
     const ClipRecipe& recipe = findClip(name);
     if (sampleRate < minSampleRate || sampleRate > maxSampleRate)
-        throw std::invalid_argument("sample rate " + std::to_string(sampleRate) +
-                                    " is outside 8000 to 192000");
+        throw std::invalid_argument("sample rate " + std::to_string(sampleRate) + " is outside 8000 to 192000");
     if (channels != 1 && channels != 2)
         throw std::invalid_argument("channel count " + std::to_string(channels) + " is not 1 or 2");
     Mix mix(recipe.seconds, sampleRate, recipe.loops);

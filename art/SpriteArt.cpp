@@ -22,8 +22,7 @@ SpriteTable buildTable() {
     SpriteTable table;
     for (auto family : {beadRecipes, surfaceRecipes, badgeRecipes, iconRecipes, effectRecipes})
         for (auto& recipe : family()) table.recipes.push_back(std::move(recipe));
-    for (std::size_t i = 0; i < table.recipes.size(); ++i)
-        table.byName.emplace(table.recipes[i].name, i);
+    for (std::size_t i = 0; i < table.recipes.size(); ++i) table.byName.emplace(table.recipes[i].name, i);
     return table;
 }
 
@@ -35,8 +34,7 @@ const SpriteTable& spriteTable() {
 const SpriteRecipe& findRecipe(const std::string& name) {
     const auto& table = spriteTable();
     const auto found = table.byName.find(name);
-    if (found == table.byName.end())
-        throw std::invalid_argument("unknown sprite name \"" + name + "\"");
+    if (found == table.byName.end()) throw std::invalid_argument("unknown sprite name \"" + name + "\"");
     return table.recipes[found->second];
 }
 
@@ -86,8 +84,8 @@ void paintSprite(cairo_t* cr, const std::string& name, double width, double heig
 SpriteImage drawSprite(const std::string& name, int width, int height) {
     findRecipe(name);  // an unknown name is refused before the size
     if (width < 1 || height < 1 || width > maxSpriteSide || height > maxSpriteSide)
-        throw std::invalid_argument("sprite \"" + name + "\" cannot be drawn at " +
-                                    std::to_string(width) + " x " + std::to_string(height));
+        throw std::invalid_argument("sprite \"" + name + "\" cannot be drawn at " + std::to_string(width) + " x " +
+                                    std::to_string(height));
     const CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
         throw std::runtime_error("cannot create a drawing surface for sprite \"" + name + "\"");
@@ -99,8 +97,7 @@ SpriteImage drawSprite(const std::string& name, int width, int height) {
     }
     SpriteImage image = copyOut(surface);
     if (status != CAIRO_STATUS_SUCCESS)
-        throw std::runtime_error("drawing sprite \"" + name +
-                                 "\" failed: " + cairo_status_to_string(status));
+        throw std::runtime_error("drawing sprite \"" + name + "\" failed: " + cairo_status_to_string(status));
     return image;
 }
 

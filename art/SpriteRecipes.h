@@ -14,7 +14,7 @@ using Painter = std::function<void(cairo_t* cr, double width, double height)>;
 
 struct SpriteRecipe {
     std::string name;
-    int naturalWidth;   // canvas units the sprite is designed for
+    int naturalWidth;  // canvas units the sprite is designed for
     int naturalHeight;
     Painter paint;
 };

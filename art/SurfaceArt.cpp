@@ -112,9 +112,7 @@ void paintBoardWell(cairo_t* cr, double w, double h) {
     const double side = std::min(w, h);
     const double radius = side * 0.045;
     const double line = std::max(1.0, side * 0.004);
-    const PathBuilder well = [=](cairo_t* c) {
-        roundedRectPath(c, line, line, w - 2 * line, h - 2 * line, radius);
-    };
+    const PathBuilder well = [=](cairo_t* c) { roundedRectPath(c, line, line, w - 2 * line, h - 2 * line, radius); };
     well(cr);
     setSource(cr, hexColour(0x0d0f3a, 0.42));
     cairo_fill(cr);
@@ -168,9 +166,7 @@ Painter stageTile(Colour top, Colour bottom, bool glowing) {
         const double margin = side * 0.07;
         const double x = margin, y = margin * 0.8, tw = w - 2 * margin, th = h - 2.4 * margin;
         if (glowing) {
-            const PathBuilder halo = [=](cairo_t* c) {
-                roundedRectPath(c, x, y, tw, th, side * 0.2);
-            };
+            const PathBuilder halo = [=](cairo_t* c) { roundedRectPath(c, x, y, tw, th, side * 0.2); };
             softShadow(cr, halo, margin * 1.8 * deviceScale(cr), 0, 0, hexColour(0xfff1a8, 0.95));
         }
         drawRaisedFace(cr, x, y, tw, th, side * 0.18, top, bottom);
@@ -261,10 +257,8 @@ std::vector<SpriteRecipe> surfaceRecipes() {
         {"ButtonSecondary", 280, 96, button(hexColour(0x5cb6f0), hexColour(0x2677c2))},
         {"ButtonDanger", 280, 96, button(hexColour(0xf47a6c), hexColour(0xc0392b))},
         {"StageButton", 150, 134, stageTile(hexColour(0x8d9bff), hexColour(0x5a5fd8), false)},
-        {"StageButtonLocked", 150, 134,
-         stageTile(hexColour(0x9aa5b4), hexColour(0x69748a), false)},
-        {"StageButtonCurrent", 150, 134,
-         stageTile(hexColour(0xffd25e), hexColour(0xf0900f), true)},
+        {"StageButtonLocked", 150, 134, stageTile(hexColour(0x9aa5b4), hexColour(0x69748a), false)},
+        {"StageButtonCurrent", 150, 134, stageTile(hexColour(0xffd25e), hexColour(0xf0900f), true)},
         {"ToggleOn", 110, 56, toggle(true)},
         {"ToggleOff", 110, 56, toggle(false)},
         {"Dropdown", 320, 72, paintDropdown},

@@ -17,9 +17,8 @@ void BM_DrawAllSprites(benchmark::State& state) {
     for (auto _ : state) {
         for (const auto& name : names) {
             const auto size = engine::art::naturalSpriteSize(name);
-            benchmark::DoNotOptimize(engine::art::drawSprite(
-                name, static_cast<int>(std::lround(size.width * scale)),
-                static_cast<int>(std::lround(size.height * scale))));
+            benchmark::DoNotOptimize(engine::art::drawSprite(name, static_cast<int>(std::lround(size.width * scale)),
+                                                             static_cast<int>(std::lround(size.height * scale))));
         }
     }
     state.SetLabel(std::to_string(names.size()) + " sprites");

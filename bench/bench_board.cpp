@@ -64,7 +64,9 @@ struct HeadlessBoard {
         return -1;
     }
 
-    BaseBead& beadInCell(int i) { return *board->BaseBeadList[static_cast<size_t>(board->BeadPosList[static_cast<size_t>(i)].idx)]; }
+    BaseBead& beadInCell(int i) {
+        return *board->BaseBeadList[static_cast<size_t>(board->BeadPosList[static_cast<size_t>(i)].idx)];
+    }
 };
 
 template <class Press>

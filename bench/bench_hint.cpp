@@ -38,7 +38,8 @@ void adviceFromStarts(benchmark::State& state, const char* file, int step, lumen
         const auto begin = std::chrono::steady_clock::now();
         lumen::game::PlayAdvisor advisor(goal);
         benchmark::DoNotOptimize(advisor.lineFrom(starts[next]).size());
-        slowest = std::max(slowest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+        slowest = std::max(slowest,
+                           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
         next = (next + 1) % starts.size();
     }
     state.counters["boards"] = static_cast<double>(starts.size());

@@ -60,7 +60,8 @@ void BM_DrawPlayScreen(benchmark::State& state) {
         renderer.draw(*scene);
         benchmark::ClobberMemory();
     }
-    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     scene.reset();
     ClsData::reset();
     std::error_code ec;

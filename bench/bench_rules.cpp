@@ -164,9 +164,13 @@ void runSolverRollouts(benchmark::State& state, bool policy) {
     state.counters["moves_per_playout"] = static_cast<double>(moves) / static_cast<double>(playouts);
 }
 template <class Board>
-void BM_PolicyRollouts(benchmark::State& state) { runSolverRollouts<Board>(state, true); }
+void BM_PolicyRollouts(benchmark::State& state) {
+    runSolverRollouts<Board>(state, true);
+}
 template <class Board>
-void BM_TabuRollouts(benchmark::State& state) { runSolverRollouts<Board>(state, false); }
+void BM_TabuRollouts(benchmark::State& state) {
+    runSolverRollouts<Board>(state, false);
+}
 
 template <class Board>
 void BM_ListMovesOnFullBoard(benchmark::State& state) {
@@ -190,12 +194,12 @@ using Portable15 = BasicBoardRules<15, 15, Gravity::Portable>;
 using Plain10 = PlainBoardRules<10, 10>;
 using Plain15 = PlainBoardRules<15, 15>;
 
-#define LUMEN_RULES_BENCH(name)                  \
-    BENCHMARK_TEMPLATE(name, Bits10);            \
-    BENCHMARK_TEMPLATE(name, Portable10);        \
-    BENCHMARK_TEMPLATE(name, Plain10);           \
-    BENCHMARK_TEMPLATE(name, Bits15);            \
-    BENCHMARK_TEMPLATE(name, Portable15);        \
+#define LUMEN_RULES_BENCH(name)           \
+    BENCHMARK_TEMPLATE(name, Bits10);     \
+    BENCHMARK_TEMPLATE(name, Portable10); \
+    BENCHMARK_TEMPLATE(name, Plain10);    \
+    BENCHMARK_TEMPLATE(name, Bits15);     \
+    BENCHMARK_TEMPLATE(name, Portable15); \
     BENCHMARK_TEMPLATE(name, Plain15)
 
 LUMEN_RULES_BENCH(BM_RandomMoves);

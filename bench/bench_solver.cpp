@@ -41,7 +41,7 @@ struct Settings {
     int threads = 1;
     SolveMethod method = SolveMethod::Auto;
     int level = 0;
-    int width = 0;  // > 0: one beam of this width
+    int width = 0;   // > 0: one beam of this width
     int boards = 0;  // 0: the whole set
     std::uint64_t seed = 1;
     std::vector<int> cpus;
@@ -57,16 +57,26 @@ Settings parse(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string key = argv[i];
         const std::string value = argv[i + 1];
-        if (key == "--set") settings.set = value;
-        else if (key == "--seconds") settings.seconds = std::atof(value.c_str());
-        else if (key == "--effort") settings.effort = std::atoll(value.c_str());
-        else if (key == "--threads") settings.threads = std::atoi(value.c_str());
-        else if (key == "--width") settings.width = std::atoi(value.c_str());
-        else if (key == "--level") settings.level = std::atoi(value.c_str());
-        else if (key == "--boards") settings.boards = std::atoi(value.c_str());
-        else if (key == "--seed") settings.seed = std::strtoull(value.c_str(), nullptr, 10);
-        else if (key == "--write") settings.write = value;
-        else if (key == "--method" && methods.count(value)) settings.method = methods.at(value);
+        if (key == "--set")
+            settings.set = value;
+        else if (key == "--seconds")
+            settings.seconds = std::atof(value.c_str());
+        else if (key == "--effort")
+            settings.effort = std::atoll(value.c_str());
+        else if (key == "--threads")
+            settings.threads = std::atoi(value.c_str());
+        else if (key == "--width")
+            settings.width = std::atoi(value.c_str());
+        else if (key == "--level")
+            settings.level = std::atoi(value.c_str());
+        else if (key == "--boards")
+            settings.boards = std::atoi(value.c_str());
+        else if (key == "--seed")
+            settings.seed = std::strtoull(value.c_str(), nullptr, 10);
+        else if (key == "--write")
+            settings.write = value;
+        else if (key == "--method" && methods.count(value))
+            settings.method = methods.at(value);
         else if (key == "--cpus") {
             std::stringstream list(value);
             for (std::string cpu; std::getline(list, cpu, ',');) settings.cpus.push_back(std::atoi(cpu.c_str()));
@@ -142,8 +152,10 @@ struct Job {
 template <class Board>
 SolveResult solveCells(const Job& job, const SolveOptions& options) {
     Board board;
-    if (job.cells.empty()) board.setDigits(job.digits);
-    else board.setCells(job.cells.data());
+    if (job.cells.empty())
+        board.setDigits(job.digits);
+    else
+        board.setCells(job.cells.data());
     return solveBoard(board, options);
 }
 
@@ -209,7 +221,8 @@ int main(int argc, char** argv) {
         if (cpu >= 0) pinToCpu(cpu);
         for (int k; (k = next++) < static_cast<int>(jobs.size());) {
             const auto start = std::chrono::steady_clock::now();
-            const SolveResult result = classic ? solveCells<ClassicBoard>(jobs[k], options) : solveCells<BoardRules>(jobs[k], options);
+            const SolveResult result =
+                classic ? solveCells<ClassicBoard>(jobs[k], options) : solveCells<BoardRules>(jobs[k], options);
             jobs[k].value = result.value;
             jobs[k].effort = result.effortUsed;
             jobs[k].seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -239,12 +252,14 @@ int main(int argc, char** argv) {
         }
     }
     char budget[64];
-    if (settings.effort > 0) std::snprintf(budget, sizeof budget, "%lld positions", static_cast<long long>(settings.effort));
-    else std::snprintf(budget, sizeof budget, "%g s", settings.seconds);
+    if (settings.effort > 0)
+        std::snprintf(budget, sizeof budget, "%lld positions", static_cast<long long>(settings.effort));
+    else
+        std::snprintf(budget, sizeof budget, "%g s", settings.seconds);
     std::printf("set %s, %zu boards, %s per board, %d thread(s) per board: total %lld\n", settings.set.c_str(),
                 jobs.size(), budget, solverThreads(settings.threads), total);
     if (!classic)
-        std::printf("stored lines total %lld; the solver beats the stored line on %d, equals it on %d\n", stored, beaten,
-                    level);
+        std::printf("stored lines total %lld; the solver beats the stored line on %d, equals it on %d\n", stored,
+                    beaten, level);
     return 0;
 }

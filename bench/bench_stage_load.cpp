@@ -37,8 +37,8 @@ std::string definitionsText(int count, int kind, std::mt19937& random) {
         std::string board(100, '0');
         for (char& c : board) c = static_cast<char>('0' + random() % static_cast<unsigned>(colours));
         const int v1 = kind == 1 ? 500 + static_cast<int>(random() % 2000) : 40 + static_cast<int>(random() % 30);
-        text += "  <Stage idx=\"" + std::to_string(i) + "\" ColorCount=\"" + std::to_string(colours) + "\" SaveKind=\"" +
-                std::to_string(kind) + "\" SaveValue=\"" + std::to_string(v1) + "\" SaveValue2=\"" +
+        text += "  <Stage idx=\"" + std::to_string(i) + "\" ColorCount=\"" + std::to_string(colours) +
+                "\" SaveKind=\"" + std::to_string(kind) + "\" SaveValue=\"" + std::to_string(v1) + "\" SaveValue2=\"" +
                 std::to_string(v1 * 3 / 2) + "\" SaveValue3=\"" + std::to_string(v1 * 2) + "\" BeadData=\"" + board +
                 "\" ClearFlag=\"Stage " + std::to_string(i + 1) + " clear!\"/>\n";
     }
@@ -130,7 +130,8 @@ int main(int argc, char** argv) {
     std::printf("    of which deciphering alone              %8.2f\n", decipher);
     std::printf("  whole load                                %8.2f\n", whole);
     std::printf("  xmllint --noout on both files%s         %8.2f\n", xmllintOk ? "" : " (FAILED)", xmllint);
-    std::printf("  budget: 1.5 x xmllint + deciphering       %8.2f  -> %s\n", budget, whole <= budget ? "within" : "OVER");
+    std::printf("  budget: 1.5 x xmllint + deciphering       %8.2f  -> %s\n", budget,
+                whole <= budget ? "within" : "OVER");
     std::printf("  one block save (500 lines)                %8.2f\n", save);
     std::error_code ec;
     std::filesystem::remove_all(root, ec);

@@ -25,8 +25,8 @@ SDL_Texture* makePicture(SDL_Renderer* renderer) {
     std::vector<Uint32> pixels(static_cast<size_t>(kWidth) * kHeight);
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)
-            pixels[static_cast<size_t>(y) * kWidth + x] =
-                0xff000000u | static_cast<Uint32>((x * 255 / kWidth) << 16) | static_cast<Uint32>((y * 255 / kHeight) << 8);
+            pixels[static_cast<size_t>(y) * kWidth + x] = 0xff000000u | static_cast<Uint32>((x * 255 / kWidth) << 16) |
+                                                          static_cast<Uint32>((y * 255 / kHeight) << 8);
     SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kWidth, kHeight);
     if (t != nullptr) SDL_UpdateTexture(t, nullptr, pixels.data(), kWidth * 4);
     return t;
@@ -61,7 +61,8 @@ int main(int argc, char** argv) {
     while (!quit && (seconds <= 0 || secondsNow() - start < seconds)) {
         SDL_Event event;
         if (mode == "wait") {
-            const int ms = seconds > 0 ? std::max(1, static_cast<int>((seconds - (secondsNow() - start)) * 1000)) : 1000;
+            const int ms =
+                seconds > 0 ? std::max(1, static_cast<int>((seconds - (secondsNow() - start)) * 1000)) : 1000;
             if (SDL_WaitEventTimeout(&event, ms) != 0 && event.type == SDL_QUIT) quit = true;
             continue;
         }

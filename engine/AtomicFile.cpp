@@ -109,14 +109,13 @@ void syncFolder(const std::string& folder) {
     ::close(fd);
 }
 
-void fillAndRename(FileDescriptor& descriptor, const std::string& temporaryPath,
-                   const std::string& path, std::string_view content) {
+void fillAndRename(FileDescriptor& descriptor, const std::string& temporaryPath, const std::string& path,
+                   std::string_view content) {
     if (const int error = writeAll(descriptor.get(), content); error != 0)
         throwSystemError("cannot write", path, error);
     if (::fsync(descriptor.get()) != 0) throwSystemError("cannot flush", path, errno);
     if (descriptor.closeNow() != 0) throwSystemError("cannot close", path, errno);
-    if (::rename(temporaryPath.c_str(), path.c_str()) != 0)
-        throwSystemError("cannot replace", path, errno);
+    if (::rename(temporaryPath.c_str(), path.c_str()) != 0) throwSystemError("cannot replace", path, errno);
 }
 
 }  // namespace

@@ -33,9 +33,7 @@ bool RecordingAudioBackend::isPlaying(const AudioSource& source) const {
 
 void RecordingAudioBackend::forget(const AudioSource& source) { std::erase(playing_, &source); }
 
-AudioSource::~AudioSource() {
-    scene().audio().forget(*this);
-}
+AudioSource::~AudioSource() { scene().audio().forget(*this); }
 
 void AudioSource::play() { scene().audio().play(*this); }
 void AudioSource::stop() { scene().audio().stop(*this); }

@@ -19,9 +19,9 @@ public:
     Component& operator=(const Component&) = delete;
 
     // Lifecycle, called by the scene.
-    virtual void awake() {}             // when created, before any start
-    virtual void start() {}             // before the first update, once the object is active
-    virtual void update() {}            // every frame while the object is active
+    virtual void awake() {}   // when created, before any start
+    virtual void start() {}   // before the first update, once the object is active
+    virtual void update() {}  // every frame while the object is active
     // True while update() follows the clock (a fade, a glide, a countdown), so no frame may be
     // left out; a component whose update only answers changes of state keeps the default.
     virtual bool followsClock() const { return false; }

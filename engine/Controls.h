@@ -26,8 +26,8 @@ std::string canonicalKeyName(const std::string& name);
 enum class NavDirection { Left, Right, Up, Down };
 // The direction an arrow key names, if it is one.
 std::optional<NavDirection> arrowDirection(const KeyStroke& key);
-bool isPressKey(const KeyStroke& key);  // Return, keypad Enter or Space, without Alt
-bool isBackKey(const KeyStroke& key);   // Escape or Backspace
+bool isPressKey(const KeyStroke& key);       // Return, keypad Enter or Space, without Alt
+bool isBackKey(const KeyStroke& key);        // Escape or Backspace
 bool isFullScreenKey(const KeyStroke& key);  // F11, or Alt with Return or keypad Enter
 
 enum class PadButton { A, B, DpadUp, DpadDown, DpadLeft, DpadRight };

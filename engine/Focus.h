@@ -41,7 +41,7 @@ public:
     // Typing: the text field that takes what is typed, given by a click on it or by the focus
     // resting on it. nullptr when none, or when that field is inactive.
     TextField* typingField() const;
-    const TextField* typingTarget() const { return typing_; }  // the field given, active or not
+    const TextField* typingTarget() const { return typing_; }   // the field given, active or not
     void setTypingField(TextField* field) { typing_ = field; }  // nullptr: typing goes nowhere
     // Types into the typing field; false when there is none.
     bool typeIntoField(const std::string& typed);

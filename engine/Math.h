@@ -32,9 +32,7 @@ inline Vec2 lerp(Vec2 a, Vec2 b, float t) { return a + (b - a) * t; }
 struct Color {
     float r = 1, g = 1, b = 1, a = 1;
     friend bool operator==(Color, Color) = default;
-    static Color rgb255(int r, int g, int b, int a = 255) {
-        return {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
-    }
+    static Color rgb255(int r, int g, int b, int a = 255) { return {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f}; }
 };
 
 // World units per canvas unit: the canvas (720 x 1280 units, origin at the centre, y up) hangs

@@ -41,7 +41,8 @@ SystemLanguage systemLanguageFromLocale(const std::string& localeText) {
     if (lang == "zh") {
         if (region.empty()) return SystemLanguage::Chinese;
         if (region == "CN" || region == "SG" || region == "Hans") return SystemLanguage::ChineseSimplified;
-        if (region == "TW" || region == "HK" || region == "MO" || region == "Hant") return SystemLanguage::ChineseTraditional;
+        if (region == "TW" || region == "HK" || region == "MO" || region == "Hant")
+            return SystemLanguage::ChineseTraditional;
         return SystemLanguage::Chinese;
     }
     return SystemLanguage::Other;
@@ -50,7 +51,8 @@ SystemLanguage systemLanguageFromLocale(const std::string& localeText) {
 SystemLanguage systemLanguageFromEnvironment() { return systemLanguageFromLocale(firstLocaleFromEnvironment()); }
 
 std::string defaultPersistentDataPath() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg == '/') return std::string(xdg) + "/lumen";
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg == '/')
+        return std::string(xdg) + "/lumen";
     if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
         return std::string(home) + "/.local/share/lumen";
     return "./lumen-data";

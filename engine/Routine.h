@@ -20,9 +20,7 @@ public:
     struct promise_type {
         RoutineState* state = nullptr;  // set when the routine is started
         std::exception_ptr error;
-        Routine get_return_object() {
-            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
-        }
+        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
@@ -84,9 +82,7 @@ void suspendFor(RoutineState* state, WaitKind kind, double seconds, std::functio
 // co_await nextFrame();
 struct NextFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const {
-        detail::suspendFor(h.promise().state, WaitKind::NextFrame, 0, {});
-    }
+    void await_suspend(Routine::Handle h) const { detail::suspendFor(h.promise().state, WaitKind::NextFrame, 0, {}); }
     void await_resume() const noexcept {}
 };
 inline NextFrame nextFrame() { return {}; }

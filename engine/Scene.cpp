@@ -75,7 +75,8 @@ void Scene::requestQuit() {
     stir();
     bool held = false;
     if (quitHolder_) {
-        const std::string name = quitHolderOwner_ != nullptr ? quitHolderOwner_->object().name() : std::string("holder");
+        const std::string name =
+            quitHolderOwner_ != nullptr ? quitHolderOwner_->object().name() : std::string("holder");
         guarded("quit hold", name, [&] { held = quitHolder_(); });
     }
     if (held)
@@ -186,9 +187,8 @@ void Scene::stopRoutines(const Component* owner, const std::string* name) {
 }
 
 bool Scene::hasRoutine(const Component* owner, const std::string& name) const {
-    return std::any_of(routines_.begin(), routines_.end(), [&](const auto& s) {
-        return !s->done() && s->owner == owner && s->name == name;
-    });
+    return std::any_of(routines_.begin(), routines_.end(),
+                       [&](const auto& s) { return !s->done() && s->owner == owner && s->name == name; });
 }
 
 void Scene::runRoutines() {
@@ -229,9 +229,8 @@ void Scene::cancelDelayedCalls(const Component* owner, const std::string* name) 
 }
 
 bool Scene::hasDelayedCall(const Component* owner, const std::string& name) const {
-    return std::any_of(delayed_.begin(), delayed_.end(), [&](const DelayedCall& c) {
-        return !c.cancelled && c.owner == owner && c.name == name;
-    });
+    return std::any_of(delayed_.begin(), delayed_.end(),
+                       [&](const DelayedCall& c) { return !c.cancelled && c.owner == owner && c.name == name; });
 }
 
 void Scene::runDelayedCalls() {

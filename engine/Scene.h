@@ -189,7 +189,7 @@ private:
     // that the updates have answered what the last frame's work or input changed.
     static constexpr int kIdleFramesNeeded = 1;
     int idleFrames_ = 0;
-    bool frameBusy_ = false;  // this frame started, resumed, ran or removed something
+    bool frameBusy_ = false;          // this frame started, resumed, ran or removed something
     std::function<void()> wakeHook_;  // guarded by postedMutex_
     bool anyFollowsClock(const SceneObject& object) const;
     friend class SceneObject;

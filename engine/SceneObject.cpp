@@ -27,8 +27,7 @@ SceneObject& SceneObject::createChild(const std::string& name) {
 }
 
 std::unique_ptr<SceneObject> SceneObject::detachChild(SceneObject* child) {
-    auto it = std::find_if(children_.begin(), children_.end(),
-                           [child](const auto& c) { return c.get() == child; });
+    auto it = std::find_if(children_.begin(), children_.end(), [child](const auto& c) { return c.get() == child; });
     if (it == children_.end()) return nullptr;
     std::unique_ptr<SceneObject> owned = std::move(*it);
     children_.erase(it);
@@ -85,9 +84,7 @@ bool SceneObject::activeInHierarchy() const {
     return true;
 }
 
-Vec3 SceneObject::worldScale() const {
-    return parent_ ? Vec3::scale(parent_->worldScale(), localScale_) : localScale_;
-}
+Vec3 SceneObject::worldScale() const { return parent_ ? Vec3::scale(parent_->worldScale(), localScale_) : localScale_; }
 
 Vec3 SceneObject::worldPosition() const {
     if (parent_ == nullptr) return localPosition_;

@@ -96,9 +96,9 @@ std::vector<std::string> ScriptRunner::clickableNames() const {
             const auto* widget = dynamic_cast<const Widget*>(component.get());
             if (widget == nullptr) continue;
             // A text field takes typing, not the focus, yet a click is what selects it.
-            const bool reached = focus.canTakeFocus(*widget) ||
-                                 (dynamic_cast<const TextField*>(widget) != nullptr && widget->enabled() &&
-                                  scene_.widgetAt(widget->canvasCentre()) == widget);
+            const bool reached =
+                focus.canTakeFocus(*widget) || (dynamic_cast<const TextField*>(widget) != nullptr &&
+                                                widget->enabled() && scene_.widgetAt(widget->canvasCentre()) == widget);
             if (reached && std::find(names.begin(), names.end(), object.name()) == names.end())
                 names.push_back(object.name());
         }

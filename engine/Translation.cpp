@@ -15,7 +15,8 @@ constexpr std::size_t kMaxFileBytes = 16u << 20;
 std::uint32_t readWord(std::string_view bytes, std::size_t at, bool swapped) {
     std::uint32_t v = 0;
     for (int i = 0; i < 4; ++i) {
-        const auto byte = static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]));
+        const auto byte =
+            static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]));
         v |= swapped ? byte << (8 * (3 - i)) : byte << (8 * i);
     }
     return v;
@@ -147,8 +148,10 @@ std::string fillTemplate(std::string_view pattern, const std::vector<std::string
             std::size_t place = 0;
             bool valid = close != std::string_view::npos && close > i + 1 && close - i <= 3;
             for (std::size_t k = i + 1; valid && k < close; ++k) {
-                if (!isDigit(pattern[k])) valid = false;
-                else place = place * 10 + static_cast<std::size_t>(pattern[k] - '0');
+                if (!isDigit(pattern[k]))
+                    valid = false;
+                else
+                    place = place * 10 + static_cast<std::size_t>(pattern[k] - '0');
             }
             if (valid && place < numbers.size()) {
                 out += numbers[place];

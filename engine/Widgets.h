@@ -13,9 +13,9 @@ namespace engine {
 
 class Widget : public Component {
 public:
-    Vec2 size{100, 100};        // in the object's own units (its world scale applies)
-    bool raycastTarget = false; // takes pointer presses (and blocks them from what lies below)
-    bool defaultFocus = false;  // where the keyboard focus lands when its screen or pop-up opens
+    Vec2 size{100, 100};         // in the object's own units (its world scale applies)
+    bool raycastTarget = false;  // takes pointer presses (and blocks them from what lies below)
+    bool defaultFocus = false;   // where the keyboard focus lands when its screen or pop-up opens
     // The widget's rectangle in canvas units: centre and full size.
     Vec2 canvasCentre() const;
     Vec2 canvasSize() const;

@@ -22,11 +22,11 @@ void readPlain(const std::string& plain) {
         if (line.kind != stages::StageListLine::Kind::Full || line.stageIdx < 0 || line.stageIdx > 99999 ||
             line.beadclearcount > 99999)
             return;
-        const std::string written =
-            stages::formatStageListLine(line.stageIdx, BeadListData1(line.score, line.beadclearcount, line.lockflag, 0));
+        const std::string written = stages::formatStageListLine(
+            line.stageIdx, BeadListData1(line.score, line.beadclearcount, line.lockflag, 0));
         const stages::StageListLine again = stages::parseStageListLine(written);
-        if (again.stageIdx != line.stageIdx || again.score != line.score || again.beadclearcount != line.beadclearcount ||
-            again.lockflag != line.lockflag)
+        if (again.stageIdx != line.stageIdx || again.score != line.score ||
+            again.beadclearcount != line.beadclearcount || again.lockflag != line.lockflag)
             std::abort();
     } catch (const stages::StageListLineError&) {
     }

@@ -19,7 +19,8 @@ void save(const std::vector<std::string>& lines, const std::string& kind, size_t
         if (lines.empty()) throw std::runtime_error("the bead log has no first line");
         const std::string& first = lines.front();
         const bool digitsOnly = std::all_of(first.begin(), first.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
-        if (first.size() != layoutSize || !digitsOnly) throw std::runtime_error("the first bead-log line is not a board layout");
+        if (first.size() != layoutSize || !digitsOnly)
+            throw std::runtime_error("the first bead-log line is not a board layout");
         const bool kindIsWord = !kind.empty() && std::all_of(kind.begin(), kind.end(), [](char ch) {
             return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
         });

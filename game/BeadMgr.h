@@ -33,7 +33,7 @@ public:
     int y_base = -303;
     int colorkindcount = 4;  // colours of random boards and refills
 
-    std::vector<BaseBead*> BaseBeadList;  // bead i is the piece made for cell index i
+    std::vector<BaseBead*> BaseBeadList;   // bead i is the piece made for cell index i
     std::vector<BeadPosData> BeadPosList;  // the grid by cell index; use cell(col, row)
     std::vector<int> coloridx;             // the current game's start layout
     std::vector<int> BeadPerScore;         // points per bead by group size

@@ -10,7 +10,7 @@ struct BeadPosData {
         NOTMATCH = 4,  // never assigned
     };
 
-    int idx = -1;           // bead piece in the cell; no meaning while EMPTY
+    int idx = -1;  // bead piece in the cell; no meaning while EMPTY
     State state = EMPTY;
     bool matchflag = false;  // the cell's bead joins the highlighted group (not the pressed cell)
 };

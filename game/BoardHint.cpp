@@ -30,7 +30,8 @@ void BoardHint::start() {
 }
 
 lumen::game::PlayAdvisor& BoardHint::advisor() {
-    const auto goal = ClsData::G_GameMode == gamemode::kStageB ? lumen::game::SolveGoal::Beads : lumen::game::SolveGoal::Score;
+    const auto goal =
+        ClsData::G_GameMode == gamemode::kStageB ? lumen::game::SolveGoal::Beads : lumen::game::SolveGoal::Score;
     if (advisor_ == nullptr || advisor_->goal() != goal) advisor_ = std::make_unique<lumen::game::PlayAdvisor>(goal);
     return *advisor_;
 }
@@ -79,7 +80,8 @@ bool BoardHint::Show() {
 
 void BoardHint::hide() {
     for (int cell : markedCells_)
-        if (cell >= 0 && static_cast<size_t>(cell) < rings_.size()) rings_[static_cast<size_t>(cell)]->object().setActive(false);
+        if (cell >= 0 && static_cast<size_t>(cell) < rings_.size())
+            rings_[static_cast<size_t>(cell)]->object().setActive(false);
     markedCells_.clear();
     markedLayout_.clear();
 }

@@ -49,8 +49,8 @@ private:
     lumen::game::PlayAdvisor& advisor();
 
     std::unique_ptr<lumen::game::PlayAdvisor> advisor_;
-    int advisorGoal_ = -1;          // the goal the advisor was made for
-    std::string markedLayout_;      // the board the mark was made on, as digits; empty: no mark
+    int advisorGoal_ = -1;      // the goal the advisor was made for
+    std::string markedLayout_;  // the board the mark was made on, as digits; empty: no mark
     std::vector<int> markedCells_;
     std::vector<engine::Sprite*> rings_;  // one per cell, shown over the marked beads
     double shownAt_ = 0;

@@ -40,7 +40,8 @@ engine::Vec2 sizeOf(const BaseBead& bead) { return bead.object().localScale().xy
 
 std::string columnText(const std::vector<int>& layout, int col, int rows) {
     std::string digits;
-    for (int row = 0; row < rows; ++row) digits += static_cast<char>('0' + layout[static_cast<size_t>(col * rows + row)]);
+    for (int row = 0; row < rows; ++row)
+        digits += static_cast<char>('0' + layout[static_cast<size_t>(col * rows + row)]);
     return digits;
 }
 
@@ -101,13 +102,15 @@ std::vector<Violation> BoardWatch::check(const BeadMgr& board, const Context& co
             if (c.state == BeadPosData::EMPTY) continue;
             if (c.state == BeadPosData::NOTMATCH) out.push_back({"cell-state-valid", at(col, row) + " is NOTMATCH"});
             if (c.idx < 0 || c.idx >= n || board.BaseBeadList[static_cast<size_t>(c.idx)] == nullptr) {
-                out.push_back({"cell-names-live-piece", at(col, row) + " is not empty but names piece " + std::to_string(c.idx)});
+                out.push_back(
+                    {"cell-names-live-piece", at(col, row) + " is not empty but names piece " + std::to_string(c.idx)});
                 cellsValid = false;
                 continue;
             }
             const BaseBead& bead = *board.BaseBeadList[static_cast<size_t>(c.idx)];
             if (started && (bead.mData.coloridx < 0 || bead.mData.coloridx >= kEmptyCell)) {
-                out.push_back({"cell-names-live-piece", at(col, row) + " holds " + piece(c.idx) + ", which has no colour (" +
+                out.push_back({"cell-names-live-piece", at(col, row) + " holds " + piece(c.idx) +
+                                                            ", which has no colour (" +
                                                             std::to_string(bead.mData.coloridx) + ")"});
                 cellsValid = false;
             }
@@ -116,8 +119,8 @@ std::vector<Violation> BoardWatch::check(const BeadMgr& board, const Context& co
                                                              std::to_string(bead.mData.idx)});
             int& owner = cellOf[static_cast<size_t>(c.idx)];
             if (owner >= 0) {
-                out.push_back({"piece-in-one-cell", piece(c.idx) + " stands in " + at(owner / rows, owner % rows) + " and " +
-                                                        at(col, row)});
+                out.push_back({"piece-in-one-cell",
+                               piece(c.idx) + " stands in " + at(owner / rows, owner % rows) + " and " + at(col, row)});
                 cellsValid = false;
             } else {
                 owner = i;
@@ -125,7 +128,8 @@ std::vector<Violation> BoardWatch::check(const BeadMgr& board, const Context& co
             layout[static_cast<size_t>(i)] = bead.mData.coloridx < 0 ? kEmptyCell : bead.mData.coloridx;
             if (!context.pressPending && (c.state != BeadPosData::IDLE || c.matchflag))
                 out.push_back({"search-marks-cleared", at(col, row) + " keeps state " + std::to_string(c.state) +
-                                                           (c.matchflag ? " and its match flag" : "") + " with no press pending"});
+                                                           (c.matchflag ? " and its match flag" : "") +
+                                                           " with no press pending"});
         }
     }
     // An empty cell never names a piece that stands elsewhere: a look-up by piece would find it.
@@ -134,8 +138,9 @@ std::vector<Violation> BoardWatch::check(const BeadMgr& board, const Context& co
         if (c.state != BeadPosData::EMPTY || c.idx < 0 || c.idx >= n) continue;
         const int owner = cellOf[static_cast<size_t>(c.idx)];
         if (owner >= 0 && owner != i)
-            out.push_back({"empty-cell-names-no-piece-in-play", at(i / rows, i % rows) + " is empty but names " + piece(c.idx) +
-                                                                    ", which stands in " + at(owner / rows, owner % rows)});
+            out.push_back({"empty-cell-names-no-piece-in-play", at(i / rows, i % rows) + " is empty but names " +
+                                                                    piece(c.idx) + ", which stands in " +
+                                                                    at(owner / rows, owner % rows)});
     }
 
     // Pieces in play at rest stand on their cell's home at their cell's size.
@@ -196,13 +201,16 @@ void BoardWatch::checkHiddenPieces(const BeadMgr& board, const std::vector<bool>
         if (bead == nullptr) continue;
         const engine::Vec2 size = sizeOf(*bead);
         const float largest = std::fmax(size.x, size.y);
-        if (followsLastCheck_ && lastScale_.size() == static_cast<size_t>(n) && largest > lastScale_[static_cast<size_t>(k)] + 1e-4f)
+        if (followsLastCheck_ && lastScale_.size() == static_cast<size_t>(n) &&
+            largest > lastScale_[static_cast<size_t>(k)] + 1e-4f)
             out.push_back({"hidden-piece-never-grows", piece(k) + " is on no cell but grows from size " +
-                                                           number(lastScale_[static_cast<size_t>(k)]) + " to " + number(largest)});
+                                                           number(lastScale_[static_cast<size_t>(k)]) + " to " +
+                                                           number(largest)});
         if (atRest(*bead) && largest > kTolerance)
             out.push_back({"hidden-piece-invisible", piece(k) + " is on no cell but rests at size " + point(size)});
         if (bead->mData.coloridx >= 0 && largest > kTolerance && !near(bead->_LocalPosition(), {kParked, kParked}))
-            out.push_back({"removed-piece-parked", piece(k) + " was removed but stands at " + point(bead->_LocalPosition()) +
+            out.push_back({"removed-piece-parked", piece(k) + " was removed but stands at " +
+                                                       point(bead->_LocalPosition()) +
                                                        (atRest(*bead) ? "" : " (still animating)")});
     }
 }
@@ -225,19 +233,24 @@ void BoardWatch::checkStart(const BeadMgr& board, std::vector<Violation>& out) c
     const std::string digits = digitsOf(start);
     if (!record || !record->beaddata || *record->beaddata != digits)
         out.push_back({"start-matches-stage", "stage " + std::to_string(ClsData::G_CurrStage) + " of set " +
-                                                  gamemode::setLetter(mode) + " started with " + digits + ", its layout is " +
+                                                  gamemode::setLetter(mode) + " started with " + digits +
+                                                  ", its layout is " +
                                                   (record && record->beaddata ? *record->beaddata : "undefined")});
 }
 
 // A move adds one record: the layout the rules give for the logged press on the board before it.
 void BoardWatch::checkMove(const BeadMgr& board, std::vector<Violation>& out) const {
     const auto& turns = board.BeadTurnList;
-    if (!followsLastCheck_ || turns.size() < 2 || turns.size() != lastTurns_ + 1 || turns.front().turncoloridx != lastStart_) return;
-    if (board.cols != lumen::game::PortableBoardRules::kCols || board.rows != lumen::game::PortableBoardRules::kRows) return;
+    if (!followsLastCheck_ || turns.size() < 2 || turns.size() != lastTurns_ + 1 ||
+        turns.front().turncoloridx != lastStart_)
+        return;
+    if (board.cols != lumen::game::PortableBoardRules::kCols || board.rows != lumen::game::PortableBoardRules::kRows)
+        return;
     if (lastLayout_.size() != static_cast<size_t>(board.cols * board.rows) || board.BeadLogData.empty()) return;
     int col = -1, row = -1;
     if (std::sscanf(board.BeadLogData.back().c_str(), "Move(Selcol:%d, Selrow:%d)", &col, &row) != 2) {
-        out.push_back({"move-follows-rules", "a move was recorded but the log ends with '" + board.BeadLogData.back() + "'"});
+        out.push_back(
+            {"move-follows-rules", "a move was recorded but the log ends with '" + board.BeadLogData.back() + "'"});
         return;
     }
     lumen::game::PortableBoardRules rules;
@@ -249,9 +262,10 @@ void BoardWatch::checkMove(const BeadMgr& board, std::vector<Violation>& out) co
     if (removed < 2 || removed != record.beadcount || lumen::game::groupScore(removed) != record.score ||
         rules.toDigits() != recorded)
         out.push_back({"move-follows-rules", "the press on " + at(col, row) + " of " + before + " removed " +
-                                                 std::to_string(record.beadcount) + " beads for " + std::to_string(record.score) +
-                                                 " points leaving " + recorded + "; the rules remove " + std::to_string(removed) +
-                                                 " leaving " + rules.toDigits()});
+                                                 std::to_string(record.beadcount) + " beads for " +
+                                                 std::to_string(record.score) + " points leaving " + recorded +
+                                                 "; the rules remove " + std::to_string(removed) + " leaving " +
+                                                 rules.toDigits()});
 }
 
 // Between moves the grid is the last record's layout (in endless, columns the record left empty
@@ -269,7 +283,8 @@ void BoardWatch::checkLedger(const BeadMgr& board, const std::vector<int>& layou
     const int mode = ClsData::G_GameMode;
     int differing = -1;
     for (int col = 0; col < cols && differing < 0; ++col)
-        if (columnText(layout, col, rows) != columnText(last, col, rows) && !(mode == gamemode::kEndless && columnAllEmpty(last, col, rows)))
+        if (columnText(layout, col, rows) != columnText(last, col, rows) &&
+            !(mode == gamemode::kEndless && columnAllEmpty(last, col, rows)))
             differing = col;
     // A board reset waits for its start: the records are still those of the game before.
     const bool reset = !board.inPlay();
@@ -283,9 +298,9 @@ void BoardWatch::checkLedger(const BeadMgr& board, const std::vector<int>& layou
     }
     if (differing >= 0) {
         if (!reset)
-            out.push_back({"board-matches-last-move", "column " + std::to_string(differing) + " holds " +
-                                                          columnText(layout, differing, rows) + " but the last move left " +
-                                                          columnText(last, differing, rows)});
+            out.push_back({"board-matches-last-move",
+                           "column " + std::to_string(differing) + " holds " + columnText(layout, differing, rows) +
+                               " but the last move left " + columnText(last, differing, rows)});
         return;
     }
     if (reset) return;  // the scores of the next game are set by its start
@@ -295,10 +310,10 @@ void BoardWatch::checkLedger(const BeadMgr& board, const std::vector<int>& layou
     if (mode == gamemode::kStageS || mode == gamemode::kStageB || mode == gamemode::kEndless) {
         const long long score = mode == gamemode::kEndless ? ClsData::G_EndlessCurrScore : ClsData::G_CurrScore;
         if (score != points || ClsData::G_CurrBeadClearCount != beads)
-            out.push_back({"score-matches-moves", std::string(mode == gamemode::kEndless ? "G_EndlessCurrScore" : "G_CurrScore") + " " +
-                                                      std::to_string(score) + " and " + std::to_string(ClsData::G_CurrBeadClearCount) +
-                                                      " beads, the moves made " + std::to_string(points) + " and " +
-                                                      std::to_string(beads)});
+            out.push_back({"score-matches-moves",
+                           std::string(mode == gamemode::kEndless ? "G_EndlessCurrScore" : "G_CurrScore") + " " +
+                               std::to_string(score) + " and " + std::to_string(ClsData::G_CurrBeadClearCount) +
+                               " beads, the moves made " + std::to_string(points) + " and " + std::to_string(beads)});
     }
 }
 

@@ -9,9 +9,9 @@ namespace {
 
 BeadListData1* recordOf(int gameMode, int stageidx) {
     if (!gamemode::isStageSet(gameMode)) return nullptr;
-    return BeadListData::record(
-        gameMode == gamemode::kStageS ? std::span<BeadListData1>(BeadListData::G_StageListS) : BeadListData::G_StageListB,
-        stageidx);
+    return BeadListData::record(gameMode == gamemode::kStageS ? std::span<BeadListData1>(BeadListData::G_StageListS)
+                                                              : BeadListData::G_StageListB,
+                                stageidx);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ nlohmann::json boardState() {
     state["BeadLogData"] = ready ? board->BeadLogData.size() : 0;
     state["endlessScore"] = ClsData::G_EndlessCurrScore;
     state["endlessBest"] = ClsData::G_EndlessHCurrScore;
-    state["endlessFile"] = !ClsData::G_RootPAthpersistentDataPath.empty() && engine::fileExists(BeadMgr::EndlessFilePath());
+    state["endlessFile"] =
+        !ClsData::G_RootPAthpersistentDataPath.empty() && engine::fileExists(BeadMgr::EndlessFilePath());
     return state;
 }

@@ -33,12 +33,12 @@ inline constexpr int kLogo = 0;             // before the logo has been left
 inline constexpr int kMenu = 100;           // the start screen or the menu panel
 inline constexpr int kBackCountFirst = 10;  // the back key's count-down on the menu: 100, 10, 9, 8
 inline constexpr int kBackCountSecond = 9;
-inline constexpr int kQuitQuestion = 8;     // the next back-key step opens the quit question
-inline constexpr int kListS = 200;          // the stage list of set S
-inline constexpr int kPlayS = 210;          // playing a stage of set S
-inline constexpr int kListB = 300;          // the stage list of set B
-inline constexpr int kPlayB = 310;          // playing a stage of set B
-inline constexpr int kPlayEndless = 410;    // playing the endless game
+inline constexpr int kQuitQuestion = 8;   // the next back-key step opens the quit question
+inline constexpr int kListS = 200;        // the stage list of set S
+inline constexpr int kPlayS = 210;        // playing a stage of set S
+inline constexpr int kListB = 300;        // the stage list of set B
+inline constexpr int kPlayB = 310;        // playing a stage of set B
+inline constexpr int kPlayEndless = 410;  // playing the endless game
 
 // The list and the play level of a stage set's mode: set S for gamemode::kStageS, B otherwise.
 constexpr int listOf(int mode) { return mode == gamemode::kStageS ? kListS : kListB; }

@@ -17,7 +17,8 @@ std::string path() { return ClsData::G_RootPAthpersistentDataPath + kFileName; }
 void saveBest() {
     static const std::string kLabel = "BeadMgr::FileEndLessSave error=";
     guarded(kLabel, [&] {
-        if (ClsData::G_GameMode != gamemode::kEndless || ClsData::G_EndlessCurrScore <= ClsData::G_EndlessHCurrScore) return;
+        if (ClsData::G_GameMode != gamemode::kEndless || ClsData::G_EndlessCurrScore <= ClsData::G_EndlessHCurrScore)
+            return;
         game::boardHooks().setTextStar();
         savewriter::write(path(), fileContent(ClsData::G_EndlessCurrScore, ClsData::G_EncryptFlag), kLabel);
     });
@@ -29,7 +30,8 @@ bool loadBest(const std::string& path, std::int64_t& best) {
         const savedamage::SaveFileBytes file = savedamage::readSaveFile(path, kMaxFileBytes);
         if (file.state == savedamage::SaveFileBytes::State::Missing) return false;
         EndlessContent content;
-        if (file.state == savedamage::SaveFileBytes::State::Read) content = readEndlessText(file.bytes, ClsData::G_EncryptFlag);
+        if (file.state == savedamage::SaveFileBytes::State::Read)
+            content = readEndlessText(file.bytes, ClsData::G_EncryptFlag);
         if (content.best) best = *content.best;
         if (file.state == savedamage::SaveFileBytes::State::Read && content.whole()) return true;
         const std::string fault = file.state == savedamage::SaveFileBytes::State::Unreadable

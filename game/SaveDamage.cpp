@@ -25,7 +25,8 @@ bool keepAside(const std::string& path, const std::string& label, const std::str
         const std::string aside = engine::keepAside(path);
         ClsData::G_SaveDataUnreadable = true;
         const auto slash = aside.find_last_of('/');
-        LogMgr::Error(label, fault + "; the file was kept as " + aside.substr(slash == std::string::npos ? 0 : slash + 1));
+        LogMgr::Error(label,
+                      fault + "; the file was kept as " + aside.substr(slash == std::string::npos ? 0 : slash + 1));
         return true;
     } catch (const std::exception& e) {
         ClsData::G_SaveDataUnreadable = true;

@@ -12,9 +12,9 @@ namespace savedamage {
 // The bytes of a save file, or why there are none.
 struct SaveFileBytes {
     enum class State {
-        Missing,     // no such file: nothing saved yet
-        Read,        // bytes holds the whole file
-        Unreadable   // error says why (no permission, larger than its format holds, ...)
+        Missing,    // no such file: nothing saved yet
+        Read,       // bytes holds the whole file
+        Unreadable  // error says why (no permission, larger than its format holds, ...)
     };
     State state = State::Missing;
     std::string bytes;

@@ -10,7 +10,7 @@ namespace settingsfile {
 inline constexpr const char* kFileName = "/csz4d17jugbmp0y7u8dazq.icfg";
 // One line of 44 characters; anything near this cap is not a settings file.
 inline constexpr std::size_t kMaxFileBytes = 1024;
-inline constexpr int kLastSkin = 6;  // skins 0 to 6; any other number reads as skin 0
+inline constexpr int kLastSkin = 6;      // skins 0 to 6; any other number reads as skin 0
 inline constexpr int kLastLanguage = 3;  // languages 0 to 3; a digit past it is a bad value
 
 // Data folder + the file name.

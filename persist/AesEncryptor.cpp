@@ -20,9 +20,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-[[noreturn]] void fail(const std::string& reason) {
-    throw std::runtime_error("save-line cipher: " + reason);
-}
+[[noreturn]] void fail(const std::string& reason) { throw std::runtime_error("save-line cipher: " + reason); }
 
 // ---- Key state -------------------------------------------------------------------------
 
@@ -39,8 +37,7 @@ void setUpState() {
     const BuildConfig& config = BuildConfig::current();
     const std::string& keyText = config.cipherKeyText;
     if (const std::string problem = AesEncryptor::keyTextProblem(keyText); !problem.empty()) {
-        const std::string origin =
-            config.sourceFile.empty() ? std::string("the configuration") : config.sourceFile;
+        const std::string origin = config.sourceFile.empty() ? std::string("the configuration") : config.sourceFile;
         fail("the key text (cipher.key in " + origin + ") " + problem);
     }
     g_state.emplace();
@@ -63,8 +60,8 @@ CipherContext makeContext(bool encrypt, const unsigned char* vector) {
     if (!context) fail("cannot create a cipher context");
     std::lock_guard lock(g_stateMutex);
     if (!g_state) setUpState();
-    const int ok = EVP_CipherInit_ex(context.get(), EVP_aes_128_cbc(), nullptr, g_state->key.data(),
-                                     vector, encrypt ? 1 : 0);
+    const int ok =
+        EVP_CipherInit_ex(context.get(), EVP_aes_128_cbc(), nullptr, g_state->key.data(), vector, encrypt ? 1 : 0);
     if (ok != 1) fail("cannot set up AES-128-CBC");
     return context;
 }
@@ -81,9 +78,9 @@ constexpr std::string_view replacementCharacter = "\xEF\xBF\xBD";
 bool isContinuation(std::uint8_t byte) { return byte >= 0x80 && byte <= 0xBF; }
 
 struct LeadRule {
-    int continuations;        // bytes that follow the lead byte
-    std::uint8_t secondMin;   // allowed range of the second byte, which rules out overlong
-    std::uint8_t secondMax;   // forms, surrogates and values above U+10FFFF
+    int continuations;       // bytes that follow the lead byte
+    std::uint8_t secondMin;  // allowed range of the second byte, which rules out overlong
+    std::uint8_t secondMax;  // forms, surrogates and values above U+10FFFF
 };
 
 std::optional<LeadRule> leadRule(std::uint8_t lead) {
@@ -105,8 +102,7 @@ long sequenceLength(const Bytes& bytes, std::size_t at) {
     const auto rule = leadRule(lead);
     if (!rule) return -1;
     std::size_t next = at + 1;
-    if (next >= bytes.size() || bytes[next] < rule->secondMin || bytes[next] > rule->secondMax)
-        return -1;
+    if (next >= bytes.size() || bytes[next] < rule->secondMin || bytes[next] > rule->secondMax) return -1;
     ++next;
     for (int i = 1; i < rule->continuations; ++i, ++next)
         if (next >= bytes.size() || !isContinuation(bytes[next])) return -static_cast<long>(next - at);
@@ -153,8 +149,8 @@ std::vector<std::uint8_t> AesEncryptor::Encrypt(const std::vector<std::uint8_t>&
 std::vector<std::uint8_t> AesEncryptor::Decrypt(const std::vector<std::uint8_t>& buffer) {
     requireState();
     if (buffer.size() < static_cast<std::size_t>(IvLength))
-        fail("line of " + std::to_string(buffer.size()) + " bytes is shorter than its " +
-             std::to_string(IvLength) + "-byte vector");
+        fail("line of " + std::to_string(buffer.size()) + " bytes is shorter than its " + std::to_string(IvLength) +
+             "-byte vector");
     const std::size_t cipherLength = buffer.size() - IvLength;
     if (cipherLength == 0 || cipherLength % IvLength != 0)
         fail("cipher text of " + std::to_string(cipherLength) + " bytes is not a whole number of " +

@@ -19,16 +19,19 @@ int base64Value(char c) {
 }  // namespace
 
 std::string encodeBase64(const std::vector<std::uint8_t>& bytes) {
-    if (bytes.size() > static_cast<std::size_t>(INT_MAX / 4 * 3 - 3)) throw std::invalid_argument("too long for Base64");
+    if (bytes.size() > static_cast<std::size_t>(INT_MAX / 4 * 3 - 3))
+        throw std::invalid_argument("too long for Base64");
     std::string text(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    const int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), bytes.data(), static_cast<int>(bytes.size()));
+    const int length =
+        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), bytes.data(), static_cast<int>(bytes.size()));
     text.resize(static_cast<std::size_t>(length));
     return text;
 }
 
 std::vector<std::uint8_t> decodeBase64(std::string_view text) {
     if (text.size() % 4 != 0)
-        throw std::invalid_argument("not valid Base64: length " + std::to_string(text.size()) + " is not a multiple of 4");
+        throw std::invalid_argument("not valid Base64: length " + std::to_string(text.size()) +
+                                    " is not a multiple of 4");
     std::size_t padding = 0;
     if (!text.empty() && text.back() == '=') padding = text[text.size() - 2] == '=' ? 2 : 1;
     const std::size_t dataChars = text.size() - padding;
@@ -39,7 +42,8 @@ std::vector<std::uint8_t> decodeBase64(std::string_view text) {
     int bitCount = 0;
     for (std::size_t i = 0; i < dataChars; ++i) {
         const int value = base64Value(text[i]);
-        if (value < 0) throw std::invalid_argument("not valid Base64: unexpected character at position " + std::to_string(i));
+        if (value < 0)
+            throw std::invalid_argument("not valid Base64: unexpected character at position " + std::to_string(i));
         bits = (bits << 6) | static_cast<std::uint32_t>(value);
         bitCount += 6;
         if (bitCount >= 8) {

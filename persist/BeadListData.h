@@ -13,18 +13,18 @@ struct BeadListData1 {
     BeadListData1(int score_, int beadclearcount_, bool lockflag_, int starcnt_)
         : lockflag(lockflag_), score(score_), beadclearcount(beadclearcount_), starcnt(starcnt_) {}
 
-    bool lockflag = false;      // true: open, can be started
-    std::string clearflag;      // clear message; empty until defined
-    int colorcnt = 0;           // colours on the board
-    int score = 0;              // best score (S stages)
-    int beadclearcount = 0;     // best number of beads cleared (B stages)
-    int savekind = 0;           // 1: targets are scores, 2: beads cleared
-    int savevalue = 0;          // one-star threshold and pass mark
-    int savevalue2 = 0;         // two-star threshold
-    int savevalue3 = 0;         // three-star threshold
-    std::string beaddata;       // starting board, one digit per cell; empty until defined
-    int starcnt = 0;            // stars earned, 0 to 3
-    std::string bestline;       // the line of play that reached the best (rules/PlayLine.h); "" when unknown
+    bool lockflag = false;   // true: open, can be started
+    std::string clearflag;   // clear message; empty until defined
+    int colorcnt = 0;        // colours on the board
+    int score = 0;           // best score (S stages)
+    int beadclearcount = 0;  // best number of beads cleared (B stages)
+    int savekind = 0;        // 1: targets are scores, 2: beads cleared
+    int savevalue = 0;       // one-star threshold and pass mark
+    int savevalue2 = 0;      // two-star threshold
+    int savevalue3 = 0;      // three-star threshold
+    std::string beaddata;    // starting board, one digit per cell; empty until defined
+    int starcnt = 0;         // stars earned, 0 to 3
+    std::string bestline;    // the line of play that reached the best (rules/PlayLine.h); "" when unknown
 
     // A stage without board text cannot be started.
     bool hasBoard() const { return !beaddata.empty(); }

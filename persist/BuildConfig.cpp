@@ -7,8 +7,8 @@ namespace {
 
 BuildConfig g_current;
 
-std::string requireText(const toml::table& root, const std::string& file, const char* section,
-                        const char* key, bool optional = false) {
+std::string requireText(const toml::table& root, const std::string& file, const char* section, const char* key,
+                        bool optional = false) {
     const std::string where = std::string(section) + "." + key;
     const toml::node* node = root.at_path(where).node();
     if (node == nullptr) {
@@ -17,8 +17,7 @@ std::string requireText(const toml::table& root, const std::string& file, const 
     }
     auto value = node->value<std::string>();
     if (!value) throw ConfigError("configuration file " + file + ": key '" + where + "' must be a text");
-    if (value->empty() && !optional)
-        throw ConfigError("configuration file " + file + ": key '" + where + "' is empty");
+    if (value->empty() && !optional) throw ConfigError("configuration file " + file + ": key '" + where + "' is empty");
     return *value;
 }
 
@@ -45,8 +44,10 @@ bool loopbackHost(const std::string& host) {
     if (host.rfind("127.", 0) != 0) return false;
     int parts = 1;
     for (char c : host) {
-        if (c == '.') ++parts;
-        else if (c < '0' || c > '9') return false;
+        if (c == '.')
+            ++parts;
+        else if (c < '0' || c > '9')
+            return false;
     }
     return parts == 4;
 }
@@ -61,8 +62,10 @@ std::string BuildConfig::serverUrlProblem(const std::string& url) {
     const std::string rest = url.substr(https ? 8 : 7);
     std::string host = rest.substr(0, rest.find('/'));
     if (host.empty()) return "the server address " + url + " names no host";
-    if (host.front() != '[') host = host.substr(0, host.rfind(':'));
-    else host = host.substr(0, host.find(']') + 1);
+    if (host.front() != '[')
+        host = host.substr(0, host.rfind(':'));
+    else
+        host = host.substr(0, host.find(']') + 1);
     if (http && !loopbackHost(host))
         return "plain http:// is accepted only for a server on this machine, not " + host + ": use https://";
     return {};
@@ -93,7 +96,8 @@ BuildConfig BuildConfig::load(const std::string& path) {
     if (const toml::node* timeout = root.at_path("services.server_timeout_ms").node()) {
         const auto ms = timeout->value<std::int64_t>();
         if (!timeout->is_integer() || !ms || *ms < 100 || *ms > 60000)
-            throw ConfigError("configuration file " + path + ": key 'services.server_timeout_ms' must be a whole number from 100 to 60000");
+            throw ConfigError("configuration file " + path +
+                              ": key 'services.server_timeout_ms' must be a whole number from 100 to 60000");
         config.serverTimeoutMs = static_cast<int>(*ms);
     }
     applyServerOverride(config, path);

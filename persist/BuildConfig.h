@@ -9,9 +9,9 @@ struct BuildConfig {
 
     std::string cipherKeyText;  // [cipher] key
 
-    std::string leaderboardStarsS;    // [leaderboards] stars_s
-    std::string leaderboardStarsB;    // [leaderboards] stars_b
-    std::string leaderboardEndless;   // [leaderboards] endless_best
+    std::string leaderboardStarsS;   // [leaderboards] stars_s
+    std::string leaderboardStarsB;   // [leaderboards] stars_b
+    std::string leaderboardEndless;  // [leaderboards] endless_best
 
     std::string databaseUrl;  // [services] database_url: realtime database holding ZQVersion
     std::string storeUrl;     // [services] store_url: the game's store page
@@ -21,14 +21,14 @@ struct BuildConfig {
     // [services] server_url: the lumen-server address (https://, or http:// for this machine only);
     // LUMEN_SERVER_URL overrides it and selects the server back end.
     std::string serverUrl;
-    std::string serverCaFile;  // [services] server_ca_file: optional CA bundle for a private server
+    std::string serverCaFile;    // [services] server_ca_file: optional CA bundle for a private server
     int serverTimeoutMs = 5000;  // [services] server_timeout_ms: the whole of each request, 100 to 60000
 
     bool usesServer() const { return servicesBackend == "server"; }
 
-    std::string adGameId;               // [adverts] game_id
-    std::string bannerPlacement;        // [adverts] banner_placement
-    std::string interstitialUnitId;     // [adverts] interstitial_id
+    std::string adGameId;            // [adverts] game_id
+    std::string bannerPlacement;     // [adverts] banner_placement
+    std::string interstitialUnitId;  // [adverts] interstitial_id
 
     // Reads and checks a configuration file; throws ConfigError naming the file and the key.
     static BuildConfig load(const std::string& path);

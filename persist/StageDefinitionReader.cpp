@@ -49,7 +49,8 @@ DocPtr parseDocument(std::string_view xml) {
         std::string message = error != nullptr && error->message != nullptr ? error->message : "unknown error";
         while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
         const int line = error != nullptr ? error->line : 0;
-        throw StageDefinitionError("definition text is not well-formed XML (line " + std::to_string(line) + "): " + message);
+        throw StageDefinitionError("definition text is not well-formed XML (line " + std::to_string(line) +
+                                   "): " + message);
     }
     // The definitions need no document type; refusing one keeps entity declarations out entirely.
     if (doc->intSubset != nullptr || doc->extSubset != nullptr)
@@ -65,7 +66,9 @@ std::string attributeText(const xmlNode* element, const char* name, int childNum
     return reinterpret_cast<const char*>(value.get());
 }
 
-bool isBlankText(const xmlNode* node) { return node->type == XML_TEXT_NODE && xmlIsBlankNode(const_cast<xmlNode*>(node)); }
+bool isBlankText(const xmlNode* node) {
+    return node->type == XML_TEXT_NODE && xmlIsBlankNode(const_cast<xmlNode*>(node));
+}
 
 // One stage element: read every attribute, then the slot, then the record in one piece. Throws
 // StageDefinitionError for an element that cannot be read.

@@ -56,7 +56,7 @@ StageListLine parseStageListLine(std::string_view plain);
 struct StageFileContent {
     std::vector<StageListLine> lines;  // the Reset and Full lines read, in file order
     int refusedLines = 0;
-    std::string firstFault;            // "line 7: ..." for the first refused line
+    std::string firstFault;  // "line 7: ..." for the first refused line
     bool whole() const { return refusedLines == 0; }
 };
 

@@ -54,7 +54,7 @@ inline constexpr const char* kEntries = "entries";
 // Stage results: a post {set, stage, line, score, beads_cleared}; its reply {improved, best: {score,
 // beads_cleared, stars}, stars_total}; the list {results: [{set, stage, score, beads_cleared, stars}]};
 // a refused line (422) {error, reason}.
-inline constexpr const char* kSet = "set";  // "S" or "B"
+inline constexpr const char* kSet = "set";      // "S" or "B"
 inline constexpr const char* kStage = "stage";  // zero-based index in its set
 inline constexpr const char* kLine = "line";
 inline constexpr const char* kBeadsCleared = "beads_cleared";
@@ -62,7 +62,8 @@ inline constexpr const char* kStars = "stars";
 inline constexpr const char* kStarsTotal = "stars_total";
 inline constexpr const char* kResults = "results";
 inline constexpr const char* kReason = "reason";
-inline constexpr const char* kVerifiedSets = "verified_sets";  // in the list: the sets whose star board takes verified results only
+inline constexpr const char* kVerifiedSets =
+    "verified_sets";  // in the list: the sets whose star board takes verified results only
 
 // Health.
 inline constexpr const char* kPostgres = "postgres";

@@ -78,7 +78,8 @@ private:
         for (Slice& slice : slices_) {
             generated += slice.generated;
             if (slice.trimmed) truncated_ = true;
-            if (slice.finish.value > finish.value || (slice.finish.value == finish.value && slice.finish.parent < finish.parent))
+            if (slice.finish.value > finish.value ||
+                (slice.finish.value == finish.value && slice.finish.parent < finish.parent))
                 finish = slice.finish;
         }
         if (finish.value > best_.value) best_ = finish;
@@ -99,8 +100,8 @@ private:
     // Returns true when distinct positions were left out (merging equal ones leaves none out).
     bool trim(std::vector<Candidate>& candidates) const {
         bool cut = false;
-        candidates.resize(static_cast<std::size_t>(bestDistinct(candidates.data(), candidates.data() + candidates.size(), cut) -
-                                                   candidates.data()));
+        candidates.resize(static_cast<std::size_t>(
+            bestDistinct(candidates.data(), candidates.data() + candidates.size(), cut) - candidates.data()));
         return cut;
     }
 
@@ -129,7 +130,8 @@ private:
                     if (total > finish.value) finish = Finish{total, depth, parent, moves[k].at};
                     continue;
                 }
-                candidates.push_back(Candidate{objective_.guide(child, value), child.hash(), parent, value, moves[k].at});
+                candidates.push_back(
+                    Candidate{objective_.guide(child, value), child.hash(), parent, value, moves[k].at});
             }
         }
         slice.candidates = std::move(candidates);
@@ -211,7 +213,8 @@ private:
         bucketed_.resize(total);
         team_.forSlices(slices, slices, [&](int begin, int end, int) {
             for (int t = begin; t < end; ++t)
-                for (const Candidate& c : slices_[t].candidates) bucketed_[offsets[t * buckets + bucketOf(c.hash)]++] = c;
+                for (const Candidate& c : slices_[t].candidates)
+                    bucketed_[offsets[t * buckets + bucketOf(c.hash)]++] = c;
         });
         // Each bucket keeps its `width` best distinct positions, sorted best first; the beam is
         // the `width` best of those, merged. All of the sorting happens in the threads.
@@ -243,7 +246,9 @@ private:
     // heads, so the cost is that of the beam, not of everything the buckets kept.
     void mergeBest(std::vector<std::pair<const Candidate*, const Candidate*>>& runs, std::size_t count) {
         auto worseHead = [](const std::pair<const Candidate*, const Candidate*>& a,
-                            const std::pair<const Candidate*, const Candidate*>& b) { return byGuide(*b.first, *a.first); };
+                            const std::pair<const Candidate*, const Candidate*>& b) {
+            return byGuide(*b.first, *a.first);
+        };
         candidates_.clear();
         candidates_.reserve(count);
         std::make_heap(runs.begin(), runs.end(), worseHead);
@@ -251,8 +256,10 @@ private:
             std::pop_heap(runs.begin(), runs.end(), worseHead);
             auto& run = runs.back();
             candidates_.push_back(*run.first++);
-            if (run.first == run.second) runs.pop_back();
-            else std::push_heap(runs.begin(), runs.end(), worseHead);
+            if (run.first == run.second)
+                runs.pop_back();
+            else
+                std::push_heap(runs.begin(), runs.end(), worseHead);
         }
     }
 
@@ -342,7 +349,8 @@ SearchLine iteratedBeamSearch(const Board& start, const SolveObjective<Board>& o
         // more beams like the last; then size the next beam to what is left, and go on while
         // what is left still holds a beam as wide as the last.
         const double cost = std::max<double>(1.0, static_cast<double>(budget.used() - before));
-        const double seconds = std::max(1e-6, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+        const double seconds =
+            std::max(1e-6, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
         double share = 1e300;  // how many beams like the last one the budget still holds
         if (budget.limitedByEffort()) share = std::min(share, static_cast<double>(budget.remaining()) / cost);
         if (budget.limitedByTime()) share = std::min(share, budget.secondsLeft() / seconds);
@@ -350,20 +358,23 @@ SearchLine iteratedBeamSearch(const Board& start, const SolveObjective<Board>& o
             width *= 2;
             continue;
         }
-        const auto sized = static_cast<std::int64_t>(std::min<double>(kWidestBeam, 0.95 * share * static_cast<double>(width)));
+        const auto sized =
+            static_cast<std::int64_t>(std::min<double>(kWidestBeam, 0.95 * share * static_cast<double>(width)));
         if (sized < width) break;
         width = sized;
     }
     return best;
 }
 
-template SearchLine beamSearch(const BasicBoardRules<10, 10, kRulesGravity>&, const SolveObjective<BasicBoardRules<10, 10, kRulesGravity>>&, int,
-                               int, SearchBudget&);
-template SearchLine beamSearch(const BasicBoardRules<15, 15, kRulesGravity>&, const SolveObjective<BasicBoardRules<15, 15, kRulesGravity>>&, int,
-                               int, SearchBudget&);
-template SearchLine iteratedBeamSearch(const BasicBoardRules<10, 10, kRulesGravity>&, const SolveObjective<BasicBoardRules<10, 10, kRulesGravity>>&,
-                                       int, SearchBudget&);
-template SearchLine iteratedBeamSearch(const BasicBoardRules<15, 15, kRulesGravity>&, const SolveObjective<BasicBoardRules<15, 15, kRulesGravity>>&,
-                                       int, SearchBudget&);
+template SearchLine beamSearch(const BasicBoardRules<10, 10, kRulesGravity>&,
+                               const SolveObjective<BasicBoardRules<10, 10, kRulesGravity>>&, int, int, SearchBudget&);
+template SearchLine beamSearch(const BasicBoardRules<15, 15, kRulesGravity>&,
+                               const SolveObjective<BasicBoardRules<15, 15, kRulesGravity>>&, int, int, SearchBudget&);
+template SearchLine iteratedBeamSearch(const BasicBoardRules<10, 10, kRulesGravity>&,
+                                       const SolveObjective<BasicBoardRules<10, 10, kRulesGravity>>&, int,
+                                       SearchBudget&);
+template SearchLine iteratedBeamSearch(const BasicBoardRules<15, 15, kRulesGravity>&,
+                                       const SolveObjective<BasicBoardRules<15, 15, kRulesGravity>>&, int,
+                                       SearchBudget&);
 
 }  // namespace lumen::game

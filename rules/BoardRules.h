@@ -90,12 +90,8 @@ public:
     using Position = std::uint16_t;
 
     static constexpr int cellIndex(int col, int row) { return col * Rows + row; }
-    static constexpr bool inside(int col, int row) {
-        return col >= 0 && col < Cols && row >= 0 && row < Rows;
-    }
-    static constexpr Position positionOf(int col, int row) {
-        return static_cast<Position>(col * kStride + row);
-    }
+    static constexpr bool inside(int col, int row) { return col >= 0 && col < Cols && row >= 0 && row < Rows; }
+    static constexpr Position positionOf(int col, int row) { return static_cast<Position>(col * kStride + row); }
     static constexpr int colOf(Position at) { return at / kStride; }
     static constexpr int rowOf(Position at) { return at % kStride; }
 
@@ -109,7 +105,8 @@ public:
         // Calls visit(col, row) for each cell, in cell-index order.
         template <typename Visit>
         void forEachCell(Visit visit) const {
-            cells.forEachBit([&](int bit) { visit(colOf(static_cast<Position>(bit)), rowOf(static_cast<Position>(bit))); });
+            cells.forEachBit(
+                [&](int bit) { visit(colOf(static_cast<Position>(bit)), rowOf(static_cast<Position>(bit))); });
         }
     };
 

@@ -81,10 +81,10 @@ SearchLine nestedMonteCarloSearch(const Board& start, const SolveObjective<Board
 }
 
 template SearchLine nestedMonteCarloSearch(const BasicBoardRules<10, 10, kRulesGravity>&,
-                                           const SolveObjective<BasicBoardRules<10, 10, kRulesGravity>>&, int, std::uint64_t,
-                                           SearchBudget&);
+                                           const SolveObjective<BasicBoardRules<10, 10, kRulesGravity>>&, int,
+                                           std::uint64_t, SearchBudget&);
 template SearchLine nestedMonteCarloSearch(const BasicBoardRules<15, 15, kRulesGravity>&,
-                                           const SolveObjective<BasicBoardRules<15, 15, kRulesGravity>>&, int, std::uint64_t,
-                                           SearchBudget&);
+                                           const SolveObjective<BasicBoardRules<15, 15, kRulesGravity>>&, int,
+                                           std::uint64_t, SearchBudget&);
 
 }  // namespace lumen::game

@@ -40,10 +40,10 @@ struct PlayLineReplay {
         BadBoard,   // the start layout is not one digit per cell
     };
     Fault fault = Fault::None;
-    int faultAt = -1;        // index of the faulty press, -1 without a fault
-    int score = 0;           // the points of the presses played (each group n * (n + 1))
+    int faultAt = -1;  // index of the faulty press, -1 without a fault
+    int score = 0;     // the points of the presses played (each group n * (n + 1))
     int beadsCleared = 0;
-    bool ended = false;      // no move is left after the last press
+    bool ended = false;  // no move is left after the last press
     bool ok() const { return fault == Fault::None; }
 };
 

@@ -30,8 +30,14 @@ public:
     // threads (batchedSearch; under a time limit the level above runs pipelinedSearch).
     Adaptation(const Board& start, const SolveObjective<Board>& objective, int iterations, std::uint64_t seed,
                SearchBudget& budget, WorkerTeam* team = nullptr, int batchLevel = 0)
-        : start_(start), tabu_(tabuColour(start)), objective_(objective), iterations_(iterations), team_(team),
-          batchLevel_(batchLevel), random_(seed), budget_(budget) {}
+        : start_(start),
+          tabu_(tabuColour(start)),
+          objective_(objective),
+          iterations_(iterations),
+          team_(team),
+          batchLevel_(batchLevel),
+          random_(seed),
+          budget_(budget) {}
 
     // A search of `level` adapting `policy`.
     SearchLine search(int level, Policy& policy) {
@@ -91,8 +97,8 @@ private:
             std::vector<SearchBudget> shares(static_cast<std::size_t>(batch), budget_.share(batch));
             const std::uint64_t base = random_.next();
             team_->forSlices(batch, batch, [&](int t, int, int) {
-                Adaptation worker(start_, objective_, iterations_, base + 0xD1B54A32D192ED03ull * static_cast<std::uint64_t>(t + 1),
-                                  shares[t]);
+                Adaptation worker(start_, objective_, iterations_,
+                                  base + 0xD1B54A32D192ED03ull * static_cast<std::uint64_t>(t + 1), shares[t]);
                 starts[t] = policy;
                 worker.anticipate(starts[t], best, t);
                 lines[t] = worker.search(level - 1, starts[t]);
@@ -202,7 +208,8 @@ private:
                     std::lock_guard<std::mutex> lock(mutex);
                     part.settle();
                     if (budget_.exhausted()) return;
-                    taken = std::find_if(open.begin(), open.end(), [&](const OpenSearch& s) { return s.started < iterations_; });
+                    taken = std::find_if(open.begin(), open.end(),
+                                         [&](const OpenSearch& s) { return s.started < iterations_; });
                     if (taken == open.end()) {
                         if (opened == iterations_) return;
                         ++opened;
@@ -302,7 +309,8 @@ private:
 template <class Board>
 struct Adaptation<Board>::ThreadPart {
     ThreadPart(Adaptation& search, std::mutex& mutex, std::uint64_t base, int t)
-        : owner(search), share(shareOf(search, mutex)),
+        : owner(search),
+          share(shareOf(search, mutex)),
           worker(search.start_, search.objective_, search.iterations_,
                  base + 0xD1B54A32D192ED03ull * static_cast<std::uint64_t>(t + 1), share) {}
 
@@ -326,8 +334,8 @@ struct Adaptation<Board>::ThreadPart {
 }  // namespace
 
 template <class Board>
-SearchLine policyAdaptationSearch(const Board& start, const SolveObjective<Board>& objective, int level,
-                                  int iterations, std::uint64_t seed, int threads, SearchBudget& budget) {
+SearchLine policyAdaptationSearch(const Board& start, const SolveObjective<Board>& objective, int level, int iterations,
+                                  std::uint64_t seed, int threads, SearchBudget& budget) {
     SearchLine best;
     level = std::max(1, level);
     // Threads share the iterations of level 2 (each a level-1 search, a few milliseconds on a
@@ -346,10 +354,10 @@ SearchLine policyAdaptationSearch(const Board& start, const SolveObjective<Board
 }
 
 template SearchLine policyAdaptationSearch(const BasicBoardRules<10, 10, kRulesGravity>&,
-                                           const SolveObjective<BasicBoardRules<10, 10, kRulesGravity>>&, int, int, std::uint64_t, int,
-                                           SearchBudget&);
+                                           const SolveObjective<BasicBoardRules<10, 10, kRulesGravity>>&, int, int,
+                                           std::uint64_t, int, SearchBudget&);
 template SearchLine policyAdaptationSearch(const BasicBoardRules<15, 15, kRulesGravity>&,
-                                           const SolveObjective<BasicBoardRules<15, 15, kRulesGravity>>&, int, int, std::uint64_t, int,
-                                           SearchBudget&);
+                                           const SolveObjective<BasicBoardRules<15, 15, kRulesGravity>>&, int, int,
+                                           std::uint64_t, int, SearchBudget&);
 
 }  // namespace lumen::game

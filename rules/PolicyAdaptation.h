@@ -18,7 +18,7 @@ namespace lumen::game {
 // an effort budget a batch at a time, merged in thread order, so that the result is the same for
 // a given thread count.
 template <class Board>
-SearchLine policyAdaptationSearch(const Board& start, const SolveObjective<Board>& objective, int level,
-                                  int iterations, std::uint64_t seed, int threads, SearchBudget& budget);
+SearchLine policyAdaptationSearch(const Board& start, const SolveObjective<Board>& objective, int level, int iterations,
+                                  std::uint64_t seed, int threads, SearchBudget& budget);
 
 }  // namespace lumen::game

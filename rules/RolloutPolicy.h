@@ -35,9 +35,7 @@ public:
         return result;
     }
     // Uniform in [0, bound), bound > 0.
-    std::uint32_t below(std::uint32_t bound) {
-        return static_cast<std::uint32_t>(((next() >> 32) * bound) >> 32);
-    }
+    std::uint32_t below(std::uint32_t bound) { return static_cast<std::uint32_t>(((next() >> 32) * bound) >> 32); }
     // Uniform in [0, 1).
     double unit() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
 
@@ -128,9 +126,7 @@ public:
     };
 
     // Every move of `board`, weighted by weights[code].
-    RolloutMoves(const Board& board, const float* weights) : weights_(weights) {
-        find(board, Mask::from(0));
-    }
+    RolloutMoves(const Board& board, const float* weights) : weights_(weights) { find(board, Mask::from(0)); }
 
     int count() const { return count_; }
     const Move& operator[](int k) const { return moves_[k]; }

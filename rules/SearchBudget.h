@@ -11,9 +11,10 @@ class SearchBudget {
 public:
     // effort <= 0: no effort limit; seconds <= 0: no time limit.
     SearchBudget(std::int64_t effort, double seconds)
-        : effortLimit_(effort), timed_(seconds > 0),
-          deadline_(std::chrono::steady_clock::now() +
-                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds))) {}
+        : effortLimit_(effort),
+          timed_(seconds > 0),
+          deadline_(std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                           std::chrono::duration<double>(seconds))) {}
 
     void spend(std::int64_t positions) { used_ += positions; }
     std::int64_t used() const { return used_; }

@@ -76,7 +76,9 @@ RandomPlayResult randomPlay(const Board& start, SolveGoal goal, std::uint64_t se
 
 template SolveResult greedyPlay(const BasicBoardRules<10, 10, kRulesGravity>&, SolveGoal);
 template SolveResult greedyPlay(const BasicBoardRules<15, 15, kRulesGravity>&, SolveGoal);
-template RandomPlayResult randomPlay(const BasicBoardRules<10, 10, kRulesGravity>&, SolveGoal, std::uint64_t, std::int64_t, double);
-template RandomPlayResult randomPlay(const BasicBoardRules<15, 15, kRulesGravity>&, SolveGoal, std::uint64_t, std::int64_t, double);
+template RandomPlayResult randomPlay(const BasicBoardRules<10, 10, kRulesGravity>&, SolveGoal, std::uint64_t,
+                                     std::int64_t, double);
+template RandomPlayResult randomPlay(const BasicBoardRules<15, 15, kRulesGravity>&, SolveGoal, std::uint64_t,
+                                     std::int64_t, double);
 
 }  // namespace lumen::game

@@ -13,7 +13,7 @@ template <class Board>
 SolveResult greedyPlay(const Board& start, SolveGoal goal);
 
 struct RandomPlayResult {
-    SolveResult best;      // the best game under the goal
+    SolveResult best;  // the best game under the goal
     int games = 0;
     double meanValue = 0;  // mean value of all the games
 };

@@ -33,14 +33,14 @@ struct SolveOptions {
     SolveGoal goal = SolveGoal::Score;
     SolveMethod method = SolveMethod::Auto;
     std::uint64_t seed = 1;
-    int threads = 1;                   // 0: one per core
-    std::int64_t effort = 1'000'000;   // positions generated (moves played on copies); <= 0: no limit
-    double seconds = 0;                // wall-clock limit; <= 0: none
-                                       // (with neither limit, 1'000'000 positions, except for a
-                                       // fixed-width beam, which ends on its own)
-    int beamWidth = 0;                 // Beam: one beam of this width; 0: widen until the budget is spent
-    int level = 2;                     // NestedMonteCarlo, PolicyAdaptation: nesting level
-    int iterations = 100;              // PolicyAdaptation: iterations per level
+    int threads = 1;                  // 0: one per core
+    std::int64_t effort = 1'000'000;  // positions generated (moves played on copies); <= 0: no limit
+    double seconds = 0;               // wall-clock limit; <= 0: none
+                                      // (with neither limit, 1'000'000 positions, except for a
+                                      // fixed-width beam, which ends on its own)
+    int beamWidth = 0;                // Beam: one beam of this width; 0: widen until the budget is spent
+    int level = 2;                    // NestedMonteCarlo, PolicyAdaptation: nesting level
+    int iterations = 100;             // PolicyAdaptation: iterations per level
 };
 
 struct SolvedMove {
@@ -51,10 +51,10 @@ struct SolvedMove {
 
 struct SolveResult {
     std::vector<SolvedMove> moves;
-    int value = 0;             // the line's value under the goal solved for
-    int score = 0;             // the game's score of the line: n * (n + 1) per group
+    int value = 0;  // the line's value under the goal solved for
+    int score = 0;  // the game's score of the line: n * (n + 1) per group
     int beadsCleared = 0;
-    int classicScore = 0;      // (n - 2)^2 per group, 1000 more for an empty board
+    int classicScore = 0;  // (n - 2)^2 per group, 1000 more for an empty board
     bool boardCleared = false;
     std::int64_t effortUsed = 0;
 };
@@ -65,8 +65,8 @@ SolveResult solveBoard(const Board& start, const SolveOptions& options);
 
 // What a line of presses gives on a board, and whether it is a game played to its end.
 struct LineReplay {
-    bool legal = true;         // every press removed a group
-    bool finished = false;     // no move is left after the last press
+    bool legal = true;      // every press removed a group
+    bool finished = false;  // no move is left after the last press
     int score = 0;
     int beadsCleared = 0;
     int classicScore = 0;

@@ -50,7 +50,7 @@ private:
     std::unique_ptr<Metrics> metrics_;
     std::unique_ptr<Accounts> accounts_;
     std::unique_ptr<Leaderboards> boards_;
-    std::unique_ptr<StageBook> stageBook_;         // the shipped stages, on which lines are replayed
+    std::unique_ptr<StageBook> stageBook_;  // the shipped stages, on which lines are replayed
     std::unique_ptr<StageResults> stageResults_;
     std::unique_ptr<asio::thread_pool> blocking_;  // what blocks: password hashes, opening connections
     std::unique_ptr<Api> api_;

@@ -16,7 +16,6 @@
 #include "services/KeptAside.h"
 #include "persist/EndlessFile.h"
 
-
 namespace services {
 
 namespace {
@@ -69,8 +68,7 @@ CloudMessage messageOf(CloudFlow::Direction direction, CloudOutcome outcome, boo
             return {N_("No Cloud Save Yet"), N_("This account has no cloud save yet. Save on any device to make one.")};
         case CloudOutcome::Unreachable:
             return {title, N_("The server cannot be reached. Your progress stays on this device.")};
-        case CloudOutcome::TooManyTries:
-            return {title, N_("Too many tries. Wait a minute, then try again.")};
+        case CloudOutcome::TooManyTries: return {title, N_("Too many tries. Wait a minute, then try again.")};
         case CloudOutcome::SavedElsewhere:
             if (replacing)
                 return {title, N_("Another device saved while you chose. Open the chooser again to see its copy.")};
@@ -205,9 +203,8 @@ void CloudFlow::onOpened(SavedGameRequestStatus status, const SavedGameMetadata&
 
 void CloudFlow::readSlot(const SavedGameMetadata& game) {
     try {
-        serviceClient().readBinaryData(game, [this](SavedGameRequestStatus status, const std::vector<std::uint8_t>& data) {
-            onRead(status, data);
-        });
+        serviceClient().readBinaryData(game, [this](SavedGameRequestStatus status,
+                                                    const std::vector<std::uint8_t>& data) { onRead(status, data); });
     } catch (const std::exception& e) {
         LogMgr::Error("GameGoogleManager::LoadGameData Error=", e.what());
         finish(CloudOutcome::Failed);

@@ -128,17 +128,17 @@ private:
     Direction direction_ = Direction::Save;
     State state_ = State::Idle;
     CloudOutcome outcome_ = CloudOutcome::None;
-    std::size_t slot_ = 0;                  // the slot in hand
+    std::size_t slot_ = 0;  // the slot in hand
     int conflicts_ = 0;
-    bool replacing_ = false;                // the commit or restore in hand is the chooser's
+    bool replacing_ = false;  // the commit or restore in hand is the chooser's
     CloudFlowEnd then_;
     LastSave lastSave_;
-    std::vector<SlotCopy> local_;           // this installation's copy of each slot
-    std::vector<SlotCopy> cloud_;           // the account's, as read
-    std::vector<std::string> merged_;       // the union of both
+    std::vector<SlotCopy> local_;            // this installation's copy of each slot
+    std::vector<SlotCopy> cloud_;            // the account's, as read
+    std::vector<std::string> merged_;        // the union of both
     std::vector<SavedGameMetadata> opened_;  // the slots as opened, with the versions read
-    std::int64_t syncedPlayedMs_ = 0;       // the played time of the last save or load
-    float playSyncedAt_ = 0;                // play clock at that moment
+    std::int64_t syncedPlayedMs_ = 0;        // the played time of the last save or load
+    float playSyncedAt_ = 0;                 // play clock at that moment
 };
 
 }  // namespace services

@@ -20,7 +20,6 @@
 #include "stages/BeadListMgr.h"
 #include "persist/StageListFile.h"
 
-
 namespace services {
 
 namespace {
@@ -121,7 +120,8 @@ Restore restoreSettings(const std::string& piece) {
     const std::string line = settingsfile::formatLine();
     setOptions(local);
     Restore restore;
-    restore.files.push_back({dataFolderPath(settingsfile::kFileName), AesEncryptor::Encrypt(line, ClsData::G_EncryptFlag) + "\n",
+    restore.files.push_back({dataFolderPath(settingsfile::kFileName),
+                             AesEncryptor::Encrypt(line, ClsData::G_EncryptFlag) + "\n",
                              "SoundMgr::FileSettingSave error="});
     restore.apply = [restored] {
         setOptions(restored);
@@ -159,8 +159,9 @@ Restore restoreStages(const std::string& text, bool setS) {
         const int end = std::min(first + stages::kStagesPerFile, count);
         for (int i = first; i < end; ++i) {
             const StageResult& r = (*results)[static_cast<std::size_t>(i)];
-            content += AesEncryptor::Encrypt(stages::formatStageListLine(i, BeadListData1(r.score, r.beadclearcount,
-                                                                                        r.open, 0)), ClsData::G_EncryptFlag) +
+            content += AesEncryptor::Encrypt(
+                           stages::formatStageListLine(i, BeadListData1(r.score, r.beadclearcount, r.open, 0)),
+                           ClsData::G_EncryptFlag) +
                        "\n";
         }
         restore.files.push_back({path, std::move(content), "BeadListMgr::BeadStageListSave error="});
@@ -188,19 +189,27 @@ Restore restoreStages(const std::string& text, bool setS) {
 
 std::vector<CloudSlot> makeSlots() {
     const auto stageSlot = [](bool setS) {
-        return CloudSlot{std::string(setS ? BeadListMgr::DataF_S : BeadListMgr::DataF_B) + kSlotExtension,
-                         [setS] { return SlotCopy{stageSetPiece(setS), 0}; },
-                         [setS](const SlotCopy& local, const SlotCopy& cloud) { return mergeStagePieces(local, cloud, setS); },
-                         [setS](const std::string& piece) { return restoreStages(piece, setS); },
-                         setS ? "GameGoogleManager::FileBeadStageSListCloudToGame="
-                              : "GameGoogleManager::FileBeadStageBListCloudToGame="};
+        return CloudSlot{
+            std::string(setS ? BeadListMgr::DataF_S : BeadListMgr::DataF_B) + kSlotExtension,
+            [setS] {
+                return SlotCopy{stageSetPiece(setS), 0};
+            },
+            [setS](const SlotCopy& local, const SlotCopy& cloud) { return mergeStagePieces(local, cloud, setS); },
+            [setS](const std::string& piece) { return restoreStages(piece, setS); },
+            setS ? "GameGoogleManager::FileBeadStageSListCloudToGame="
+                 : "GameGoogleManager::FileBeadStageBListCloudToGame="};
     };
     return {
-        CloudSlot{slotNameOf(endlessfile::kFileName), [] { return SlotCopy{endlessPiece(), 0}; }, mergeEndless,
-                  restoreEndless, "GameGoogleManager::OnSavedGameDataRead Error="},
+        CloudSlot{slotNameOf(endlessfile::kFileName),
+                  [] {
+                      return SlotCopy{endlessPiece(), 0};
+                  },
+                  mergeEndless, restoreEndless, "GameGoogleManager::OnSavedGameDataRead Error="},
         CloudSlot{slotNameOf(settingsfile::kFileName),
-                  [] { return SlotCopy{settingsPiece(), changedMsOf(settingsfile::kFileName)}; }, mergeSettings,
-                  restoreSettings, "GameGoogleManager::OnSavedGameDataRead Error="},
+                  [] {
+                      return SlotCopy{settingsPiece(), changedMsOf(settingsfile::kFileName)};
+                  },
+                  mergeSettings, restoreSettings, "GameGoogleManager::OnSavedGameDataRead Error="},
         stageSlot(true),
         stageSlot(false),
     };

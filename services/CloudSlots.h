@@ -37,13 +37,13 @@ struct SlotCopy {
 };
 
 struct CloudSlot {
-    std::string name;                                 // the saved game: the local file's name
-    std::function<SlotCopy()> localCopy;              // this installation's copy
+    std::string name;                     // the saved game: the local file's name
+    std::function<SlotCopy()> localCopy;  // this installation's copy
     // The union of this installation's copy and the cloud's, as a piece ("" when neither has
     // one). Throws CloudPieceError when either piece is not one of ours.
     std::function<std::string(const SlotCopy& local, const SlotCopy& cloud)> merge;
     std::function<Restore(const std::string&)> check;  // throws when the piece is not one of ours
-    const char* checkErrorLabel = "";                 // logs a piece that failed its check
+    const char* checkErrorLabel = "";                  // logs a piece that failed its check
 };
 
 enum class SlotKind { Endless = 0, Settings = 1, StagesS = 2, StagesB = 3 };

@@ -56,14 +56,17 @@ DeviceIdentity DeviceIdentity::loadOrCreate(const std::string& path) {
     if (engine::fileExists(path)) {
         std::string problem;
         try {
-            const nlohmann::json stored = nlohmann::json::parse(engine::readWholeFile(path, kMaxFileBytes), nullptr, false);
+            const nlohmann::json stored =
+                nlohmann::json::parse(engine::readWholeFile(path, kMaxFileBytes), nullptr, false);
             if (stored.is_object() && stored.value("device_id", nlohmann::json()).is_string() &&
                 stored.value("device_secret", nlohmann::json()).is_string()) {
-                DeviceIdentity identity{stored["device_id"].get<std::string>(), stored["device_secret"].get<std::string>(), {}};
+                DeviceIdentity identity{
+                    stored["device_id"].get<std::string>(), stored["device_secret"].get<std::string>(), {}};
                 if (valid(identity)) {
                     // A damaged token only costs the stored session: the identity itself still holds.
                     const nlohmann::json token = stored.value("session_token", nlohmann::json());
-                    if (token.is_string() && validToken(token.get<std::string>())) identity.sessionToken = token.get<std::string>();
+                    if (token.is_string() && validToken(token.get<std::string>()))
+                        identity.sessionToken = token.get<std::string>();
                     return identity;
                 }
             }

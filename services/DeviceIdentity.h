@@ -11,8 +11,8 @@ namespace services {
 struct DeviceIdentity {
     static constexpr const char* kFileName = "GameServicesDevice.json";
 
-    std::string deviceId;  // 32 of A-Za-z0-9_-
-    std::string secret;    // 64 hex digits
+    std::string deviceId;      // 32 of A-Za-z0-9_-
+    std::string secret;        // 64 hex digits
     std::string sessionToken;  // 64 hex digits of a password sign-in's session; "" for none
 
     // Reads the identity at path, or makes and writes one; "" for path keeps it for the run only.

@@ -39,8 +39,9 @@ void GameGoogleManager::awake() {
     // The server serves the version document too, unless the configuration names another http(s)
     // database: a file:// document belongs to the local back end.
     const bool ownDatabase = config.databaseUrl.rfind("http", 0) == 0;
-    fillIfEmpty(DatabaseUrl, config.usesServer() && !ownDatabase ? config.serverUrl + std::string(protocol::kRealtimeRoot)
-                                                                  : config.databaseUrl);
+    fillIfEmpty(DatabaseUrl, config.usesServer() && !ownDatabase
+                                 ? config.serverUrl + std::string(protocol::kRealtimeRoot)
+                                 : config.databaseUrl);
     fillIfEmpty(Appurl, config.storeUrl);
     fillIfEmpty(LeaderboardIdS, config.leaderboardStarsS);
     fillIfEmpty(LeaderboardIdB, config.leaderboardStarsB);
@@ -62,10 +63,12 @@ void GameGoogleManager::ensureClient() {
                                                   {LeaderboardIdEndless, N_("Endless best score")}};
     if (config.usesServer()) {
         // Without a persistent folder the device identity lasts for the run only.
-        const std::string identity = folder.empty() ? std::string() : folder + "/" + services::DeviceIdentity::kFileName;
+        const std::string identity =
+            folder.empty() ? std::string() : folder + "/" + services::DeviceIdentity::kFileName;
         client = std::make_unique<services::ServerGameServices>(
             *queue_,
-            services::ServerSettings{config.serverUrl, config.serverCaFile, std::chrono::milliseconds(config.serverTimeoutMs)},
+            services::ServerSettings{config.serverUrl, config.serverCaFile,
+                                     std::chrono::milliseconds(config.serverTimeoutMs)},
             identity, config.playerName, std::move(boards));
         return;
     }
@@ -213,7 +216,8 @@ bool GameGoogleManager::CheckLogin() const { return client && client->isAuthenti
 
 void GameGoogleManager::VersionCheck() {
     guarded("GameGoogleManager::VersionCheck  Error=", [&] {
-        database_ = std::make_unique<services::RealtimeDatabase>(*queue_, DatabaseUrl, scene().platform().info.dataPath);
+        database_ =
+            std::make_unique<services::RealtimeDatabase>(*queue_, DatabaseUrl, scene().platform().info.dataPath);
         database_->getValueOnce(kVersionKey, [this](const services::DatabaseReadResult& result) {
             // A failed read ends the check quietly and the game is unaffected; a reply refused for
             // breaking the reader's limits is worth a line in the error log.

@@ -33,12 +33,12 @@ public:
     static constexpr int kCloudFailed = services::CloudFlow::kFailed;
 
     // ---- Settings, taken from the build configuration at creation when left empty
-    std::string DatabaseUrl;             // realtime database holding ZQVersion
-    std::string Appurl;                  // the game's store page
-    std::string LeaderboardIdS;          // S-set stars board
-    std::string LeaderboardIdB;          // B-set stars board
-    std::string LeaderboardIdEndless;    // endless best board
-    std::string android_interstitial_id; // first advertising service's interstitial unit
+    std::string DatabaseUrl;              // realtime database holding ZQVersion
+    std::string Appurl;                   // the game's store page
+    std::string LeaderboardIdS;           // S-set stars board
+    std::string LeaderboardIdB;           // B-set stars board
+    std::string LeaderboardIdEndless;     // endless best board
+    std::string android_interstitial_id;  // first advertising service's interstitial unit
 
     // ---- Set with the scene (optional)
     // The game-services client; a local account in the persistent folder when none is given.
@@ -129,7 +129,7 @@ public:
     // cloud flow runs).
     std::string ReplacedCopyKeptAt() const;
     bool RestoreReplacedCopy();
-    bool Cloudflag() const;    // a cloud save or load is running
+    bool Cloudflag() const;     // a cloud save or load is running
     int CloudSaveData() const;  // step of the flow: 1-4 next slot, 5 done, 9 failed
     const services::CloudFlow& cloudFlow() const { return *cloud_; }
     // At most one automatic save in this many seconds of game time.
@@ -226,7 +226,7 @@ private:
     static ProgressMark progressMark();
     std::optional<ProgressMark> syncedMark_;
     bool autoSaveWanted_ = false;
-    std::optional<double> lastAutoSaveAt_;  // game time of the last automatic save
+    std::optional<double> lastAutoSaveAt_;                              // game time of the last automatic save
     std::optional<std::chrono::steady_clock::time_point> quitAskedAt_;  // a quit held for its save
     bool quitSaveStarted_ = false;
     // The player's answer to the question on progress of another account, while a flow (an

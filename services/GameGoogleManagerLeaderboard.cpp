@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kRereadMargin = 200;   // a rise this large is checked against the stage files first
+constexpr int kRereadMargin = 200;  // a rise this large is checked against the stage files first
 constexpr int kSuspectMultiple = 1500;
 constexpr int kStagePostsAtOnce = 4;  // stage results in flight; the rest wait for the next refresh
 
@@ -76,16 +76,16 @@ void GameGoogleManager::reportStageResults(bool setS) {
         const BeadListData1& stage = *set.record(i);
         const int best = stage.*set.best;
         if (best <= verified[static_cast<std::size_t>(i)] || stage.bestline.empty()) continue;
-        if (std::find(stagesInFlight_.begin(), stagesInFlight_.end(), std::make_pair(name, i)) != stagesInFlight_.end()) continue;
+        if (std::find(stagesInFlight_.begin(), stagesInFlight_.end(), std::make_pair(name, i)) != stagesInFlight_.end())
+            continue;
         // The claim is what the line reaches here; a line that no longer proves the best is not sent.
         const stages::LineFigures figures = stages::figuresOf(stage, stage.bestline);
         if (!figures.valid() || (setS ? figures.score : figures.beadsCleared) != best) continue;
         ++stagePostsInFlight_;
         stagesInFlight_.emplace_back(name, i);
-        client->reportStageResult({name, i, stage.bestline, figures.score, figures.beadsCleared},
-                                  [this, name, i, best](const services::StageResultReply& reply) {
-                                      onStageResult(name, i, best, reply);
-                                  });
+        client->reportStageResult(
+            {name, i, stage.bestline, figures.score, figures.beadsCleared},
+            [this, name, i, best](const services::StageResultReply& reply) { onStageResult(name, i, best, reply); });
     }
 }
 
@@ -103,11 +103,10 @@ void GameGoogleManager::onStageResult(char set, int stage, int localBest, const 
             break;
         case services::StageResultVerdict::Refused:
             held = std::max(held, localBest);
-            LogMgr::Error("GameGoogleManager::ReportStageResult error=", std::string("stage ") + set +
-                                                                           std::to_string(stage + 1) + ": " + reply.error);
+            LogMgr::Error("GameGoogleManager::ReportStageResult error=",
+                          std::string("stage ") + set + std::to_string(stage + 1) + ": " + reply.error);
             break;
-        case services::StageResultVerdict::Failed:
-            break;  // offered again at the next refresh
+        case services::StageResultVerdict::Failed: break;  // offered again at the next refresh
     }
 }
 

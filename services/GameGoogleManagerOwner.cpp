@@ -104,9 +104,8 @@ void GameGoogleManager::MergeProgressIntoAccount() {
     services::serviceHooks().reloadStageLists();
     ClsData::G_EndlessHCurrScore = std::max(ClsData::G_EndlessHCurrScore, endlessBestOnFile());
     cloudStart(services::CloudFlow::Direction::Save, {[this](services::CloudOutcome outcome) {
-                                                          if (outcome == services::CloudOutcome::Saved)
-                                                              LoadFromCloudStart();
-                                                      }});
+                   if (outcome == services::CloudOutcome::Saved) LoadFromCloudStart();
+               }});
 }
 
 void GameGoogleManager::KeepProgressApart() {

@@ -30,10 +30,10 @@ struct LeaderboardEntry {
 struct LeaderboardSummary {
     std::string boardId;
     std::string title;
-    bool hasScore = false;        // the player has posted to this board
-    std::string formattedValue;   // the player's score
-    int rank = 0;                 // the player's rank
-    int entryCount = 0;           // players on the board
+    bool hasScore = false;       // the player has posted to this board
+    std::string formattedValue;  // the player's score
+    int rank = 0;                // the player's rank
+    int entryCount = 0;          // players on the board
 };
 
 // The service's leaderboard screen, drawn by the game's UI.
@@ -133,7 +133,7 @@ struct SavedGameMetadata {
     std::int64_t lastModifiedMs = 0;  // milliseconds since the epoch; 0 for a slot never written
     std::int64_t revision = 0;        // the stored version this handle refers to; 0 when none
     bool isOpen = false;
-    std::string device;               // the device that wrote it; "" when unknown (an older slot)
+    std::string device;  // the device that wrote it; "" when unknown (an older slot)
 };
 
 // The metadata changes that go with a commit; an unset field keeps its value.

@@ -21,8 +21,8 @@ struct HouseAdStats {
     int bannersShown = 0;
     int videosShown = 0;
     int rewardedShown = 0;
-    int showsRefused = 0;   // show() of a placement that was not ready
-    std::string lastResult; // "Finished", "Skipped", "Failed" or ""
+    int showsRefused = 0;    // show() of a placement that was not ready
+    std::string lastResult;  // "Finished", "Skipped", "Failed" or ""
 };
 
 class HouseAdService : public VideoAdService {

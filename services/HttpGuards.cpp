@@ -106,8 +106,9 @@ std::optional<nlohmann::json> parseUntrustedJson(const std::string& text, const 
     NestingGuard guard(maxDepth);
     if (!nlohmann::json::sax_parse(text, &guard)) {
         refused = guard.tooDeep;
-        problem = what + (guard.tooDeep ? " nests arrays and objects deeper than " + std::to_string(maxDepth) + " levels"
-                                        : " is not JSON");
+        problem =
+            what + (guard.tooDeep ? " nests arrays and objects deeper than " + std::to_string(maxDepth) + " levels"
+                                  : " is not JSON");
         return std::nullopt;
     }
     nlohmann::json value = nlohmann::json::parse(text, nullptr, false);

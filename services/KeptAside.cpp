@@ -28,14 +28,16 @@ std::string folderName(std::int64_t nowMs) {
 std::string keepAside(const std::string& dataFolder, const std::vector<std::string>& paths, std::int64_t nowMs) {
     // Two replacements within a second get folders of their own.
     std::string folder = (fs::path(dataFolder) / folderName(nowMs)).string();
-    for (int n = 2; fs::exists(folder); ++n) folder = (fs::path(dataFolder) / (folderName(nowMs) + "-" + std::to_string(n))).string();
+    for (int n = 2; fs::exists(folder); ++n)
+        folder = (fs::path(dataFolder) / (folderName(nowMs) + "-" + std::to_string(n))).string();
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) throw std::runtime_error("cannot make " + folder + ": " + ec.message());
     try {
         for (const std::string& path : paths) {
             if (!engine::fileExists(path)) continue;
-            engine::writeFileAtomically((fs::path(folder) / fs::path(path).filename()).string(), engine::readWholeFile(path));
+            engine::writeFileAtomically((fs::path(folder) / fs::path(path).filename()).string(),
+                                        engine::readWholeFile(path));
         }
     } catch (const std::exception& e) {
         fs::remove_all(folder, ec);

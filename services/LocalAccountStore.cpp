@@ -47,8 +47,9 @@ public:
     std::int64_t integer(int col) const { return sqlite3_column_int64(stmt_, col); }
     std::string text(int col) const {
         const auto* p = sqlite3_column_text(stmt_, col);
-        return p == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(p),
-                                                          static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col)));
+        return p == nullptr ? std::string()
+                            : std::string(reinterpret_cast<const char*>(p),
+                                          static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col)));
     }
     std::vector<std::uint8_t> blob(int col) const {
         const auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt_, col));
@@ -148,25 +149,26 @@ void LocalAccountStore::exec(const char* sql) const {
 }
 
 void LocalAccountStore::createSchema() {
-    exec("CREATE TABLE IF NOT EXISTS profile("
-         "  id INTEGER PRIMARY KEY CHECK (id = 1),"
-         "  player_id TEXT NOT NULL,"
-         "  display_name TEXT NOT NULL);"
-         "CREATE TABLE IF NOT EXISTS scores("
-         "  board_id TEXT NOT NULL,"
-         "  player_id TEXT NOT NULL,"
-         "  display_name TEXT NOT NULL,"
-         "  score INTEGER NOT NULL,"
-         "  posted_ms INTEGER NOT NULL,"
-         "  PRIMARY KEY (board_id, player_id));"
-         "CREATE TABLE IF NOT EXISTS saved_games("
-         "  revision INTEGER PRIMARY KEY AUTOINCREMENT,"
-         "  name TEXT NOT NULL,"
-         "  data BLOB NOT NULL,"
-         "  description TEXT NOT NULL,"
-         "  played_ms INTEGER NOT NULL,"
-         "  modified_ms INTEGER NOT NULL);"
-         "CREATE INDEX IF NOT EXISTS saved_games_by_name ON saved_games(name);");
+    exec(
+        "CREATE TABLE IF NOT EXISTS profile("
+        "  id INTEGER PRIMARY KEY CHECK (id = 1),"
+        "  player_id TEXT NOT NULL,"
+        "  display_name TEXT NOT NULL);"
+        "CREATE TABLE IF NOT EXISTS scores("
+        "  board_id TEXT NOT NULL,"
+        "  player_id TEXT NOT NULL,"
+        "  display_name TEXT NOT NULL,"
+        "  score INTEGER NOT NULL,"
+        "  posted_ms INTEGER NOT NULL,"
+        "  PRIMARY KEY (board_id, player_id));"
+        "CREATE TABLE IF NOT EXISTS saved_games("
+        "  revision INTEGER PRIMARY KEY AUTOINCREMENT,"
+        "  name TEXT NOT NULL,"
+        "  data BLOB NOT NULL,"
+        "  description TEXT NOT NULL,"
+        "  played_ms INTEGER NOT NULL,"
+        "  modified_ms INTEGER NOT NULL);"
+        "CREATE INDEX IF NOT EXISTS saved_games_by_name ON saved_games(name);");
     // Stores made before devices were kept gain the column; their slots read as from no known device.
     bool hasDevice = false;
     {
@@ -201,24 +203,27 @@ StoredProfile LocalAccountStore::signIn(const std::string& displayName) {
         profile.playerId = read.step() ? read.text(0) : freshPlayerId();
     }
     profile.displayName = displayName;
-    Statement write(db_, "INSERT INTO profile(id, player_id, display_name) VALUES (1, ?1, ?2) "
-                         "ON CONFLICT(id) DO UPDATE SET display_name = excluded.display_name");
+    Statement write(db_,
+                    "INSERT INTO profile(id, player_id, display_name) VALUES (1, ?1, ?2) "
+                    "ON CONFLICT(id) DO UPDATE SET display_name = excluded.display_name");
     write.bind(1, profile.playerId).bind(2, profile.displayName).step();
     tx.commit();
     return profile;
 }
 
 void LocalAccountStore::postScore(const std::string& boardId, const StoredProfile& player, std::int64_t score) {
-    Statement write(db_,
-                    "INSERT INTO scores(board_id, player_id, display_name, score, posted_ms) VALUES (?1, ?2, ?3, ?4, ?5) "
-                    "ON CONFLICT(board_id, player_id) DO UPDATE SET display_name = excluded.display_name, "
-                    "  score = excluded.score, posted_ms = excluded.posted_ms WHERE excluded.score > scores.score");
+    Statement write(
+        db_,
+        "INSERT INTO scores(board_id, player_id, display_name, score, posted_ms) VALUES (?1, ?2, ?3, ?4, ?5) "
+        "ON CONFLICT(board_id, player_id) DO UPDATE SET display_name = excluded.display_name, "
+        "  score = excluded.score, posted_ms = excluded.posted_ms WHERE excluded.score > scores.score");
     write.bind(1, boardId).bind(2, player.playerId).bind(3, player.displayName).bind(4, score).bind(5, nowMs()).step();
 }
 
 std::vector<StoredScore> LocalAccountStore::topScores(const std::string& boardId, int limit) const {
-    Statement read(db_, "SELECT player_id, display_name, score FROM scores WHERE board_id = ?1 "
-                        "ORDER BY score DESC, posted_ms ASC LIMIT ?2");
+    Statement read(db_,
+                   "SELECT player_id, display_name, score FROM scores WHERE board_id = ?1 "
+                   "ORDER BY score DESC, posted_ms ASC LIMIT ?2");
     read.bind(1, boardId).bind(2, static_cast<std::int64_t>(limit));
     std::vector<StoredScore> scores;
     while (read.step()) scores.push_back({read.text(0), read.text(1), read.integer(2)});
@@ -292,7 +297,8 @@ std::vector<StoredSlot> LocalAccountStore::commitSlots(const std::vector<SlotWri
             Statement held(db_, "SELECT count(*), coalesce(sum(revision = ?2), 0) FROM saved_games WHERE name = ?1");
             held.bind(1, write.name).bind(2, write.baseRevision);
             held.step();
-            const bool current = write.baseRevision == 0 ? held.integer(0) == 0 : held.integer(0) == 1 && held.integer(1) == 1;
+            const bool current =
+                write.baseRevision == 0 ? held.integer(0) == 0 : held.integer(0) == 1 && held.integer(1) == 1;
             if (!current)
                 throw SlotConflict("saved game " + write.name + " was written by another installation since version " +
                                    std::to_string(write.baseRevision));
@@ -316,8 +322,9 @@ StoredSlot LocalAccountStore::insertVersion(const SlotWrite& write) {
     slot.modifiedMs = nowMs();
     slot.device = write.device;
     {
-        Statement insert(db_, "INSERT INTO saved_games(name, data, description, played_ms, modified_ms, device) "
-                              "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+        Statement insert(db_,
+                         "INSERT INTO saved_games(name, data, description, played_ms, modified_ms, device) "
+                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
         insert.bind(1, slot.name).bindBlob(2, slot.data).bind(3, slot.description).bind(4, slot.playedMs);
         insert.bind(5, slot.modifiedMs).bind(6, slot.device).step();
         slot.revision = sqlite3_last_insert_rowid(db_);

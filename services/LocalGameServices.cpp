@@ -99,7 +99,8 @@ void LocalGameServices::authenticate(std::function<void(bool, const std::string&
     }
     if (!ok) player_.reset();
     // The fault switch stands for a service that does not answer.
-    lastFailure_ = ok ? SignInFailure{} : SignInFailure{switchedOff ? SignInProblem::Unreachable : SignInProblem::Refused, {}};
+    lastFailure_ =
+        ok ? SignInFailure{} : SignInFailure{switchedOff ? SignInProblem::Unreachable : SignInProblem::Refused, {}};
     debug(ok ? "signed in as " + player_->displayName : "sign-in failed: " + error);
     queue_.deliverLater([done = std::move(done), ok, error] { done(ok, error); });
 }
@@ -228,8 +229,8 @@ void LocalGameServices::replaceSlots(std::vector<SlotCommit> commits, CommitAllC
 }
 
 void LocalGameServices::commitSet(std::vector<SlotCommit> commits, CommitAllCallback done, bool replacing) {
-    SavedGameRequestStatus status = commits.empty() ? SavedGameRequestStatus::BadInputError
-                                                    : SavedGameRequestStatus::Success;
+    SavedGameRequestStatus status =
+        commits.empty() ? SavedGameRequestStatus::BadInputError : SavedGameRequestStatus::Success;
     std::vector<SlotWrite> writes;
     for (const SlotCommit& commit : commits) {
         if (status != SavedGameRequestStatus::Success) break;
@@ -245,11 +246,12 @@ void LocalGameServices::commitSet(std::vector<SlotCommit> commits, CommitAllCall
     std::vector<SavedGameMetadata> written;
     if (status == SavedGameRequestStatus::Success) {
         try {
-            for (const StoredSlot& slot : store().commitSlots(writes, LocalAccountStore::OverOther::Refuse,
-                                                                 replacing ? LocalAccountStore::Previous::Keep
-                                                                           : LocalAccountStore::Previous::Drop))
+            for (const StoredSlot& slot :
+                 store().commitSlots(writes, LocalAccountStore::OverOther::Refuse,
+                                     replacing ? LocalAccountStore::Previous::Keep : LocalAccountStore::Previous::Drop))
                 written.push_back(metadataOf(slot, false));
-            for (const SlotCommit& commit : commits) openSlots_.close(commit.game.filename);  // a commit closes the slot
+            for (const SlotCommit& commit : commits)
+                openSlots_.close(commit.game.filename);  // a commit closes the slot
             stats_.slotsCommitted += static_cast<int>(commits.size());
         } catch (const SlotConflict& e) {
             debug(std::string("commit refused: ") + e.what());
@@ -262,7 +264,8 @@ void LocalGameServices::commitSet(std::vector<SlotCommit> commits, CommitAllCall
     }
     std::string names;
     for (const SlotCommit& commit : commits)
-        names += (names.empty() ? "" : ", ") + commit.game.filename + " (" + std::to_string(commit.data.size()) + " bytes)";
+        names +=
+            (names.empty() ? "" : ", ") + commit.game.filename + " (" + std::to_string(commit.data.size()) + " bytes)";
     debug("commit " + names + ": " + statusName(status));
     queue_.deliverLater([done = std::move(done), status, written = std::move(written)] { done(status, written); });
 }

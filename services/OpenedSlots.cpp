@@ -13,7 +13,8 @@ bool OpenedSlots::isOpen(const SavedGameMetadata& game) const {
     return game.isOpen && open != slots_.end() && open->second.revision == game.revision;
 }
 
-SavedGameRequestStatus OpenedSlots::commitStatus(bool signedIn, const SavedGameMetadata& game, std::size_t bytes) const {
+SavedGameRequestStatus OpenedSlots::commitStatus(bool signedIn, const SavedGameMetadata& game,
+                                                 std::size_t bytes) const {
     if (!signedIn) return SavedGameRequestStatus::AuthenticationError;
     if (!isOpen(game) || bytes > LocalAccountStore::kMaxSlotBytes) return SavedGameRequestStatus::BadInputError;
     return SavedGameRequestStatus::Success;

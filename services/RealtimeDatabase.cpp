@@ -151,8 +151,8 @@ DatabaseReadResult readHttp(const std::string& url, const std::string& key, std:
     }();
     if (cut == RequestWatch::Cut::Cancelled) return failure(key, "database read cancelled");
     if (cut == RequestWatch::Cut::Deadline)
-        return failure(key, "database request failed: no whole reply within " + std::to_string(timeout.count()) +
-                                " ms");
+        return failure(key,
+                       "database request failed: no whole reply within " + std::to_string(timeout.count()) + " ms");
     if (bodyTooLarge) return refusal(key, tooLarge("database reply"));
     if (!response) return failure(key, "database request failed: " + httplib::to_string(response.error()));
     if (response->status != 200)
@@ -193,8 +193,7 @@ RealtimeDatabase::~RealtimeDatabase() {
     shared_->closing = true;
     std::unique_lock lock(shared_->mutex);
     shared_->queue = nullptr;
-    const bool allEnded =
-        shared_->workerEnded.wait_for(lock, kCloseWait, [this] { return shared_->inFlight == 0; });
+    const bool allEnded = shared_->workerEnded.wait_for(lock, kCloseWait, [this] { return shared_->inFlight == 0; });
     lock.unlock();
     for (std::thread& worker : workers_) {
         if (!worker.joinable()) continue;
@@ -214,8 +213,8 @@ int RealtimeDatabase::readsInFlight() const {
 bool RealtimeDatabase::validKey(const std::string& key) {
     if (key.empty() || key.size() > 768) return false;
     for (unsigned char c : key)
-        if (c < 0x20 || c == 0x7f || c == '.' || c == '$' || c == '#' || c == '[' || c == ']' || c == '/' ||
-            c == '?' || c == '%' || c == ' ')
+        if (c < 0x20 || c == 0x7f || c == '.' || c == '$' || c == '#' || c == '[' || c == ']' || c == '/' || c == '?' ||
+            c == '%' || c == ' ')
             return false;
     return true;
 }

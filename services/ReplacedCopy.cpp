@@ -44,7 +44,8 @@ std::string endlessPieceOf(const std::string& folder) {
 }
 
 std::string stagePieceOfKept(const std::string& folder, bool setS) {
-    const int count = setS ? BeadListData::size(BeadListData::G_StageListS) : BeadListData::size(BeadListData::G_StageListB);
+    const int count =
+        setS ? BeadListData::size(BeadListData::G_StageListS) : BeadListData::size(BeadListData::G_StageListB);
     std::vector<stages::StageRecord> records(static_cast<std::size_t>(count));
     bool any = false;
     for (int number = 1; (number - 1) * stages::kStagesPerFile < count && number <= stages::kMaxStageFiles; ++number) {
@@ -52,8 +53,9 @@ std::string stagePieceOfKept(const std::string& folder, bool setS) {
         if (!fs::exists(path)) continue;
         if (fs::file_size(path) > stages::kMaxStageFileBytes) throw std::runtime_error(path.string() + " is too large");
         const int first = (number - 1) * stages::kStagesPerFile;
-        const stages::StageFileContent content = stages::readStageListText(
-            engine::readWholeFile(path.string()), first, std::min(stages::kStagesPerFile, count - first), ClsData::G_EncryptFlag);
+        const stages::StageFileContent content =
+            stages::readStageListText(engine::readWholeFile(path.string()), first,
+                                      std::min(stages::kStagesPerFile, count - first), ClsData::G_EncryptFlag);
         if (!content.whole()) LogMgr::Error(kErrorLabel, path.string() + ": " + content.firstFault);
         for (const stages::StageListLine& line : content.lines) {
             if (line.kind != stages::StageListLine::Kind::Full) continue;
@@ -81,7 +83,8 @@ std::string keptAt(const std::string& folder) {
     if (at[8] != '-' || !std::all_of(at.begin(), at.begin() + 8, ::isdigit) ||
         !std::all_of(at.begin() + 9, at.end(), ::isdigit))
         return "";
-    return at.substr(0, 4) + "-" + at.substr(4, 2) + "-" + at.substr(6, 2) + " " + at.substr(9, 2) + ":" + at.substr(11, 2);
+    return at.substr(0, 4) + "-" + at.substr(4, 2) + "-" + at.substr(6, 2) + " " + at.substr(9, 2) + ":" +
+           at.substr(11, 2);
 }
 
 std::vector<std::string> piecesOf(const std::string& folder) {

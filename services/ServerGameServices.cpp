@@ -53,15 +53,18 @@ template <class Result>
 void ServerGameServices::run(std::function<Result(Worker&)> work, std::function<void(Result&)> land) {
     const CompletionQueue::Poster poster = queue_.poster();
     const long long issued = queue_.frame();
-    worker_->enqueue([this, poster, issued, alive = alive_, work = std::move(work), land = std::move(land)](Worker& worker) mutable {
-        auto result = std::make_shared<Result>(work(worker));
-        const bool reachable = worker.reachable();
-        poster.post([this, alive, result, reachable, land = std::move(land)] {
-            if (!*alive) return;
-            reachable_ = reachable;
-            land(*result);
-        }, issued);
-    });
+    worker_->enqueue(
+        [this, poster, issued, alive = alive_, work = std::move(work), land = std::move(land)](Worker& worker) mutable {
+            auto result = std::make_shared<Result>(work(worker));
+            const bool reachable = worker.reachable();
+            poster.post(
+                [this, alive, result, reachable, land = std::move(land)] {
+                    if (!*alive) return;
+                    reachable_ = reachable;
+                    land(*result);
+                },
+                issued);
+        });
 }
 
 void ServerGameServices::initialize(const ClientConfiguration& configuration) {
@@ -79,17 +82,16 @@ void ServerGameServices::authenticate(std::function<void(bool, const std::string
         queue_.deliverLater([done = std::move(done), error] { done(false, error); });
         return;
     }
-    run<SignIn>(
-        [](Worker& worker) { return worker.signInStored(); },
-        [this, done = std::move(done)](SignIn& result) {
-            if (result.ok)
-                player_ = Player{result.accountId, result.displayName, result.loginName};
-            else
-                player_.reset();
-            lastFailure_ = result.ok ? SignInFailure{} : result.failure;
-            debug(result.ok ? "signed in as " + result.displayName : "sign-in failed: " + result.error);
-            done(result.ok, result.error);
-        });
+    run<SignIn>([](Worker& worker) { return worker.signInStored(); },
+                [this, done = std::move(done)](SignIn& result) {
+                    if (result.ok)
+                        player_ = Player{result.accountId, result.displayName, result.loginName};
+                    else
+                        player_.reset();
+                    lastFailure_ = result.ok ? SignInFailure{} : result.failure;
+                    debug(result.ok ? "signed in as " + result.displayName : "sign-in failed: " + result.error);
+                    done(result.ok, result.error);
+                });
 }
 
 void ServerGameServices::signOut() {
@@ -143,21 +145,21 @@ void ServerGameServices::setDisplayName(const std::string& name, AccountDone don
                 done("");
             else
                 done(reply.status == kBadRequest ? N_("That name cannot be used: 1 to 64 characters, not only spaces.")
-                                         : accountMessage(reply));
+                                                 : accountMessage(reply));
         });
 }
 
 void ServerGameServices::signInWithPassword(const std::string& name, const std::string& password, AccountDone done) {
-    run<SignIn>(
-        [name, password](Worker& worker) { return worker.signInPassword(name, password); },
-        [this, done = std::move(done)](SignIn& result) {
-            if (result.ok) {
-                player_ = Player{result.accountId, result.displayName, result.loginName};
-                openSlots_.clear();  // slots opened for the other account are not this one's
-            }
-            debug(result.ok ? "signed in with a password as " + result.displayName : "password sign-in: " + result.error);
-            done(result.ok ? std::string() : result.error);
-        });
+    run<SignIn>([name, password](Worker& worker) { return worker.signInPassword(name, password); },
+                [this, done = std::move(done)](SignIn& result) {
+                    if (result.ok) {
+                        player_ = Player{result.accountId, result.displayName, result.loginName};
+                        openSlots_.clear();  // slots opened for the other account are not this one's
+                    }
+                    debug(result.ok ? "signed in with a password as " + result.displayName
+                                    : "password sign-in: " + result.error);
+                    done(result.ok ? std::string() : result.error);
+                });
 }
 
 // ---- Leaderboards
@@ -174,7 +176,8 @@ void ServerGameServices::reportScore(std::int64_t score, const std::string& boar
             return worker.session(kPostScore.method, kPostScore.path(boardId), &body);
         },
         [this, score, boardId, done = std::move(done)](Reply& reply) {
-            debug("post " + std::to_string(score) + " to " + boardId + (reply.ok() ? ": recorded" : ": " + reply.error));
+            debug("post " + std::to_string(score) + " to " + boardId +
+                  (reply.ok() ? ": recorded" : ": " + reply.error));
             done(reply.ok());
         });
 }
@@ -198,16 +201,14 @@ void ServerGameServices::reportStageResult(const StageResultClaim& claim,
         });
 }
 
-void ServerGameServices::loadStageResults(
-    std::function<void(const std::optional<VerifiedStageResults>&)> done) {
+void ServerGameServices::loadStageResults(std::function<void(const std::optional<VerifiedStageResults>&)> done) {
     if (!player_ || ServiceFaults::consume(ServiceFault::Load)) {
         queue_.deliverLater([done = std::move(done)] { done(std::nullopt); });
         return;
     }
-    run<Reply>([](Worker& worker) { return worker.session(kListStageResults.method, kListStageResults.path()); },
-               [done = std::move(done)](Reply& reply) {
-                   done(reply.ok() ? stageResultsOf(reply.body) : std::nullopt);
-               });
+    run<Reply>(
+        [](Worker& worker) { return worker.session(kListStageResults.method, kListStageResults.path()); },
+        [done = std::move(done)](Reply& reply) { done(reply.ok() ? stageResultsOf(reply.body) : std::nullopt); });
 }
 
 void ServerGameServices::loadScores(const std::string& boardId,
@@ -226,7 +227,8 @@ void ServerGameServices::loadScores(const std::string& boardId,
             if (!page) return std::nullopt;
             // The default page always holds the player's own entry when there is one.
             std::vector<LeaderboardEntry> entries = std::move(page->second);
-            if (std::none_of(entries.begin(), entries.end(), [&](const LeaderboardEntry& e) { return e.userId == me; })) {
+            if (std::none_of(entries.begin(), entries.end(),
+                             [&](const LeaderboardEntry& e) { return e.userId == me; })) {
                 const Reply own = worker.session(kAroundMe.method, withQuery(kAroundMe.path(boardId), kRadius, 0));
                 if (own.ok()) {
                     auto mine = pageOf(own.body);
@@ -240,7 +242,8 @@ void ServerGameServices::loadScores(const std::string& boardId,
             return entries;
         },
         [this, boardId, done = std::move(done)](std::optional<std::vector<LeaderboardEntry>>& page) {
-            debug("load " + boardId + ": " + (page ? std::to_string(page->size()) + " entries" : std::string("failed")));
+            debug("load " + boardId + ": " +
+                  (page ? std::to_string(page->size()) + " entries" : std::string("failed")));
             done(page ? *page : std::vector<LeaderboardEntry>{});
         });
 }
@@ -267,7 +270,8 @@ void ServerGameServices::showLeaderboardUI() {
                     summary.rank = standing->rank;
                     summary.entryCount = standing->playerCount;
                 } else if (own.status == kNotFound) {
-                    const Reply top = worker.session(kTopScores.method, withQuery(kTopScores.path(board.id), kLimit, 1));
+                    const Reply top =
+                        worker.session(kTopScores.method, withQuery(kTopScores.path(board.id), kLimit, 1));
                     const auto page = top.ok() ? pageOf(top.body) : std::nullopt;
                     if (!page) return std::nullopt;
                     summary.entryCount = page->first;
@@ -323,8 +327,8 @@ void ServerGameServices::loadBoardPage(const std::string& boardId, int radius,
 
 void ServerGameServices::openWithAutomaticConflictResolution(const std::string& filename, DataSource source,
                                                              ConflictResolutionStrategy strategy, OpenCallback done) {
-    (void)source;     // the server holds the one copy
-    (void)strategy;   // conflicts are resolved at the commit, by played time
+    (void)source;    // the server holds the one copy
+    (void)strategy;  // conflicts are resolved at the commit, by played time
     const SavedGameRequestStatus status = openRefusal(player_.has_value(), configuration_.enableSavedGames, filename);
     if (status != SavedGameRequestStatus::Success) {
         SavedGameMetadata game;
@@ -385,7 +389,8 @@ void ServerGameServices::replaceSlots(std::vector<SlotCommit> commits, CommitAll
 }
 
 void ServerGameServices::commitSet(std::vector<SlotCommit> commits, CommitAllCallback done, bool replacing) {
-    SavedGameRequestStatus status = commits.empty() ? SavedGameRequestStatus::BadInputError : SavedGameRequestStatus::Success;
+    SavedGameRequestStatus status =
+        commits.empty() ? SavedGameRequestStatus::BadInputError : SavedGameRequestStatus::Success;
     std::vector<std::string> names;
     for (const SlotCommit& commit : commits) {
         if (status != SavedGameRequestStatus::Success) break;
@@ -442,8 +447,8 @@ void ServerGameServices::readBinaryData(const SavedGameMetadata& game, ReadCallb
     if (status == SavedGameRequestStatus::Success && ServiceFaults::consume(ServiceFault::Read))
         status = SavedGameRequestStatus::InternalError;
     // The open brought the slot's data with it.
-    std::vector<std::uint8_t> data = status == SavedGameRequestStatus::Success ? openSlots_.dataOf(game.filename)
-                                                                               : std::vector<std::uint8_t>{};
+    std::vector<std::uint8_t> data =
+        status == SavedGameRequestStatus::Success ? openSlots_.dataOf(game.filename) : std::vector<std::uint8_t>{};
     debug("read " + game.filename + " (" + std::to_string(data.size()) + " bytes): " + statusName(status));
     queue_.deliverLater([done = std::move(done), status, data = std::move(data)] { done(status, data); });
 }

@@ -27,8 +27,8 @@ namespace services {
 class CompletionQueue;
 
 struct ServerSettings {
-    std::string url;     // https://host[:port][/base], or http:// for a server on this machine
-    std::string caFile;  // a PEM bundle for a private server's certificate; "" for the system's
+    std::string url;                          // https://host[:port][/base], or http:// for a server on this machine
+    std::string caFile;                       // a PEM bundle for a private server's certificate; "" for the system's
     std::chrono::milliseconds timeout{5000};  // the whole of each request
 };
 
@@ -36,13 +36,13 @@ struct ServerSettings {
 struct BoardPage {
     std::string boardId;
     int playerCount = 0;
-    std::vector<LeaderboardEntry> top;        // the best entries, with names and ranks
-    std::vector<LeaderboardEntry> aroundMe;   // the player's entry with its neighbours; empty without a score
+    std::vector<LeaderboardEntry> top;       // the best entries, with names and ranks
+    std::vector<LeaderboardEntry> aroundMe;  // the player's entry with its neighbours; empty without a score
 };
 
 struct ServerGameServicesStats {
-    int requests = 0;        // HTTP requests sent
-    int failures = 0;        // requests with no answer or an error status
+    int requests = 0;   // HTTP requests sent
+    int failures = 0;   // requests with no answer or an error status
     int conflicts = 0;  // slot sets refused with 409: another installation wrote first
 };
 
@@ -96,7 +96,8 @@ public:
     std::string loginName() const { return player_ ? player_->loginName : std::string(); }
 
     // The board's top entries and the player's neighbours; done gets nullopt when it could not be loaded.
-    void loadBoardPage(const std::string& boardId, int radius, std::function<void(const std::optional<BoardPage>&)> done);
+    void loadBoardPage(const std::string& boardId, int radius,
+                       std::function<void(const std::optional<BoardPage>&)> done);
 
     const ServerSettings& settings() const { return settings_; }
     ServerGameServicesStats stats() const;

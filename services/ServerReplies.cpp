@@ -44,7 +44,8 @@ std::optional<LeaderboardEntry> entryOf(const json& item) {
     const auto name = textOf(item, kDisplayName, kMaxDisplayName);
     const auto score = integerOf(item, kScore);
     if (!rank || !account || !name || !score) return std::nullopt;
-    return LeaderboardEntry{std::to_string(*account), *name, *score, formatGroupedScore(*score), static_cast<int>(*rank)};
+    return LeaderboardEntry{std::to_string(*account), *name, *score, formatGroupedScore(*score),
+                            static_cast<int>(*rank)};
 }
 
 std::optional<std::pair<int, std::vector<LeaderboardEntry>>> pageOf(const json& body) {
@@ -133,7 +134,8 @@ std::optional<VerifiedStageResult> verifiedOf(const json& item, char set, int st
     const auto beads = integerOf(item, kBeadsCleared, 0, kMaxInt);
     const auto stars = integerOf(item, kStars, 0, 3);
     if (!score || !beads || !stars) return std::nullopt;
-    return VerifiedStageResult{set, stage, static_cast<int>(*score), static_cast<int>(*beads), static_cast<int>(*stars)};
+    return VerifiedStageResult{set, stage, static_cast<int>(*score), static_cast<int>(*beads),
+                               static_cast<int>(*stars)};
 }
 
 }  // namespace
@@ -146,7 +148,8 @@ StageResultReply stageResultReplyOf(const Reply& reply) {
         return answer;
     }
     if (reply.status != protocol::kOk && reply.status != protocol::kConflict) return answer;
-    const auto best = reply.body.is_object() && reply.body.contains(kBest) ? verifiedOf(reply.body[kBest], 'S', 0) : std::nullopt;
+    const auto best =
+        reply.body.is_object() && reply.body.contains(kBest) ? verifiedOf(reply.body[kBest], 'S', 0) : std::nullopt;
     if (!best) {
         answer.error = "the server's answer to a stage result is malformed";
         return answer;

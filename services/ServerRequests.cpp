@@ -32,8 +32,11 @@ json displayNameBody(const std::string& name) { return {{protocol::kDisplayName,
 json scoreBody(std::int64_t score) { return {{protocol::kScore, score}}; }
 
 json stageResultBody(const StageResultClaim& claim) {
-    return {{protocol::kSet, std::string(1, claim.set)}, {protocol::kStage, claim.stage}, {protocol::kLine, claim.line},
-            {protocol::kScore, claim.score}, {protocol::kBeadsCleared, claim.beadsCleared}};
+    return {{protocol::kSet, std::string(1, claim.set)},
+            {protocol::kStage, claim.stage},
+            {protocol::kLine, claim.line},
+            {protocol::kScore, claim.score},
+            {protocol::kBeadsCleared, claim.beadsCleared}};
 }
 
 json slotWriteBody(const SlotCommit& commit) {

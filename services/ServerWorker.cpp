@@ -268,8 +268,7 @@ Reply ServerGameServices::Worker::exchange(std::string_view method, const std::s
         reply.status = result->status;
         reply.body = std::move(*parsed);
         reply.retryAfter = retryAfterOf(result->get_header_value(std::string(kRetryAfter)));
-        if (!reply.ok())
-            reply.error = "status " + std::to_string(reply.status) + " " + refusalOf(reply.body).message;
+        if (!reply.ok()) reply.error = "status " + std::to_string(reply.status) + " " + refusalOf(reply.body).message;
     } catch (const std::exception& e) {
         client_.reset();
         reply = Reply{};

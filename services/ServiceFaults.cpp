@@ -18,7 +18,7 @@ constexpr std::array<const char*, 7> kNames{"signin", "open", "commit", "read", 
 constexpr std::size_t kCount = kNames.size();
 
 struct Switches {
-    std::mutex mutex;  // the database fault is checked by its worker thread
+    std::mutex mutex;                              // the database fault is checked by its worker thread
     std::array<std::vector<int>, kCount> armed{};  // per armed failure: calls still to let pass
     std::array<bool, kCount> always{};
 };

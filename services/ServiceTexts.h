@@ -10,10 +10,10 @@ namespace services {
 
 // What the version check offers, given the installed and the published version texts.
 enum class VersionOffer {
-    Current,       // the same text: nothing to offer
-    Nothing,       // no update offered (older, patch-only, or unreadable)
-    MajorUpdate,   // the first number is higher: an update the player must take
-    MinorUpdate,   // the second number is higher: an update the player may take
+    Current,      // the same text: nothing to offer
+    Nothing,      // no update offered (older, patch-only, or unreadable)
+    MajorUpdate,  // the first number is higher: an update the player must take
+    MinorUpdate,  // the second number is higher: an update the player may take
 };
 const char* versionOfferName(VersionOffer offer);
 

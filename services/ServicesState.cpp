@@ -19,8 +19,8 @@ nlohmann::json onlineState() {
     state["Cloudflag"] = online != nullptr && online->Cloudflag();
     state["CloudSaveData"] = online != nullptr ? online->CloudSaveData() : 0;
     state["versionOffer"] = online != nullptr ? online->lastVersionOffer() : std::string();
-    state["leaderboardShown"] = online != nullptr && online->LeaderboardScreen != nullptr &&
-                                online->LeaderboardScreen->isShowing();
+    state["leaderboardShown"] =
+        online != nullptr && online->LeaderboardScreen != nullptr && online->LeaderboardScreen->isShowing();
     state["interstitialRequests"] = online != nullptr ? online->interstitialRequests() : 0;
     state["bannerAdCalls"] = online != nullptr ? online->bannerAttempts() : 0;
     return state;
@@ -49,6 +49,7 @@ nlohmann::json servicesState() {
     nlohmann::json state = onlineState();
     state["ADcount"] = VideoAdMgr::instance != nullptr ? VideoAdMgr::instance->ADcount : 0;
     state["adverts"] = advertState();
-    state["serviceFaults"] = {{"next", services::ServiceFaults::armed()}, {"always", services::ServiceFaults::always()}};
+    state["serviceFaults"] = {{"next", services::ServiceFaults::armed()},
+                              {"always", services::ServiceFaults::always()}};
     return state;
 }

@@ -34,9 +34,8 @@ SignInChoice::SignInChoice(std::string folder) : path_(folder.empty() ? std::str
 void SignInChoice::remember(bool signedOut) {
     signedOut_ = signedOut;
     if (path_.empty()) return;
-    guarded("SignInChoice::remember error=", [&] {
-        engine::writeFileAtomically(path_, std::string(signedOut ? kSignedOut : kSignedIn) + "\n");
-    });
+    guarded("SignInChoice::remember error=",
+            [&] { engine::writeFileAtomically(path_, std::string(signedOut ? kSignedOut : kSignedIn) + "\n"); });
 }
 
 }  // namespace services

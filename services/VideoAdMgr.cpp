@@ -31,7 +31,7 @@ void VideoAdMgr::awake() {
     if (bannerPlacement.empty()) bannerPlacement = config.bannerPlacement;
     if (!service)
         service = std::make_unique<OwnedHouseAdService>(std::make_unique<services::CompletionQueue>(scene()),
-                                                         bannerPlacement);
+                                                        bannerPlacement);
 }
 
 void VideoAdMgr::start() {

@@ -46,8 +46,10 @@ void BeadListMgr::start() {
 // ---- Stage definitions
 
 void BeadListMgr::StageListInit() {
-    for (size_t i = 0; i < BeadListData::G_StageListS.size(); ++i) BeadListData::G_StageListS[i] = BeadListData1(0, 0, i == 0, 0);
-    for (size_t i = 0; i < BeadListData::G_StageListB.size(); ++i) BeadListData::G_StageListB[i] = BeadListData1(0, 0, i == 0, 0);
+    for (size_t i = 0; i < BeadListData::G_StageListS.size(); ++i)
+        BeadListData::G_StageListS[i] = BeadListData1(0, 0, i == 0, 0);
+    for (size_t i = 0; i < BeadListData::G_StageListB.size(); ++i)
+        BeadListData::G_StageListB[i] = BeadListData1(0, 0, i == 0, 0);
 }
 
 engine::Routine BeadListMgr::BeadListLoad() {
@@ -71,8 +73,8 @@ bool BeadListMgr::readDefinitionSet(bool setS, const engine::FileRequestState& r
         if (!request.ok) throw stages::StageDefinitionError("cannot fetch " + url + ": " + request.error);
         const stages::DefinitionRead read = setS ? XmlLoadData_S(request.text) : XmlLoadData_B(request.text);
         if (read.refused > 0)
-            LogMgr::Error(label, std::to_string(read.refused) + " stage element(s) of " + url + " refused, first: " +
-                                     read.firstFault);
+            LogMgr::Error(label, std::to_string(read.refused) + " stage element(s) of " + url +
+                                     " refused, first: " + read.firstFault);
         if (read.defined == 0) throw stages::StageDefinitionError(url + " defines no stage");
         return true;
     } catch (const std::exception& e) {
@@ -101,7 +103,8 @@ void BeadListMgr::CreateList() {
             const std::string name = "List" + twoDigits(j) + twoDigits(c) + twoDigits(r);
             engine::SceneObject& button = scene().instantiate(factory, object(), name);
             button.setLocalScale(1, 1);
-            button.setLocalPosition(static_cast<float>(x_base + x_width * c), static_cast<float>(y_base - y_height * r));
+            button.setLocalPosition(static_cast<float>(x_base + x_width * c),
+                                    static_cast<float>(y_base - y_height * r));
             BaseStageScriptList[static_cast<size_t>(j)] = button.getComponent<BeadStage>();
             ++j;
         }

@@ -19,7 +19,7 @@ class BeadStage;
 namespace stages {
 struct StageSet;
 struct StageListLine;
-}
+}  // namespace stages
 
 class BeadListMgr : public engine::Component, public engine::SingleInstance<BeadListMgr> {
 public:

@@ -24,7 +24,8 @@ void BeadListMgr::FileBeadStageListSave(int cstageidx) {
     if (!gamemode::isStageSet(mode)) return;
     guarded("BeadListMgr::BeadStageListSave error=", [&] {
         if (cstageidx < 0 || cstageidx >= stages::kStagesPerFile * stages::kMaxStageFiles) return;
-        writeBlock(mode == gamemode::kStageS, cstageidx / stages::kStagesPerFile + 1, "BeadListMgr::BeadStageListSave error=");
+        writeBlock(mode == gamemode::kStageS, cstageidx / stages::kStagesPerFile + 1,
+                   "BeadListMgr::BeadStageListSave error=");
     });
 }
 
@@ -42,8 +43,8 @@ void BeadListMgr::writeBlock(bool setS, int fileNumber, const std::string& label
 }
 
 void BeadListMgr::ResetProgress() {
-    for (std::span<BeadListData1> table : {std::span<BeadListData1>(BeadListData::G_StageListS),
-                                           std::span<BeadListData1>(BeadListData::G_StageListB)})
+    for (std::span<BeadListData1> table :
+         {std::span<BeadListData1>(BeadListData::G_StageListS), std::span<BeadListData1>(BeadListData::G_StageListB)})
         for (std::size_t i = 0; i < table.size(); ++i) {
             table[i].score = table[i].beadclearcount = table[i].starcnt = 0;
             table[i].bestline.clear();
@@ -137,7 +138,8 @@ bool BeadListMgr::loadSetFile(bool setS, const std::string& Fname) {
         const int first = stages::kStagesPerFile * (number - 1);
         const int count = std::clamp(set.size() - first, 0, stages::kStagesPerFile);
         stages::StageFileContent content;
-        if (file.state == savedamage::SaveFileBytes::State::Read) content = stages::readStageListText(file.bytes, first, count, ClsData::G_EncryptFlag);
+        if (file.state == savedamage::SaveFileBytes::State::Read)
+            content = stages::readStageListText(file.bytes, first, count, ClsData::G_EncryptFlag);
         for (const stages::StageListLine& line : content.lines) applyLine(set, line);
         if (file.state == savedamage::SaveFileBytes::State::Read && content.whole()) return true;
 

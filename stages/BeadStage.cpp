@@ -58,13 +58,15 @@ void BeadStage::SetDataBeadStage(int stageidx_) {
         setText(LblBeadCount, stagebeadclearcount);
 
         int stars = 0;
-        if (lockflag) stars = stagescore >= savevalue3 ? 3 : stagescore >= savevalue2 ? 2 : stagescore >= savevalue1 ? 1 : 0;
+        if (lockflag)
+            stars = stagescore >= savevalue3 ? 3 : stagescore >= savevalue2 ? 2 : stagescore >= savevalue1 ? 1 : 0;
         // A stage without a board that fits is shown as unavailable: no stars, the locked tile.
         if (!playable()) stars = 0;
         if (SprLock != nullptr) SprLock->setActive(!lockflag);
         if (SprHint != nullptr)
-            SprHint->setActive(lockflag && BeadListMgr::instance != nullptr &&
-                               BeadListMgr::instance->History.isHinted(ClsData::G_GameMode == gamemode::kStageS, stageidx));
+            SprHint->setActive(
+                lockflag && BeadListMgr::instance != nullptr &&
+                BeadListMgr::instance->History.isHinted(ClsData::G_GameMode == gamemode::kStageS, stageidx));
         setStar(SprStar1, stars >= 1);
         setStar(SprStar2, stars >= 2);
         setStar(SprStar3, stars >= 3);
@@ -72,7 +74,9 @@ void BeadStage::SetDataBeadStage(int stageidx_) {
         const BeadListData1* next = BeadListData::record(table, stageidx + 1);
         const bool latestOpen = lockflag && (next == nullptr || !next->lockflag);
         if (SprTile != nullptr)
-            SprTile->spriteName = !lockflag || !playable() ? "StageButtonLocked" : latestOpen ? "StageButtonCurrent" : "StageButton";
+            SprTile->spriteName = !lockflag || !playable() ? "StageButtonLocked"
+                                  : latestOpen             ? "StageButtonCurrent"
+                                                           : "StageButton";
         if (auto* button = object().getComponent<engine::Button>()) {
             button->interactable = playable();
             button->defaultFocus = latestOpen;  // the keys land on the stage to play next

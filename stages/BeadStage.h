@@ -15,15 +15,15 @@ class SceneObject;
 class BeadStage : public engine::Component {
 public:
     // Set by the template.
-    engine::Label* LblStage = nullptr;      // stage number (index + 1)
-    engine::Label* LblScore = nullptr;      // best result in the set's measure
-    engine::Label* LblBeadCount = nullptr;  // the same best result
-    engine::SceneObject* SprLock = nullptr; // shown while the stage is locked
-    engine::SceneObject* SprHint = nullptr; // shown while the best result came with a hint
+    engine::Label* LblStage = nullptr;        // stage number (index + 1)
+    engine::Label* LblScore = nullptr;        // best result in the set's measure
+    engine::Label* LblBeadCount = nullptr;    // the same best result
+    engine::SceneObject* SprLock = nullptr;   // shown while the stage is locked
+    engine::SceneObject* SprHint = nullptr;   // shown while the best result came with a hint
     engine::SceneObject* SprStar1 = nullptr;  // objects carrying a sprite: "StarOK" / "StarNon"
     engine::SceneObject* SprStar2 = nullptr;
     engine::SceneObject* SprStar3 = nullptr;
-    engine::Sprite* SprTile = nullptr;      // the tile; shows a stage without board as unavailable
+    engine::Sprite* SprTile = nullptr;  // the tile; shows a stage without board as unavailable
 
     // Copies of the record shown.
     bool lockflag = false;

@@ -34,13 +34,17 @@ void setSprite(engine::Sprite* sprite, const char* name) {
 }
 
 const BeadListData1& currentRecord(bool setS) {
-    const auto table = setS ? std::span<BeadListData1>(BeadListData::G_StageListS) : std::span<BeadListData1>(BeadListData::G_StageListB);
+    const auto table = setS ? std::span<BeadListData1>(BeadListData::G_StageListS)
+                            : std::span<BeadListData1>(BeadListData::G_StageListB);
     const BeadListData1* r = BeadListData::record(table, ClsData::G_CurrStage);
-    if (r == nullptr) throw std::out_of_range("stage index " + std::to_string(ClsData::G_CurrStage) + " is outside the set");
+    if (r == nullptr)
+        throw std::out_of_range("stage index " + std::to_string(ClsData::G_CurrStage) + " is outside the set");
     return *r;
 }
 
-std::string starText(int earned, int total) { return stages::formatGrouped(earned) + "/" + stages::formatGrouped(total); }
+std::string starText(int earned, int total) {
+    return stages::formatGrouped(earned) + "/" + stages::formatGrouped(total);
+}
 
 }  // namespace
 
@@ -66,7 +70,8 @@ void GameInfo2::SetText() {
             setShown(SprSSS1, false);
             setShown(SprSSS2, false);
             setShown(SprSSS3, false);
-            for (engine::Label* label : {LblHScore, LblHBeadClear, LblStageInfo, LblSaveKind, LblSaveValue, LblClearMsg})
+            for (engine::Label* label :
+                 {LblHScore, LblHBeadClear, LblStageInfo, LblSaveKind, LblSaveValue, LblClearMsg})
                 setLabel(label, "");
             for (engine::Label* label : LblTargets) setLabel(label, "");
             if (mode == gamemode::kEndless) {
@@ -161,7 +166,8 @@ void GameInfo2::SetColor() {
     guarded("GameInfo2::SetColor error=", [&] {
         const BlockColor* table = BlockColor::GetInstance(&scene());
         for (int i = 0; i < 8; ++i)
-            if (engine::Sprite* s = swatch(i)) s->tint = table != nullptr ? table->GetColor(i) : BlockColor::defaultColor(i);
+            if (engine::Sprite* s = swatch(i))
+                s->tint = table != nullptr ? table->GetColor(i) : BlockColor::defaultColor(i);
         SetColorDisable();
     });
 }

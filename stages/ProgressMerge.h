@@ -23,7 +23,7 @@ struct StageRecord {
 
 // The settings line with the time it was last changed (milliseconds since the epoch).
 struct SettingsCopy {
-    std::string line;         // "" when the copy has no settings
+    std::string line;  // "" when the copy has no settings
     std::int64_t changedMs = 0;
     friend bool operator==(const SettingsCopy&, const SettingsCopy&) = default;
 };

@@ -22,8 +22,9 @@ void checkSet(const StageSet& set, const char* name, std::vector<boardcheck::Vio
         stars += count;
     }
     if (stars != set.currStar)
-        out.push_back({"star-total-matches-records", std::string("set ") + name + " shows " + std::to_string(set.currStar) +
-                                                         " stars, its records hold " + std::to_string(stars)});
+        out.push_back({"star-total-matches-records", std::string("set ") + name + " shows " +
+                                                         std::to_string(set.currStar) + " stars, its records hold " +
+                                                         std::to_string(stars)});
 }
 
 }  // namespace

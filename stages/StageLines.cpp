@@ -59,7 +59,8 @@ int loadStageLines(bool setS) {
     try {
         const savedamage::SaveFileBytes file = savedamage::readSaveFile(path, kMaxLinesFileBytes);
         if (file.state != savedamage::SaveFileBytes::State::Read) {
-            if (file.state == savedamage::SaveFileBytes::State::Unreadable) LogMgr::Error(kLoadLabel, path + ": " + file.error);
+            if (file.state == savedamage::SaveFileBytes::State::Unreadable)
+                LogMgr::Error(kLoadLabel, path + ": " + file.error);
             return 0;
         }
         const std::string text(file.bytes.begin(), file.bytes.end());
@@ -98,7 +99,8 @@ int loadStageLines(bool setS) {
         }
         // Lines that prove nothing are only evidence lost (the bests stay): said once, not kept aside.
         if (dropped > 0)
-            LogMgr::Error(kLoadLabel, path + ": " + std::to_string(dropped) + " line(s) dropped: unreadable, or not the line of the stage's best");
+            LogMgr::Error(kLoadLabel, path + ": " + std::to_string(dropped) +
+                                          " line(s) dropped: unreadable, or not the line of the stage's best");
         return taken;
     } catch (const std::exception& e) {
         LogMgr::Error(kLoadLabel, e.what());

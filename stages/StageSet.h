@@ -10,20 +10,24 @@ namespace stages {
 
 struct StageSet {
     std::span<BeadListData1> table;
-    int ownKind;                 // savekind of the set's own stages: 1 score, 2 beads cleared
-    int BeadListData1::*best;    // the record field holding the best result
-    int& currMeasure;            // the current game's measure
-    int& totMeasure;             // running total of the bests
-    int& currStar;               // stars earned in the set
-    int& lockStage;              // latest opened stage
+    int ownKind;               // savekind of the set's own stages: 1 score, 2 beads cleared
+    int BeadListData1::*best;  // the record field holding the best result
+    int& currMeasure;          // the current game's measure
+    int& totMeasure;           // running total of the bests
+    int& currStar;             // stars earned in the set
+    int& lockStage;            // latest opened stage
 
     static StageSet S() {
-        return {BeadListData::G_StageListS, 1, &BeadListData1::score, ClsData::G_CurrScore, ClsData::G_TotScore,
-                ClsData::G_CurrStarS, ClsData::G_LockStageS};
+        return {BeadListData::G_StageListS, 1,
+                &BeadListData1::score,      ClsData::G_CurrScore,
+                ClsData::G_TotScore,        ClsData::G_CurrStarS,
+                ClsData::G_LockStageS};
     }
     static StageSet B() {
-        return {BeadListData::G_StageListB, 2, &BeadListData1::beadclearcount, ClsData::G_CurrBeadClearCount,
-                ClsData::G_TotBeadClearCount, ClsData::G_CurrStarB, ClsData::G_LockStageB};
+        return {BeadListData::G_StageListB,     2,
+                &BeadListData1::beadclearcount, ClsData::G_CurrBeadClearCount,
+                ClsData::G_TotBeadClearCount,   ClsData::G_CurrStarB,
+                ClsData::G_LockStageB};
     }
 
     // The set a game mode plays: S for gamemode::kStageS, B for every other mode (the rule of the

@@ -39,14 +39,20 @@ nlohmann::json buttonsState(const BeadListMgr& mgr) {
 }
 
 void addPanelState(const GameInfo2& info, nlohmann::json& panel) {
-    const std::pair<const char*, engine::Label*> labels[] = {
-        {"LblHScore", info.LblHScore},         {"LblHBeadClear", info.LblHBeadClear},
-        {"LblTotscore", info.LblTotscore},     {"LblTotBeadClear", info.LblTotBeadClear},
-        {"LblPageInfo", info.LblPageInfo},     {"LblStageInfo", info.LblStageInfo},
-        {"LblColorCount", info.LblColorCount}, {"LblClearMsg", info.LblClearMsg},
-        {"LblSaveKind", info.LblSaveKind},     {"LblSaveValue", info.LblSaveValue},
-        {"LblUserID", info.LblUserID},         {"SprMode1LblScore", info.SprMode1LblScore},
-        {"SprMode2LblScore", info.SprMode2LblScore}, {"SprMode3LblScore", info.SprMode3LblScore}};
+    const std::pair<const char*, engine::Label*> labels[] = {{"LblHScore", info.LblHScore},
+                                                             {"LblHBeadClear", info.LblHBeadClear},
+                                                             {"LblTotscore", info.LblTotscore},
+                                                             {"LblTotBeadClear", info.LblTotBeadClear},
+                                                             {"LblPageInfo", info.LblPageInfo},
+                                                             {"LblStageInfo", info.LblStageInfo},
+                                                             {"LblColorCount", info.LblColorCount},
+                                                             {"LblClearMsg", info.LblClearMsg},
+                                                             {"LblSaveKind", info.LblSaveKind},
+                                                             {"LblSaveValue", info.LblSaveValue},
+                                                             {"LblUserID", info.LblUserID},
+                                                             {"SprMode1LblScore", info.SprMode1LblScore},
+                                                             {"SprMode2LblScore", info.SprMode2LblScore},
+                                                             {"SprMode3LblScore", info.SprMode3LblScore}};
     for (const auto& [name, label] : labels)
         if (label != nullptr) panel[name] = label->text;
     int targetStars = 0;
@@ -74,7 +80,8 @@ void addSavedLine(const BeadListMgr& mgr, nlohmann::json& s) {
     if (record == nullptr) return;
     nlohmann::json saved = nullptr;
     try {
-        const std::string path = BeadListMgr::StageListFilePath(mode == gamemode::kStageS, stage / stages::kStagesPerFile + 1);
+        const std::string path =
+            BeadListMgr::StageListFilePath(mode == gamemode::kStageS, stage / stages::kStagesPerFile + 1);
         if (engine::fileExists(path)) {
             const auto lines = engine::splitLines(engine::readWholeFile(path));
             const auto at = static_cast<size_t>(stage % stages::kStagesPerFile);
@@ -85,7 +92,8 @@ void addSavedLine(const BeadListMgr& mgr, nlohmann::json& s) {
     }
     s["savedLineFirstStage"] = saved;
     try {
-        s["savedLineMatchesRecord"] = saved.is_string() && saved.get<std::string>() == stages::formatStageListLine(stage, *record);
+        s["savedLineMatchesRecord"] =
+            saved.is_string() && saved.get<std::string>() == stages::formatStageListLine(stage, *record);
     } catch (const std::exception&) {
         s["savedLineMatchesRecord"] = false;
     }

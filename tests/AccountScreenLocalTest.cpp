@@ -46,7 +46,8 @@ TEST(TextField, TakesWholeCharactersUpToItsLimitErasesOneAndHidesASecret) {
         const char* typed;
         const char* text;
     };
-    const Case cases[] = {{"ab", "ab"}, {"\x01\n", "ab"}, {"\xED\x95\x9C\xEA\xB8\x80", "ab\xED\x95\x9C"}, {"c", "ab\xED\x95\x9C"}};
+    const Case cases[] = {
+        {"ab", "ab"}, {"\x01\n", "ab"}, {"\xED\x95\x9C\xEA\xB8\x80", "ab\xED\x95\x9C"}, {"c", "ab\xED\x95\x9C"}};
     for (const Case& c : cases) {
         EXPECT_TRUE(scene.focus().typeIntoField(c.typed));
         EXPECT_EQ(field->text(), c.text) << "after " << c.typed;

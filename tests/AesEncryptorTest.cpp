@@ -19,8 +19,7 @@ constexpr bool kCipherOn = true;
 constexpr bool kCipherOff = false;
 
 bool isBase64Text(const std::string& line) {
-    return line.find_first_not_of(
-               "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=") ==
+    return line.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=") ==
            std::string::npos;
 }
 
@@ -66,8 +65,7 @@ void PrintTo(const LineLengthCase& c, std::ostream* os) {
     *os << c.plainBytes << " plain bytes, " << c.cipherChars << " cipher characters";
 }
 
-class AesEncryptorLineLength : public CipherFixture,
-                               public testing::WithParamInterface<LineLengthCase> {};
+class AesEncryptorLineLength : public CipherFixture, public testing::WithParamInterface<LineLengthCase> {};
 
 TEST_P(AesEncryptorLineLength, HasItsLengthAndComesBack) {
     const std::string plain(GetParam().plainBytes, 'x');
@@ -77,15 +75,14 @@ TEST_P(AesEncryptorLineLength, HasItsLengthAndComesBack) {
     EXPECT_EQ(AesEncryptor::DecryptString(line, kCipherOn), plain);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lengths, AesEncryptorLineLength,
-    testing::Values(LineLengthCase{0, 44}, LineLengthCase{1, 44}, LineLengthCase{15, 44},
-                    LineLengthCase{16, 64}, LineLengthCase{21, 64}, LineLengthCase{31, 64},
-                    LineLengthCase{32, 88}, LineLengthCase{47, 88}, LineLengthCase{48, 108},
-                    LineLengthCase{63, 108}),
-    [](const testing::TestParamInfo<LineLengthCase>& info) {
-        return "Plain" + std::to_string(info.param.plainBytes) + "Bytes";
-    });
+INSTANTIATE_TEST_SUITE_P(Lengths, AesEncryptorLineLength,
+                         testing::Values(LineLengthCase{0, 44}, LineLengthCase{1, 44}, LineLengthCase{15, 44},
+                                         LineLengthCase{16, 64}, LineLengthCase{21, 64}, LineLengthCase{31, 64},
+                                         LineLengthCase{32, 88}, LineLengthCase{47, 88}, LineLengthCase{48, 108},
+                                         LineLengthCase{63, 108}),
+                         [](const testing::TestParamInfo<LineLengthCase>& info) {
+                             return "Plain" + std::to_string(info.param.plainBytes) + "Bytes";
+                         });
 
 using AesEncryptorTest = CipherFixture;
 
@@ -165,8 +162,7 @@ struct MalformedCase {
     std::string messagePart;
 };
 
-class AesEncryptorMalformed : public CipherFixture,
-                              public testing::WithParamInterface<MalformedCase> {};
+class AesEncryptorMalformed : public CipherFixture, public testing::WithParamInterface<MalformedCase> {};
 
 TEST_P(AesEncryptorMalformed, FailsWithAClearMessage) {
     const std::string message = messageOf(GetParam().line);
@@ -177,17 +173,17 @@ TEST_P(AesEncryptorMalformed, FailsWithAClearMessage) {
 // Zero bytes in Base64: 16 are 22 'A's and "==", 31 are 42 'A's and "==", 32 are 43 'A's and "=".
 INSTANTIATE_TEST_SUITE_P(
     Lines, AesEncryptorMalformed,
-    testing::Values(
-        MalformedCase{"Empty", "", "shorter than"},
-        MalformedCase{"PlainLine", "001000120000450000001", "Base64"},
-        MalformedCase{"StrayCharacter", std::string(4, 'A') + " " + std::string(38, 'A') + "=", "character"},
-        MalformedCase{"TrailingCarriageReturn", std::string(42, 'A') + "A=\r", "Base64"},
-        MalformedCase{"PaddingInside", "AA==" + std::string(40, 'A'), "character"},
-        MalformedCase{"BitsUnderPadding", std::string(42, 'A') + "B=", "stray bits"},
-        MalformedCase{"ShorterThanVector", "AAAAAAAA", "shorter than"},
-        MalformedCase{"VectorOnly", std::string(22, 'A') + "==", "0 bytes"},
-        MalformedCase{"PartialBlock", std::string(42, 'A') + "==", "15 bytes"},
-        MalformedCase{"WrongPadding", std::string(43, 'A') + "=", "padding"}),
+    testing::Values(MalformedCase{"Empty", "", "shorter than"},
+                    MalformedCase{"PlainLine", "001000120000450000001", "Base64"},
+                    MalformedCase{"StrayCharacter", std::string(4, 'A') + " " + std::string(38, 'A') + "=",
+                                  "character"},
+                    MalformedCase{"TrailingCarriageReturn", std::string(42, 'A') + "A=\r", "Base64"},
+                    MalformedCase{"PaddingInside", "AA==" + std::string(40, 'A'), "character"},
+                    MalformedCase{"BitsUnderPadding", std::string(42, 'A') + "B=", "stray bits"},
+                    MalformedCase{"ShorterThanVector", "AAAAAAAA", "shorter than"},
+                    MalformedCase{"VectorOnly", std::string(22, 'A') + "==", "0 bytes"},
+                    MalformedCase{"PartialBlock", std::string(42, 'A') + "==", "15 bytes"},
+                    MalformedCase{"WrongPadding", std::string(43, 'A') + "=", "padding"}),
     [](const testing::TestParamInfo<MalformedCase>& info) { return std::string(info.param.name); });
 
 // ---- Key text ------------------------------------------------------------------------------
@@ -210,8 +206,7 @@ struct RefusedKeyCase {
     std::string keyText;
 };
 
-class AesEncryptorRefusedKey : public CipherFixture,
-                               public testing::WithParamInterface<RefusedKeyCase> {};
+class AesEncryptorRefusedKey : public CipherFixture, public testing::WithParamInterface<RefusedKeyCase> {};
 
 // Only exactly 16 ASCII characters make a key: nothing is cut short or taken byte-wise from
 // another encoding, and the key text itself never shows up in the message.
@@ -241,7 +236,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(RefusedKeyCase{"Empty", ""}, RefusedKeyCase{"FifteenCharacters", "Qz9xW7vK2mR4tY8"},
                     RefusedKeyCase{"TenCharactersElevenBytes", "Qz9xW7vK2\xC3\xA9"},
                     RefusedKeyCase{"SeventeenCharacters", kTestKeyText + "X"},
-                    RefusedKeyCase{"SixteenUtf8Bytes", "\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84"},
+                    RefusedKeyCase{"SixteenUtf8Bytes",
+                                   "\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84"},
                     RefusedKeyCase{"ControlCharacter", "Qz9xW7vK2mR4tY8\t"}),
     [](const testing::TestParamInfo<RefusedKeyCase>& info) { return std::string(info.param.name); });
 
@@ -268,18 +264,17 @@ TEST_P(AesEncryptorUtf8, InvalidSequencesBecomeReplacementCharacters) {
 }
 
 #define FFFD "\xEF\xBF\xBD"
-INSTANTIATE_TEST_SUITE_P(
-    Sequences, AesEncryptorUtf8,
-    testing::Values(Utf8Case{"LoneContinuation", "a\x80z", "a" FFFD "z"},
-                    Utf8Case{"LeadWithoutContinuation", "\xC3(", FFFD "("},
-                    Utf8Case{"TruncatedThreeByte", "\xE2\x82", FFFD},
-                    Utf8Case{"TruncatedFourByteThenAscii", "\xF0\x9F\x98!", FFFD "!"},
-                    Utf8Case{"Overlong", "\xC0\xAF", FFFD FFFD},
-                    Utf8Case{"Surrogate", "\xED\xA0\x80", FFFD FFFD FFFD},
-                    Utf8Case{"AboveUnicode", "\xF4\x90\x80\x80", FFFD FFFD FFFD FFFD},
-                    Utf8Case{"InvalidByte", "\xFF", FFFD},
-                    Utf8Case{"ValidFourByte", "\xF0\x9F\x8C\x9F", "\xF0\x9F\x8C\x9F"}),
-    [](const testing::TestParamInfo<Utf8Case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sequences, AesEncryptorUtf8,
+                         testing::Values(Utf8Case{"LoneContinuation", "a\x80z", "a" FFFD "z"},
+                                         Utf8Case{"LeadWithoutContinuation", "\xC3(", FFFD "("},
+                                         Utf8Case{"TruncatedThreeByte", "\xE2\x82", FFFD},
+                                         Utf8Case{"TruncatedFourByteThenAscii", "\xF0\x9F\x98!", FFFD "!"},
+                                         Utf8Case{"Overlong", "\xC0\xAF", FFFD FFFD},
+                                         Utf8Case{"Surrogate", "\xED\xA0\x80", FFFD FFFD FFFD},
+                                         Utf8Case{"AboveUnicode", "\xF4\x90\x80\x80", FFFD FFFD FFFD FFFD},
+                                         Utf8Case{"InvalidByte", "\xFF", FFFD},
+                                         Utf8Case{"ValidFourByte", "\xF0\x9F\x8C\x9F", "\xF0\x9F\x8C\x9F"}),
+                         [](const testing::TestParamInfo<Utf8Case>& info) { return std::string(info.param.name); });
 #undef FFFD
 
 // ---- The openssl command-line tool -----------------------------------------------------------
@@ -332,8 +327,8 @@ TEST_F(AesEncryptorOpenSsl, WeDecipherTheToolsLine) {
     const std::string vector = "0123456789abcdef";
     engine::writeFileAtomically(path("plain.txt"), plain);
     engine::writeFileAtomically(path("line.bin"), vector);
-    run("openssl enc -aes-128-cbc -K " + keyHex() + " -iv " + hex(vector) + " -in " + path("plain.txt") +
-        " >> " + path("line.bin"));
+    run("openssl enc -aes-128-cbc -K " + keyHex() + " -iv " + hex(vector) + " -in " + path("plain.txt") + " >> " +
+        path("line.bin"));
     run("openssl base64 -A -in " + path("line.bin") + " -out " + path("line.b64"));
     const std::string line = engine::readWholeFile(path("line.b64"));
     EXPECT_EQ(AesEncryptor::DecryptString(line, kCipherOn), plain);

@@ -123,9 +123,7 @@ TEST_F(AtomicFileWrite, ConcurrentWritersAndReaderSeeOnlyWholeVersions) {
 
 using AtomicFileFailure = TemporaryFolder;
 
-TEST_F(AtomicFileFailure, MissingFolder) {
-    expectFailureKeepsFolder(path("missing/save.txt"), "content");
-}
+TEST_F(AtomicFileFailure, MissingFolder) { expectFailureKeepsFolder(path("missing/save.txt"), "content"); }
 
 TEST_F(AtomicFileFailure, FolderIsAFile) {
     engine::writeFileAtomically(path("notAFolder"), "old");
@@ -273,15 +271,14 @@ TEST_P(AtomicFileSplitLines, SplitsLikeALineReader) {
     EXPECT_EQ(engine::splitLines(GetParam().text), GetParam().lines);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, AtomicFileSplitLines,
-    testing::Values(SplitCase{"Empty", "", {}},
-                    SplitCase{"LastLineWithoutEnd", "a\nb", {"a", "b"}},
-                    SplitCase{"EndedLine", "a\n", {"a"}},
-                    SplitCase{"CarriageReturnLineFeed", "a\r\nb\r\n", {"a", "b"}},
-                    SplitCase{"CarriageReturnAtEnd", "a\r", {"a"}},
-                    SplitCase{"CarriageReturnInside", "a\rb\n", {"a\rb"}},
-                    SplitCase{"EmptyLines", "\n\r\n\n", {"", "", ""}}),
-    [](const testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Texts, AtomicFileSplitLines,
+                         testing::Values(SplitCase{"Empty", "", {}},
+                                         SplitCase{"LastLineWithoutEnd", "a\nb", {"a", "b"}},
+                                         SplitCase{"EndedLine", "a\n", {"a"}},
+                                         SplitCase{"CarriageReturnLineFeed", "a\r\nb\r\n", {"a", "b"}},
+                                         SplitCase{"CarriageReturnAtEnd", "a\r", {"a"}},
+                                         SplitCase{"CarriageReturnInside", "a\rb\n", {"a\rb"}},
+                                         SplitCase{"EmptyLines", "\n\r\n\n", {"", "", ""}}),
+                         [](const testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -115,12 +115,14 @@ TEST_F(BackKey, StepsOncePerPressHoweverLongTheKeyIsHeld) {
         const char* shown;
     };
     const Case cases[] = {
-        {"a stage, an ordinary press", [this] { startStage(gamemode::kStageS, 0); }, 6, false, menulevel::kListS, "PanList"},
-        {"a stage, held half a second", [this] { startStage(gamemode::kStageS, 0); }, 30, false, menulevel::kListS, "PanList"},
+        {"a stage, an ordinary press", [this] { startStage(gamemode::kStageS, 0); }, 6, false, menulevel::kListS,
+         "PanList"},
+        {"a stage, held half a second", [this] { startStage(gamemode::kStageS, 0); }, 30, false, menulevel::kListS,
+         "PanList"},
         {"a list, an ordinary press", [this] { click("GamePlay1Click"); }, 6, false, menulevel::kMenu, "PanMenu"},
         {"the menu, a repeating key", [] {}, 40, true, menulevel::kBackCountFirst, "PanMenu"},
-        {"the endless game, a repeating key", [this] { click("GamePlay3Click"), run(0.4); }, 40, true,
-         menulevel::kMenu, "PanMenu"},
+        {"the endless game, a repeating key", [this] { click("GamePlay3Click"), run(0.4); }, 40, true, menulevel::kMenu,
+         "PanMenu"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -24,7 +24,9 @@ std::string twoColumnGroups() {
     std::string digits(100, '0');
     for (int c = 0; c < 10; ++c)
         for (int r = 0; r < 10; ++r)
-            digits[static_cast<size_t>(c * 10 + r)] = c == 0 ? '0' : c == 1 ? '3' : static_cast<char>('1' + (c + r) % 2);
+            digits[static_cast<size_t>(c * 10 + r)] = c == 0   ? '0'
+                                                      : c == 1 ? '3'
+                                                               : static_cast<char>('1' + (c + r) % 2);
     return digits;
 }
 
@@ -76,7 +78,8 @@ TEST_F(EndlessBoard, FirstEmptiedColumnStaysEmptyAndTheNextRemovalFillsIt) {
     const std::string refilled = columnOf(layout(), 9);
     EXPECT_EQ(refilled.find_first_not_of("0123"), std::string::npos) << refilled;
     // The move's record is the layout before the refill.
-    for (int row = 0; row < 10; ++row) EXPECT_EQ(board->BeadTurnList.back().turncoloridx[static_cast<size_t>(90 + row)], 9);
+    for (int row = 0; row < 10; ++row)
+        EXPECT_EQ(board->BeadTurnList.back().turncoloridx[static_cast<size_t>(90 + row)], 9);
     expectDistinctPieces();
     run(0.35);
     for (int row = 0; row < 10; ++row) {
@@ -281,7 +284,8 @@ TEST_F(EndlessBoard, DamagedFileIsKeptAsideAndTheBestReadIsWrittenBack) {
         std::filesystem::create_directories(dataDir());
         ClsData::G_SaveDataUnreadable = false;
         std::string content;
-        for (const std::string& line : c.plainLines) content += (c.raw ? line : AesEncryptor::Encrypt(line, ClsData::G_EncryptFlag)) + "\n";
+        for (const std::string& line : c.plainLines)
+            content += (c.raw ? line : AesEncryptor::Encrypt(line, ClsData::G_EncryptFlag)) + "\n";
         engine::writeFileAtomically(BeadMgr::EndlessFilePath(), content);
         ClsData::G_EndlessHCurrScore = 7;
         EXPECT_FALSE(BeadMgr::FileEndLessLoad());
@@ -290,7 +294,8 @@ TEST_F(EndlessBoard, DamagedFileIsKeptAsideAndTheBestReadIsWrittenBack) {
         EXPECT_TRUE(ClsData::G_SaveDataUnreadable);
         std::vector<std::string> aside;
         for (const auto& entry : std::filesystem::directory_iterator(dataDir()))
-            if (entry.path().filename().string().starts_with("upl8wse9ds3sfsd2.icfg.unreadable-")) aside.push_back(entry.path());
+            if (entry.path().filename().string().starts_with("upl8wse9ds3sfsd2.icfg.unreadable-"))
+                aside.push_back(entry.path());
         ASSERT_EQ(aside.size(), 1u);
         EXPECT_EQ(engine::readWholeFile(aside[0]), content);
         if (c.best < 0)
@@ -302,7 +307,8 @@ TEST_F(EndlessBoard, DamagedFileIsKeptAsideAndTheBestReadIsWrittenBack) {
 
 TEST_F(EndlessBoard, ShortDecipheredLinesAreSkipped) {
     engine::writeFileAtomically(BeadMgr::EndlessFilePath(),
-                                AesEncryptor::Encrypt("000000000321", ClsData::G_EncryptFlag) + "\n" + AesEncryptor::Encrypt("0123456789", ClsData::G_EncryptFlag) + "\n");
+                                AesEncryptor::Encrypt("000000000321", ClsData::G_EncryptFlag) + "\n" +
+                                    AesEncryptor::Encrypt("0123456789", ClsData::G_EncryptFlag) + "\n");
     EXPECT_TRUE(BeadMgr::FileEndLessLoad());
     EXPECT_EQ(ClsData::G_EndlessHCurrScore, 321);
 }
@@ -333,7 +339,8 @@ TEST_F(EndlessBoard, FailedSaveKeepsThePreviousFile) {
     EXPECT_EQ(engine::readWholeFile(BeadMgr::EndlessFilePath()), previous);
     EXPECT_EQ(endlessFileLine(), "000000000040");
     std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dataDir())) names.insert(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(dataDir()))
+        names.insert(entry.path().filename().string());
     names.erase("ErrorLog.log");
     EXPECT_EQ(names, std::set<std::string>{"upl8wse9ds3sfsd2.icfg"});
 }

@@ -11,8 +11,8 @@
 
 namespace {
 
-using boardtest::columns;
 using boardtest::columnOf;
+using boardtest::columns;
 using lumen::game::BoardRules;
 
 // No two neighbours share a colour: colours 1 and 2 alternate.
@@ -130,7 +130,8 @@ TEST_F(BeadMgrPress, RingAroundAnotherColourIsFoundWholeAndTheEnclosedBeadOnlyEx
     int flagged = 0;
     for (const BeadPosData& c : board->BeadPosList) flagged += c.matchflag ? 1 : 0;
     EXPECT_EQ(flagged, 7);
-    for (auto [c, r] : {std::pair{0, 1}, {4, 2}, {2, 0}, {2, 4}}) EXPECT_EQ(board->cell(c, r).state, BeadPosData::MATCH);
+    for (auto [c, r] : {std::pair{0, 1}, {4, 2}, {2, 0}, {2, 4}})
+        EXPECT_EQ(board->cell(c, r).state, BeadPosData::MATCH);
     EXPECT_EQ(board->cell(8, 8).state, BeadPosData::IDLE);
 
     beadIn(1, 1).HandlePress(false);
@@ -172,8 +173,8 @@ TEST_F(BeadMgrRemoval, PairScoresByModeAndMakesEffectsOnlyOutsideAutomaticRuns) 
         bool autoflag;
         int score, endless, effects;
     };
-    for (const Case c : {Case{gamemode::kStageS, false, 6, 0, 2}, Case{gamemode::kStageB, false, 6, 0, 2}, Case{gamemode::kEndless, false, 0, 6, 2},
-                         Case{gamemode::kStageS, true, 6, 0, 0}}) {
+    for (const Case c : {Case{gamemode::kStageS, false, 6, 0, 2}, Case{gamemode::kStageB, false, 6, 0, 2},
+                         Case{gamemode::kEndless, false, 0, 6, 2}, Case{gamemode::kStageS, true, 6, 0, 0}}) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " auto " << c.autoflag);
         const std::string digits = withCell(withCell(checkerboard(), 0, 0, '5'), 0, 1, '5');
         startStage(digits, c.mode == gamemode::kStageB ? gamemode::kStageB : gamemode::kStageS);
@@ -246,7 +247,10 @@ TEST_F(BeadMgrGravity, BeadsFallAndEmptyColumnsCloseToTheLeft) {
         {"group in the middle of a column", {"1200034567"}, 0, 3, {"1234567"}},
         {"column 0 emptied", {"00", "12", "34", "5"}, 0, 1, {"12", "34", "5"}},
         {"columns 1 and 3 emptied together", {"5", "0", "01", "0", "6", "78"}, 2, 0, {"5", "1", "6", "78"}},
-        {"last column emptied", {"1", "2", "3", "4", "5", "6", "7", "8", "1", "00"}, 9, 1,
+        {"last column emptied",
+         {"1", "2", "3", "4", "5", "6", "7", "8", "1", "00"},
+         9,
+         1,
          {"1", "2", "3", "4", "5", "6", "7", "8", "1"}},
         {"row pair with beads above", {"102", "13", "4"}, 0, 0, {"02", "3", "4"}},
         {"lone bead changes nothing", {"01", "23"}, 0, 0, {"01", "23"}},
@@ -285,7 +289,7 @@ TEST_F(BaseBeadAnimation, NewerGlideDecidesThePositionAndTheEnd) {
     const engine::Vec2 halfway = bead._LocalPosition();
     bead.Move(0, 300);
     EXPECT_EQ(bead._LocalPosition(), halfway);  // the new glide starts where the piece is
-    run(0.11);                                   // past the end of the first glide
+    run(0.11);                                  // past the end of the first glide
     EXPECT_NE(bead._LocalPosition(), (engine::Vec2{200, 0}));
     EXPECT_LT(bead._LocalPosition().x, halfway.x);
     run(0.1);
@@ -316,9 +320,9 @@ TEST_F(BaseBeadColour, SpriteAndTintFollowTheSkin) {
         const char* sprite;
         int tintSlot, stored;
     };
-    for (const Case c : {Case{0, 2, "White2", 2, 2}, Case{0, 8, "White", 8, 8}, Case{0, 9, "White", 9, -1}, Case{3, 5, "C5", 9, 5},
-                         Case{1, 0, "A0", 9, 0}, Case{6, 7, "F7", 9, 7}, Case{2, 8, "keep", 8, 8},
-                         Case{4, 9, "keep", 9, -1}}) {
+    for (const Case c :
+         {Case{0, 2, "White2", 2, 2}, Case{0, 8, "White", 8, 8}, Case{0, 9, "White", 9, -1}, Case{3, 5, "C5", 9, 5},
+          Case{1, 0, "A0", 9, 0}, Case{6, 7, "F7", 9, 7}, Case{2, 8, "keep", 8, 8}, Case{4, 9, "keep", 9, -1}}) {
         SCOPED_TRACE(testing::Message() << "skin " << c.skin << " colour " << c.colour);
         ClsData::G_Skin = c.skin;
         BaseBead& bead = *board->BaseBeadList[0];
@@ -485,7 +489,8 @@ TEST_F(BeadMgrUndo, UndoRightAfterTheStartDoesNothing) {
 }
 
 TEST_F(BeadMgrUndo, TwoRemovalsThenTwoUndosGiveBackTheStart) {
-    const std::string digits = withCell(withCell(withCell(withCell(checkerboard(), 2, 0, '5'), 2, 1, '5'), 7, 3, '6'), 8, 3, '6');
+    const std::string digits =
+        withCell(withCell(withCell(withCell(checkerboard(), 2, 0, '5'), 2, 1, '5'), 7, 3, '6'), 8, 3, '6');
     startStage(digits);
     pressRelease(2, 0);
     run(0.1);  // the second press comes while the first move's pieces still glide
@@ -532,7 +537,9 @@ protected:
         int score, beads;
         size_t turns;
     };
-    Snapshot snapshot() { return {layout(), ClsData::G_CurrScore, ClsData::G_CurrBeadClearCount, board->BeadTurnList.size()}; }
+    Snapshot snapshot() {
+        return {layout(), ClsData::G_CurrScore, ClsData::G_CurrBeadClearCount, board->BeadTurnList.size()};
+    }
     void expectSame(const Snapshot& a, const Snapshot& b) {
         EXPECT_EQ(a.layout, b.layout);
         EXPECT_EQ(a.score, b.score);

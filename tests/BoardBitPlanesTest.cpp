@@ -18,8 +18,8 @@
 
 using lumen::game::BasicBoardRules;
 using lumen::game::Gravity;
-using lumen::game::kRulesGravity;
 using lumen::game::kColourLimit;
+using lumen::game::kRulesGravity;
 using lumen::game::PlainBoardRules;
 
 namespace {
@@ -30,7 +30,8 @@ std::uint64_t columnBits(const Board& board, int colour, int col) {
     const auto& words = board.colourMask(colour).word;
     const int first = Board::positionOf(col, 0);
     std::uint64_t bits = words[first / 64] >> (first % 64);
-    if (first % 64 != 0 && first / 64 + 1 < static_cast<int>(words.size())) bits |= words[first / 64 + 1] << (64 - first % 64);
+    if (first % 64 != 0 && first / 64 + 1 < static_cast<int>(words.size()))
+        bits |= words[first / 64 + 1] << (64 - first % 64);
     return bits & ((1ull << Board::kRows) - 1);
 }
 
@@ -172,13 +173,15 @@ long playRolloutMoves(unsigned seed, long moves) {
             typename Plain::MoveList list;
             const int count = plain.listMoves(list);
             std::vector<Key> expected, actual;
-            for (int k = 0; k < count; ++k) expected.emplace_back(list[k].colour, list[k].col, list[k].row, list[k].size);
+            for (int k = 0; k < count; ++k)
+                expected.emplace_back(list[k].colour, list[k].col, list[k].row, list[k].size);
             for (int k = 0; k < kept.count(); ++k) {
                 const auto at = static_cast<typename Bits::Position>(kept[k].at);
                 actual.emplace_back(kept[k].colour, Bits::colOf(at), Bits::rowOf(at), kept[k].size);
                 typename Bits::Group group;
                 bits.findGroupAt(at, group);
-                if (!(group.cells == kept[k].cells) || kept[k].code != lumen::game::policyCode(group.colour, group.cells)) {
+                if (!(group.cells == kept[k].cells) ||
+                    kept[k].code != lumen::game::policyCode(group.colour, group.cells)) {
                     ADD_FAILURE() << "cells or code of a kept move, game " << game << " turn " << turn;
                     return made;
                 }

@@ -29,7 +29,8 @@ std::pair<int, int> chooseCell(std::mt19937& rng, const BoardRules& rules) {
     if (rng() % 6 == 0) {
         for (int tries = 0; tries < 20; ++tries) {
             const int col = static_cast<int>(rng() % 10), row = static_cast<int>(rng() % 10);
-            if (rules.colourAt(col, row) != lumen::game::kEmptyCell && rules.groupSize(col, row) == 1) return {col, row};
+            if (rules.colourAt(col, row) != lumen::game::kEmptyCell && rules.groupSize(col, row) == 1)
+                return {col, row};
         }
     }
     BoardRules::MoveList moves;
@@ -90,7 +91,8 @@ TEST_F(BoardDifferential, ThousandRandomGamesAgreeWithThePureRulesAfterEveryMove
             ASSERT_EQ(ClsData::G_CurrScore, score) << "game " << game;
             ASSERT_EQ(ClsData::G_CurrBeadClearCount, beads) << "game " << game;
             ASSERT_EQ(board->BeadTurnList.back().turncoloridx, board->currentLayout());
-            ASSERT_EQ(100 - static_cast<int>(std::count(digits.begin(), digits.end(), '9')) - beads, rules->beadCount());
+            ASSERT_EQ(100 - static_cast<int>(std::count(digits.begin(), digits.end(), '9')) - beads,
+                      rules->beadCount());
             framesBetweenMoves(rng);
         }
         ASSERT_FALSE(board->AllFindMatchBead()) << "game " << game;

@@ -94,7 +94,8 @@ protected:
     // reset, 0.2 s, start.
     void startStage(const std::string& digits, int mode = gamemode::kStageS) {
         ClsData::G_GameMode = mode;
-        BeadListData1& record = mode == gamemode::kStageS ? BeadListData::G_StageListS[0] : BeadListData::G_StageListB[0];
+        BeadListData1& record =
+            mode == gamemode::kStageS ? BeadListData::G_StageListS[0] : BeadListData::G_StageListB[0];
         record.beaddata = digits;
         record.savekind = mode;
         board->InitializeBlock(false);

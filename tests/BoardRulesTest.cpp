@@ -117,8 +117,8 @@ TEST(BoardRulesLayout, ReadsAndWritesTheDigitText) {
     auto board = BoardRules::fromDigits(digits);
     ASSERT_TRUE(board.has_value());
     EXPECT_EQ(board->toDigits(), digits);
-    EXPECT_EQ(board->colourAt(0, 7), 7);   // cell 7 is column 0, row 7
-    EXPECT_EQ(board->colourAt(1, 2), 2);   // cell 12
+    EXPECT_EQ(board->colourAt(0, 7), 7);  // cell 7 is column 0, row 7
+    EXPECT_EQ(board->colourAt(1, 2), 2);  // cell 12
     EXPECT_EQ(board->colourAt(10, 0), kEmptyCell);
     EXPECT_EQ(board->beadCount(), 90);
     EXPECT_EQ(board->colourCount(3), 10);
@@ -126,9 +126,9 @@ TEST(BoardRulesLayout, ReadsAndWritesTheDigitText) {
 
 TEST(BoardRulesLayout, RejectsTextsThatAreNotOneDigitPerCell) {
     const std::string good(100, '1');
-    for (const std::string& bad : {std::string(99, '1'), std::string(101, '1'), std::string(),
-                                   good.substr(0, 50) + "a" + good.substr(51),
-                                   good.substr(0, 99) + "-", good.substr(0, 10) + " " + good.substr(11)}) {
+    for (const std::string& bad :
+         {std::string(99, '1'), std::string(101, '1'), std::string(), good.substr(0, 50) + "a" + good.substr(51),
+          good.substr(0, 99) + "-", good.substr(0, 10) + " " + good.substr(11)}) {
         EXPECT_FALSE(BoardRules::fromDigits(bad).has_value()) << bad;
     }
     BoardRules board = *BoardRules::fromDigits(good);
@@ -203,8 +203,7 @@ TEST_P(BoardRulesRemoval, LeavesTheLayoutOfTheSceneBoard) {
     const RemovalCase& c = GetParam();
     BoardRules board = drawn(c.before);
     EXPECT_EQ(board.press(c.col, c.row), c.removed);
-    EXPECT_EQ(picture(board, static_cast<int>(c.after.size()), static_cast<int>(c.after[0].size())),
-              c.after);
+    EXPECT_EQ(picture(board, static_cast<int>(c.after.size()), static_cast<int>(c.after[0].size())), c.after);
     // Nothing is left beyond the drawn corner.
     EXPECT_EQ(board.beadCount(), drawn(c.before).beadCount() - c.removed);
     EXPECT_TRUE(board.isSettled());
@@ -214,31 +213,42 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BoardRulesRemoval,
     ::testing::Values(
         RemovalCase{"VerticalPairAtTheBottomOfAFullColumn",
-                    {"2", "3", "4", "5", "6", "7", "8", "0", "1", "1"}, 0, 0, 2,
+                    {"2", "3", "4", "5", "6", "7", "8", "0", "1", "1"},
+                    0,
+                    0,
+                    2,
                     {".", ".", "2", "3", "4", "5", "6", "7", "8", "0"}},
         RemovalCase{"MiddleOfAColumnDropsByTheGroupSize",
-                    {"2", "3", "1", "1", "1", "4"}, 0, 3, 3,
+                    {"2", "3", "1", "1", "1", "4"},
+                    0,
+                    3,
+                    3,
                     {".", ".", ".", "2", "3", "4"}},
         RemovalCase{"EmptyingColumnZeroShiftsEveryColumnLeft",
-                    {"1234567808", "1234567808"}, 0, 0, 2,
+                    {"1234567808", "1234567808"},
+                    0,
+                    0,
+                    2,
                     {"234567808.", "234567808."}},
-        RemovalCase{"EmptyingColumnsOneAndThreeTogether",
-                    {"0121567808", "0111567808"}, 1, 0, 5,
-                    {"0.567808..", "02567808.."}},
+        RemovalCase{
+            "EmptyingColumnsOneAndThreeTogether", {"0121567808", "0111567808"}, 1, 0, 5, {"0.567808..", "02567808.."}},
         RemovalCase{"EmptyingTheLastColumnMovesNothingElse",
-                    {"2345678021", "2345678021"}, 9, 1, 2,
+                    {"2345678021", "2345678021"},
+                    9,
+                    1,
+                    2,
                     {"234567802.", "234567802."}},
-        RemovalCase{"HorizontalGroupAcrossColumnsLetsEachFall",
-                    {"345.", "111.", "2222"}, 0, 1, 3,
-                    {"....", "345.", "2222"}},
+        RemovalCase{
+            "HorizontalGroupAcrossColumnsLetsEachFall", {"345.", "111.", "2222"}, 0, 1, 3, {"....", "345.", "2222"}},
         RemovalCase{"GapsUnderBeadsCloseEverywhereOnTheFirstRemoval",
                     // Column 0 is removed; column 2 has gaps under its beads and column 3 is
                     // empty at the start: both close although the group did not touch them.
-                    {"0.3.5", "0.4.6", "0....", "0.2.8"}, 0, 0, 4,
+                    {"0.3.5", "0.4.6", "0....", "0.2.8"},
+                    0,
+                    0,
+                    4,
                     {".....", "35...", "46...", "28..."}},
-        RemovalCase{"RemovingAFloatingBeadPairOverAGap",
-                    {"11", "..", "23"}, 0, 2, 2,
-                    {"..", "..", "23"}}),
+        RemovalCase{"RemovingAFloatingBeadPairOverAGap", {"11", "..", "23"}, 0, 2, 2, {"..", "..", "23"}}),
     [](const ::testing::TestParamInfo<RemovalCase>& info) { return std::string(info.param.name); });
 
 TEST(BoardRulesMoves, AnyMoveNeedsTwoJoinedBeadsOfOneColour) {
@@ -289,9 +299,7 @@ void playAgainstReference(unsigned seed, int colours, int holePercent) {
     std::mt19937 random(seed);
     std::string digits(Board::kCells, '9');
     for (char& ch : digits)
-        ch = static_cast<int>(random() % 100) < holePercent
-                 ? '9'
-                 : static_cast<char>('0' + random() % colours);
+        ch = static_cast<int>(random() % 100) < holePercent ? '9' : static_cast<char>('0' + random() % colours);
     Board board = *Board::fromDigits(digits);
     ReferenceBoard<Cols, Rows> reference;
     for (int i = 0; i < Board::kCells; ++i) reference.cell[i / Rows][i % Rows] = digits[i] - '0';

@@ -35,14 +35,9 @@ TEST(BoardText, RejectsWhatIsNotABoardNamingTheLine) {
         const char* text;
         const char* message;
     } cases[] = {
-        {"1 2\n3 x\n", "line 2"},
-        {"1 2\n3 10\n", "line 2"},
-        {"1 2\n0123456789012345x\n", "line 2"},
-        {"1 2\n3 -1\n", "line 2"},
-        {"1 2 3\n4 5\n", "line 2"},
-        {"1 2\n3 4 5\n", "line 2"},
-        {"\n\n  \n", "no board"},
-        {"", "no board"},
+        {"1 2\n3 x\n", "line 2"},  {"1 2\n3 10\n", "line 2"},  {"1 2\n0123456789012345x\n", "line 2"},
+        {"1 2\n3 -1\n", "line 2"}, {"1 2 3\n4 5\n", "line 2"}, {"1 2\n3 4 5\n", "line 2"},
+        {"\n\n  \n", "no board"},  {"", "no board"},
     };
     for (const auto& c : cases) {
         try {

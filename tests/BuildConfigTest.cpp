@@ -50,8 +50,8 @@ TEST(BuildConfigFile, ErrorsNameTheFileAndTheKey) {
     noKey.replace(noKey.find("key = \"abcdefghijklmnop\"\n"), 25, "");
     std::string numberKey = kComplete;
     numberKey.replace(numberKey.find("\"1234567\""), 9, "1234567");
-    for (const Case& c : {Case{noKey, "cipher.key"}, Case{numberKey, "adverts.game_id"},
-                          Case{"[cipher\nkey = 1", "line"}}) {
+    for (const Case& c :
+         {Case{noKey, "cipher.key"}, Case{numberKey, "adverts.game_id"}, Case{"[cipher\nkey = 1", "line"}}) {
         const std::string path = writeTemp(c.text);
         try {
             BuildConfig::load(path);
@@ -81,7 +81,7 @@ namespace {
 
 TEST(BuildConfigFile, ServerBackEndNeedsAnAddressThatIsHttpsOrOnThisMachine) {
     struct Case {
-        std::string services;  // lines added to [services]
+        std::string services;     // lines added to [services]
         std::string environment;  // LUMEN_SERVER_URL, "" when unset
         bool accepted;
         std::string backend;
@@ -89,7 +89,8 @@ TEST(BuildConfigFile, ServerBackEndNeedsAnAddressThatIsHttpsOrOnThisMachine) {
     };
     const Case cases[] = {
         {"", "", true, "local", ""},
-        {"backend = \"server\"\nserver_url = \"https://games.example.org/api\"\n", "", true, "server", "https://games.example.org/api"},
+        {"backend = \"server\"\nserver_url = \"https://games.example.org/api\"\n", "", true, "server",
+         "https://games.example.org/api"},
         {"backend = \"server\"\nserver_url = \"http://127.0.0.1:8080\"\n", "", true, "server", "http://127.0.0.1:8080"},
         {"backend = \"server\"\nserver_url = \"http://localhost\"\n", "", true, "server", "http://localhost"},
         {"backend = \"server\"\nserver_url = \"http://games.example.org\"\n", "", false, "", ""},
@@ -97,7 +98,8 @@ TEST(BuildConfigFile, ServerBackEndNeedsAnAddressThatIsHttpsOrOnThisMachine) {
         {"backend = \"cloud\"\n", "", false, "", ""},
         {"server_timeout_ms = 5\n", "", false, "", ""},
         {"", "http://127.0.0.1:9000", true, "server", "http://127.0.0.1:9000"},
-        {"backend = \"local\"\nserver_url = \"https://a.example.org\"\n", "https://b.example.org", true, "server", "https://b.example.org"},
+        {"backend = \"local\"\nserver_url = \"https://a.example.org\"\n", "https://b.example.org", true, "server",
+         "https://b.example.org"},
         {"", "http://10.0.0.8", false, "", ""},
     };
     for (const Case& c : cases) {
@@ -113,7 +115,8 @@ TEST(BuildConfigFile, ServerBackEndNeedsAnAddressThatIsHttpsOrOnThisMachine) {
             EXPECT_EQ(config.serverUrl, c.url);
         } catch (const ConfigError& e) {
             EXPECT_FALSE(c.accepted) << e.what();
-            EXPECT_NE(std::string(e.what()).find(c.environment.empty() ? "services." : "LUMEN_SERVER_URL"), std::string::npos)
+            EXPECT_NE(std::string(e.what()).find(c.environment.empty() ? "services." : "LUMEN_SERVER_URL"),
+                      std::string::npos)
                 << e.what();
         }
         ::unsetenv("LUMEN_SERVER_URL");

@@ -32,7 +32,8 @@ protected:
         toMenu();
     }
     std::string settingsLine() const {
-        return AesEncryptor::DecryptString(engine::splitLines(engine::readWholeFile(settingsfile::path())).back(), ClsData::G_EncryptFlag);
+        return AesEncryptor::DecryptString(engine::splitLines(engine::readWholeFile(settingsfile::path())).back(),
+                                           ClsData::G_EncryptFlag);
     }
     ClickMgr* commands = nullptr;
 };
@@ -195,7 +196,8 @@ TEST_F(Commands, RandomGamesOffTheEndlessGameStopAtOnce) {
     };
     const Case cases[] = {
         {"a stage", [this] { startStage(gamemode::kStageS, 0); }},
-        {"the menu after an endless game", [this] {
+        {"the menu after an endless game",
+         [this] {
              click("GamePlay3Click");
              run(0.4);
              back(1);

@@ -51,9 +51,9 @@ TEST(CloudStagePiece, RejectsEveryPartThatIsNotAStageOfTheSet) {
                                   "00000000000000000000",     // 20
                                   "0000a000000000000000001",  // letter
                                   "-0000000000000000000001",
-                                  "000000000021474836481 ",   // score beyond int
-                                  "000030000000000000001 ",   // stage 3 of a set of 3
-                                  "000010000000000000001 ",   // stage 1 in the place of stage 0
+                                  "000000000021474836481 ",                        // score beyond int
+                                  "000030000000000000001 ",                        // stage 3 of a set of 3
+                                  "000010000000000000001 ",                        // stage 1 in the place of stage 0
                                   "000000000000000000001 000000000000000000001 ",  // stage 0 twice
                                   "000000000000000000001\t000010000000000000001"}) {
         EXPECT_THROW(parseStageSetPiece(bad, 3), CloudPieceError) << bad;
@@ -84,15 +84,20 @@ TEST(CloudSlotData, InvalidUtf8BecomesReplacementCharacters) {
         std::string text;
     };
     const std::string r = "\xEF\xBF\xBD";
-    for (const Case& c : std::vector<Case>{{"plain", "plain"},
-                                           {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
-                                           {"a\xFF" "b", "a" + r + "b"},
-                                           {"\xC3", r},                       // cut short
-                                           {"\xE2\x82" "x", r + "x"},         // cut short before a letter
-                                           {"\xC0\xAF", r},                   // overlong
-                                           {"\xED\xA0\x80", r},               // surrogate
-                                           {"\xF4\x90\x80\x80", r},           // beyond U+10FFFF
-                                           {std::string("\0z", 2), std::string("\0z", 2)}}) {
+    for (const Case& c :
+         std::vector<Case>{{"plain", "plain"},
+                           {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
+                           {"a\xFF"
+                            "b",
+                            "a" + r + "b"},
+                           {"\xC3", r},  // cut short
+                           {"\xE2\x82"
+                            "x",
+                            r + "x"},                // cut short before a letter
+                           {"\xC0\xAF", r},          // overlong
+                           {"\xED\xA0\x80", r},      // surrogate
+                           {"\xF4\x90\x80\x80", r},  // beyond U+10FFFF
+                           {std::string("\0z", 2), std::string("\0z", 2)}}) {
         const std::vector<std::uint8_t> bytes(c.bytes.begin(), c.bytes.end());
         EXPECT_EQ(utf8Text(bytes), c.text);
     }

@@ -46,9 +46,13 @@ protected:
         friend bool operator==(const Progress&, const Progress&) = default;
     };
     static Progress progress() {
-        return {BeadListData::G_StageListS[0].score, BeadListData::G_StageListS[1].score,
-                BeadListData::G_StageListB[0].beadclearcount, ClsData::G_CurrStarS, ClsData::G_CurrStarB,
-                ClsData::G_LockStageS, ClsData::G_EndlessHCurrScore};
+        return {BeadListData::G_StageListS[0].score,
+                BeadListData::G_StageListS[1].score,
+                BeadListData::G_StageListB[0].beadclearcount,
+                ClsData::G_CurrStarS,
+                ClsData::G_CurrStarB,
+                ClsData::G_LockStageS,
+                ClsData::G_EndlessHCurrScore};
     }
 };
 

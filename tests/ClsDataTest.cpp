@@ -26,10 +26,10 @@ std::vector<std::string> changed(std::vector<std::string> v) {
 
 // Moves every field away from its initial value, checking that it moved.
 void changeEveryField() {
-#define CLSDATA_FIELD(type, name, initial)                          \
-    {                                                               \
-        const type declared = initial;                              \
-        ClsData::name = changed(ClsData::name);                     \
+#define CLSDATA_FIELD(type, name, initial)                           \
+    {                                                                \
+        const type declared = initial;                               \
+        ClsData::name = changed(ClsData::name);                      \
         ASSERT_NE(ClsData::name, declared) << #name " did not move"; \
     }
 #include "game/ClsDataFields.h"
@@ -44,9 +44,9 @@ protected:
 TEST_F(ClsDataRecord, ResetPutsEveryFieldBackToItsDeclaredValue) {
     ASSERT_NO_FATAL_FAILURE(changeEveryField());
     ClsData::reset();
-#define CLSDATA_FIELD(type, name, initial) \
-    {                                      \
-        const type declared = initial;     \
+#define CLSDATA_FIELD(type, name, initial)           \
+    {                                                \
+        const type declared = initial;               \
         EXPECT_EQ(ClsData::name, declared) << #name; \
     }
 #include "game/ClsDataFields.h"
@@ -57,9 +57,9 @@ TEST_F(ClsDataRecord, TheStateShowsEveryFieldUnderItsName) {
     ASSERT_NO_FATAL_FAILURE(changeEveryField());
     const nlohmann::json state = app::clsDataState();
     std::set<std::string> names;
-#define CLSDATA_FIELD(type, name, initial)                          \
-    names.insert(#name);                                            \
-    ASSERT_TRUE(state.contains(#name)) << #name;                    \
+#define CLSDATA_FIELD(type, name, initial)       \
+    names.insert(#name);                         \
+    ASSERT_TRUE(state.contains(#name)) << #name; \
     EXPECT_EQ(state[#name], nlohmann::json(ClsData::name)) << #name;
 #include "game/ClsDataFields.h"
 #undef CLSDATA_FIELD

@@ -23,11 +23,11 @@ TEST(KeyNames, ParseModifiersAndCanonicalNames) {
         const char* name;  // nullptr: refused
         bool ctrl = false, alt = false;
     };
-    for (const Case& c : {Case{"Left", "Left"}, Case{"left", "Left"}, Case{"Return", "Return"}, Case{"enter", "Return"},
-                          Case{"u", "U"}, Case{"ctrl+z", "Z", true}, Case{"Ctrl+Z", "Z", true},
-                          Case{"alt+return", "Return", false, true}, Case{"F11", "F11"}, Case{"f13", nullptr},
-                          Case{"esc", "Escape"}, Case{"hyper+z", nullptr}, Case{"ctrl+", nullptr}, Case{"", nullptr},
-                          Case{"Wobble", nullptr}}) {
+    for (const Case& c :
+         {Case{"Left", "Left"}, Case{"left", "Left"}, Case{"Return", "Return"}, Case{"enter", "Return"}, Case{"u", "U"},
+          Case{"ctrl+z", "Z", true}, Case{"Ctrl+Z", "Z", true}, Case{"alt+return", "Return", false, true},
+          Case{"F11", "F11"}, Case{"f13", nullptr}, Case{"esc", "Escape"}, Case{"hyper+z", nullptr},
+          Case{"ctrl+", nullptr}, Case{"", nullptr}, Case{"Wobble", nullptr}}) {
         const auto key = engine::parseKeyStroke(c.text);
         if (c.name == nullptr) {
             EXPECT_FALSE(key) << c.text;
@@ -113,7 +113,7 @@ TEST_F(FocusGrid, ThePressIsATapAndTheFocusSkipsCoveredAndDisabledWidgets) {
     EXPECT_EQ(focused(), "Left");
     middle.interactable = true;
     EXPECT_EQ(focused(), "Middle");  // usable again: the focus comes back where it was
-    scene.pointerDown({-200, 0});  // the player's own press hides it
+    scene.pointerDown({-200, 0});    // the player's own press hides it
     scene.pointerUp({-200, 0});
     EXPECT_EQ(focused(), "");
 }
@@ -250,12 +250,11 @@ TEST_F(FocusGrid, AShortcutClicksItsButtonOnlyWhereATapReachesIt) {
 TEST(WindowPlace, ReadsOnlyAWholeSensiblePlace) {
     EXPECT_EQ(engine::sdl::WindowPlace::parse(R"({"x": -20, "y": 40, "width": 540, "height": 960})"),
               (engine::sdl::WindowPlace{-20, 40, 540, 960}));
-    for (const char* bad : {"", "[]", "{", R"({"x": 1, "y": 2, "width": 540})",
-                            R"({"x": 1, "y": 2, "width": 540, "height": 1e9})",
-                            R"({"x": 1, "y": 2, "width": 5, "height": 960})",
-                            R"({"x": 1.5, "y": 2, "width": 540, "height": 960})",
-                            R"({"x": "1", "y": 2, "width": 540, "height": 960})",
-                            R"({"x": 99999999999, "y": 2, "width": 540, "height": 960})"}) {
+    for (const char* bad :
+         {"", "[]", "{", R"({"x": 1, "y": 2, "width": 540})", R"({"x": 1, "y": 2, "width": 540, "height": 1e9})",
+          R"({"x": 1, "y": 2, "width": 5, "height": 960})", R"({"x": 1.5, "y": 2, "width": 540, "height": 960})",
+          R"({"x": "1", "y": 2, "width": 540, "height": 960})",
+          R"({"x": 99999999999, "y": 2, "width": 540, "height": 960})"}) {
         std::string problem;
         EXPECT_FALSE(engine::sdl::WindowPlace::parse(bad, &problem)) << bad;
         EXPECT_FALSE(problem.empty()) << bad;
@@ -263,9 +262,8 @@ TEST(WindowPlace, ReadsOnlyAWholeSensiblePlace) {
 }
 
 TEST(WindowPlace, SavedWholeAndReadBackAndARuinedFileIsIgnored) {
-    const std::string dir = (std::filesystem::temp_directory_path() /
-                             ("lumen-window-place-" + std::to_string(::getpid())))
-                                .string();
+    const std::string dir =
+        (std::filesystem::temp_directory_path() / ("lumen-window-place-" + std::to_string(::getpid()))).string();
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     EXPECT_FALSE(engine::sdl::WindowPlace::load(dir));

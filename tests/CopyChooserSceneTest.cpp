@@ -18,15 +18,17 @@ class CopyChooserScene : public apptest::GameSceneFixture {
 protected:
     void setEndlessBest(std::int64_t best) {
         ClsData::G_EndlessHCurrScore = best;
-        engine::writeFileAtomically(dataFolder() + endlessfile::kFileName,
-                                    AesEncryptor::Encrypt(endlessfile::formatBest(best), ClsData::G_EncryptFlag) + "\n");
+        engine::writeFileAtomically(
+            dataFolder() + endlessfile::kFileName,
+            AesEncryptor::Encrypt(endlessfile::formatBest(best), ClsData::G_EncryptFlag) + "\n");
     }
     bool stepUntil(const std::function<bool()>& pred, int frames = 600) {
         for (int k = 0; k < frames && !pred(); ++k) step();
         return pred();
     }
     std::string figure(int side, int row) {
-        engine::Label* label = PopUPMgr::instance->CopyFigures[static_cast<std::size_t>(side)][static_cast<std::size_t>(row)];
+        engine::Label* label =
+            PopUPMgr::instance->CopyFigures[static_cast<std::size_t>(side)][static_cast<std::size_t>(row)];
         return label != nullptr ? label->text : "<none>";
     }
 };
@@ -55,7 +57,8 @@ TEST_F(CopyChooserScene, ShowsThisDevicesFiguresBesideTheAccountsAndKeepBothChan
         EXPECT_EQ(figure(side, 0), "0");
         EXPECT_EQ(figure(side, 1), "0");
         EXPECT_TRUE(std::regex_match(figure(side, 3), std::regex("[0-9]+:[0-5][0-9]:[0-5][0-9]"))) << figure(side, 3);
-        EXPECT_TRUE(std::regex_match(figure(side, 4), std::regex("20[0-9]{2}-[01][0-9]-[0-3][0-9] [0-2][0-9]:[0-5][0-9]")))
+        EXPECT_TRUE(
+            std::regex_match(figure(side, 4), std::regex("20[0-9]{2}-[01][0-9]-[0-3][0-9] [0-2][0-9]:[0-5][0-9]")))
             << figure(side, 4);
     }
     char host[65] = {};

@@ -74,7 +74,8 @@ const std::vector<KnownStage>& knownStages() {
 
 TEST(DifficultyReport, StarsAreCountedAtEachThreshold) {
     const StageEntry s = stage(0, 3, 1, kPair, 10, 20, 30);
-    for (const auto& [value, stars] : std::vector<std::pair<int, int>>{{0, 0}, {9, 0}, {10, 1}, {19, 1}, {20, 2}, {29, 2}, {30, 3}, {999, 3}})
+    for (const auto& [value, stars] :
+         std::vector<std::pair<int, int>>{{0, 0}, {9, 0}, {10, 1}, {19, 1}, {20, 2}, {29, 2}, {30, 3}, {999, 3}})
         EXPECT_EQ(starsReached(s, value), stars) << "value " << value;
 }
 
@@ -171,8 +172,10 @@ TEST(StageFileReader, ReadsBackWhatTheWriterWrites) {
 }
 
 TEST(StageFileReader, RefusesBrokenInputWithItsLine) {
-    const std::string good = "<Stage idx=\"0\" ColorCount=\"3\" SaveKind=\"1\" SaveValue=\"1\" SaveValue2=\"2\" "
-                             "SaveValue3=\"3\" BeadData=\"" + kPair + "\" ClearFlag=\"x\"/>";
+    const std::string good =
+        "<Stage idx=\"0\" ColorCount=\"3\" SaveKind=\"1\" SaveValue=\"1\" SaveValue2=\"2\" "
+        "SaveValue3=\"3\" BeadData=\"" +
+        kPair + "\" ClearFlag=\"x\"/>";
     struct Case {
         const char* name;
         std::string text;
@@ -208,14 +211,14 @@ namespace {
 // for what its boards allow (3-colour boards that random and greedy play clear completely).
 struct CurveLimits {
     const char* file;
-    double randomOneFirstAtLeast;   // random play (best of 8), one star, first block
-    double randomOneLastAtMost;     // ... last block
-    double randomThreeFirstAtMost;  // random play, three stars, first block
-    double randomThreeAtMost;       // ... every later block
-    double randomThreeLateAtMost;   // ... every block from the middle on
-    double greedyThreeAtMost;       // greedy play, three stars, every block after the first
-    double bumpAtMost;              // no block easier than the one before by more than this
-    std::int64_t solverEffort;      // the short solver run: about 0.1 s on one core
+    double randomOneFirstAtLeast;        // random play (best of 8), one star, first block
+    double randomOneLastAtMost;          // ... last block
+    double randomThreeFirstAtMost;       // random play, three stars, first block
+    double randomThreeAtMost;            // ... every later block
+    double randomThreeLateAtMost;        // ... every block from the middle on
+    double greedyThreeAtMost;            // greedy play, three stars, every block after the first
+    double bumpAtMost;                   // no block easier than the one before by more than this
+    std::int64_t solverEffort;           // the short solver run: about 0.1 s on one core
     double solverThreeFirstHalfAtLeast;  // short solver, three stars, the first half of the set
     double solverThreeLastHalfAtMost;    // ... the last half
 };
@@ -245,7 +248,8 @@ TEST(ShippedDifficulty, TheStageSetsMeetTheWrittenCurve) {
              CurveLimits{"BeadListData_B.xml", 0.90, 0.16, 0.60, 0.25, 0.04, 0.05, 0.05, 2'000'000, 0.75, 0.80},
          }) {
         SCOPED_TRACE(limits.file);
-        const std::vector<StageEntry> stages = parseStageFile(engine::readWholeFile(sourceDir + "/assets/" + limits.file));
+        const std::vector<StageEntry> stages =
+            parseStageFile(engine::readWholeFile(sourceDir + "/assets/" + limits.file));
         const int count = static_cast<int>(stages.size());
         MeasureOptions quick = fixedOptions();
         quick.solverEffort = 1;  // random and greedy play only; the solver has its own sample below
@@ -263,7 +267,8 @@ TEST(ShippedDifficulty, TheStageSetsMeetTheWrittenCurve) {
             }
             EXPECT_LE(blocks[b].share(Player::Greedy, 3), limits.greedyThreeAtMost);
             for (int stars = 1; stars <= 3; ++stars)
-                EXPECT_LE(blocks[b].share(Player::Random, stars), blocks[b - 1].share(Player::Random, stars) + limits.bumpAtMost)
+                EXPECT_LE(blocks[b].share(Player::Random, stars),
+                          blocks[b - 1].share(Player::Random, stars) + limits.bumpAtMost)
                     << stars << " stars";
         }
 
@@ -358,9 +363,16 @@ TEST(TargetCurve, SharesOfTheFirstAndLastBlockHoldInTheirMean) {
 
 TEST(TargetCurve, ThreeStarsBeatRandomAndGreedyPlayButNeverTheBestLine) {
     // A curve spelled out, so that the cases do not move with the shipped one.
-    const TargetCurve curve{.oneStarFirst = 0.95, .oneStarLast = 0.10, .threeStarFirst = 0.12,
-                            .threeStarMiddle = 0.005, .bestShareFirst = 0.80, .bestShareLast = 1.00,
-                            .bestFullAt = 1.0, .greedyFreeUntil = 0.1, .firstAt = 0, .lastAt = 1};
+    const TargetCurve curve{.oneStarFirst = 0.95,
+                            .oneStarLast = 0.10,
+                            .threeStarFirst = 0.12,
+                            .threeStarMiddle = 0.005,
+                            .bestShareFirst = 0.80,
+                            .bestShareLast = 1.00,
+                            .bestFullAt = 1.0,
+                            .greedyFreeUntil = 0.1,
+                            .firstAt = 0,
+                            .lastAt = 1};
     struct Case {
         const char* name;
         StageMeasure measure;

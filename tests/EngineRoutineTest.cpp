@@ -128,8 +128,8 @@ TEST_F(RoutineTiming, RoutineStartedInsideUpdateFirstResumesAfterTheUpdatesOfThe
         const std::string f = "@" + std::to_string(began + 1);
         for (const auto& l : log)
             if (l.ends_with(f)) resumeFrame.push_back(l);
-        EXPECT_EQ(resumeFrame, (std::vector<std::string>{"update a " + f, "update b " + f, "update s " + f,
-                                                         "resumed " + f}))
+        EXPECT_EQ(resumeFrame,
+                  (std::vector<std::string>{"update a " + f, "update b " + f, "update s " + f, "resumed " + f}))
             << kind;
         starter->object().destroy();
         frames(1);

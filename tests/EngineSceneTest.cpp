@@ -192,8 +192,7 @@ TEST(SceneLifecycle, EveryAwakeRunsBeforeAnyStartAndTemplatesAwakeWhenMade) {
     scene.begin();
     EXPECT_EQ(log, (std::vector<std::string>{"A awake", "B awake", "A start", "B start"}));
     log.clear();
-    scene.instantiate([&](engine::SceneObject& o) { o.addComponent<Lifecycle>()->log = &log; }, scene.canvas(),
-                      "Copy");
+    scene.instantiate([&](engine::SceneObject& o) { o.addComponent<Lifecycle>()->log = &log; }, scene.canvas(), "Copy");
     EXPECT_EQ(log, (std::vector<std::string>{"Copy awake"}));
     scene.step(kFrame);
     EXPECT_EQ(log.back(), "Copy start");

@@ -265,14 +265,17 @@ TEST_F(GameFlow, OptionsSurviveARestartOfTheProcess) {
 TEST_F(GameFlow, EveryCommandHasAButtonNamedAfterIt) {
     launch();
     for (const char* name :
-         {"GameStartClick", "GameMenuClick", "GamePlay1Click", "GamePlay2Click", "GamePlay3Click", "GameRestartClick",
-          "GoToNextStageClick", "GoToListClick", "GameUndoStartClick", "PopupDisabled", "GoToListRightClick",
-          "GoToListLeftClick", "GoToListRightClick10", "GoToListLeftClick10", "GoToListEndClick",
-          "GoToListFirstClick", "GoToListLockPageClick", "SoundClick", "ShowSkinSelect", "ClickSkin00", "ClickSkin01",
-          "ClickSkin02", "ClickSkin03", "ClickSkin04", "ClickSkin05", "ClickSkin06", "MenuLeftHide", "LoadLeaderBoard",
-          "ShowDataSave", "ShowDataLoad", "DataCloudSaveOK", "DataCloudSaveCancel", "DataCloudLoadOK",
-          "DataCloudLoadCancel", "DataCloudFail", "AppVersionUp01OK", "AppVersionUp02OK", "AppVersionUp02Cancel",
-          "GameQuitOK", "GameQuitCancel", "AutoGameStart", "AutoGameStop", "GameRandomStartClick", "GameTest"}) {
+         {"GameStartClick",        "GameMenuClick",        "GamePlay1Click",       "GamePlay2Click",
+          "GamePlay3Click",        "GameRestartClick",     "GoToNextStageClick",   "GoToListClick",
+          "GameUndoStartClick",    "PopupDisabled",        "GoToListRightClick",   "GoToListLeftClick",
+          "GoToListRightClick10",  "GoToListLeftClick10",  "GoToListEndClick",     "GoToListFirstClick",
+          "GoToListLockPageClick", "SoundClick",           "ShowSkinSelect",       "ClickSkin00",
+          "ClickSkin01",           "ClickSkin02",          "ClickSkin03",          "ClickSkin04",
+          "ClickSkin05",           "ClickSkin06",          "MenuLeftHide",         "LoadLeaderBoard",
+          "ShowDataSave",          "ShowDataLoad",         "DataCloudSaveOK",      "DataCloudSaveCancel",
+          "DataCloudLoadOK",       "DataCloudLoadCancel",  "DataCloudFail",        "AppVersionUp01OK",
+          "AppVersionUp02OK",      "AppVersionUp02Cancel", "GameQuitOK",           "GameQuitCancel",
+          "AutoGameStart",         "AutoGameStop",         "GameRandomStartClick", "GameTest"}) {
         const engine::SceneObject* object = scene->find(name);
         ASSERT_NE(object, nullptr) << name;
         EXPECT_NE(object->getComponent<engine::Button>(), nullptr) << name;

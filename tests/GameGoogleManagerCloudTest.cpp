@@ -41,8 +41,9 @@ protected:
     // The progress a save sends: endless best 12345; music off, effects on, test mode on,
     // adverts off, language 1, skin 3; S stages 0-2 played and 3 open; B stages 0-1 played.
     void writeProgress() {
-        engine::writeFileAtomically(dataFile(endlessfile::kFileName),
-                                    AesEncryptor::Encrypt(endlessfile::formatBest(12345), ClsData::G_EncryptFlag) + "\n");
+        engine::writeFileAtomically(
+            dataFile(endlessfile::kFileName),
+            AesEncryptor::Encrypt(endlessfile::formatBest(12345), ClsData::G_EncryptFlag) + "\n");
         ClsData::G_SoundBgmFlag = false;
         ClsData::G_SoundEffectFlag = true;
         ClsData::G_TestMode = true;
@@ -91,6 +92,7 @@ protected:
         const auto data = account().store().openSlot(slot).data;
         return std::string(data.begin(), data.end());
     }
+
 public:
     // Replaces what a slot holds, as another device (or a damaged upload) would.
     void overwriteSlot(const std::string& slot, const std::string& text) {
@@ -100,12 +102,13 @@ public:
     }
 
 protected:
-
     bool endlessApplied() const { return ClsData::G_EndlessHCurrScore == 12345; }
     bool settingsApplied() const { return !ClsData::G_SoundBgmFlag && ClsData::G_NOAdMode; }
     bool stagesSApplied() const { return BeadListData::G_StageListS[0].score == 320; }
     bool stagesBApplied() const { return BeadListData::G_StageListB[0].beadclearcount == 250; }
-    std::vector<bool> applied() const { return {endlessApplied(), settingsApplied(), stagesSApplied(), stagesBApplied()}; }
+    std::vector<bool> applied() const {
+        return {endlessApplied(), settingsApplied(), stagesSApplied(), stagesBApplied()};
+    }
 
     // Other progress in the local files, as a device that played on its own.
     void writeOtherLocalProgress() {
@@ -116,7 +119,10 @@ protected:
         for (const bool setS : {true, false}) {
             std::string content;
             for (int i = 0; i < 500; ++i)
-                content += AesEncryptor::Encrypt(stages::formatStageListLine(i, BeadListData1(i == 0 ? 5 : 0, 0, i == 0, 0)), ClsData::G_EncryptFlag) + "\n";
+                content +=
+                    AesEncryptor::Encrypt(stages::formatStageListLine(i, BeadListData1(i == 0 ? 5 : 0, 0, i == 0, 0)),
+                                          ClsData::G_EncryptFlag) +
+                    "\n";
             engine::writeFileAtomically(BeadListMgr::StageListFilePath(setS, 1), content);
         }
     }
@@ -246,7 +252,9 @@ struct SlotFailure {
     int slot;
 };
 
-void PrintTo(const SlotFailure& c, std::ostream* os) { *os << ServiceFaults::name(c.fault) << " fails at slot " << c.slot; }
+void PrintTo(const SlotFailure& c, std::ostream* os) {
+    *os << ServiceFaults::name(c.fault) << " fails at slot " << c.slot;
+}
 
 std::string slotFailureName(const testing::TestParamInfo<SlotFailure>& info) {
     return paramnames::fromText(ServiceFaults::name(info.param.fault)) + "AtSlot" + std::to_string(info.param.slot);
@@ -308,9 +316,7 @@ public:
     }
     static LoadFault badPiece(const char* name, int slot, std::string text, const char* label) {
         return {name,
-                [slot, text](CloudFlow& test) {
-                    test.overwriteSlot(kSlots[static_cast<std::size_t>(slot - 1)], text);
-                },
+                [slot, text](CloudFlow& test) { test.overwriteSlot(kSlots[static_cast<std::size_t>(slot - 1)], text); },
                 label};
     }
 };
@@ -342,7 +348,8 @@ INSTANTIATE_TEST_SUITE_P(
         CloudLoadFault::serviceFault(ServiceFault::Read, 1), CloudLoadFault::serviceFault(ServiceFault::Read, 2),
         CloudLoadFault::serviceFault(ServiceFault::Read, 3), CloudLoadFault::serviceFault(ServiceFault::Read, 4),
         CloudLoadFault::badPiece("EndlessShort", 1, "12345", "GameGoogleManager::OnSavedGameDataRead Error="),
-        CloudLoadFault::badPiece("EndlessNotANumber", 1, "00000000abcd", "GameGoogleManager::OnSavedGameDataRead Error="),
+        CloudLoadFault::badPiece("EndlessNotANumber", 1, "00000000abcd",
+                                 "GameGoogleManager::OnSavedGameDataRead Error="),
         CloudLoadFault::badPiece("EndlessNegative", 1, "-00000000001", "GameGoogleManager::OnSavedGameDataRead Error="),
         CloudLoadFault::badPiece("SettingsShort", 2, "0111", "GameGoogleManager::OnSavedGameDataRead Error="),
         CloudLoadFault::badPiece("StagesSecondRecordDamaged", 3, "000000000000000003201 0000100000000000x1501 ",
@@ -435,7 +442,9 @@ TEST_F(CloudFlow, ALoadMergesTheCloudIntoTheLocalRecordsAndLowersNone) {
     play(700, 250);
     std::string second;
     for (int i = 500; i < 1000; ++i)
-        second += AesEncryptor::Encrypt(stages::formatStageListLine(i, BeadListData::G_StageListS[i]), ClsData::G_EncryptFlag) + "\n";
+        second += AesEncryptor::Encrypt(stages::formatStageListLine(i, BeadListData::G_StageListS[i]),
+                                        ClsData::G_EncryptFlag) +
+                  "\n";
     engine::writeFileAtomically(BeadListMgr::StageListFilePath(true, 2), second);
 
     load();
@@ -522,7 +531,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(OwnerCase{"NoOwnerFreshFolderIsAdopted", std::nullopt, false, true, false},
                     OwnerCase{"NoOwnerProgressFromBeforeOwnersIsAdopted", std::nullopt, true, true, false},
                     OwnerCase{"AnotherAccountsProgressAsks", std::string("local someone-else\n"), true, false, true},
-                    OwnerCase{"AnotherAccountsButNothingPlayedIsTaken", std::string("local someone-else\n"), false, true, false},
+                    OwnerCase{"AnotherAccountsButNothingPlayedIsTaken", std::string("local someone-else\n"), false,
+                              true, false},
                     OwnerCase{"TwoLinesAsks", std::string("local a\nlocal b\n"), true, false, true},
                     OwnerCase{"BinaryAsks", std::string("\x01\x02\xff\n", 4), true, false, true},
                     OwnerCase{"TooLongAsks", std::string(5000, 'x') + "\n", true, false, true}),
@@ -538,8 +548,9 @@ TEST_F(CloudFlow, ANewResultIsSavedAutomaticallyAtMostEvery30Seconds) {
     const auto run = [this](int seconds) { step(seconds * 60); };
     const auto newEndlessBest = [this](std::int64_t best) {
         ClsData::G_EndlessHCurrScore = best;
-        engine::writeFileAtomically(dataFile(endlessfile::kFileName),
-                                    AesEncryptor::Encrypt(endlessfile::formatBest(best), ClsData::G_EncryptFlag) + "\n");
+        engine::writeFileAtomically(
+            dataFile(endlessfile::kFileName),
+            AesEncryptor::Encrypt(endlessfile::formatBest(best), ClsData::G_EncryptFlag) + "\n");
     };
     EXPECT_EQ(online_->CloudSaveStatusText(), "");
     online_->ReportScore();  // nothing new since the sign-in: no save
@@ -681,7 +692,8 @@ TEST_F(StagePiece, FilesRewrittenFollowTheNumberOfRecords) {
     ASSERT_TRUE(online_->FileBeadStageSListCloudToGame(records(500)));
     const auto second = engine::splitLines(engine::readWholeFile(BeadListMgr::StageListFilePath(true, 2)));
     ASSERT_EQ(second.size(), 500u);
-    EXPECT_EQ(AesEncryptor::DecryptString(second[200], ClsData::G_EncryptFlag), "007000000000000000000");  // not in the piece: reset
+    EXPECT_EQ(AesEncryptor::DecryptString(second[200], ClsData::G_EncryptFlag),
+              "007000000000000000000");  // not in the piece: reset
     EXPECT_EQ(BeadListData::G_StageListS[700].score, 0);
     EXPECT_EQ(ClsData::G_CurrStarS, 500);
 }

@@ -74,16 +74,15 @@ TEST_P(StarOffers, PostOnlyABetterPlausibleCountWhileSignedIn) {
     EXPECT_EQ(c.setS ? ClsData::G_LB_BScore : ClsData::G_LB_BCount, c.posted ? c.stars : c.cache);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StarOffers,
-    testing::Values(StarOffer{"NoStars", true, 0, 0, 14400, true, false},
-                    StarOffer{"FirstStars", true, 5, 0, 14400, true, true},
-                    StarOffer{"EqualToCache", true, 5, 5, 14400, true, false},
-                    StarOffer{"MultipleOf1500BelowTotal", true, 3000, 2950, 14400, true, false},
-                    StarOffer{"FullCountMultipleOf1500", false, 6000, 5900, 6000, true, true},
-                    StarOffer{"BSetBetter", false, 17, 9, 6000, true, true},
-                    StarOffer{"SignedOut", true, 5, 0, 14400, false, false}),
-    [](const testing::TestParamInfo<StarOffer>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, StarOffers,
+                         testing::Values(StarOffer{"NoStars", true, 0, 0, 14400, true, false},
+                                         StarOffer{"FirstStars", true, 5, 0, 14400, true, true},
+                                         StarOffer{"EqualToCache", true, 5, 5, 14400, true, false},
+                                         StarOffer{"MultipleOf1500BelowTotal", true, 3000, 2950, 14400, true, false},
+                                         StarOffer{"FullCountMultipleOf1500", false, 6000, 5900, 6000, true, true},
+                                         StarOffer{"BSetBetter", false, 17, 9, 6000, true, true},
+                                         StarOffer{"SignedOut", true, 5, 0, 14400, false, false}),
+                         [](const testing::TestParamInfo<StarOffer>& info) { return info.param.name; });
 
 TEST_F(Leaderboards, ALargeRiseIsRecountedFromTheStageFilesBeforePosting) {
     startReady();
@@ -216,15 +215,16 @@ TEST_P(BoardEntries, TheFirstEntryOfThePlayerSetsTheCache) {
     online_->LoadScoreEndlessScore();
     step(2);
     EXPECT_EQ(ClsData::G_LB_EScore, GetParam().cache);
-    const std::string log = engine::fileExists(dataFile("/ErrorLog.log")) ? engine::readWholeFile(dataFile("/ErrorLog.log")) : "";
+    const std::string log =
+        engine::fileExists(dataFile("/ErrorLog.log")) ? engine::readWholeFile(dataFile("/ErrorLog.log")) : "";
     EXPECT_EQ(log.find("GameGoogleManager::LoadScoreEndlessScore error=") != std::string::npos, GetParam().logged);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BoardEntries,
-    testing::Values(EntriesCase{"Empty", {}, 0, false},
-                    EntriesCase{"OthersOnly", {entry("rival", "9,999")}, 0, false},
-                    EntriesCase{"GroupedAfterOthers", {entry("rival", "9,999"), entry("ME", "1,234,567")}, 1234567, false},
+    testing::Values(EntriesCase{"Empty", {}, 0, false}, EntriesCase{"OthersOnly", {entry("rival", "9,999")}, 0, false},
+                    EntriesCase{
+                        "GroupedAfterOthers", {entry("rival", "9,999"), entry("ME", "1,234,567")}, 1234567, false},
                     EntriesCase{"FirstOfTwo", {entry("ME", "12"), entry("ME", "99")}, 12, false},
                     EntriesCase{"Unreadable", {entry("ME", "12a")}, 77, true},
                     EntriesCase{"Beyond64Bits", {entry("ME", "99,999,999,999,999,999,999")}, 77, true},

@@ -207,7 +207,8 @@ TEST_P(VersionCheck, OffersTheUpdateTheVersionsCallFor) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, VersionCheck,
-                         testing::Combine(testing::Values(Source::File, Source::Http), testing::ValuesIn(kVersionCases)),
+                         testing::Combine(testing::Values(Source::File, Source::Http),
+                                          testing::ValuesIn(kVersionCases)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param) == Source::File ? "File" : "Http") + "_" +
                                     std::get<1>(info.param).name;

@@ -11,10 +11,16 @@
 namespace {
 
 TEST(GroupedNumbers, UseThousandsSeparators) {
-    const std::pair<std::int64_t, const char*> cases[] = {
-        {0, "0"},         {12, "12"},           {999, "999"},          {1000, "1,000"},
-        {12345, "12,345"}, {14400, "14,400"},   {-1000, "-1,000"},     {-999, "-999"},
-        {1234567890123, "1,234,567,890,123"},   {INT64_MIN, "-9,223,372,036,854,775,808"}};
+    const std::pair<std::int64_t, const char*> cases[] = {{0, "0"},
+                                                          {12, "12"},
+                                                          {999, "999"},
+                                                          {1000, "1,000"},
+                                                          {12345, "12,345"},
+                                                          {14400, "14,400"},
+                                                          {-1000, "-1,000"},
+                                                          {-999, "-999"},
+                                                          {1234567890123, "1,234,567,890,123"},
+                                                          {INT64_MIN, "-9,223,372,036,854,775,808"}};
     for (const auto& [value, text] : cases) EXPECT_EQ(stages::formatGrouped(value), text) << value;
 }
 

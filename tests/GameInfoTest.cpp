@@ -28,17 +28,18 @@ class DurationText : public testing::TestWithParam<DurationCase> {};
 
 TEST_P(DurationText, Reads) { EXPECT_EQ(GameInfo::Timedisplay(GetParam().seconds), GetParam().text); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DurationText,
-    testing::Values(DurationCase{59, "59S"}, DurationCase{125, "2M 5S"}, DurationCase{3725, "1H 2M"},
-                    DurationCase{90000, "1D 1H"}, DurationCase{0, ""}, DurationCase{0.4, "0S"}, DurationCase{60, "1M 0S"},
-                    DurationCase{3599, "59M 59S"}, DurationCase{3600, "1H 0M"}, DurationCase{86399, "23H 59M"},
-                    DurationCase{86400 * 400.0 + 7200, "400D 2H"}, DurationCase{-5, ""},
-                    DurationCase{std::numeric_limits<double>::quiet_NaN(), ""},
-                    DurationCase{std::numeric_limits<double>::infinity(), ""}),
-    [](const testing::TestParamInfo<DurationCase>& info) {
-        return "Seconds" + paramnames::fromNumber(info.param.seconds);
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, DurationText,
+                         testing::Values(DurationCase{59, "59S"}, DurationCase{125, "2M 5S"},
+                                         DurationCase{3725, "1H 2M"}, DurationCase{90000, "1D 1H"}, DurationCase{0, ""},
+                                         DurationCase{0.4, "0S"}, DurationCase{60, "1M 0S"},
+                                         DurationCase{3599, "59M 59S"}, DurationCase{3600, "1H 0M"},
+                                         DurationCase{86399, "23H 59M"}, DurationCase{86400 * 400.0 + 7200, "400D 2H"},
+                                         DurationCase{-5, ""},
+                                         DurationCase{std::numeric_limits<double>::quiet_NaN(), ""},
+                                         DurationCase{std::numeric_limits<double>::infinity(), ""}),
+                         [](const testing::TestParamInfo<DurationCase>& info) {
+                             return "Seconds" + paramnames::fromNumber(info.param.seconds);
+                         });
 
 class PlayClock : public testing::Test {
 protected:
@@ -98,7 +99,8 @@ TEST_F(PlayClock, ScoreLabelFollowsTheModeAndTheStage) {
         int mode, stage;
         const char* text;
     };
-    for (const Case& c : {Case{gamemode::kStageS, 0, "12,345"}, Case{gamemode::kStageB, 4, "77"}, Case{gamemode::kEndless, 2, "9,876,543,210"}, Case{gamemode::kEndless, -1, "9,876,543,210"},
+    for (const Case& c : {Case{gamemode::kStageS, 0, "12,345"}, Case{gamemode::kStageB, 4, "77"},
+                          Case{gamemode::kEndless, 2, "9,876,543,210"}, Case{gamemode::kEndless, -1, "9,876,543,210"},
                           Case{gamemode::kMenu, 3, ""}, Case{gamemode::kStageS, -1, ""}}) {
         ClsData::G_GameMode = c.mode;
         ClsData::G_CurrStage = c.stage;

@@ -99,7 +99,9 @@ protected:
         scene->random().setSeed(7);
         app::buildGameScene(*scene);
         scene->begin();
-        for (int i = 0; awaitDefinitions && i < 30 && !(BeadListMgr::instance && BeadListMgr::instance->definitionsLoadFinished()); ++i)
+        for (int i = 0;
+             awaitDefinitions && i < 30 && !(BeadListMgr::instance && BeadListMgr::instance->definitionsLoadFinished());
+             ++i)
             step();
     }
 

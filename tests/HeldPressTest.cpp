@@ -24,9 +24,9 @@ public:
     using GameSceneFixture::bead;
     using GameSceneFixture::click;
     using GameSceneFixture::run;
+    using GameSceneFixture::scene;
     using GameSceneFixture::startStage;
     using GameSceneFixture::step;
-    using GameSceneFixture::scene;
 
     void SetUp() override {
         GameSceneFixture::SetUp();
@@ -147,8 +147,10 @@ INSTANTIATE_TEST_SUITE_P(
                   [](HeldPress& t) { t.click("GameRestartClick"); }, true},
         ResetCase{"RestartKeyUnderAHighlightedGroup", [](HeldPress& t) { t.startStage(gamemode::kStageS, 0); },
                   [](HeldPress& t) { t.key("R"); }},
-        ResetCase{"UndoKey", [](HeldPress& t) { t.startStage(gamemode::kStageS, 0), t.bead(0, 0); }, [](HeldPress& t) { t.key("U"); }},
-        ResetCase{"CtrlZ", [](HeldPress& t) { t.startStage(gamemode::kStageS, 1), t.bead(0, 0); },  // stage 2: 18 points left
+        ResetCase{"UndoKey", [](HeldPress& t) { t.startStage(gamemode::kStageS, 0), t.bead(0, 0); },
+                  [](HeldPress& t) { t.key("U"); }},
+        ResetCase{"CtrlZ",
+                  [](HeldPress& t) { t.startStage(gamemode::kStageS, 1), t.bead(0, 0); },  // stage 2: 18 points left
                   [](HeldPress& t) { t.key("ctrl+z"); }},
         ResetCase{"BackAndEndlessAgain", [](HeldPress& t) { t.endless(), t.playGroups(2); },
                   [](HeldPress& t) { t.back(), t.endless(); }},
@@ -192,11 +194,12 @@ INSTANTIATE_TEST_SUITE_P(
                                         t.step();
                                     }},
                     // The scripts' click presses a widget directly, past the pointer.
-                    SecondPressCase{"ClickOnAnotherBead",
-                                    [](HeldPress& t) {
-                                        const BeadMgr& board = *BeadMgr::instance;
-                                        t.click(board.BaseBeadList[static_cast<size_t>(board.cell(1, 0).idx)]->object().name());
-                                    }}),
+                    SecondPressCase{
+                        "ClickOnAnotherBead",
+                        [](HeldPress& t) {
+                            const BeadMgr& board = *BeadMgr::instance;
+                            t.click(board.BaseBeadList[static_cast<size_t>(board.cell(1, 0).idx)]->object().name());
+                        }}),
     [](const testing::TestParamInfo<SecondPressCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -76,13 +76,15 @@ TEST_F(HintScene, ABestFoundAloneTakesTheMarkAway) {
     ASSERT_FALSE(engine::fileExists(historyFile()));
     click("GameHintClick");
     bead(0, 0);  // bottom pair first: 18, with a hint shown but not followed
-    while (pressAnyGroup()) {}
+    while (pressAnyGroup()) {
+    }
     ASSERT_EQ(BeadListData::G_StageListS[0].score, 18);
     EXPECT_TRUE(BeadListMgr::instance->History.isHinted(true, 0));
     click("GameRestartClick");
     run(0.5);
     bead(0, 1);  // the better order found alone: the mark goes
-    while (pressAnyGroup()) {}
+    while (pressAnyGroup()) {
+    }
     ASSERT_EQ(BeadListData::G_StageListS[0].score, 26);
     EXPECT_FALSE(BeadListMgr::instance->History.isHinted(true, 0));
     EXPECT_EQ(BeadListMgr::instance->History.gamesPlayed, 2);
@@ -102,7 +104,8 @@ TEST_F(HintScene, ADamagedHistoryIsKeptAsideAndTheGamePlaysOnWithAFreshOne) {
     EXPECT_NE(errorLog().find("BeadListMgr::LoadHistory="), std::string::npos);
     click("SprDataNoticeOK");  // the player is told
     startStage(gamemode::kStageS, 0);
-    while (pressAnyGroup()) {}
+    while (pressAnyGroup()) {
+    }
     EXPECT_EQ(BeadListMgr::instance->History.gamesPlayed, 1);
 }
 
@@ -119,7 +122,8 @@ TEST(PlayHistoryFile, ReadsItsOwnTextAndRefusesAnythingElseWithoutChangingWhatIs
     PlayHistory::parsePlain(history.plainText(), read);
     EXPECT_EQ(read.plainText(), history.plainText());
 
-    for (const char* bad : {"G-1\n", "Gx\n", "E12a\n", "HS\n", "HX3\n", "HS20000\n", "Z1\n", "G99999999999999999999\n"}) {
+    for (const char* bad :
+         {"G-1\n", "Gx\n", "E12a\n", "HS\n", "HX3\n", "HS20000\n", "Z1\n", "G99999999999999999999\n"}) {
         PlayHistory kept = history;
         EXPECT_THROW(PlayHistory::parsePlain(std::string("G1\n") + bad, kept), std::invalid_argument) << bad;
         EXPECT_EQ(kept.plainText(), history.plainText()) << bad;

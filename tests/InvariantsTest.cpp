@@ -55,9 +55,12 @@ TEST_F(InvariantsTest, CatchesEachPlantedCorruption) {
          "no-floating-bead", "cell (2, 1)"},
         {"negative score", false, [](BeadMgr&) { ClsData::G_CurrScore = -6; }, "score-not-negative",
          "G_CurrScore is -6"},
-        {"star total off its records", false, [](BeadMgr&) { ClsData::G_CurrStarS += 2; },
-         "star-total-matches-records", "set S shows"},
-        {"piece at rest off its home", false, [](BeadMgr& b) { b.BaseBeadList[0]->_LocalPosition({0, 0}); },
+        {"star total off its records", false, [](BeadMgr&) { ClsData::G_CurrStarS += 2; }, "star-total-matches-records",
+         "set S shows"},
+        {"piece at rest off its home", false,
+         [](BeadMgr& b) {
+             b.BaseBeadList[0]->_LocalPosition({0, 0});
+         },
          "piece-at-rest-at-home", "piece 0 of cell (0, 0)"},
     };
     for (const Corruption& c : table) {
@@ -97,9 +100,8 @@ TEST_F(InvariantsTest, StartLeftInItsOwnFrameIsNoStartInTheMenu) {
 // over a screen that changed under it, and a back step that no press of the key made.
 TEST_F(InvariantsTest, ReportsAQuestionOverAnotherScreenAndABackStepWithoutAPress) {
     InvariantWatch::Violations reported;
-    InvariantWatch::setHandler([&](const InvariantWatch::Violations& found) {
-        reported.insert(reported.end(), found.begin(), found.end());
-    });
+    InvariantWatch::setHandler(
+        [&](const InvariantWatch::Violations& found) { reported.insert(reported.end(), found.begin(), found.end()); });
     // After every frame in this test, in a build without LUMEN_CHECK_INVARIANTS too.
     struct Restore {
         bool everyFrame = InvariantWatch::checksEveryFrame();
@@ -116,7 +118,8 @@ TEST_F(InvariantsTest, ReportsAQuestionOverAnotherScreenAndABackStepWithoutAPres
     ASSERT_TRUE(reported.empty()) << InvariantWatch::describe(reported);
     ClsData::G_MenuLevel = menulevel::kBackCountSecond;
     step();
-    EXPECT_TRUE(names(reported, "question-over-its-screen", "SprDataSave asked at menu level 10")) << InvariantWatch::describe(reported);
+    EXPECT_TRUE(names(reported, "question-over-its-screen", "SprDataSave asked at menu level 10"))
+        << InvariantWatch::describe(reported);
     PopUPMgr::instance->SetDataSaveSelectFalse();
     ClsData::G_MenuLevel = menulevel::kBackCountFirst;
     step();
@@ -125,7 +128,8 @@ TEST_F(InvariantsTest, ReportsAQuestionOverAnotherScreenAndABackStepWithoutAPres
     scene->input().setBackKeyHeld(true);
     scene->root().getComponentInChildren<GameInfo>()->EscMode();  // a step of its own, then the frame's
     step();
-    EXPECT_TRUE(names(reported, "one-back-step-per-press", "2 back steps for 1 presses")) << InvariantWatch::describe(reported);
+    EXPECT_TRUE(names(reported, "one-back-step-per-press", "2 back steps for 1 presses"))
+        << InvariantWatch::describe(reported);
     scene->input().setBackKeyHeld(false);
 }
 
@@ -154,10 +158,13 @@ TEST(MonkeyShrinkTest, ReducesAFailingListToItsMinimalCore) {
     };
     EXPECT_EQ(monkey::shrinkFailingBatched<int>(actions, firstFailing, 4, 10000), (std::vector<int>{3, 7}));
     // A single needed action stays; a list that needs none empties.
-    EXPECT_EQ(monkey::shrinkFailing<int>({4, 3, 4}, [](const std::vector<int>& v) {
-                  return std::find(v.begin(), v.end(), 3) != v.end();
-              }, 100), (std::vector<int>{3}));
-    EXPECT_TRUE(monkey::shrinkFailing<int>({1, 2}, [](const std::vector<int>&) { return true; }, 100).empty());
+    EXPECT_EQ(
+        monkey::shrinkFailing<int>(
+            {4, 3, 4}, [](const std::vector<int>& v) { return std::find(v.begin(), v.end(), 3) != v.end(); }, 100),
+        (std::vector<int>{3}));
+    EXPECT_TRUE(monkey::shrinkFailing<int>(
+                    {1, 2}, [](const std::vector<int>&) { return true; }, 100)
+                    .empty());
 }
 
 }  // namespace

@@ -43,10 +43,10 @@ TEST_F(KeyboardReach, TheFirstArrowOnAScreenOpenedByThePointerLandsOnItsFirstCho
         const char* key;
         const char* expected;
     };
-    for (const Case& c : {Case{"", "Down", "GamePlay1Click"}, Case{"", "Up", "GamePlay1Click"},
-                          Case{"ShowDataLoad", "Down", "DataCloudLoadCancel"},
-                          Case{"ShowDataLoad", "Right", "DataCloudLoadCancel"},
-                          Case{"ShowDataSave", "Down", "DataCloudSaveCancel"}}) {
+    for (const Case& c :
+         {Case{"", "Down", "GamePlay1Click"}, Case{"", "Up", "GamePlay1Click"},
+          Case{"ShowDataLoad", "Down", "DataCloudLoadCancel"}, Case{"ShowDataLoad", "Right", "DataCloudLoadCancel"},
+          Case{"ShowDataSave", "Down", "DataCloudSaveCancel"}}) {
         relaunch();
         toMenu();
         if (*c.open != '\0') {

@@ -53,9 +53,10 @@ TEST(LanguageFace, WithoutAFaceTheGameSaysSoOnceAndShowsEnglish) {
     const fs::path folder = fs::path(::testing::TempDir()) / "lumen-language-face";
     fs::remove_all(folder);
     fs::create_directories(folder);
-    std::ofstream(folder / "fonts.conf") << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
-                                            "<fontconfig><dir>/usr/share/fonts/truetype/dejavu</dir><cachedir>"
-                                         << (folder / "cache").string() << "</cachedir></fontconfig>\n";
+    std::ofstream(folder / "fonts.conf")
+        << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+           "<fontconfig><dir>/usr/share/fonts/truetype/dejavu</dir><cachedir>"
+        << (folder / "cache").string() << "</cachedir></fontconfig>\n";
     // The start screen, the notice closed, then the menu.
     const std::string script = "wait 3\nstate\nclick SprDataNoticeOK\nclick GameStartClick\nwait 1\nstate\nquit\n";
     const std::string korean = "env LANGUAGE=ko LANG=ko_KR.UTF-8 LC_ALL= LC_MESSAGES=";

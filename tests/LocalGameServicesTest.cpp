@@ -112,14 +112,15 @@ TEST_F(AccountStore, AReplacingWriteKeepsThePreviousSlotsUntilTheNextOrdinaryWri
         fs::create_directories(fs::path(path()).parent_path());
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(path().c_str(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db,
-                               "CREATE TABLE saved_games(revision INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL,"
-                               " data BLOB NOT NULL, description TEXT NOT NULL, played_ms INTEGER NOT NULL,"
-                               " modified_ms INTEGER NOT NULL);"
-                               "INSERT INTO saved_games(name, data, description, played_ms, modified_ms)"
-                               " VALUES ('a', x'6f6c64', 'old', 5, 1);",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
+        ASSERT_EQ(
+            sqlite3_exec(db,
+                         "CREATE TABLE saved_games(revision INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL,"
+                         " data BLOB NOT NULL, description TEXT NOT NULL, played_ms INTEGER NOT NULL,"
+                         " modified_ms INTEGER NOT NULL);"
+                         "INSERT INTO saved_games(name, data, description, played_ms, modified_ms)"
+                         " VALUES ('a', x'6f6c64', 'old', 5, 1);",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
         sqlite3_close(db);
     }
     LocalAccountStore store(path());
@@ -280,7 +281,8 @@ TEST_F(AccountClient, ADamagedAccountDatabaseFailsTheSignInAndNothingElse) {
     client_.reset();
     const std::string path = (folder_ / "broken.sqlite").string();
     engine::writeFileAtomically(path, std::string(4096, '\x7f'));
-    client_ = std::make_unique<services::LocalGameServices>(*queue_, path, "", std::vector<services::BoardDefinition>{});
+    client_ =
+        std::make_unique<services::LocalGameServices>(*queue_, path, "", std::vector<services::BoardDefinition>{});
     client_->initialize({});
     std::string error;
     client_->authenticate([&](bool ok, const std::string& e) { error = ok ? "" : e; });

@@ -30,8 +30,10 @@ struct BandCase {
 
 void PrintTo(const BandCase& c, std::ostream* os) {
     *os << "ratio " << c.ratio;
-    if (c.fits) *os << " fits at scale " << c.scale << ", main panel at y " << c.mainY;
-    else *os << " fits no band";
+    if (c.fits)
+        *os << " fits at scale " << c.scale << ", main panel at y " << c.mainY;
+    else
+        *os << " fits no band";
 }
 
 class ScreenSetBands : public testing::TestWithParam<BandCase> {};
@@ -45,14 +47,16 @@ TEST_P(ScreenSetBands, ClosedBelowOpenAbove) {
     EXPECT_EQ(fit.mainPosition, (engine::Vec3{0, c.mainY, 0})) << c.ratio;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Edges, ScreenSetBands,
-    testing::Values(BandCase{1.6, false, 0, 0}, BandCase{1.8499999, false, 0, 0}, BandCase{1.85, true, 0.95f, 70},
-                    BandCase{1.9499999, true, 0.95f, 70}, BandCase{1.95, true, 0.975f, 80},
-                    BandCase{2.0249999, true, 0.975f, 80}, BandCase{2.025, true, 0.9f, 90},
-                    BandCase{2.1, true, 0.875f, 100}, BandCase{2.2, true, 0.85f, 110},
-                    BandCase{2.2999999, true, 0.85f, 110}, BandCase{2.3, false, 0, 0}, BandCase{3.0, false, 0, 0}),
-    [](const testing::TestParamInfo<BandCase>& info) { return "Ratio" + paramnames::fromNumber(info.param.ratio); });
+INSTANTIATE_TEST_SUITE_P(Edges, ScreenSetBands,
+                         testing::Values(BandCase{1.6, false, 0, 0}, BandCase{1.8499999, false, 0, 0},
+                                         BandCase{1.85, true, 0.95f, 70}, BandCase{1.9499999, true, 0.95f, 70},
+                                         BandCase{1.95, true, 0.975f, 80}, BandCase{2.0249999, true, 0.975f, 80},
+                                         BandCase{2.025, true, 0.9f, 90}, BandCase{2.1, true, 0.875f, 100},
+                                         BandCase{2.2, true, 0.85f, 110}, BandCase{2.2999999, true, 0.85f, 110},
+                                         BandCase{2.3, false, 0, 0}, BandCase{3.0, false, 0, 0}),
+                         [](const testing::TestParamInfo<BandCase>& info) {
+                             return "Ratio" + paramnames::fromNumber(info.param.ratio);
+                         });
 
 class PanelSwitcher : public testing::Test {
 protected:

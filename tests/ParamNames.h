@@ -33,8 +33,7 @@ inline std::string fromNumber(double value) {
     char digits[64];
     std::snprintf(digits, sizeof digits, "%.10g", std::fabs(value));
     std::string name = value < 0 ? "Minus" : "";
-    for (const char* p = digits; *p != '\0'; ++p)
-        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    for (const char* p = digits; *p != '\0'; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
     return name;
 }
 

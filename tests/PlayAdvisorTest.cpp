@@ -60,7 +60,8 @@ class HintsFollowed : public testing::TestWithParam<StageCase> {};
 
 TEST_P(HintsFollowed, ReachTheThreeStarTargetWithALegalGroupEachTime) {
     const StageCase c = GetParam();
-    const auto stages = stagegen::parseStageFile(engine::readWholeFile(std::string(LUMEN_SOURCE_DIR) + "/assets/" + c.file));
+    const auto stages =
+        stagegen::parseStageFile(engine::readWholeFile(std::string(LUMEN_SOURCE_DIR) + "/assets/" + c.file));
     ASSERT_LT(c.idx, static_cast<int>(stages.size()));
     const stagegen::StageEntry& stage = stages[static_cast<size_t>(c.idx)];
     const SolveGoal goal = stage.saveKind == 2 ? SolveGoal::Beads : SolveGoal::Score;

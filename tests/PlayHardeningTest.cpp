@@ -56,38 +56,38 @@ TEST_P(PendingStart, NavigatingAwayDropsTheStartAndLeavesOneScreen) {
     EXPECT_FALSE(BeadMgr::instance->acceptsPlayerInput()) << "no board is in play behind the screen";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PendingStart,
-    testing::Values(
-        PendingStartCase{"EndlessRestartThenBack",
-                         [](PendingStart& p) {
-                             p.doClick("GamePlay3Click");
-                             p.doRun(0.5);
-                             p.doClick("GameRestartClick");
-                             p.doBack();
-                         },
-                         100, 0, "PanMenu"},
-        PendingStartCase{"StageRestartThenBack",
-                         [](PendingStart& p) {
-                             p.doStartStage(1, 0);
-                             p.doClick("GameRestartClick");
-                             p.doBack();
-                         },
-                         200, 1, "PanList"},
-        PendingStartCase{"EndlessThenScoreStages",
-                         [](PendingStart& p) {
-                             p.doClick("GamePlay3Click");
-                             p.doClick("GamePlay1Click");
-                         },
-                         200, 1, "PanList"},
-        PendingStartCase{"StageButtonThenBack",
-                         [](PendingStart& p) {
-                             p.doClick("GamePlay1Click");
-                             p.doClick("List000000");
-                             p.doBack();
-                         },
-                         100, 0, "PanMenu"}),
-    [](const testing::TestParamInfo<PendingStartCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, PendingStart,
+                         testing::Values(PendingStartCase{"EndlessRestartThenBack",
+                                                          [](PendingStart& p) {
+                                                              p.doClick("GamePlay3Click");
+                                                              p.doRun(0.5);
+                                                              p.doClick("GameRestartClick");
+                                                              p.doBack();
+                                                          },
+                                                          100, 0, "PanMenu"},
+                                         PendingStartCase{"StageRestartThenBack",
+                                                          [](PendingStart& p) {
+                                                              p.doStartStage(1, 0);
+                                                              p.doClick("GameRestartClick");
+                                                              p.doBack();
+                                                          },
+                                                          200, 1, "PanList"},
+                                         PendingStartCase{"EndlessThenScoreStages",
+                                                          [](PendingStart& p) {
+                                                              p.doClick("GamePlay3Click");
+                                                              p.doClick("GamePlay1Click");
+                                                          },
+                                                          200, 1, "PanList"},
+                                         PendingStartCase{"StageButtonThenBack",
+                                                          [](PendingStart& p) {
+                                                              p.doClick("GamePlay1Click");
+                                                              p.doClick("List000000");
+                                                              p.doBack();
+                                                          },
+                                                          100, 0, "PanMenu"}),
+                         [](const testing::TestParamInfo<PendingStartCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // ---- The start before the stage definitions
 
@@ -112,8 +112,8 @@ TEST_F(PlayHardening, StartPressedBeforeTheDefinitionsAreReadCountsTheSavedStars
 
 TEST_F(PlayHardening, MalformedStageLayoutIsUnavailableAndNeverRecordsAResult) {
     writeStages({{0, boardOf({"00", "11"}), 12, 20, 30},
-                 {1, boardOf({"00", "11"}).substr(1), 2, 3, 4},            // one digit short
-                 {2, "x" + boardOf({"00", "11"}).substr(1), 2, 3, 4}},     // a character that is no digit
+                 {1, boardOf({"00", "11"}).substr(1), 2, 3, 4},         // one digit short
+                 {2, "x" + boardOf({"00", "11"}).substr(1), 2, 3, 4}},  // a character that is no digit
                 apptest::defaultStagesB());
     launch();
     ClsData::WriteLeaderBoardFlag = false;  // any stage may be started

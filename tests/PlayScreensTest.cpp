@@ -90,7 +90,8 @@ TEST_F(PlayScreens, ThePlayPanelShowsTheThreeTargetsAndOneScore) {
     EXPECT_EQ(state()["targets"], nlohmann::json::array({"12", "20", "30"}));
     std::vector<std::string> texts = shownTexts("PanPlay");
     const auto isScore = [](std::string t) {
-        std::transform(t.begin(), t.end(), t.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+        std::transform(t.begin(), t.end(), t.begin(),
+                       [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
         return t == "score";
     };
     EXPECT_EQ(std::count_if(texts.begin(), texts.end(), isScore), 1) << "one \"Score\" caption, over the running score";

@@ -25,7 +25,8 @@ namespace {
     }
     value += objective.endValue(board);
     if (board.hasMove()) return ::testing::AssertionFailure() << "moves are left at the end of the line";
-    if (value != line.value) return ::testing::AssertionFailure() << "replayed " << value << ", reported " << line.value;
+    if (value != line.value)
+        return ::testing::AssertionFailure() << "replayed " << value << ", reported " << line.value;
     return ::testing::AssertionSuccess();
 }
 

@@ -200,8 +200,8 @@ struct AdvertStart {
 };
 
 TEST_F(EndOfPlay, AdvertIsDueFromTheFourthStartOnceSevenMinutesHavePassed) {
-    const AdvertStart starts[] = {{0, 1, false}, {100, 2, false}, {200, 3, false}, {419, 4, false}, {421, 0, true},
-                                  {10, 1, false}};
+    const AdvertStart starts[] = {{0, 1, false},   {100, 2, false}, {200, 3, false},
+                                  {419, 4, false}, {421, 0, true},  {10, 1, false}};
     for (const AdvertStart& s : starts) {
         ClsData::G_AD01WaitTime = s.waitTime;
         popups->ADCheck();

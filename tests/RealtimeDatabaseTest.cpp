@@ -37,7 +37,8 @@ protected:
 
 TEST_F(DatabaseDocument, RelativeAndAbsoluteAddressesReadTheKeyBelowTheRoot) {
     write(R"({"ZQVersion": "1.4.0", "Other": 3})");
-    for (const std::string& url : {std::string("file://assets/db.json"), "file://" + (folder_ / "assets/db.json").string()}) {
+    for (const std::string& url :
+         {std::string("file://assets/db.json"), "file://" + (folder_ / "assets/db.json").string()}) {
         const auto result = read(url);
         ASSERT_TRUE(result.ok) << result.error;
         EXPECT_TRUE(result.snapshot.exists);
@@ -76,7 +77,8 @@ struct NestingCase {
 };
 
 std::string nested(int levels, const std::string& inner = "1") {
-    return std::string(static_cast<std::size_t>(levels), '[') + inner + std::string(static_cast<std::size_t>(levels), ']');
+    return std::string(static_cast<std::size_t>(levels), '[') + inner +
+           std::string(static_cast<std::size_t>(levels), ']');
 }
 
 std::string nestedObjects(int levels) {
@@ -145,9 +147,8 @@ TEST_F(DatabaseHttp, AGetOfTheKeysJsonGivesItsValue) {
 TEST_F(DatabaseHttp, ErrorRepliesSlowRepliesAndHugeRepliesFail) {
     LocalHttpServer server([](httplib::Server& s) {
         s.Get("/missing/ZQVersion.json", [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
-        s.Get("/garbage/ZQVersion.json", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content("<html>", "text/html");
-        });
+        s.Get("/garbage/ZQVersion.json",
+              [](const httplib::Request&, httplib::Response& res) { res.set_content("<html>", "text/html"); });
         s.Get("/slow/ZQVersion.json", [](const httplib::Request&, httplib::Response& res) {
             std::this_thread::sleep_for(600ms);
             res.set_content(R"("1.0.0")", "application/json");
@@ -207,7 +208,8 @@ TEST_P(DatabaseDrip, ClosingDuringTheReadReturnsAtOnceAndDropsTheResult) {
         database->getValueOnce("ZQVersion", [&](const services::DatabaseReadResult&) { completed = true; });
         if (waitForTheFirstByte) {
             const auto giveUp = std::chrono::steady_clock::now() + 10s;
-            while (server.bytesSent() == 0 && std::chrono::steady_clock::now() < giveUp) std::this_thread::sleep_for(1ms);
+            while (server.bytesSent() == 0 && std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::sleep_for(1ms);
             ASSERT_GT(server.bytesSent(), 0u);
         }
         const auto start = std::chrono::steady_clock::now();

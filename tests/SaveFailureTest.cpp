@@ -90,7 +90,7 @@ public:
 struct RefusalCase {
     const char* name;
     const char* message;
-    bool needsPermissions;  // root writes whatever the permissions say
+    bool needsPermissions;                             // root writes whatever the permissions say
     std::function<void(SaveFailure&)> changeAnOption;  // makes the disk refuse, then changes an option
 };
 
@@ -111,25 +111,25 @@ TEST_P(SaveRefused, TellsThePlayerWhyAndLogsTheWritersLine) {
     EXPECT_TRUE(ClsData::G_SoundEffectFlag == false) << "the option itself changed";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, SaveRefused,
-    testing::Values(RefusalCase{"SaveFileReplacedByAFolder", PopUPMgr::kNotSavedFolderInTheWay, false,
-                                [](SaveFailure& t) {
-                                    t.folderInPlaceOf(kSettingsFile);
-                                    t.click("SoundClick");
-                                }},
-                    RefusalCase{"ReadOnlyDataFolder", PopUPMgr::kNotSavedNotPermitted, true,
-                                [](SaveFailure& t) {
-                                    ASSERT_EQ(::chmod(t.dataFolder().c_str(), 0500), 0);
-                                    t.click("SoundClick");
-                                }},
-                    RefusalCase{"FullDisk", PopUPMgr::kNotSavedDiskFull, false,
-                                [](SaveFailure& t) {
-                                    const FileSizeLimit limit;
-                                    ASSERT_TRUE(limit.set());
-                                    t.click("SoundClick");
-                                }}),
-    [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ways, SaveRefused,
+                         testing::Values(RefusalCase{"SaveFileReplacedByAFolder", PopUPMgr::kNotSavedFolderInTheWay,
+                                                     false,
+                                                     [](SaveFailure& t) {
+                                                         t.folderInPlaceOf(kSettingsFile);
+                                                         t.click("SoundClick");
+                                                     }},
+                                         RefusalCase{"ReadOnlyDataFolder", PopUPMgr::kNotSavedNotPermitted, true,
+                                                     [](SaveFailure& t) {
+                                                         ASSERT_EQ(::chmod(t.dataFolder().c_str(), 0500), 0);
+                                                         t.click("SoundClick");
+                                                     }},
+                                         RefusalCase{"FullDisk", PopUPMgr::kNotSavedDiskFull, false,
+                                                     [](SaveFailure& t) {
+                                                         const FileSizeLimit limit;
+                                                         ASSERT_TRUE(limit.set());
+                                                         t.click("SoundClick");
+                                                     }}),
+                         [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 // ---- Every save of progress, and once a process
 

@@ -31,7 +31,8 @@ unsigned modeOf(const fs::path& path) {
 
 // Runs the game program; returns its exit status and what it wrote to the error stream.
 std::pair<int, std::string> runGame(const std::string& arguments) {
-    const std::string command = std::string(LUMEN_BINARY_DIR) + "/lumen --headless --frames 1 " + arguments + " 2>&1 >/dev/null";
+    const std::string command =
+        std::string(LUMEN_BINARY_DIR) + "/lumen --headless --frames 1 " + arguments + " 2>&1 >/dev/null";
     std::unique_ptr<FILE, decltype(&::pclose)> pipe(::popen(command.c_str(), "r"), &::pclose);
     std::string output;
     std::array<char, 512> buffer{};
@@ -100,8 +101,10 @@ TEST_F(SavedDataStartUp, MakesThePersistentFolderPrivateAndLeavesAnExistingOneAs
 TEST_F(SavedDataStartUp, ProgressThatCouldNotBeReadIsToldOnceOnScreen) {
     fs::create_directories(dataFolder());
     const std::string stageFile = dataFolder() + "/SSwpqa9l3zsd1d1xsd9g0vfxS01.icfg";
-    engine::writeFileAtomically(stageFile, AesEncryptor::Encrypt(stages::formatStageListLine(0, BeadListData1(12, 0, true, 0)), ClsData::G_EncryptFlag) +
-                                               "\nnot a cipher line\n");
+    engine::writeFileAtomically(
+        stageFile,
+        AesEncryptor::Encrypt(stages::formatStageListLine(0, BeadListData1(12, 0, true, 0)), ClsData::G_EncryptFlag) +
+            "\nnot a cipher line\n");
     launch();
     run(2.05);
     EXPECT_FALSE(popupOpen("SprDataNotice")) << "nothing is read before the start button";
@@ -123,8 +126,9 @@ TEST_F(SavedDataStartUp, ProgressThatCouldNotBeReadIsToldOnceOnScreen) {
 }
 
 TEST_F(SavedDataStartUp, AStageSetThatCouldNotBeReadSaysSoInsteadOfItsList) {
-    engine::writeFileAtomically((fs::path(dataFolder()).parent_path().parent_path() / "install" / "assets" / "BeadListData_S.xml").string(),
-                                "<BeadList> damaged");
+    engine::writeFileAtomically(
+        (fs::path(dataFolder()).parent_path().parent_path() / "install" / "assets" / "BeadListData_S.xml").string(),
+        "<BeadList> damaged");
     launch();
     toMenu();
     EXPECT_NE(errorLog().find("::BeadListMgr::XmlLoadData_S="), std::string::npos);

@@ -31,7 +31,9 @@ struct Runner : ::testing::Test {
         button->size = {120, 60};
         button->onClick = [this] { ++clicks; };
         scene.canvas().createChild("Watcher").addComponent<BackWatcher>()->fixture = this;
-        runner.setStateProvider([this] { return nlohmann::json{{"frame", scene.clock().frame()}, {"clicks", clicks}}; });
+        runner.setStateProvider([this] {
+            return nlohmann::json{{"frame", scene.clock().frame()}, {"clicks", clicks}};
+        });
         scene.begin();
     }
     int run(const std::string& script, std::string& error) {
@@ -64,14 +66,12 @@ TEST_F(Runner, MalformedLinesStopWithTheirLineNumber) {
         const char* script;
         const char* error;
     };
-    for (const Case c : {Case{"wait 1\nwait\n", "line 2: usage: wait SECONDS"},
-                         Case{"wait -1\n", "line 1: usage: wait SECONDS"},
-                         Case{"frames 2x\n", "line 1: usage: frames COUNT"},
-                         Case{"\n\nclick Nowhere\n", "line 3: no widget named 'Nowhere'"},
-                         Case{"tap 1\n", "line 1: usage: tap X Y"},
-                         Case{"back\n", "line 1: usage: back FRAMES"},
-                         Case{"state now\n", "line 1: usage: state"},
-                         Case{"# fine\njump 3\n", "line 2: unknown command 'jump'"}}) {
+    for (const Case c :
+         {Case{"wait 1\nwait\n", "line 2: usage: wait SECONDS"}, Case{"wait -1\n", "line 1: usage: wait SECONDS"},
+          Case{"frames 2x\n", "line 1: usage: frames COUNT"},
+          Case{"\n\nclick Nowhere\n", "line 3: no widget named 'Nowhere'"}, Case{"tap 1\n", "line 1: usage: tap X Y"},
+          Case{"back\n", "line 1: usage: back FRAMES"}, Case{"state now\n", "line 1: usage: state"},
+          Case{"# fine\njump 3\n", "line 2: unknown command 'jump'"}}) {
         std::string error;
         EXPECT_EQ(run(c.script, error), 2) << c.script;
         EXPECT_EQ(error, c.error) << c.script;

@@ -187,9 +187,7 @@ protected:
         SDL_Renderer* renderer = nullptr;
         std::unique_ptr<SceneRenderer> scene;
         std::vector<Uint32> pixels;
-        void read() {
-            SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), kWidth * 4);
-        }
+        void read() { SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), kWidth * 4); }
     };
     static constexpr int kWidth = 540, kHeight = 960;
     Output shown_, whole_;

@@ -20,11 +20,14 @@ TEST(SdlPauseTracker, LosingFocusOrMinimisingPausesOnceAndOnlyBothBackResume) {
     const std::vector<Case> cases{
         {"focus away and back", {FocusLost, FocusGained}, {true, false}},
         {"minimised and restored", {Minimised, Restored}, {true, false}},
-        {"minimising an unfocused window", {FocusLost, Minimised, Restored, FocusGained},
+        {"minimising an unfocused window",
+         {FocusLost, Minimised, Restored, FocusGained},
          {true, std::nullopt, std::nullopt, false}},
-        {"restored but still unfocused", {Minimised, FocusLost, Restored, FocusGained},
+        {"restored but still unfocused",
+         {Minimised, FocusLost, Restored, FocusGained},
          {true, std::nullopt, std::nullopt, false}},
-        {"repeated events", {FocusGained, FocusLost, FocusLost, FocusGained, FocusGained},
+        {"repeated events",
+         {FocusGained, FocusLost, FocusLost, FocusGained, FocusGained},
          {std::nullopt, true, std::nullopt, false, std::nullopt}},
     };
     for (const Case& c : cases) {

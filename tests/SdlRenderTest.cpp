@@ -318,10 +318,8 @@ TEST(SdlCanvasView, FitsTheCanvasWholeAndCentred) {
         int w, h;
         float scale, left, top;
     };
-    const std::array<Case, 4> cases{{{720, 1280, 1, 0, 0},
-                                     {540, 960, 0.75f, 0, 0},
-                                     {1000, 1280, 1, 140, 0},
-                                     {720, 2000, 1, 0, 360}}};
+    const std::array<Case, 4> cases{
+        {{720, 1280, 1, 0, 0}, {540, 960, 0.75f, 0, 0}, {1000, 1280, 1, 140, 0}, {720, 2000, 1, 0, 360}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         const auto view = engine::sdl::CanvasView::fit(c.w, c.h);

@@ -58,8 +58,8 @@ std::vector<std::string> environmentWith(const std::vector<std::pair<std::string
 // when it goes out of scope.
 class Child {
 public:
-    Child(const std::vector<std::string>& argv, const std::vector<std::string>& env, bool pipeIo,
-          int keepFd = -1, bool errorsToOutput = false) {
+    Child(const std::vector<std::string>& argv, const std::vector<std::string>& env, bool pipeIo, int keepFd = -1,
+          bool errorsToOutput = false) {
         int in[2] = {-1, -1}, out[2] = {-1, -1};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
@@ -209,8 +209,12 @@ TEST(SdlWindowWithoutDisplay, SaysHowToRunTheGameAndFails) {
 TEST(GameCommandLine, SkipLogoShowsTheStartScreenOnTheFirstFrame) {
     const auto home = fs::temp_directory_path() / ("lumen-skiplogo-" + std::to_string(::getpid()));
     for (const bool skip : {false, true}) {
-        std::vector<std::string> argv = {std::string(LUMEN_BINARY_DIR) + "/lumen", "--headless", "--data-dir",
-                                         (home / "data").string(), "--script", "-"};
+        std::vector<std::string> argv = {std::string(LUMEN_BINARY_DIR) + "/lumen",
+                                         "--headless",
+                                         "--data-dir",
+                                         (home / "data").string(),
+                                         "--script",
+                                         "-"};
         if (skip) argv.push_back("--skip-logo");
         Child game(argv, environmentWith({}), true);
         ASSERT_TRUE(game.started());
@@ -284,7 +288,9 @@ protected:
     nlohmann::json state() {
         game_->send("state\n");
         auto reply = game_->readJsonWith("G_MenuLevel");
-        if (!reply) ADD_FAILURE() << "no state; the game is " << (game_->waitFor(std::chrono::milliseconds(0)) ? game_->howItEnded() : "silent");
+        if (!reply)
+            ADD_FAILURE() << "no state; the game is "
+                          << (game_->waitFor(std::chrono::milliseconds(0)) ? game_->howItEnded() : "silent");
         return reply.value_or(nlohmann::json::object());
     }
 
@@ -403,7 +409,7 @@ TEST_F(SdlWindowUnderXvfb, MouseClicksReachAStageAndScoreAGroup) {
     // xdotool once the window shows was now and then lost to the game on a loaded machine.)
     placeWindow({0, 0, 800, 900});
     startGame();
-    game_->send("wait 0.1\n");  // the logo gives way to the start screen at once (--skip-logo)
+    game_->send("wait 0.1\n");             // the logo gives way to the start screen at once (--skip-logo)
     ASSERT_EQ(state()["PanStart"], true);  // answered once the window has its renderer
     windowId = window();
     ASSERT_FALSE(windowId.empty()) << "no window named Lumen on " << display;
@@ -460,7 +466,7 @@ TEST_F(SdlWindowUnderXvfb, AScriptPlaysTheSameGameInTheWindowAsHeadless) {
         "click GamePlay3Click\nwait 1.1\nstate\n"  // the endless game starts 0.3 s after the click
         "playgroups 2\nwait 2.7\nstate\n"
         "playgroups 1\nframes 7\nstate\n"  // in the middle of the fall
-        "back 1\nwait 3.05\nstate\n"        // back to the menu
+        "back 1\nwait 3.05\nstate\n"       // back to the menu
         "click GamePlay3Click\nwait 0.25\nstate\n"
         "wait 4\nstate\nquit\n";
     constexpr int kStates = 11;
@@ -469,12 +475,13 @@ TEST_F(SdlWindowUnderXvfb, AScriptPlaysTheSameGameInTheWindowAsHeadless) {
         const fs::path data = fs::temp_directory_path() / ("lumen-diff-" + std::to_string(::getpid()));
         std::error_code ec;
         fs::remove_all(data, ec);
-        std::vector<std::string> argv = {std::string(LUMEN_BINARY_DIR) + "/lumen", "--seed", "5", "--data-dir",
-                                         data.string(), "--script", "-"};
+        std::vector<std::string> argv = {
+            std::string(LUMEN_BINARY_DIR) + "/lumen", "--seed", "5", "--data-dir", data.string(), "--script", "-"};
         if (headless) argv.insert(argv.begin() + 1, "--headless");
-        Child game(argv, environmentWith({{"DISPLAY", display}, {"SDL_AUDIODRIVER", "dummy"},
-                                          {"ASAN_OPTIONS", gameAsanOptions()}}),
-                   true);
+        Child game(
+            argv,
+            environmentWith({{"DISPLAY", display}, {"SDL_AUDIODRIVER", "dummy"}, {"ASAN_OPTIONS", gameAsanOptions()}}),
+            true);
         std::vector<nlohmann::json> states;
         if (!game.started()) return states;
         game.send(script);
@@ -512,8 +519,8 @@ TEST(SdlWindowUnderXvfbWithGlx, TakesTheSoftwareRendererAndSaysWhy) {
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
     const fs::path data = fs::temp_directory_path() / ("lumen-glx-" + std::to_string(::getpid()));
     Child game({std::string(LUMEN_BINARY_DIR) + "/lumen", "--data-dir", data.string(), "--skip-logo", "--script", "-"},
-               environmentWith({{"DISPLAY", display.name()}, {"SDL_AUDIODRIVER", "dummy"},
-                                {"ASAN_OPTIONS", gameAsanOptions()}}),
+               environmentWith(
+                   {{"DISPLAY", display.name()}, {"SDL_AUDIODRIVER", "dummy"}, {"ASAN_OPTIONS", gameAsanOptions()}}),
                true, -1, true);
     ASSERT_TRUE(game.started());
     game.send("wait 0.1\nstate\nquit\n");

@@ -56,9 +56,7 @@ inline void giveThresholds() {
     for (BeadListData1& r : BeadListData::G_StageListB) give(r);
 }
 
-inline BuildConfig shippedConfig() {
-    return BuildConfig::load(std::string(LUMEN_SOURCE_DIR) + "/assets/lumen.toml");
-}
+inline BuildConfig shippedConfig() { return BuildConfig::load(std::string(LUMEN_SOURCE_DIR) + "/assets/lumen.toml"); }
 
 // Process-wide state every services test starts from and leaves behind.
 class ServicesGlobals : public testing::Test {
@@ -113,8 +111,9 @@ protected:
         engine::SceneObject& managers = scene_->canvas().createChild("Managers");
         managers.createChild("LogMgr").addComponent<LogMgr>();
         popups_ = managers.createChild("PopUPMgr").addComponent<PopUPMgr>();
-        for (const char* name : {"SprCloudSaveLoading", "SprCloudSaveMsg", "SprCloudLoadLoading", "SprCloudLoadMsg",
-                                 "SprVersionUP1", "SprVersionUP2", "SprProgressOwner", "SprDataLoad", "SprCopyChooser"}) {
+        for (const char* name :
+             {"SprCloudSaveLoading", "SprCloudSaveMsg", "SprCloudLoadLoading", "SprCloudLoadMsg", "SprVersionUP1",
+              "SprVersionUP2", "SprProgressOwner", "SprDataLoad", "SprCopyChooser"}) {
             engine::SceneObject& popup = scene_->canvas().createChild(name);
             popup.setActive(false);
             // The texts a message pop-up shows, as the scene builder gives them.
@@ -176,7 +175,9 @@ protected:
         }
     }
     // Runs the cloud flow in progress to its end.
-    void finishFlow() { ASSERT_TRUE(runUntil([this] { return !online_->Cloudflag(); })); }
+    void finishFlow() {
+        ASSERT_TRUE(runUntil([this] { return !online_->Cloudflag(); }));
+    }
 
     services::LocalGameServices& account() {
         return *dynamic_cast<services::LocalGameServices*>(online_->client.get());

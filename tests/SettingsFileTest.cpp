@@ -51,8 +51,8 @@ void apply(const Options& o) {
 }
 
 std::ostream& operator<<(std::ostream& os, const Options& o) {
-    return os << "{bgm " << o.bgm << ", effect " << o.effect << ", lang " << o.lang << ", test " << o.test
-              << ", noAd " << o.noAd << ", skin " << o.skin << "}";
+    return os << "{bgm " << o.bgm << ", effect " << o.effect << ", lang " << o.lang << ", test " << o.test << ", noAd "
+              << o.noAd << ", skin " << o.skin << "}";
 }
 
 // Values none of the cases would produce by accident, in place before the file is read.
@@ -139,21 +139,20 @@ TEST_P(SettingsFileRead, AppliesEachFieldUnderItsConditionAndStopsAtTheFirstBadO
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SettingsFileRead,
-    testing::Values(
-        ReadCase{"SevenCharacters", {"0110106"}, {false, true, 1, false, true, 6}, false},
-        ReadCase{"LastOfTwoLinesCounts", {"1111103", "0110106"}, {false, true, 1, false, true, 6}, false},
-        ReadCase{"SkinPastTheLastReadsAsZero", {"0110126"}, {false, true, 1, false, true, 0}, false},
-        ReadCase{"SkinJustPastTheLastReadsAsZero", {"0110107"}, {false, true, 1, false, true, 0}, false},
-        ReadCase{"MusicAlone", {"1"}, {true, false, 3, true, true, 5}, false},
-        ReadCase{"EmptyFile", {}, kBefore, true},
-        ReadCase{"SkinWithLeadingZero", {"0110100"}, {false, true, 1, false, true, 0}, false},
-        ReadCase{"SixCharacters", {"011010"}, {false, true, 1, false, true, 5}, true},
-        ReadCase{"FlagTwoReadsAsOff", {"2212204"}, {false, false, 1, false, false, 4}, false},
-        ReadCase{"LanguageNotADigit", {"11x0004"}, {true, true, 3, true, true, 5}, true},
-        ReadCase{"LanguageTheGameLacks", {"1140004"}, {true, true, 3, true, true, 5}, true},
-        ReadCase{"LanguageNine", {"0190004"}, {false, true, 3, true, true, 5}, true},
-        ReadCase{"SkinNotANumber", {"11000x4"}, {true, true, 0, false, false, 5}, true},
-        ReadCase{"EmptyLine", {""}, kBefore, true}),
+    testing::Values(ReadCase{"SevenCharacters", {"0110106"}, {false, true, 1, false, true, 6}, false},
+                    ReadCase{"LastOfTwoLinesCounts", {"1111103", "0110106"}, {false, true, 1, false, true, 6}, false},
+                    ReadCase{"SkinPastTheLastReadsAsZero", {"0110126"}, {false, true, 1, false, true, 0}, false},
+                    ReadCase{"SkinJustPastTheLastReadsAsZero", {"0110107"}, {false, true, 1, false, true, 0}, false},
+                    ReadCase{"MusicAlone", {"1"}, {true, false, 3, true, true, 5}, false},
+                    ReadCase{"EmptyFile", {}, kBefore, true},
+                    ReadCase{"SkinWithLeadingZero", {"0110100"}, {false, true, 1, false, true, 0}, false},
+                    ReadCase{"SixCharacters", {"011010"}, {false, true, 1, false, true, 5}, true},
+                    ReadCase{"FlagTwoReadsAsOff", {"2212204"}, {false, false, 1, false, false, 4}, false},
+                    ReadCase{"LanguageNotADigit", {"11x0004"}, {true, true, 3, true, true, 5}, true},
+                    ReadCase{"LanguageTheGameLacks", {"1140004"}, {true, true, 3, true, true, 5}, true},
+                    ReadCase{"LanguageNine", {"0190004"}, {false, true, 3, true, true, 5}, true},
+                    ReadCase{"SkinNotANumber", {"11000x4"}, {true, true, 0, false, false, 5}, true},
+                    ReadCase{"EmptyLine", {""}, kBefore, true}),
     [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
 
 // What the file held is kept aside byte for byte before anything rewrites it; what could be read
@@ -167,15 +166,21 @@ TEST_F(SettingsFile, AFileNotReadWholeIsKeptAsideAndWhatWasReadWrittenBack) {
     };
     const Case cases[] = {
         {"a line the cipher rejects", "not a cipher line\n", kBefore, false},
-        {"a good line then a bad one", AesEncryptor::Encrypt("0110103", ClsData::G_EncryptFlag) + "\nnot a cipher line\n",
-         {false, true, 1, false, true, 3}, true},
-        {"a field that cannot be read", AesEncryptor::Encrypt("11x0004", ClsData::G_EncryptFlag) + "\n", {true, true, 3, true, true, 5}, true},
+        {"a good line then a bad one",
+         AesEncryptor::Encrypt("0110103", ClsData::G_EncryptFlag) + "\nnot a cipher line\n",
+         {false, true, 1, false, true, 3},
+         true},
+        {"a field that cannot be read",
+         AesEncryptor::Encrypt("11x0004", ClsData::G_EncryptFlag) + "\n",
+         {true, true, 3, true, true, 5},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         scene.reset();
         ClsData::reset();
-        for (const auto& entry : fs::directory_iterator(fs::path(settingsPath()).parent_path())) fs::remove(entry.path());
+        for (const auto& entry : fs::directory_iterator(fs::path(settingsPath()).parent_path()))
+            fs::remove(entry.path());
         engine::writeFileAtomically(settingsPath(), c.content);
         apply(kBefore);
         create();
@@ -253,14 +258,15 @@ TEST_P(SettingsFirstStart, ChoosesTheLanguageAndWritesNothing) {
     EXPECT_EQ(scene->platform().targetFrameRate, 60);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, SettingsFirstStart,
-                         testing::Values(LanguageCase{"Korean", engine::SystemLanguage::Korean, 1},
-                                         LanguageCase{"Japanese", engine::SystemLanguage::Japanese, 2},
-                                         LanguageCase{"Chinese", engine::SystemLanguage::Chinese, 3},
-                                         LanguageCase{"ChineseSimplified", engine::SystemLanguage::ChineseSimplified, 0},
-                                         LanguageCase{"ChineseTraditional", engine::SystemLanguage::ChineseTraditional, 0},
-                                         LanguageCase{"English", engine::SystemLanguage::English, 0}),
-                         [](const testing::TestParamInfo<LanguageCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Languages, SettingsFirstStart,
+    testing::Values(LanguageCase{"Korean", engine::SystemLanguage::Korean, 1},
+                    LanguageCase{"Japanese", engine::SystemLanguage::Japanese, 2},
+                    LanguageCase{"Chinese", engine::SystemLanguage::Chinese, 3},
+                    LanguageCase{"ChineseSimplified", engine::SystemLanguage::ChineseSimplified, 0},
+                    LanguageCase{"ChineseTraditional", engine::SystemLanguage::ChineseTraditional, 0},
+                    LanguageCase{"English", engine::SystemLanguage::English, 0}),
+    [](const testing::TestParamInfo<LanguageCase>& info) { return info.param.name; });
 
 TEST_F(SettingsFile, WriterPutsOneCipherLineOfSevenCharacters) {
     create();
@@ -268,8 +274,9 @@ TEST_F(SettingsFile, WriterPutsOneCipherLineOfSevenCharacters) {
         Options options;
         const char* plain;
     };
-    for (const Case& c : {Case{{true, true, 0, false, false, 6}, "1100006"}, Case{{false, true, 2, true, false, 10}, "0121010"},
-                          Case{{true, false, 3, false, true, 4}, "1030104"}}) {
+    for (const Case& c :
+         {Case{{true, true, 0, false, false, 6}, "1100006"}, Case{{false, true, 2, true, false, 10}, "0121010"},
+          Case{{true, false, 3, false, true, 4}, "1030104"}}) {
         apply(c.options);
         sound->FileSettingSave();
         const std::vector<std::string> lines = engine::splitLines(engine::readWholeFile(settingsPath()));

@@ -47,10 +47,16 @@ protected:
 
 TEST_P(ShowMe, ReachesThreeStarsAndLeavesThePlayersRecordsAsTheyWere) {
     const ShippedStage c = GetParam();
-    const auto stages = stagegen::parseStageFile(engine::readWholeFile(std::string(LUMEN_SOURCE_DIR) + "/assets/" + c.file));
+    const auto stages =
+        stagegen::parseStageFile(engine::readWholeFile(std::string(LUMEN_SOURCE_DIR) + "/assets/" + c.file));
     const stagegen::StageEntry& shipped = stages[static_cast<size_t>(c.idx)];
-    const apptest::StageDef def{0, shipped.beadData, shipped.saveValue, shipped.saveValue2, shipped.saveValue3,
-                                shipped.saveKind, shipped.colourCount};
+    const apptest::StageDef def{0,
+                                shipped.beadData,
+                                shipped.saveValue,
+                                shipped.saveValue2,
+                                shipped.saveValue3,
+                                shipped.saveKind,
+                                shipped.colourCount};
     const bool setS = shipped.saveKind == 1;
     if (setS)
         writeStages({def}, apptest::defaultStagesB());
@@ -59,10 +65,12 @@ TEST_P(ShowMe, ReachesThreeStarsAndLeavesThePlayersRecordsAsTheyWere) {
     launch();
     toMenu();
     startStage(setS ? 1 : 2, 0);
-    while (pressAnyGroup()) {}
+    while (pressAnyGroup()) {
+    }
     run(1.0);
     const BeadListData1& record = setS ? BeadListData::G_StageListS[0] : BeadListData::G_StageListB[0];
-    ASSERT_LT(setS ? record.score : record.beadclearcount, shipped.saveValue3) << "the player's own game has three stars";
+    ASSERT_LT(setS ? record.score : record.beadclearcount, shipped.saveValue3)
+        << "the player's own game has three stars";
     ASSERT_TRUE(inView(*scene, "ShowMeClick")) << "no offer after a game short of three stars";
 
     const auto filesBefore = dataFiles();
@@ -92,7 +100,8 @@ TEST_P(ShowMe, ReachesThreeStarsAndLeavesThePlayersRecordsAsTheyWere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedStages, ShowMe,
-                         testing::Values(ShippedStage{"BeadListData_S.xml", 0}, ShippedStage{"BeadListData_S.xml", 1000},
+                         testing::Values(ShippedStage{"BeadListData_S.xml", 0},
+                                         ShippedStage{"BeadListData_S.xml", 1000},
                                          ShippedStage{"BeadListData_B.xml", 800}));
 
 class ShowMeStop : public apptest::GameSceneFixture {};
@@ -103,7 +112,8 @@ TEST_F(ShowMeStop, StopEndsTheDemonstrationAndGivesThePlayerTheStageFromItsStart
     toMenu();
     startStage(gamemode::kStageS, 0);
     bead(0, 0);  // the worse order: 18
-    while (pressAnyGroup()) {}
+    while (pressAnyGroup()) {
+    }
     run(0.5);
     ASSERT_TRUE(inView(*scene, "ShowMeClick"));
     click("ShowMeClick");
@@ -120,7 +130,8 @@ TEST_F(ShowMeStop, StopEndsTheDemonstrationAndGivesThePlayerTheStageFromItsStart
     EXPECT_EQ(BeadMgr::instance->layoutDigits(), apptest::boardOf({"010", "010"}));
     EXPECT_EQ(BeadListData::G_StageListS[0].score, 18);
     bead(0, 1);
-    while (pressAnyGroup()) {}
+    while (pressAnyGroup()) {
+    }
     EXPECT_EQ(BeadListData::G_StageListS[0].score, 26) << "the player's own game counts again";
 }
 

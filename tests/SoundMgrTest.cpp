@@ -30,7 +30,8 @@ protected:
         return out;
     }
     std::string settingsLine() const {
-        return AesEncryptor::DecryptString(engine::splitLines(engine::readWholeFile(settingsfile::path())).back(), ClsData::G_EncryptFlag);
+        return AesEncryptor::DecryptString(engine::splitLines(engine::readWholeFile(settingsfile::path())).back(),
+                                           ClsData::G_EncryptFlag);
     }
 };
 

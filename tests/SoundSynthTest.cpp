@@ -60,9 +60,8 @@ TEST(SoundSynthClips, LengthFollowsTheRateAndChannels) {
 TEST(SoundSynthClips, AreAudibleWithoutClipping) {
     for (const auto& c : clipCases) {
         const auto& samples = clip(c.name, 44100, 2);
-        const int peak = std::abs(*std::max_element(samples.begin(), samples.end(), [](auto a, auto b) {
-            return std::abs(a) < std::abs(b);
-        }));
+        const int peak = std::abs(*std::max_element(samples.begin(), samples.end(),
+                                                    [](auto a, auto b) { return std::abs(a) < std::abs(b); }));
         EXPECT_GT(rms(samples, 0, samples.size()), 1500) << c.name;
         EXPECT_GT(peak, 8000) << c.name;
         EXPECT_LT(peak, 32767) << c.name;

@@ -22,17 +22,49 @@ const std::string skinLetters = "ABCDEF";
 
 // The names the game's scene refers to; every one must exist.
 std::vector<std::string> requiredNames() {
-    std::vector<std::string> names = {
-        "White", "StarOK", "StarNon", "Lock", "SprScoreImg1", "SprScoreImg2", "Swatch",
-        "Button_Common_BGM", "Button_Common_BGM_NO", "rightexit", "leftexit", "ButtonPrimary",
-        "ButtonSecondary", "ButtonDanger", "StageButton", "StageButtonLocked", "Panel", "PopupBg",
-        "Dim", "BoardBg", "Logo", "Background", "IconUndo", "IconRestart", "IconList", "IconNext",
-        "IconMenu", "IconSkin", "IconCloudSave", "IconCloudLoad", "IconLeaderboard", "IconFirst",
-        "IconPrev10", "IconPrev", "IconNextPage", "IconNext10", "IconLast", "IconClose",
-        "IconPlay", "Pop", "Celebration"};
+    std::vector<std::string> names = {"White",
+                                      "StarOK",
+                                      "StarNon",
+                                      "Lock",
+                                      "SprScoreImg1",
+                                      "SprScoreImg2",
+                                      "Swatch",
+                                      "Button_Common_BGM",
+                                      "Button_Common_BGM_NO",
+                                      "rightexit",
+                                      "leftexit",
+                                      "ButtonPrimary",
+                                      "ButtonSecondary",
+                                      "ButtonDanger",
+                                      "StageButton",
+                                      "StageButtonLocked",
+                                      "Panel",
+                                      "PopupBg",
+                                      "Dim",
+                                      "BoardBg",
+                                      "Logo",
+                                      "Background",
+                                      "IconUndo",
+                                      "IconRestart",
+                                      "IconList",
+                                      "IconNext",
+                                      "IconMenu",
+                                      "IconSkin",
+                                      "IconCloudSave",
+                                      "IconCloudLoad",
+                                      "IconLeaderboard",
+                                      "IconFirst",
+                                      "IconPrev10",
+                                      "IconPrev",
+                                      "IconNextPage",
+                                      "IconNext10",
+                                      "IconLast",
+                                      "IconClose",
+                                      "IconPlay",
+                                      "Pop",
+                                      "Celebration"};
     for (char skin : skinLetters)
-        for (int colour = 0; colour < 8; ++colour)
-            names.push_back(std::string(1, skin) + std::to_string(colour));
+        for (int colour = 0; colour < 8; ++colour) names.push_back(std::string(1, skin) + std::to_string(colour));
     return names;
 }
 
@@ -47,8 +79,7 @@ double meanColourDifference(const SpriteImage& a, const SpriteImage& b) {
         const std::uint32_t p = a.pixels[i], q = b.pixels[i];
         total += std::abs(redOf(p) * alphaOf(p) - redOf(q) * alphaOf(q)) / 255.0 +
                  std::abs(greenOf(p) * alphaOf(p) - greenOf(q) * alphaOf(q)) / 255.0 +
-                 std::abs(blueOf(p) * alphaOf(p) - blueOf(q) * alphaOf(q)) / 255.0 +
-                 std::abs(alphaOf(p) - alphaOf(q));
+                 std::abs(blueOf(p) * alphaOf(p) - blueOf(q) * alphaOf(q)) / 255.0 + std::abs(alphaOf(p) - alphaOf(q));
     }
     return total / static_cast<double>(a.pixels.size());
 }
@@ -62,8 +93,7 @@ std::vector<bool> symbolMask(const SpriteImage& image) {
             const double dx = x + 0.5 - image.width / 2.0, dy = y + 0.5 - image.height / 2.0;
             const std::uint32_t p = image.at(x, y);
             mask[static_cast<std::size_t>(y) * image.width + x] =
-                std::hypot(dx, dy) < reach && alphaOf(p) > 200 &&
-                std::min({redOf(p), greenOf(p), blueOf(p)}) > 230;
+                std::hypot(dx, dy) < reach && alphaOf(p) > 200 && std::min({redOf(p), greenOf(p), blueOf(p)}) > 230;
         }
     }
     return mask;
@@ -88,10 +118,9 @@ int nearestColourFamily(std::uint32_t p) {
         const auto c = paletteColor(candidate);
         for (int step = -12; step <= 12; ++step) {
             const double t = std::abs(step) / 20.0, target = step < 0 ? 0.0 : 255.0;
-            const double r = c.r + (target - c.r) * t, g = c.g + (target - c.g) * t,
-                         b = c.b + (target - c.b) * t;
-            const double distance = std::pow(redOf(p) - r, 2) + std::pow(greenOf(p) - g, 2) +
-                                    std::pow(blueOf(p) - b, 2);
+            const double r = c.r + (target - c.r) * t, g = c.g + (target - c.g) * t, b = c.b + (target - c.b) * t;
+            const double distance =
+                std::pow(redOf(p) - r, 2) + std::pow(greenOf(p) - g, 2) + std::pow(blueOf(p) - b, 2);
             if (distance < best) best = distance, nearest = candidate;
         }
     }
@@ -118,8 +147,8 @@ TEST(SpriteArtCatalogue, EveryRequiredNameIsListedAndDrawsVisiblePixels) {
         ASSERT_EQ(image.width, size.width);
         ASSERT_EQ(image.height, size.height);
         ASSERT_EQ(image.pixels.size(), static_cast<std::size_t>(size.width) * size.height);
-        const auto visible = std::count_if(image.pixels.begin(), image.pixels.end(),
-                                           [](std::uint32_t p) { return alphaOf(p) > 32; });
+        const auto visible =
+            std::count_if(image.pixels.begin(), image.pixels.end(), [](std::uint32_t p) { return alphaOf(p) > 32; });
         EXPECT_GT(visible, static_cast<long>(image.pixels.size() / 20));
     }
 }
@@ -143,8 +172,7 @@ TEST(SpriteArtCatalogue, UnknownNamesAndBadSizesAreRejectedWithTheirName) {
 TEST(SpriteArtCatalogue, DrawingIsRepeatable) {
     for (const char* name : {"Background", "Celebration", "C4"}) {
         const auto size = engine::art::naturalSpriteSize(name);
-        EXPECT_EQ(drawSprite(name, size.width, size.height).pixels,
-                  drawSprite(name, size.width, size.height).pixels)
+        EXPECT_EQ(drawSprite(name, size.width, size.height).pixels, drawSprite(name, size.width, size.height).pixels)
             << name;
     }
 }
@@ -168,8 +196,7 @@ TEST(SpriteArtBeads, ColoursOfOneSkinCarryDifferentSymbols) {
         for (int colour = 0; colour < 8; ++colour) beads.push_back(drawSprite(beadName(skin, colour), 72, 72));
         for (int a = 0; a < 8; ++a) {
             const auto mask = symbolMask(beads[a]);
-            ASSERT_GT(std::count(mask.begin(), mask.end(), true), 60)
-                << beadName(skin, a) << " shows no symbol";
+            ASSERT_GT(std::count(mask.begin(), mask.end(), true), 60) << beadName(skin, a) << " shows no symbol";
             for (int b = a + 1; b < 8; ++b)
                 EXPECT_GT(symbolDifference(beads[a], beads[b]), 0.15)
                     << beadName(skin, a) << " vs " << beadName(skin, b);
@@ -227,8 +254,7 @@ TEST(SpriteArtFormat, StretchedButtonsKeepRoundCornersAndASolidMiddle) {
 
 TEST(SpriteArtPalette, SlotsMatchTheNeutralTintAndRejectOtherIndices) {
     const auto neutral = paletteColor(9);
-    EXPECT_EQ((std::vector<int>{neutral.r, neutral.g, neutral.b, neutral.a}),
-              (std::vector<int>{255, 255, 255, 255}));
+    EXPECT_EQ((std::vector<int>{neutral.r, neutral.g, neutral.b, neutral.a}), (std::vector<int>{255, 255, 255, 255}));
     std::set<std::vector<int>> distinct;
     for (int i = 0; i < engine::art::paletteSize; ++i) {
         const auto c = paletteColor(i);

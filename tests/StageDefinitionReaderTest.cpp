@@ -11,9 +11,9 @@
 
 namespace {
 
+using stages::StageDefinitionError;
 using stagestest::definitionsText;
 using stagestest::StageDef;
-using stages::StageDefinitionError;
 
 class DefinitionReader : public testing::Test {
 protected:
@@ -81,16 +81,20 @@ TEST_F(DefinitionReader, ATextWithoutByteOrderMarkLosesItsFirstBracketAndFails) 
 
 TEST_F(DefinitionReader, AChildThatCannotBeReadIsRefusedAloneAndLeavesNoHalfRecord) {
     const std::string good = stagestest::stageElement(StageDef{1});
-    const std::string attrs = " ColorCount=\"5\" SaveKind=\"1\" SaveValue=\"1\" SaveValue2=\"2\" SaveValue3=\"3\" BeadData=\"11\" ClearFlag=\"c\"";
+    const std::string attrs =
+        " ColorCount=\"5\" SaveKind=\"1\" SaveValue=\"1\" SaveValue2=\"2\" SaveValue3=\"3\" BeadData=\"11\" ClearFlag=\"c\"";
     struct Case {
         const char* what;
         std::string child;
     };
     const std::vector<Case> cases = {
-        {"missing attribute", "<S idx=\"7\" ColorCount=\"5\" SaveKind=\"1\" SaveValue=\"1\" SaveValue2=\"2\" BeadData=\"1\" ClearFlag=\"c\"/>"},
+        {"missing attribute",
+         "<S idx=\"7\" ColorCount=\"5\" SaveKind=\"1\" SaveValue=\"1\" SaveValue2=\"2\" BeadData=\"1\" ClearFlag=\"c\"/>"},
         {"idx not a number", "<S idx=\"seven\"" + attrs + "/>"},
-        {"threshold not a number", "<S idx=\"7\" ColorCount=\"5\" SaveKind=\"1\" SaveValue=\"1\" SaveValue2=\"2x\" SaveValue3=\"3\" BeadData=\"1\" ClearFlag=\"c\"/>"},
-        {"threshold beyond 32 bits", "<S idx=\"7\" ColorCount=\"5\" SaveKind=\"1\" SaveValue=\"1\" SaveValue2=\"2147483648\" SaveValue3=\"3\" BeadData=\"1\" ClearFlag=\"c\"/>"},
+        {"threshold not a number",
+         "<S idx=\"7\" ColorCount=\"5\" SaveKind=\"1\" SaveValue=\"1\" SaveValue2=\"2x\" SaveValue3=\"3\" BeadData=\"1\" ClearFlag=\"c\"/>"},
+        {"threshold beyond 32 bits",
+         "<S idx=\"7\" ColorCount=\"5\" SaveKind=\"1\" SaveValue=\"1\" SaveValue2=\"2147483648\" SaveValue3=\"3\" BeadData=\"1\" ClearFlag=\"c\"/>"},
         {"comment in the root", "<!-- a note -->"},
         {"text in the root", "stray text"},
         {"processing instruction", "<?pi data?>"},
@@ -98,7 +102,8 @@ TEST_F(DefinitionReader, AChildThatCannotBeReadIsRefusedAloneAndLeavesNoHalfReco
     };
     for (const Case& c : cases) {
         SetUp();
-        const std::string text = "\xEF\xBB\xBF<BeadList>\n" + good + c.child + stagestest::stageElement(StageDef{9}) + "</BeadList>";
+        const std::string text =
+            "\xEF\xBB\xBF<BeadList>\n" + good + c.child + stagestest::stageElement(StageDef{9}) + "</BeadList>";
         EXPECT_EQ(read(text), "2/1") << c.what;
         EXPECT_TRUE(table[1].hasBoard()) << c.what;
         EXPECT_TRUE(table[9].hasBoard()) << c.what << ": the children after it are read";
@@ -107,17 +112,19 @@ TEST_F(DefinitionReader, AChildThatCannotBeReadIsRefusedAloneAndLeavesNoHalfReco
 }
 
 TEST_F(DefinitionReader, RootsThatYieldNothingAreNotErrors) {
-    for (const char* text : {"\xEF\xBB\xBF<Other><S idx=\"0\"/></Other>", "\xEF\xBB\xBF<BeadList/>",
-                             "\xEF\xBB\xBF<BeadList>\n   \n</BeadList>", "\xEF\xBB\xBF<BeadList xmlns=\"urn:x\"><S/></BeadList>"}) {
+    for (const char* text :
+         {"\xEF\xBB\xBF<Other><S idx=\"0\"/></Other>", "\xEF\xBB\xBF<BeadList/>",
+          "\xEF\xBB\xBF<BeadList>\n   \n</BeadList>", "\xEF\xBB\xBF<BeadList xmlns=\"urn:x\"><S/></BeadList>"}) {
         EXPECT_EQ(read(text), "0/0") << text;
     }
     for (const BeadListData1& r : table) EXPECT_FALSE(r.hasBoard());
 }
 
 TEST_F(DefinitionReader, AttributesAreTakenAsTheParserReturnsThem) {
-    const std::string text = "\xEF\xBB\xBF<BeadList><Stage ClearFlag=\"Tom &amp; Jerry &lt;3&gt;  ok\" BeadData=\"9919\" "
-                             "SaveValue3=\" -30 \" SaveValue2=\"+20\" SaveValue=\"\t10\n\" SaveKind=\"1\" ColorCount=\"007\" "
-                             "idx=\" 4 \"/></BeadList>";
+    const std::string text =
+        "\xEF\xBB\xBF<BeadList><Stage ClearFlag=\"Tom &amp; Jerry &lt;3&gt;  ok\" BeadData=\"9919\" "
+        "SaveValue3=\" -30 \" SaveValue2=\"+20\" SaveValue=\"\t10\n\" SaveKind=\"1\" ColorCount=\"007\" "
+        "idx=\" 4 \"/></BeadList>";
     read(text);
     EXPECT_EQ(table[4].clearflag, "Tom & Jerry <3>  ok");
     EXPECT_EQ(table[4].beaddata, "9919");
@@ -139,11 +146,20 @@ TEST(DefinitionIntegers, FollowTheSigned32BitParser) {
         bool ok;
         int value;
     };
-    const Case cases[] = {{"0", true, 0},          {" 12 ", true, 12},        {"-2147483648", true, INT32_MIN},
-                          {"2147483647", true, INT32_MAX}, {"2147483648", false, 0}, {"+5", true, 5},
-                          {"", false, 0},          {"  ", false, 0},          {"-", false, 0},
-                          {"1 2", false, 0},       {"0x10", false, 0},        {"--1", false, 0},
-                          {"00000000000000000000042", true, 42}, {"\v7\f", true, 7}};
+    const Case cases[] = {{"0", true, 0},
+                          {" 12 ", true, 12},
+                          {"-2147483648", true, INT32_MIN},
+                          {"2147483647", true, INT32_MAX},
+                          {"2147483648", false, 0},
+                          {"+5", true, 5},
+                          {"", false, 0},
+                          {"  ", false, 0},
+                          {"-", false, 0},
+                          {"1 2", false, 0},
+                          {"0x10", false, 0},
+                          {"--1", false, 0},
+                          {"00000000000000000000042", true, 42},
+                          {"\v7\f", true, 7}};
     for (const Case& c : cases) {
         if (c.ok) {
             EXPECT_EQ(stages::parseInt32(c.text, "n"), c.value) << c.text;

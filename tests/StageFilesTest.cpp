@@ -101,7 +101,8 @@ StageFile readStageFile(const std::string& name) {
 // The solver's lines: "idx value description: col,row col,row ...", comments after '#'.
 std::map<int, std::vector<SolvedMove>> readSolutions(const std::string& name) {
     std::map<int, std::vector<SolvedMove>> lines;
-    for (const std::string& line : engine::splitLines(engine::readWholeFile(kSourceDir + "/tools/stagegen/solutions/" + name))) {
+    for (const std::string& line :
+         engine::splitLines(engine::readWholeFile(kSourceDir + "/tools/stagegen/solutions/" + name))) {
         if (line.empty() || line[0] == '#') continue;
         const std::size_t colon = line.find(':');
         std::istringstream head(line.substr(0, colon));
@@ -209,12 +210,14 @@ TEST_P(StageFiles, EveryThreeStarThresholdIsReachedByItsStoredLine) {
 // only the steps the stage has: where two thresholds coincide their stars come at once.
 TEST_P(StageFiles, ClearMessagesNameOnlyTheStarStepsTheStageGives) {
     const StageFile& f = file(GetParam().file);
-    const std::regex steps(R"(^(One star|Two stars|Three stars) at (\d+)[a-z ]*(?:, two at (\d+))?(?:, three at (\d+))?[a-z ]*\.$)");
+    const std::regex steps(
+        R"(^(One star|Two stars|Three stars) at (\d+)[a-z ]*(?:, two at (\d+))?(?:, three at (\d+))?[a-z ]*\.$)");
     int named = 0;
     for (const StageDefinition& stage : f.stages) {
         std::smatch m;
         if (!std::regex_match(stage.clearFlag, m, steps)) {
-            EXPECT_EQ(stage.clearFlag.find("two at"), std::string::npos) << "idx " << stage.idx << ": " << stage.clearFlag;
+            EXPECT_EQ(stage.clearFlag.find("two at"), std::string::npos)
+                << "idx " << stage.idx << ": " << stage.clearFlag;
             continue;
         }
         ++named;

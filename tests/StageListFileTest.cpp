@@ -43,14 +43,14 @@ TEST(StageListLineFormat, ReadsLinesByTheirLength) {
         {"", Kind::Skip, 0, 0, 0, false},
         {"7", Kind::Skip, 0, 0, 0, false},
         {"00012", Kind::Reset, 12, 0, 0, false},
-        {"000120000000000", Kind::Reset, 12, 0, 0, false},           // 15 characters
+        {"000120000000000", Kind::Reset, 12, 0, 0, false},  // 15 characters
         {"000120000300000500001", Kind::Full, 12, 3, 50000, true},
         {"000120000300000500000", Kind::Full, 12, 3, 50000, false},
         {"00012000030000050000Y", Kind::Full, 12, 3, 50000, false},  // anything but "1" is locked
         {"00012000030000050000 ", Kind::Full, 12, 3, 50000, false},
         {"00012000030000050000\xC3\xA9", Kind::Full, 12, 3, 50000, false},
         {"000120000300000500001trailing", Kind::Full, 12, 3, 50000, true},
-        {"  012   03     500001", Kind::Full, 12, 3, 50000, true},    // the integer parser takes spaces
+        {"  012   03     500001", Kind::Full, 12, 3, 50000, true},  // the integer parser takes spaces
     };
     for (const Case& c : cases) {
         const StageListLine line = stages::parseStageListLine(c.plain);
@@ -62,7 +62,9 @@ TEST(StageListLineFormat, ReadsLinesByTheirLength) {
         EXPECT_EQ(line.lockflag, c.open) << c.plain;
     }
     for (const char* bad : {"12", "0001", "0000000000000000", "00012000030000050000", "0001x000030000050000",
-                            "00012000-30000050000", "000120000300000-50001", "\xC3\xA9" "0012000030000050000",
+                            "00012000-30000050000", "000120000300000-50001",
+                            "\xC3\xA9"
+                            "0012000030000050000",
                             "00012-000300000500001", "0001200003-0000500001"}) {  // well-formed negatives
         EXPECT_THROW(stages::parseStageListLine(bad), stages::StageListLineError) << bad;
     }
@@ -109,7 +111,8 @@ TEST_F(StageListFiles, ASaveRewritesTheWholeBlockHoldingTheStage) {
     for (const Case& c : cases) {
         ClsData::G_GameMode = c.mode;
         auto table = stages::tableOfMode(c.mode);
-        table[static_cast<size_t>(c.stage)] = BeadListData1(c.mode == gamemode::kStageS ? 150 : 0, c.mode == gamemode::kStageB ? 42 : 0, true, 1);
+        table[static_cast<size_t>(c.stage)] =
+            BeadListData1(c.mode == gamemode::kStageS ? 150 : 0, c.mode == gamemode::kStageB ? 42 : 0, true, 1);
         mgr->FileBeadStageListSave(c.stage);
         ASSERT_TRUE(engine::fileExists(dataFolder_ + "/" + c.name)) << c.name;
         const auto plain = plainLines(c.mode == gamemode::kStageS, c.fileNumber);
@@ -184,7 +187,7 @@ TEST_F(StageListFiles, ReadsBackWhatWasSavedWithStarsRecountedAndTotals) {
 
 TEST_F(StageListFiles, ReadingTwiceGivesTheSameTotals) {
     ClsData::G_GameMode = gamemode::kStageS;
-    for (int i = 0; i < 30; ++i) BeadListData::G_StageListS[static_cast<size_t>(i)] .score = 10 * i;
+    for (int i = 0; i < 30; ++i) BeadListData::G_StageListS[static_cast<size_t>(i)].score = 10 * i;
     mgr->FileBeadStageListSave(0);
     ASSERT_TRUE(mgr->FileBeadStageListLoad());
     const int score = ClsData::G_TotScore, stars = ClsData::G_CurrStarS, lock = ClsData::G_LockStageS;
@@ -231,7 +234,7 @@ struct DamageCase {
     const char* name;
     // The S file "01" as stored, built from the cipher lines of stages 0 to 7 (stage i: score 100 + i, open).
     std::function<std::string(std::vector<std::string> lines)> damage;
-    std::set<int> read;   // the stages whose lines are read
+    std::set<int> read;  // the stages whose lines are read
     bool unreadable = false;
 };
 
@@ -259,7 +262,8 @@ protected:
 TEST_P(StageListDamage, LoadOneStageEndEveryRecordSurvives) {
     const DamageCase& c = GetParam();
     std::vector<std::string> lines;
-    for (int i = 0; i < 8; ++i) lines.push_back(AesEncryptor::Encrypt(line(i, 0, 100 + i, true), ClsData::G_EncryptFlag));
+    for (int i = 0; i < 8; ++i)
+        lines.push_back(AesEncryptor::Encrypt(line(i, 0, 100 + i, true), ClsData::G_EncryptFlag));
     const std::string stored = c.damage(lines);
     engine::writeFileAtomically(BeadListMgr::StageListFilePath(true, 1), stored);
     writePlainLines(true, 2, {line(500, 0, 7, true)});
@@ -319,24 +323,41 @@ TEST_P(StageListDamage, LoadOneStageEndEveryRecordSurvives) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, StageListDamage,
     testing::Values(
-        DamageCase{"BadLine", [](std::vector<std::string> l) { l[4] = "not base64 at all!"; return joined(l); },
+        DamageCase{"BadLine",
+                   [](std::vector<std::string> l) {
+                       l[4] = "not base64 at all!";
+                       return joined(l);
+                   },
                    {0, 1, 2, 3, 5, 6, 7}},
         DamageCase{"NegativeScore",
-                   [](std::vector<std::string> l) { l[4] = AesEncryptor::Encrypt("0000400000-0000000551", ClsData::G_EncryptFlag); return joined(l); },
+                   [](std::vector<std::string> l) {
+                       l[4] = AesEncryptor::Encrypt("0000400000-0000000551", ClsData::G_EncryptFlag);
+                       return joined(l);
+                   },
                    {0, 1, 2, 3, 5, 6, 7}},
-        DamageCase{"BlankLine", [](std::vector<std::string> l) { l[4] = ""; return joined(l); }, {0, 1, 2, 3, 5, 6, 7}},
+        DamageCase{"BlankLine",
+                   [](std::vector<std::string> l) {
+                       l[4] = "";
+                       return joined(l);
+                   },
+                   {0, 1, 2, 3, 5, 6, 7}},
         DamageCase{"AnotherKey",
                    [](std::vector<std::string> l) {
                        l[4] = encipherUnderAnotherKey(stages::formatStageListLine(4, BeadListData1(104, 0, true, 0)));
                        return joined(l);
                    },
                    {0, 1, 2, 3, 5, 6, 7}},
-        DamageCase{"ShuffledLines", [](std::vector<std::string> l) { std::swap(l[3], l[4]); return joined(l); },
+        DamageCase{"ShuffledLines",
+                   [](std::vector<std::string> l) {
+                       std::swap(l[3], l[4]);
+                       return joined(l);
+                   },
                    {0, 1, 2, 5, 6, 7}},
         DamageCase{"DuplicateLines",
                    [](std::vector<std::string>) {
-                       return joined(std::vector<std::string>(100, AesEncryptor::Encrypt(stages::formatStageListLine(
-                                                                      0, BeadListData1(300, 0, true, 0)), ClsData::G_EncryptFlag)));
+                       return joined(std::vector<std::string>(
+                           100, AesEncryptor::Encrypt(stages::formatStageListLine(0, BeadListData1(300, 0, true, 0)),
+                                                      ClsData::G_EncryptFlag)));
                    },
                    {0}},
         DamageCase{"UnreadableFile", [](std::vector<std::string> l) { return joined(l); }, {}, true},

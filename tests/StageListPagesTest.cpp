@@ -22,7 +22,8 @@ protected:
     }
     // Stage numbers (index + 1) of the first and last button of the page shown.
     std::pair<int, int> shownRange() const {
-        return {button(0)._stageidx() + 1, button(static_cast<int>(mgr->BaseStageScriptList.size()) - 1)._stageidx() + 1};
+        return {button(0)._stageidx() + 1,
+                button(static_cast<int>(mgr->BaseStageScriptList.size()) - 1)._stageidx() + 1};
     }
 };
 
@@ -70,12 +71,23 @@ TEST_F(StageListPages, EveryMoveLandsOnItsPage) {
         int from, move, landed, first;
     };
     const Case cases[] = {
-        {7, M::kMoveForward10, 17, 321},  {235, M::kMoveForward10, 240, 4781}, {240, M::kMoveForward10, 240, 4781},
-        {240, M::kMoveForward, 240, 4781}, {231, M::kMoveForward10, 240, 4781}, {239, M::kMoveForward, 240, 4781},
-        {7, M::kMoveBack10, 1, 1},        {15, M::kMoveBack10, 5, 81},          {11, M::kMoveBack10, 1, 1},
-        {1, M::kMoveBack10, 1, 1},        {1, M::kMoveBack, 1, 1},              {2, M::kMoveBack, 1, 1},
-        {1, M::kMoveForward, 2, 21},      {120, M::kMoveLast, 240, 4781},       {120, M::kMoveFirst, 1, 1},
-        {1, M::kMoveLast, 240, 4781},     {240, M::kMoveFirst, 1, 1},
+        {7, M::kMoveForward10, 17, 321},
+        {235, M::kMoveForward10, 240, 4781},
+        {240, M::kMoveForward10, 240, 4781},
+        {240, M::kMoveForward, 240, 4781},
+        {231, M::kMoveForward10, 240, 4781},
+        {239, M::kMoveForward, 240, 4781},
+        {7, M::kMoveBack10, 1, 1},
+        {15, M::kMoveBack10, 5, 81},
+        {11, M::kMoveBack10, 1, 1},
+        {1, M::kMoveBack10, 1, 1},
+        {1, M::kMoveBack, 1, 1},
+        {2, M::kMoveBack, 1, 1},
+        {1, M::kMoveForward, 2, 21},
+        {120, M::kMoveLast, 240, 4781},
+        {120, M::kMoveFirst, 1, 1},
+        {1, M::kMoveLast, 240, 4781},
+        {240, M::kMoveFirst, 1, 1},
     };
     ClsData::G_GameMode = gamemode::kStageS;
     for (const Case& c : cases) {
@@ -104,7 +116,7 @@ TEST_F(StageListPages, ChoosingASetOpensThePageOfTheLatestOpenedStage) {
     struct Case {
         int mode, lockStage, page, first;
     };
-    const Case cases[] = {{1, -1, 1, 1},    {1, 0, 1, 1},      {1, 45, 3, 41},   {1, 4800, 1, 1},
+    const Case cases[] = {{1, -1, 1, 1},        {1, 0, 1, 1},         {1, 45, 3, 41},  {1, 4800, 1, 1},
                           {1, 4799, 240, 4781}, {2, 1999, 100, 1981}, {2, 2000, 1, 1}, {2, 20, 2, 21}};
     for (const Case& c : cases) {
         (c.mode == gamemode::kStageS ? ClsData::G_LockStageS : ClsData::G_LockStageB) = c.lockStage;
@@ -120,7 +132,7 @@ TEST_F(StageListPages, ButtonsShowStarsFromTheBestAndTheLock) {
         bool open;
         const char* stars;
     };
-    const Case cases[] = {{250, true, "StarOK,StarOK,StarNon"}, {0, true, "StarNon,StarNon,StarNon"},
+    const Case cases[] = {{250, true, "StarOK,StarOK,StarNon"},  {0, true, "StarNon,StarNon,StarNon"},
                           {99, true, "StarNon,StarNon,StarNon"}, {100, true, "StarOK,StarNon,StarNon"},
                           {300, true, "StarOK,StarOK,StarOK"},   {250, false, "StarNon,StarNon,StarNon"}};
     ClsData::G_GameMode = gamemode::kStageS;

@@ -111,8 +111,7 @@ TEST(StageSolverSearch, ReachesTheExhaustiveOptimumOnSmallBoards) {
         const BoardRules board = cornerBoard(seed, 4, 4, 3);
         for (const SolveGoal goal : {SolveGoal::Score, SolveGoal::Beads}) {
             const int best = exhaustiveBest(board, goal);
-            EXPECT_EQ(solveBoard(board, optionsFor(goal, SolveMethod::Beam, 200'000)).value, best)
-                << "seed " << seed;
+            EXPECT_EQ(solveBoard(board, optionsFor(goal, SolveMethod::Beam, 200'000)).value, best) << "seed " << seed;
             EXPECT_EQ(solveBoard(board, optionsFor(goal, SolveMethod::NestedMonteCarlo, 200'000)).value, best)
                 << "seed " << seed;
         }

@@ -125,7 +125,8 @@ protected:
     // Plain lines of a stage-list file (deciphered).
     std::vector<std::string> plainLines(bool setS, int fileNumber) const {
         std::vector<std::string> out;
-        for (const std::string& line : engine::splitLines(engine::readWholeFile(BeadListMgr::StageListFilePath(setS, fileNumber))))
+        for (const std::string& line :
+             engine::splitLines(engine::readWholeFile(BeadListMgr::StageListFilePath(setS, fileNumber))))
             out.push_back(AesEncryptor::DecryptString(line, ClsData::G_EncryptFlag));
         return out;
     }
@@ -145,7 +146,8 @@ protected:
     // Which target stars of the play panel are shown, as "110" for the first two.
     std::string targetStars() const {
         std::string out;
-        for (const engine::Sprite* s : {info->SprSSS1, info->SprSSS2, info->SprSSS3}) out += s->object().activeSelf() ? '1' : '0';
+        for (const engine::Sprite* s : {info->SprSSS1, info->SprSSS2, info->SprSSS3})
+            out += s->object().activeSelf() ? '1' : '0';
         return out;
     }
     int swatchesShown() const {

@@ -31,7 +31,8 @@ TEST_F(StatisticsScreen, RecountsASavedSessionFromTheSideMenu) {
     launch();
     toMenu();
     startStage(1, 0);  // two pairs, 12 points: one star
-    while (pressAnyGroup()) {}
+    while (pressAnyGroup()) {
+    }
     click("PopupDisabled");
     click("GameMenuClick");
     click("GamePlay3Click");

@@ -116,12 +116,8 @@ TEST(Catalogue, DamagedFilesAreRefusedWithAReason) {
     const struct {
         const char* name;
         std::string bytes;
-    } cases[] = {{"empty", ""},
-                 {"short", good.substr(0, 19)},
-                 {"magic", badMagic},
-                 {"table", tableOutside},
-                 {"string", stringOutside},
-                 {"cut", good.substr(0, good.size() / 2)}};
+    } cases[] = {{"empty", ""},           {"short", good.substr(0, 19)}, {"magic", badMagic},
+                 {"table", tableOutside}, {"string", stringOutside},     {"cut", good.substr(0, good.size() / 2)}};
     for (const auto& c : cases) {
         std::string error;
         EXPECT_FALSE(engine::Catalogue::parse(c.bytes, error)) << c.name;
@@ -146,7 +142,8 @@ TEST(Catalogue, TheLanguageFolderIsTheOneInTheScenesDataPath) {
 }
 
 TEST(Catalogue, NumbersAreTakenOutAndPutBackWhereTheTranslationPlacesThem) {
-    const engine::NumberTemplate t = engine::numberTemplate("One star at 290, two at 1,180, three at 12,345,678 points.");
+    const engine::NumberTemplate t =
+        engine::numberTemplate("One star at 290, two at 1,180, three at 12,345,678 points.");
     EXPECT_EQ(t.pattern, "One star at {0}, two at {1}, three at {2} points.");
     EXPECT_EQ(t.numbers, (std::vector<std::string>{"290", "1,180", "12,345,678"}));
     EXPECT_EQ(engine::numberTemplate("1,23 and 1,2345").pattern, "{0},{1} and {2},{3}");
@@ -210,8 +207,9 @@ TEST_F(TranslatedScene, EveryTranslatedTextFitsItsBoxAtItsFontSize) {
         ASSERT_FALSE(texts.fitsBox("進行状況を保存できませんでした。後でもう一度お試しください。", tight));
         // Labels set while playing, with the texts each can show.
         std::map<std::string, std::vector<std::string>> shownLater = {
-            {"SprPlayEndMessage", {"Stage New Score", "Select the Following", "Stage Failed", "Stage Completed",
-                                   "EndLess Mode End", "EndLess Mode New Score"}},
+            {"SprPlayEndMessage",
+             {"Stage New Score", "Select the Following", "Stage Failed", "Stage Completed", "EndLess Mode End",
+              "EndLess Mode New Score"}},
             {"LblSaveKind", {"Score", "Bubble"}},
             {"LblSaveValue", {"Endless", "Clear"}},
             {"LblStageInfo", {"Endless"}},
@@ -223,19 +221,20 @@ TEST_F(TranslatedScene, EveryTranslatedTextFitsItsBoxAtItsFontSize) {
             {"AdCountdown", {"30 s"}},
             {"AccountUser", {"Not signed in"}},
             {"AccountLoginName", {"No name and password yet"}},
-            {"AccountMessage", {"Type a name and a password.", "Please wait...", "This account now has that name and password.",
-                                "Signed in.", "Signed out.", "The server does not answer. Try again later.",
-                                "A name is 3 to 32 of a-z, 0-9, '.', '_' and '-'; a password 8 to 128 characters.",
-                                "Wrong name or password.", "That name is taken. Choose another.",
-                                "Too many tries. Wait a moment.", "The server cannot do this now. Try again later.",
-                                "Sign in first."}},
+            {"AccountMessage",
+             {"Type a name and a password.", "Please wait...", "This account now has that name and password.",
+              "Signed in.", "Signed out.", "The server does not answer. Try again later.",
+              "A name is 3 to 32 of a-z, 0-9, '.', '_' and '-'; a password 8 to 128 characters.",
+              "Wrong name or password.", "That name is taken. Choose another.", "Too many tries. Wait a moment.",
+              "The server cannot do this now. Try again later.", "Sign in first."}},
             {"LeaderboardPageTitle", {"Stars of the S stages", "Stars of the B stages", "Endless best score"}},
-            {"LeaderboardPageStatus", {"Loading...", "No score yet", "12,345 players",
-                                       "The server does not answer. Try again later."}},
+            {"LeaderboardPageStatus",
+             {"Loading...", "No score yet", "12,345 players", "The server does not answer. Try again later."}},
         };
         std::vector<std::string> clear;
         for (const std::string& id : msgids(kSource + "/po/lumen.pot"))
-            if (id.find('{') != std::string::npos) clear.push_back(engine::fillTemplate(id, {"12,345", "6,789", "4,321", "999"}));
+            if (id.find('{') != std::string::npos)
+                clear.push_back(engine::fillTemplate(id, {"12,345", "6,789", "4,321", "999"}));
         shownLater["LblClearMsg"] = clear;
         int checked = 0;
         for (int index = 0; index <= 3; ++index) {
@@ -248,7 +247,8 @@ TEST_F(TranslatedScene, EveryTranslatedTextFitsItsBoxAtItsFontSize) {
                     if (auto it = shownLater.find(o.name()); it != shownLater.end()) sources = it->second;
                     const engine::Vec2 box = label->canvasSize();
                     engine::sdl::TextStyle style;
-                    style.pixelSize = static_cast<int>(std::lround(label->fontSize * box.y / std::max(label->size.y, 1.0f)));
+                    style.pixelSize =
+                        static_cast<int>(std::lround(label->fontSize * box.y / std::max(label->size.y, 1.0f)));
                     style.bold = label->bold;
                     style.wrapWidth = std::max(1, static_cast<int>(std::lround(box.x)));
                     style.boxHeight = std::max(1, static_cast<int>(std::lround(box.y)));
@@ -257,8 +257,8 @@ TEST_F(TranslatedScene, EveryTranslatedTextFitsItsBoxAtItsFontSize) {
                         if (shown.empty()) continue;
                         style.faceLanguage = engine::sdl::TextTextures::faceLanguageFor(shown);
                         EXPECT_TRUE(texts.fitsBox(shown, style))
-                            << engine::languageCode() << ": \"" << shown << "\" in " << o.name() << " (" << box.x << " x "
-                            << box.y << ", " << style.pixelSize << " px)";
+                            << engine::languageCode() << ": \"" << shown << "\" in " << o.name() << " (" << box.x
+                            << " x " << box.y << ", " << style.pixelSize << " px)";
                         ++checked;
                     }
                 }

@@ -16,7 +16,9 @@ namespace {
 using namespace servicestest;
 using namespace std::chrono_literals;
 
-std::string readErrorLog(const std::string& path) { return engine::fileExists(path) ? engine::readWholeFile(path) : ""; }
+std::string readErrorLog(const std::string& path) {
+    return engine::fileExists(path) ? engine::readWholeFile(path) : "";
+}
 
 class VersionCheckDeepReply : public ServicesScene {};
 

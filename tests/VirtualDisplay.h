@@ -30,13 +30,13 @@ inline std::optional<std::string> findProgram(const std::string& name) {
         const std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
         std::error_code ec;
         const std::filesystem::path candidate = std::filesystem::path(dir.empty() ? "." : dir) / name;
-        if (std::filesystem::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+        if (std::filesystem::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0)
+            return candidate.string();
         if (end == std::string::npos) break;
         start = end + 1;
     }
     return std::nullopt;
 }
-
 
 class VirtualDisplay {
 public:
@@ -44,8 +44,8 @@ public:
         int fds[2];
         if (::pipe(fds) != 0) return;
         ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-        std::vector<std::string> argv = {xvfbPath, "-displayfd", std::to_string(fds[1]), "-screen", "0", "720x1280x24",
-                                         "-nolisten", "tcp"};
+        std::vector<std::string> argv = {
+            xvfbPath, "-displayfd", std::to_string(fds[1]), "-screen", "0", "720x1280x24", "-nolisten", "tcp"};
         if (!glx) argv.insert(argv.end(), {"-extension", "GLX"});
         std::vector<char*> args;
         for (auto& a : argv) args.push_back(a.data());

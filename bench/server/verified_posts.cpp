@@ -31,14 +31,19 @@ nlohmann::json trueClaim(const BeadListData1& stage, int index, std::mt19937& ra
     for (;;) {
         std::vector<std::string> moves;
         for (int cell = 0; cell < 100; ++cell) {
-            const std::string next = line + lumen::game::encodeLine(std::vector<std::uint8_t>{static_cast<std::uint8_t>(cell)});
+            const std::string next =
+                line + lumen::game::encodeLine(std::vector<std::uint8_t>{static_cast<std::uint8_t>(cell)});
             if (lumen::game::replayLine(stage.beaddata, *lumen::game::decodeLine(next)).ok()) moves.push_back(next);
         }
         if (moves.empty()) break;
         line = moves[random() % moves.size()];
     }
     const auto replay = lumen::game::replayLine(stage.beaddata, *lumen::game::decodeLine(line));
-    return {{"set", "S"}, {"stage", index}, {"line", line}, {"score", replay.score}, {"beads_cleared", replay.beadsCleared}};
+    return {{"set", "S"},
+            {"stage", index},
+            {"line", line},
+            {"score", replay.score},
+            {"beads_cleared", replay.beadsCleared}};
 }
 
 }  // namespace
@@ -59,15 +64,18 @@ int main(int argc, char** argv) {
     for (int i = 0; i < stages; ++i) claims.push_back(trueClaim(*book.stage('S', i), i, random));
 
     const std::filesystem::path folder = servertest::makeTempFolder("lumen-verified-bench");
-    server::ServerConfig config = servertest::testConfig(servertest::sharedPostgres(), servertest::sharedRedis(), folder);
+    server::ServerConfig config =
+        servertest::testConfig(servertest::sharedPostgres(), servertest::sharedRedis(), folder);
     config.threads = 1;
     config.maxThreads = 2;
     for (server::BoardDefinition& board : config.boards)
         if (board.id == "lumen.leaderboard.stars_s") board.stars = "S";
     servertest::ServerProcess process(config, folder);
     // The server's every thread on the last core; the clients, PostgreSQL and Redis keep the others.
-    const std::string pin = "taskset -a -cp " + std::to_string(cores - 1) + " " + std::to_string(process.pid()) + " > /dev/null";
-    if (std::system(pin.c_str()) != 0) std::fprintf(stderr, "bench_verified_posts: taskset failed; the server is not pinned\n");
+    const std::string pin =
+        "taskset -a -cp " + std::to_string(cores - 1) + " " + std::to_string(process.pid()) + " > /dev/null";
+    if (std::system(pin.c_str()) != 0)
+        std::fprintf(stderr, "bench_verified_posts: taskset failed; the server is not pinned\n");
 
     const servertest::HttpClient http("127.0.0.1", process.port());
     std::vector<std::string> tokens;
@@ -111,12 +119,14 @@ int main(int argc, char** argv) {
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     std::sort(latencies.begin(), latencies.end());
     auto percentile = [&](double p) {
-        return latencies.empty() ? 0.0 : latencies[std::min(latencies.size() - 1, static_cast<std::size_t>(p * latencies.size()))];
+        return latencies.empty()
+                   ? 0.0
+                   : latencies[std::min(latencies.size() - 1, static_cast<std::size_t>(p * latencies.size()))];
     };
     std::printf("verified posts on one core: %zu in %.1f s = %.0f posts/s with %d clients\n", latencies.size(), elapsed,
                 static_cast<double>(statuses[200]) / elapsed, clients);
-    std::printf("latency ms: p50 %.2f  p90 %.2f  p99 %.2f  max %.2f\n", percentile(0.5), percentile(0.9), percentile(0.99),
-                latencies.empty() ? 0.0 : latencies.back());
+    std::printf("latency ms: p50 %.2f  p90 %.2f  p99 %.2f  max %.2f\n", percentile(0.5), percentile(0.9),
+                percentile(0.99), latencies.empty() ? 0.0 : latencies.back());
     for (const auto& [status, count] : statuses) std::printf("status %d: %d\n", status, count);
     process.signal(SIGTERM);
     process.waitForExit();

@@ -15,9 +15,7 @@ CanvasView CanvasView::fit(int width, int height) {
     return v;
 }
 
-PixelRect CanvasView::canvasRect() const {
-    return {offsetX_, offsetY_, kCanvasWidth * scale_, kCanvasHeight * scale_};
-}
+PixelRect CanvasView::canvasRect() const { return {offsetX_, offsetY_, kCanvasWidth * scale_, kCanvasHeight * scale_}; }
 
 Vec2 CanvasView::toPixels(Vec2 p) const {
     return {offsetX_ + (p.x + kCanvasWidth / 2) * scale_, offsetY_ + (kCanvasHeight / 2 - p.y) * scale_};

@@ -44,7 +44,8 @@ int OffscreenRenderer::height() const { return surface_->h; }
 
 Pixel OffscreenRenderer::pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= surface_->w || y >= surface_->h) return {};
-    const auto* row = static_cast<const std::uint8_t*>(surface_->pixels) + static_cast<std::ptrdiff_t>(y) * surface_->pitch;
+    const auto* row =
+        static_cast<const std::uint8_t*>(surface_->pixels) + static_cast<std::ptrdiff_t>(y) * surface_->pitch;
     std::uint32_t value = 0;
     std::memcpy(&value, row + static_cast<std::ptrdiff_t>(x) * 4, 4);
     Pixel p;

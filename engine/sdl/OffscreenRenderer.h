@@ -25,7 +25,8 @@ struct Pixel {
 class OffscreenRenderer {
 public:
     // Throws std::runtime_error when SDL cannot make the surface or its renderer.
-    explicit OffscreenRenderer(int width = static_cast<int>(kCanvasWidth), int height = static_cast<int>(kCanvasHeight));
+    explicit OffscreenRenderer(int width = static_cast<int>(kCanvasWidth),
+                               int height = static_cast<int>(kCanvasHeight));
     ~OffscreenRenderer();
     OffscreenRenderer(const OffscreenRenderer&) = delete;
     OffscreenRenderer& operator=(const OffscreenRenderer&) = delete;

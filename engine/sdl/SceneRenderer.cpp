@@ -14,7 +14,9 @@ namespace {
 
 Uint8 channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
-void setDrawColor(SDL_Renderer* r, Color c) { SDL_SetRenderDrawColor(r, channel(c.r), channel(c.g), channel(c.b), channel(c.a)); }
+void setDrawColor(SDL_Renderer* r, Color c) {
+    SDL_SetRenderDrawColor(r, channel(c.r), channel(c.g), channel(c.b), channel(c.a));
+}
 
 SDL_Rect roundedRect(const PixelRect& r) {
     const int x0 = static_cast<int>(std::lround(r.x)), y0 = static_cast<int>(std::lround(r.y));
@@ -261,8 +263,8 @@ bool SceneRenderer::visible(const Placement& p) const {
     const PixelRect canvas = view_.canvasRect();
     float halfW = std::fabs(p.width) / 2, halfH = std::fabs(p.height) / 2;
     if (std::fmod(std::fabs(p.angle), 180.0f) > 0.01f) halfW = halfH = std::hypot(halfW, halfH);
-    return p.centre.x + halfW > canvas.x && p.centre.x - halfW < canvas.x + canvas.w &&
-           p.centre.y + halfH > canvas.y && p.centre.y - halfH < canvas.y + canvas.h;
+    return p.centre.x + halfW > canvas.x && p.centre.x - halfW < canvas.x + canvas.w && p.centre.y + halfH > canvas.y &&
+           p.centre.y - halfH < canvas.y + canvas.h;
 }
 
 bool SceneRenderer::resizing(const Widget& widget, int part, int w, int h) {

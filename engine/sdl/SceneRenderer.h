@@ -82,8 +82,8 @@ public:
 private:
     // One picture or rectangle of the frame, as painted. Equal items paint equal pixels.
     struct DrawItem {
-        SDL_Texture* texture = nullptr;  // none: a filled rectangle
-        std::uint64_t serial = 0;        // the texture's, so a reused address is no false match
+        SDL_Texture* texture = nullptr;    // none: a filled rectangle
+        std::uint64_t serial = 0;          // the texture's, so a reused address is no false match
         float x = 0, y = 0, w = 0, h = 0;  // output pixels
         float angle = 0;
         int flip = 0;
@@ -98,10 +98,10 @@ private:
     std::vector<Area> changedAreas() const;
 
     struct Placement {
-        Vec2 centre;     // output pixels
-        float width;     // output pixels, signed: negative scale mirrors
+        Vec2 centre;  // output pixels
+        float width;  // output pixels, signed: negative scale mirrors
         float height;
-        float angle;     // degrees clockwise on screen
+        float angle;  // degrees clockwise on screen
     };
 
     void drawObject(SceneObject& object, float parentAngle);

@@ -136,14 +136,16 @@ void setHints() {
     SDL_SetHint(SDL_HINT_APP_NAME, "Lumen");
     // Outside a Wayland session its client library only complains on the error stream before
     // failing; the user's own SDL_VIDEODRIVER still wins over this default.
-    if (!environmentSet("WAYLAND_DISPLAY")) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11,KMSDRM", SDL_HINT_DEFAULT);
+    if (!environmentSet("WAYLAND_DISPLAY"))
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11,KMSDRM", SDL_HINT_DEFAULT);
 }
 
 // The requested size, shrunk (keeping its shape) when the display's usable area is smaller.
 void fitToDisplay(int& width, int& height) {
     SDL_Rect usable{};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
-    const double room = std::min((usable.w - 40) / static_cast<double>(width), (usable.h - 60) / static_cast<double>(height));
+    const double room =
+        std::min((usable.w - 40) / static_cast<double>(width), (usable.h - 60) / static_cast<double>(height));
     if (room >= 1) return;
     width = std::max(kMinWindowWidth, static_cast<int>(width * room));
     height = std::max(kMinWindowHeight, static_cast<int>(height * room));
@@ -190,8 +192,12 @@ std::string SdlApp::noDisplayAdvice(const std::string& reason, const std::string
     return "lumen: cannot open the game window: " + reason +
            "\n"
            "  This machine has no display to show it on. You can:\n"
-           "    play under a virtual display:    xvfb-run " + programPath + "\n"
-           "    run without a window, scripted:  " + programPath + " --headless --script FILE\n"
+           "    play under a virtual display:    xvfb-run " +
+           programPath +
+           "\n"
+           "    run without a window, scripted:  " +
+           programPath +
+           " --headless --script FILE\n"
            "                                     (see \"Running headless\" in README.md)\n";
 }
 
@@ -352,7 +358,8 @@ void SdlApp::addWindowCommands(ScriptRunner& runner) {
         if (found == nullptr) return "no active object named '" + args[0] + "'";
         const Vec2 c = found->canvasPosition();
         const Vec2 w = canvasToWindow(c);
-        nlohmann::json out{{"where", args[0]}, {"canvas", {c.x, c.y}}, {"window", {std::lround(w.x), std::lround(w.y)}}};
+        nlohmann::json out{
+            {"where", args[0]}, {"canvas", {c.x, c.y}}, {"window", {std::lround(w.x), std::lround(w.y)}}};
         std::cout << out.dump() << std::endl;
         return {};
     });
@@ -388,8 +395,7 @@ void SdlApp::runFrames(long long count) {
             ++done;
         }
         noteFrameInterval(now, stepped > 0);
-        if (!pause_.minimised() && (stepped > 0 || sceneRenderer_->invalidated()) && draw())
-            due = scene_.nextDueTime();
+        if (!pause_.minimised() && (stepped > 0 || sceneRenderer_->invalidated()) && draw()) due = scene_.nextDueTime();
         if (!wanted()) break;
         sleepUntilDue(due, count < 0 ? -1 : count - done);
     }
@@ -466,15 +472,9 @@ void SdlApp::handleEvent(const SDL_Event& event) {
         case SDL_APP_TERMINATING:  // the system ends the program now: nothing may hold it
             scene_.platform().quit();
             break;
-        case SDL_APP_WILLENTERBACKGROUND:
-            applyPause(pause_.setMinimised(true));
-            break;
-        case SDL_APP_DIDENTERFOREGROUND:
-            applyPause(pause_.setMinimised(false));
-            break;
-        case SDL_WINDOWEVENT:
-            handleWindowEvent(event);
-            break;
+        case SDL_APP_WILLENTERBACKGROUND: applyPause(pause_.setMinimised(true)); break;
+        case SDL_APP_DIDENTERFOREGROUND: applyPause(pause_.setMinimised(false)); break;
+        case SDL_WINDOWEVENT: handleWindowEvent(event); break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             if (event.button.which == SDL_TOUCH_MOUSEID) break;  // the finger events carry touches
@@ -515,9 +515,7 @@ void SdlApp::handleEvent(const SDL_Event& event) {
             }
             break;
         }
-        case SDL_TEXTINPUT:
-            scene_.focus().typeIntoField(event.text.text);
-            break;
+        case SDL_TEXTINPUT: scene_.focus().typeIntoField(event.text.text); break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             // While a text field has the focus, Backspace erases in it and is no back key.
@@ -535,39 +533,24 @@ void SdlApp::handleEvent(const SDL_Event& event) {
                 handleKey(event.key);
             }
             break;
-        case SDL_CONTROLLERDEVICEADDED:
-            openController(event.cdevice.which);
-            break;
-        case SDL_CONTROLLERDEVICEREMOVED:
-            closeController(event.cdevice.which);
-            break;
+        case SDL_CONTROLLERDEVICEADDED: openController(event.cdevice.which); break;
+        case SDL_CONTROLLERDEVICEREMOVED: closeController(event.cdevice.which); break;
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP:
             handlePadButton(event.cbutton.button, event.type == SDL_CONTROLLERBUTTONDOWN);
             break;
-        case SDL_CONTROLLERAXISMOTION:
-            handleStick(event.caxis.axis, event.caxis.value);
-            break;
-        default:
-            break;
+        case SDL_CONTROLLERAXISMOTION: handleStick(event.caxis.axis, event.caxis.value); break;
+        default: break;
     }
 }
 
 void SdlApp::handleWindowEvent(const SDL_Event& event) {
     switch (event.window.event) {
-        case SDL_WINDOWEVENT_CLOSE:
-            scene_.requestQuit();
-            break;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-            applyPause(pause_.setFocused(false));
-            break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-            applyPause(pause_.setFocused(true));
-            break;
+        case SDL_WINDOWEVENT_CLOSE: scene_.requestQuit(); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: applyPause(pause_.setFocused(false)); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: applyPause(pause_.setFocused(true)); break;
         case SDL_WINDOWEVENT_MINIMIZED:
-        case SDL_WINDOWEVENT_HIDDEN:
-            applyPause(pause_.setMinimised(true));
-            break;
+        case SDL_WINDOWEVENT_HIDDEN: applyPause(pause_.setMinimised(true)); break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_MAXIMIZED:
@@ -579,11 +562,8 @@ void SdlApp::handleWindowEvent(const SDL_Event& event) {
             sceneRenderer_->invalidate();  // the display lost what the window showed
             rememberPlace();
             break;
-        case SDL_WINDOWEVENT_MOVED:
-            rememberPlace();
-            break;
-        default:
-            break;
+        case SDL_WINDOWEVENT_MOVED: rememberPlace(); break;
+        default: break;
     }
 }
 
@@ -621,8 +601,8 @@ bool SdlApp::setFullScreen(bool full) {
 
 void SdlApp::rememberPlace() {
     // Full screen and maximised are passing states; the window's own place is what comes back.
-    if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED |
-                                        SDL_WINDOW_MINIMIZED)) != 0)
+    if ((SDL_GetWindowFlags(window_) &
+         (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) != 0)
         return;
     WindowPlace place;
     SDL_GetWindowPosition(window_, &place.x, &place.y);

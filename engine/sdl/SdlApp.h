@@ -33,11 +33,11 @@ class SdlAudio;
 
 struct WindowSettings {
     std::string title = "Lumen";
-    int width = 540;   // requested window size in screen points; shrunk to fit a small display
+    int width = 540;  // requested window size in screen points; shrunk to fit a small display
     int height = 960;
     std::string programPath = "lumen";  // shown in the advice printed when there is no display
-    std::string scriptPath;              // "-" reads standard input; empty for none
-    std::string screenshotPath;          // the last frame is written here when the run ends
+    std::string scriptPath;             // "-" reads standard input; empty for none
+    std::string screenshotPath;         // the last frame is written here when the run ends
     // Gives the script its state provider and the game's own commands.
     std::function<void(ScriptRunner&)> prepareScript;
 };
@@ -107,11 +107,11 @@ private:
     bool padBackDown_ = false;
     bool controllersReady_ = false;
     std::map<int, _SDL_GameController*> controllers_;  // by joystick instance id
-    int stickX_ = 0, stickY_ = 0;                        // -1, 0 or 1: where the left stick is pushed
+    int stickX_ = 0, stickY_ = 0;                      // -1, 0 or 1: where the left stick is pushed
     WindowPlace place_;
     bool placeKnown_ = false;
-    double lastTurnAt_ = 0;  // seconds on the performance counter
-    double owed_ = 0;        // real seconds not yet stepped
+    double lastTurnAt_ = 0;   // seconds on the performance counter
+    double owed_ = 0;         // real seconds not yet stepped
     bool sleptLong_ = false;  // the last sleep was for more than one frame
     std::uint32_t wakeEvent_ = 0;
     // Set by LUMEN_FRAME_INTERVALS: where the frame intervals are written when the run ends.

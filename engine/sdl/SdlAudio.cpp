@@ -196,10 +196,10 @@ void SdlAudio::play(AudioSource& source) {
     if (!open_) {
         const double seconds = synth::hasClip(source.clip.name) ? synth::clipSeconds(source.clip.name) : 0;
         const double pitch = std::clamp(source.pitch > 0 ? source.pitch : 1.0f, kMinPitch, kMaxPitch);
-        silentPlays_[&source] = {std::chrono::steady_clock::now() +
-                                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                         std::chrono::duration<double>(seconds / pitch)),
-                                 source.loop};
+        silentPlays_[&source] = {
+            std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                   std::chrono::duration<double>(seconds / pitch)),
+            source.loop};
         return;
     }
     std::erase_if(pending_, [&](const PendingPlay& p) { return p.source == &source; });

@@ -44,9 +44,9 @@ public:
     // Mixer channels sounding now (for tests and diagnostics).
     int channelsPlaying() const;
 
-    static constexpr int kSourceChannels = 8;    // one per source that plays its own clip
-    static constexpr int kOneShotChannels = 24;  // shared by the overlapping effects
-    static constexpr float kPitchStep = 0.01f;   // pitches are rounded to this before resampling
+    static constexpr int kSourceChannels = 8;        // one per source that plays its own clip
+    static constexpr int kOneShotChannels = 24;      // shared by the overlapping effects
+    static constexpr float kPitchStep = 0.01f;       // pitches are rounded to this before resampling
     static constexpr double kLongClipSeconds = 3.0;  // clips this long are made by the worker
 
 private:

@@ -51,7 +51,8 @@ bool breaksAround(const std::string& text, std::size_t at) {
 
 // Closing punctuation that never begins a line (、。，．！？」』）：；).
 bool opensNoLine(const std::string& piece) {
-    static const char* const kClosing[] = {"、", "。", "，", "．", "！", "？", "」", "』", "）", "：", "；", "・", "ー"};
+    static const char* const kClosing[] = {"、", "。", "，", "．", "！", "？", "」",
+                                           "』", "）", "：", "；", "・", "ー"};
     for (const char* c : kClosing)
         if (piece == c) return true;
     return false;
@@ -72,7 +73,8 @@ std::vector<Word> splitWords(const std::string& paragraph) {
             ++i;
             continue;
         }
-        const std::size_t length = std::min(sequenceLength(static_cast<unsigned char>(paragraph[i])), paragraph.size() - i);
+        const std::size_t length =
+            std::min(sequenceLength(static_cast<unsigned char>(paragraph[i])), paragraph.size() - i);
         const std::string piece = paragraph.substr(i, length);
         if (breaksAround(paragraph, i)) {
             flush();
@@ -93,8 +95,8 @@ std::vector<Word> splitWords(const std::string& paragraph) {
 }
 
 std::string styleKey(const std::string& text, const TextStyle& style) {
-    return std::string(style.bold ? "B" : "R") + style.faceLanguage + std::to_string(static_cast<int>(style.align)) + '/' +
-           std::to_string(style.boxHeight) + '|' + text;
+    return std::string(style.bold ? "B" : "R") + style.faceLanguage + std::to_string(static_cast<int>(style.align)) +
+           '/' + std::to_string(style.boxHeight) + '|' + text;
 }
 
 }  // namespace

@@ -21,10 +21,11 @@ const PgQuery kOpenSession{"open_session",
                            " RETURNING (extract(epoch FROM expires_at) * 1000)::bigint, id",
                            4, 1U};
 // Past the cap, the oldest sessions go (a thief's token among them, in time).
-const PgQuery kCapSessions{"cap_sessions",
-                           "DELETE FROM sessions WHERE account_id = $1 AND id NOT IN"
-                           " (SELECT id FROM sessions WHERE account_id = $1 ORDER BY created_at DESC, id DESC LIMIT $2)",
-                           2};
+const PgQuery kCapSessions{
+    "cap_sessions",
+    "DELETE FROM sessions WHERE account_id = $1 AND id NOT IN"
+    " (SELECT id FROM sessions WHERE account_id = $1 ORDER BY created_at DESC, id DESC LIMIT $2)",
+    2};
 const PgQuery kEndOtherSessions{"end_other_sessions", "DELETE FROM sessions WHERE account_id = $1 AND id <> $2", 2};
 const PgQuery kEndSession{"end_session", "DELETE FROM sessions WHERE account_id = $1 AND id = $2 RETURNING id", 2};
 const PgQuery kEndAllSessions{"end_all_sessions", "DELETE FROM sessions WHERE account_id = $1 RETURNING id", 1};
@@ -38,11 +39,12 @@ const PgQuery kDeviceOf{"device_of",
                         "SELECT d.account_id, d.secret_hash, a.display_name FROM devices d"
                         " JOIN accounts a ON a.id = d.account_id WHERE d.device_id = $1",
                         1};
-const PgQuery kCreateAccount{"create_account",
-                             "WITH next AS (SELECT nextval('accounts_id_seq') AS id)"
-                             " INSERT INTO accounts (id, display_name) SELECT id, coalesce($1, 'Player ' || id) FROM next"
-                             " RETURNING id, display_name",
-                             1};
+const PgQuery kCreateAccount{
+    "create_account",
+    "WITH next AS (SELECT nextval('accounts_id_seq') AS id)"
+    " INSERT INTO accounts (id, display_name) SELECT id, coalesce($1, 'Player ' || id) FROM next"
+    " RETURNING id, display_name",
+    1};
 const PgQuery kAddDevice{"add_device",
                          "INSERT INTO devices (device_id, secret_hash, account_id) VALUES ($1, $2, $3)"
                          " ON CONFLICT (device_id) DO NOTHING RETURNING account_id",
@@ -215,7 +217,7 @@ awaitable<Session> Accounts::signInPassword(LoopEngines& engines, std::string lo
 }
 
 awaitable<void> Accounts::confirmOwner(LoopEngines& engines, const SessionOfToken& session,
-                                      const std::optional<std::string>& currentPassword) {
+                                       const std::optional<std::string>& currentPassword) {
     if (!currentPassword) {
         if (session.ageSeconds <= recentSignInSeconds_) co_return;
         throw ApiError(protocol::kForbidden, "confirm with the current password, or sign in again first",
@@ -244,7 +246,7 @@ awaitable<std::string> Accounts::setCredentials(LoopEngines& engines, SessionOfT
     if (!name) throw ApiError(protocol::kBadRequest, "a name is 3 to 32 of A-Z a-z 0-9 . _ -");
     if (password.size() < kMinPasswordLength || password.size() > kMaxPasswordLength)
         throw ApiError(protocol::kBadRequest, "a password is " + std::to_string(kMinPasswordLength) + " to " +
-                                std::to_string(kMaxPasswordLength) + " bytes");
+                                                  std::to_string(kMaxPasswordLength) + " bytes");
     co_await confirmOwner(engines, session, currentPassword);
     auto hashIt = [&] { return hashPassword(password, cost_); };
     const std::string hash = co_await passwords_.run(hashIt);
@@ -268,7 +270,8 @@ awaitable<std::string> Accounts::setCredentials(LoopEngines& engines, SessionOfT
 awaitable<std::string> Accounts::setDisplayName(LoopEngines& engines, std::int64_t accountId, std::string displayName) {
     const auto name = normalDisplayName(displayName);
     if (!name)
-        throw ApiError(protocol::kBadRequest, "a display name is 1 to 64 bytes without control characters, not only spaces");
+        throw ApiError(protocol::kBadRequest,
+                       "a display name is 1 to 64 bytes without control characters, not only spaces");
     std::vector<PgStatement> statements;  // named, not a temporary (AsioSupport.h)
     statements.push_back({&kSetDisplayName, {std::to_string(accountId), *name}});
     auto lease = co_await engines.transactions.take();
@@ -308,7 +311,7 @@ awaitable<AccountInfo> Accounts::info(LoopEngines& engines, std::int64_t account
 }
 
 awaitable<void> Accounts::remove(LoopEngines& engines, SessionOfToken session,
-                                std::optional<std::string> currentPassword) {
+                                 std::optional<std::string> currentPassword) {
     co_await confirmOwner(engines, session, currentPassword);
     std::vector<PgStatement> statements;  // named, not a temporary (AsioSupport.h)
     statements.push_back({&kRemoveAccount, {std::to_string(session.accountId)}});
@@ -341,9 +344,9 @@ awaitable<std::int64_t> Accounts::endAllSessions(LoopEngines& engines, std::int6
 }
 
 std::vector<const PgQuery*> Accounts::queries() {
-    return {&kSessionOfToken, &kDropExpiredSessions, &kOpenSession,  &kCapSessions,    &kEndOtherSessions,
-            &kEndSession,     &kEndAllSessions,      &kListSessions, &kPasswordOf,     &kDeviceOf,
-            &kCreateAccount,  &kAddDevice,           &kAccountOfLogin, &kSetCredentials, &kSetDisplayName,
+    return {&kSessionOfToken, &kDropExpiredSessions, &kOpenSession,    &kCapSessions,         &kEndOtherSessions,
+            &kEndSession,     &kEndAllSessions,      &kListSessions,   &kPasswordOf,          &kDeviceOf,
+            &kCreateAccount,  &kAddDevice,           &kAccountOfLogin, &kSetCredentials,      &kSetDisplayName,
             &kCloseSession,   &kAccountInfo,         &kRemoveAccount,  &kIsKnownInstallation, &kKnowInstallation};
 }
 

@@ -115,8 +115,8 @@ public:
 
 private:
     static const PgQuery kSessionOfToken;
-    awaitable<Session> openSession(LoopEngines& engines, std::int64_t accountId, std::string displayName,
-                                   bool created, const char* signedInWith);
+    awaitable<Session> openSession(LoopEngines& engines, std::int64_t accountId, std::string displayName, bool created,
+                                   const char* signedInWith);
 
     std::int64_t lifetimeSeconds_;
     int maxSessions_;

@@ -41,8 +41,9 @@ GuessLimits::GuessLimits(std::string keyPrefix, GuessLimitSettings settings)
 
 GuessLimits::Clock::duration GuessLimits::waitAfter(std::int64_t attempts, Clock::duration since) const {
     if (attempts < settings_.freeAttempts) return Clock::duration::zero();
-    const double doubled = static_cast<double>(settings_.firstWait.count()) *
-                           std::pow(2.0, static_cast<double>(std::min<std::int64_t>(attempts - settings_.freeAttempts, 40)));
+    const double doubled =
+        static_cast<double>(settings_.firstWait.count()) *
+        std::pow(2.0, static_cast<double>(std::min<std::int64_t>(attempts - settings_.freeAttempts, 40)));
     const auto wait = std::chrono::milliseconds(
         static_cast<long long>(std::min(doubled, static_cast<double>(settings_.longestWait.count()))));
     return std::max<Clock::duration>(Clock::duration::zero(), wait - since);
@@ -56,8 +57,7 @@ int GuessLimits::attemptLocally(const std::string& subject) {
     Count& count = local_[subject];
     if (now - count.last > settings_.forgetAfter) count.attempts = 0;
     const Clock::duration left = waitAfter(count.attempts, now - count.last);
-    if (left > Clock::duration::zero())
-        return wholeSeconds(std::chrono::ceil<std::chrono::milliseconds>(left));
+    if (left > Clock::duration::zero()) return wholeSeconds(std::chrono::ceil<std::chrono::milliseconds>(left));
     ++count.attempts;
     count.last = now;
     return 0;

@@ -24,7 +24,8 @@ std::string arrayLiteral(const std::vector<std::int64_t>& ids) {
 
 }  // namespace
 
-const PgQuery Leaderboards::kNames{"board_names", "SELECT id, display_name FROM accounts WHERE id = ANY($1::bigint[])", 1};
+const PgQuery Leaderboards::kNames{"board_names", "SELECT id, display_name FROM accounts WHERE id = ANY($1::bigint[])",
+                                   1};
 // A post keeps the best score: the upsert returns it only when it beat the held one (or was the
 // first), and the read after it, in the same transaction, gives the best either way.
 const PgQuery Leaderboards::kUpsertScore{
@@ -40,9 +41,9 @@ namespace {
 // The rank queries as SQL alone, the way they run when Redis cannot answer.
 const PgQuery kCountScores{"score_count", "SELECT count(*) FROM scores WHERE board = $1", 1};
 const PgQuery kCountAbove{"score_count_above", "SELECT count(*) FROM scores WHERE board = $1 AND score > $2", 2};
-const PgQuery kPlaceOf{"score_place",
-                       "SELECT count(*) FROM scores WHERE board = $1 AND (score > $2 OR (score = $2 AND account_id > $3))",
-                       3};
+const PgQuery kPlaceOf{
+    "score_place", "SELECT count(*) FROM scores WHERE board = $1 AND (score > $2 OR (score = $2 AND account_id > $3))",
+    3};
 const PgQuery kRange{"score_range",
                      "SELECT account_id, score FROM scores WHERE board = $1 ORDER BY score DESC, account_id DESC"
                      " OFFSET $2 LIMIT $3",
@@ -86,7 +87,8 @@ struct Leaderboards::SqlSource {
         co_return rows[0].integer(0, 0);
     }
     awaitable<std::optional<std::int64_t>> scoreOf(std::string board, std::int64_t accountId) {
-        std::vector<std::optional<std::string>> parameters = {board, std::to_string(accountId)};  // named (AsioSupport.h)
+        std::vector<std::optional<std::string>> parameters = {board,
+                                                              std::to_string(accountId)};  // named (AsioSupport.h)
         const std::vector<PgRows> rows = co_await run(kScoreOf, std::move(parameters));
         if (rows[0].empty()) co_return std::nullopt;
         co_return rows[0].integer(0, 0);
@@ -228,7 +230,8 @@ const BoardDefinition* Leaderboards::starBoard(char set) const {
 awaitable<PostedScore> Leaderboards::post(LoopEngines& engines, std::string boardId, std::int64_t accountId,
                                           std::int64_t score) {
     if (!board(boardId).stars.empty())
-        throw ApiError(protocol::kForbidden, "this board holds verified stars only: post each stage result with its line of play");
+        throw ApiError(protocol::kForbidden,
+                       "this board holds verified stars only: post each stage result with its line of play");
     PostedScore posted = co_await store(engines, std::move(boardId), accountId, score);
     co_return posted;
 }

@@ -14,7 +14,6 @@
 #include "server/storage/PgPipeline.h"
 #include "server/support/ServerConfig.h"
 
-
 namespace server {
 
 struct LoopEngines;

@@ -24,7 +24,8 @@ const PgQuery kUpdateSlot{"slot_update", LUMEN_SLOT_UPDATE " RETURNING " LUMEN_S
 // when (and only when) the rewrite is made.
 const PgQuery kUpdateSlotDroppingPrevious{
     "slot_update_dropping_previous",
-    "WITH written AS (" LUMEN_SLOT_UPDATE " RETURNING " LUMEN_SLOT_COLUMNS "),"
+    "WITH written AS (" LUMEN_SLOT_UPDATE " RETURNING " LUMEN_SLOT_COLUMNS
+    "),"
     " dropped AS (DELETE FROM previous_slots WHERE account_id = $1 AND EXISTS (SELECT 1 FROM written))"
     " SELECT * FROM written",
     7, 1U << 3};
@@ -44,8 +45,7 @@ const PgQuery kInsertSlot{"slot_insert",
                           6, 1U << 2};
 const PgQuery kListSlots{"slot_list", "SELECT " LUMEN_SLOT_COLUMNS " FROM slots WHERE account_id = $1 ORDER BY name",
                          1};
-const PgQuery kReadSlot{"slot_read", "SELECT " LUMEN_SLOT_COLUMNS " FROM slots WHERE account_id = $1 AND name = $2",
-                        2};
+const PgQuery kReadSlot{"slot_read", "SELECT " LUMEN_SLOT_COLUMNS " FROM slots WHERE account_id = $1 AND name = $2", 2};
 
 // A row of LUMEN_SLOT_COLUMNS.
 SlotRecord recordOf(const PgRows& rows, int row, bool withData) {
@@ -97,11 +97,13 @@ awaitable<SlotCommit> SlotStore::commitInTransaction(LoopEngines& engines, std::
     const std::size_t firstWrite = statements.size();
     for (const SlotWrite& write : writes) {
         if (write.baseVersion == 0) {
-            statements.push_back({&kInsertSlot, {id, write.name, bytesOf(write.data), write.description,
-                                                 std::to_string(write.playedMs), write.device}});
+            statements.push_back({&kInsertSlot,
+                                  {id, write.name, bytesOf(write.data), write.description,
+                                   std::to_string(write.playedMs), write.device}});
         } else {
-            statements.push_back({&kUpdateSlot, {id, write.name, std::to_string(write.baseVersion), bytesOf(write.data),
-                                                 write.description, std::to_string(write.playedMs), write.device}});
+            statements.push_back({&kUpdateSlot,
+                                  {id, write.name, std::to_string(write.baseVersion), bytesOf(write.data),
+                                   write.description, std::to_string(write.playedMs), write.device}});
         }
     }
     statements.push_back({&kCountSlots, {id}});
@@ -120,7 +122,8 @@ awaitable<SlotCommit> SlotStore::commitInTransaction(LoopEngines& engines, std::
             }
         }
         if (!conflicted && rows.back().integer(0, 0) > kMaxSlots)
-            throw ApiError(protocol::kUnprocessable, "an account holds at most " + std::to_string(kMaxSlots) + " slots");
+            throw ApiError(protocol::kUnprocessable,
+                           "an account holds at most " + std::to_string(kMaxSlots) + " slots");
         if (!conflicted) {
             co_await lease.commit();
             result.committed = true;
@@ -146,8 +149,10 @@ awaitable<SlotCommit> SlotStore::commitInTransaction(LoopEngines& engines, std::
 }
 
 std::vector<const PgQuery*> SlotStore::queries() {
-    return {&kLockAccount, &kUpdateSlot,   &kUpdateSlotDroppingPrevious, &kDropPrevious, &kKeepPrevious,
-            &kListPrevious, &kCountSlots, &kInsertSlot, &kListSlots, &kReadSlot};
+    return {&kLockAccount,  &kUpdateSlot,   &kUpdateSlotDroppingPrevious,
+            &kDropPrevious, &kKeepPrevious, &kListPrevious,
+            &kCountSlots,   &kInsertSlot,   &kListSlots,
+            &kReadSlot};
 }
 
 awaitable<std::vector<SlotRecord>> SlotStore::previous(PgPipeline& postgres, std::int64_t accountId) {

@@ -49,7 +49,8 @@ public:
     static constexpr std::size_t kMaxDescriptionBytes = protocol::kMaxSlotDescription;
     static constexpr std::size_t kMaxDeviceBytes = protocol::kMaxSlotDevice;
 
-    static awaitable<std::vector<SlotRecord>> list(PgPipeline& postgres, std::int64_t accountId);  // without data, by name
+    static awaitable<std::vector<SlotRecord>> list(PgPipeline& postgres,
+                                                   std::int64_t accountId);  // without data, by name
     static awaitable<std::optional<SlotRecord>> read(PgPipeline& postgres, std::int64_t accountId, std::string name);
     // All writes or none. Throws ApiError 422 when the account would hold more than kMaxSlots. A
     // single rewrite of a slot runs in one batch on the loop's shared pipeline; what that cannot

@@ -34,8 +34,8 @@ std::vector<BeadListData1> readSet(const std::string& folder, const char* name, 
     }
     for (std::size_t i = 0; i < table.size(); ++i)
         if (lumen::game::replayLine(table[i].beaddata, {}).fault == lumen::game::PlayLineReplay::Fault::BadBoard)
-            throw StageBookError("stage file " + path.string() + " gives stage " + std::to_string(i) +
-                                 " no board of " + std::to_string(lumen::game::BoardRules::kCells) + " digits");
+            throw StageBookError("stage file " + path.string() + " gives stage " + std::to_string(i) + " no board of " +
+                                 std::to_string(lumen::game::BoardRules::kCells) + " digits");
     return table;
 }
 

@@ -61,15 +61,14 @@ VerifiedResult StageResults::verify(const StageBook& book, const StageClaim& cla
     const PlayLineReplay replay = lumen::game::replayLine(stage->beaddata, *presses);
     switch (replay.fault) {
         case PlayLineReplay::Fault::None: break;
-        case PlayLineReplay::Fault::TooLong:
-            refuse("too_long", "the line has more presses than this board allows");
+        case PlayLineReplay::Fault::TooLong: refuse("too_long", "the line has more presses than this board allows");
         case PlayLineReplay::Fault::AfterEnd:
             refuse("after_end", "press " + std::to_string(replay.faultAt + 1) + " comes after the end of the board");
         case PlayLineReplay::Fault::EmptyCell:
         case PlayLineReplay::Fault::LoneBead:
         case PlayLineReplay::Fault::BadBoard:
-            refuse("impossible_move", "press " + std::to_string(replay.faultAt + 1) + " is not a move: " +
-                                          lumen::game::faultText(replay.fault));
+            refuse("impossible_move", "press " + std::to_string(replay.faultAt + 1) +
+                                          " is not a move: " + lumen::game::faultText(replay.fault));
     }
     if (replay.score != claim.score || replay.beadsCleared != claim.beadsCleared)
         refuse("wrong_claim", "the line reaches " + std::to_string(replay.score) + " points and " +
@@ -82,7 +81,8 @@ VerifiedResult StageResults::verify(const StageBook& book, const StageClaim& cla
 
 const std::string& StageResults::boardOf(char set) const {
     const BoardDefinition* board = boards_.starBoard(set);
-    if (board == nullptr) throw ApiError(protocol::kNotFound, std::string("no leaderboard holds the stars of set ") + set);
+    if (board == nullptr)
+        throw ApiError(protocol::kNotFound, std::string("no leaderboard holds the stars of set ") + set);
     return board->id;
 }
 
@@ -130,7 +130,8 @@ awaitable<std::vector<StoredStageResult>> StageResults::list(LoopEngines& engine
     std::vector<StoredStageResult> results;
     for (int row = 0; row < rows[0].size(); ++row) {
         const std::string set = rows[0].text(row, 0);
-        results.push_back({set.empty() ? 'S' : set[0], static_cast<int>(rows[0].integer(row, 1)),
+        results.push_back({set.empty() ? 'S' : set[0],
+                           static_cast<int>(rows[0].integer(row, 1)),
                            {static_cast<int>(rows[0].integer(row, 2)), static_cast<int>(rows[0].integer(row, 3)),
                             static_cast<int>(rows[0].integer(row, 4))}});
     }

@@ -18,10 +18,10 @@ class Metrics;
 class StageBook;
 
 struct StageClaim {
-    char set = 'S';     // 'S' or 'B'
-    int stage = 0;      // zero-based index in its set
-    std::string line;   // the presses, as rules/PlayLine.h writes them
-    int score = 0;      // the claimed result
+    char set = 'S';    // 'S' or 'B'
+    int stage = 0;     // zero-based index in its set
+    std::string line;  // the presses, as rules/PlayLine.h writes them
+    int score = 0;     // the claimed result
     int beadsCleared = 0;
 };
 
@@ -33,8 +33,8 @@ struct VerifiedResult {
 };
 
 struct StageResultPosted {
-    bool improved = false;  // the result beat the player's verified best of the stage
-    VerifiedResult best;    // the player's verified best of the stage, after the post
+    bool improved = false;       // the result beat the player's verified best of the stage
+    VerifiedResult best;         // the player's verified best of the stage, after the post
     std::int64_t starTotal = 0;  // the player's verified stars of the set
 };
 
@@ -47,7 +47,7 @@ struct StoredStageResult {
 class StageResults {
 public:
     // Why a claim was refused: the label counted in /metrics, and the message of the 422.
-    static constexpr const char* kReasons[] = {"malformed", "too_long",   "unknown_stage",
+    static constexpr const char* kReasons[] = {"malformed",       "too_long",  "unknown_stage",
                                                "impossible_move", "after_end", "wrong_claim"};
 
     StageResults(const StageBook& book, Leaderboards& boards, Metrics& metrics);

@@ -32,7 +32,8 @@ public:
             PQfinish(connection_);
             throw DatabaseUnavailable("cannot connect to PostgreSQL: " + why);
         }
-        PQsetNoticeProcessor(connection_, [](void*, const char*) {}, nullptr);  // "already exists, skipping"
+        PQsetNoticeProcessor(
+            connection_, [](void*, const char*) {}, nullptr);  // "already exists, skipping"
     }
     ~Session() { PQfinish(connection_); }
     Session(const Session&) = delete;
@@ -102,8 +103,8 @@ std::string schemaProblem(const std::string& connectionString) {
     if (applied < latest)
         return "the database schema is at version " + std::to_string(applied) + " and this server needs " +
                std::to_string(latest) + ": run 'lumen-server migrate' first";
-    return "the database schema is at version " + std::to_string(applied) +
-           ", newer than this server's " + std::to_string(latest) + ": run a newer server";
+    return "the database schema is at version " + std::to_string(applied) + ", newer than this server's " +
+           std::to_string(latest) + ": run a newer server";
 }
 
 }  // namespace server

@@ -3,7 +3,6 @@
 #include <charconv>
 #include <stdexcept>
 
-
 namespace server {
 
 namespace {
@@ -104,7 +103,8 @@ awaitable<void> PgPipeline::connect() {
 
 void PgPipeline::adopt(PGconn* connection) {
     connection_ = connection;
-    socket_.watch(PQsocket(connection_), [this] { readResults(); }, [this](const std::string& why) { fail(why); });
+    socket_.watch(
+        PQsocket(connection_), [this] { readResults(); }, [this](const std::string& why) { fail(why); });
 }
 
 void PgPipeline::enqueue(std::vector<PgStatement> statements,
@@ -179,28 +179,24 @@ void PgPipeline::takeResults() {
         nullsInARow = 0;
         const std::shared_ptr<Batch> batch = batches_.front();
         switch (PQresultStatus(result)) {
-        case PGRES_PIPELINE_SYNC:
-            PQclear(result);
-            batches_.pop_front();
-            if (!batch->error && batch->rows.size() != batch->statements)
-                batch->error = std::make_exception_ptr(std::runtime_error("PostgreSQL answered a batch short"));
-            finish(batch);
-            break;
-        case PGRES_TUPLES_OK:
-        case PGRES_COMMAND_OK:
-            batch->rows.emplace_back(result);
-            break;
-        case PGRES_PIPELINE_ABORTED:
-            PQclear(result);
-            break;
-        default: {
-            const char* field = PQresultErrorField(result, PG_DIAG_SQLSTATE);
-            const std::string state = field ? field : "";
-            std::string message = PQresultErrorMessage(result);
-            PQclear(result);
-            if (engineGone(state)) return fail("PostgreSQL not serving: " + message);
-            if (!batch->error) batch->error = std::make_exception_ptr(PgStatementError(state, message));
-        }
+            case PGRES_PIPELINE_SYNC:
+                PQclear(result);
+                batches_.pop_front();
+                if (!batch->error && batch->rows.size() != batch->statements)
+                    batch->error = std::make_exception_ptr(std::runtime_error("PostgreSQL answered a batch short"));
+                finish(batch);
+                break;
+            case PGRES_TUPLES_OK:
+            case PGRES_COMMAND_OK: batch->rows.emplace_back(result); break;
+            case PGRES_PIPELINE_ABORTED: PQclear(result); break;
+            default: {
+                const char* field = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+                const std::string state = field ? field : "";
+                std::string message = PQresultErrorMessage(result);
+                PQclear(result);
+                if (engineGone(state)) return fail("PostgreSQL not serving: " + message);
+                if (!batch->error) batch->error = std::make_exception_ptr(PgStatementError(state, message));
+            }
         }
     }
 }

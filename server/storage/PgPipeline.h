@@ -53,7 +53,7 @@ public:
     bool empty() const { return size() == 0; }
     bool null(int row, int column) const { return PQgetisnull(result_.get(), row, column) != 0; }
     std::string text(int row, int column) const;
-    std::int64_t integer(int row, int column) const;  // throws std::runtime_error when not one
+    std::int64_t integer(int row, int column) const;             // throws std::runtime_error when not one
     std::vector<std::uint8_t> bytes(int row, int column) const;  // a bytea column
 
 private:
@@ -68,7 +68,8 @@ struct PgStatement {
 
 // PostgreSQL refused a statement (its SQLSTATE and message); the batch's transaction was rolled back.
 struct PgStatementError : std::runtime_error {
-    PgStatementError(std::string state, const std::string& message) : std::runtime_error(message), sqlstate(std::move(state)) {}
+    PgStatementError(std::string state, const std::string& message)
+        : std::runtime_error(message), sqlstate(std::move(state)) {}
     std::string sqlstate;
     bool lockTimedOut() const { return sqlstate == "55P03"; }
     bool uniqueViolation() const { return sqlstate == "23505"; }
@@ -110,7 +111,8 @@ private:
     };
     using Batches = std::deque<std::shared_ptr<Batch>>;
 
-    void enqueue(std::vector<PgStatement> statements, std::function<void(std::exception_ptr, std::vector<PgRows>)> done);
+    void enqueue(std::vector<PgStatement> statements,
+                 std::function<void(std::exception_ptr, std::vector<PgRows>)> done);
     awaitable<void> connect();
     void adopt(PGconn* connection);
     void readResults();

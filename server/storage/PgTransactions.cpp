@@ -13,14 +13,13 @@ const PgQuery kRollback{nullptr, "ROLLBACK", 0};
 
 }  // namespace
 
-PgTransactions::PgTransactions(asio::io_context& loop, asio::thread_pool& blocking,
-                               const std::string& connectionString, const std::vector<const PgQuery*>& queries,
-                               std::size_t size)
+PgTransactions::PgTransactions(asio::io_context& loop, asio::thread_pool& blocking, const std::string& connectionString,
+                               const std::vector<const PgQuery*>& queries, std::size_t size)
     : lent_(std::max<std::size_t>(size, 1), false) {
     // No lock timeout: a transaction here may wait for its rows as long as they are held.
     for (std::size_t i = 0; i < lent_.size(); ++i)
-        connections_.push_back(std::make_unique<PgPipeline>(loop, blocking, connectionString, queries,
-                                                            std::chrono::milliseconds(0)));
+        connections_.push_back(
+            std::make_unique<PgPipeline>(loop, blocking, connectionString, queries, std::chrono::milliseconds(0)));
 }
 
 void PgTransactions::close() {

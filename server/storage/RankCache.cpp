@@ -85,7 +85,6 @@ Commands inTransaction(const Commands& commands) {
 
 }  // namespace
 
-
 RankCache::RankCache(std::string keyPrefix, std::vector<std::string> boardIds)
     : prefix_(std::move(keyPrefix)), boards_(std::move(boardIds)) {}
 
@@ -127,8 +126,8 @@ awaitable<Reply> RankCache::transaction(RedisPipeline& redis, Commands commands)
     co_return exec;
 }
 
-awaitable<std::int64_t> RankCache::countAboveAfterPost(RedisPipeline& redis, std::string board,
-                                                       std::int64_t accountId, std::int64_t score, bool add) {
+awaitable<std::int64_t> RankCache::countAboveAfterPost(RedisPipeline& redis, std::string board, std::int64_t accountId,
+                                                       std::int64_t score, bool add) {
     // The score is added even when the set is not ready: a rebuild under way keeps it.
     Commands commands;
     if (add) commands.push_back({"ZADD", boardKey(board), "GT", std::to_string(score), member(accountId)});
@@ -171,10 +170,11 @@ awaitable<RankedPage> RankCache::top(RedisPipeline& redis, std::string board, st
     co_return page;
 }
 
-awaitable<std::optional<RankedPage>> RankCache::around(RedisPipeline& redis, std::string board,
-                                                       std::int64_t accountId, std::int64_t radius) {
+awaitable<std::optional<RankedPage>> RankCache::around(RedisPipeline& redis, std::string board, std::int64_t accountId,
+                                                       std::int64_t radius) {
     co_await dropStaleMarkers(redis);
-    std::vector<std::string> keysAndArgs = {boardKey(board), readyKey(board), member(accountId), std::to_string(radius)};
+    std::vector<std::string> keysAndArgs = {boardKey(board), readyKey(board), member(accountId),
+                                            std::to_string(radius)};
     const Reply reply = co_await redis.script(kAround, std::move(keysAndArgs), 2);
     if (reply->type == REDIS_REPLY_ERROR) refused(reply.get());
     if (reply->type == REDIS_REPLY_NIL) throw BoardNotReady("the set of board " + board + " is not filled");
@@ -191,14 +191,16 @@ awaitable<std::optional<RankedPage>> RankCache::around(RedisPipeline& redis, std
 
 awaitable<std::optional<RankedScore>> RankCache::scoreOf(RedisPipeline& redis, std::string board,
                                                          std::int64_t accountId) {
-    Commands held = {{"EXISTS", readyKey(board)}, {"ZSCORE", boardKey(board), member(accountId)}, {"ZCARD", boardKey(board)}};
+    Commands held = {
+        {"EXISTS", readyKey(board)}, {"ZSCORE", boardKey(board), member(accountId)}, {"ZCARD", boardKey(board)}};
     const Reply exec = co_await transaction(redis, std::move(held));
     if (integerOf(exec->element[0]) == 0) throw BoardNotReady("the set of board " + board + " is not filled");
     if (exec->element[1]->type == REDIS_REPLY_NIL) co_return std::nullopt;
     RankedScore ranked;
     ranked.score = integerOf(exec->element[1]);
     ranked.playerCount = integerOf(exec->element[2]);
-    Commands above = {{"EXISTS", readyKey(board)}, {"ZCOUNT", boardKey(board), "(" + std::to_string(ranked.score), "+inf"}};
+    Commands above = {{"EXISTS", readyKey(board)},
+                      {"ZCOUNT", boardKey(board), "(" + std::to_string(ranked.score), "+inf"}};
     const Reply counted = co_await transaction(redis, std::move(above));
     if (integerOf(counted->element[0]) == 0) throw BoardNotReady("the set of board " + board + " is not filled");
     ranked.above = integerOf(counted->element[1]);

@@ -87,31 +87,32 @@ void RedisPipeline::adopt(redisContext* context) {
     ::fcntl(context->fd, F_SETFL, ::fcntl(context->fd, F_GETFL) | O_NONBLOCK);
     context->flags &= ~REDIS_BLOCK;
     context_ = context;
-    socket_.watch(context_->fd, [this] { readReplies(); }, [this](const std::string& why) { fail(why); });
+    socket_.watch(
+        context_->fd, [this] { readReplies(); }, [this](const std::string& why) { fail(why); });
 }
 
 awaitable<std::vector<RedisReplyPtr>> RedisPipeline::exchange(std::vector<std::vector<std::string>> commands) {
     co_await connect();
     auto send = [&](std::function<void(std::exception_ptr, std::vector<RedisReplyPtr>)> resume) {
-            auto sent = std::make_shared<Exchange>();
-            sent->expected = commands.size();
-            sent->deadline = std::chrono::steady_clock::now() + endpoint_.timeout;
-            sent->done = std::move(resume);
-            exchanges_.push_back(sent);
-            if (!context_) return fail(lastFailure_);
-            for (const std::vector<std::string>& command : commands) {
-                std::vector<const char*> argv;
-                std::vector<std::size_t> lengths;
-                for (const std::string& arg : command) {
-                    argv.push_back(arg.data());
-                    lengths.push_back(arg.size());
-                }
-                if (redisAppendCommandArgv(context_, static_cast<int>(argv.size()), argv.data(), lengths.data()) !=
-                    REDIS_OK)
-                    return fail(context_->errstr);
+        auto sent = std::make_shared<Exchange>();
+        sent->expected = commands.size();
+        sent->deadline = std::chrono::steady_clock::now() + endpoint_.timeout;
+        sent->done = std::move(resume);
+        exchanges_.push_back(sent);
+        if (!context_) return fail(lastFailure_);
+        for (const std::vector<std::string>& command : commands) {
+            std::vector<const char*> argv;
+            std::vector<std::size_t> lengths;
+            for (const std::string& arg : command) {
+                argv.push_back(arg.data());
+                lengths.push_back(arg.size());
             }
-            flush();
-            armWatchdog();
+            if (redisAppendCommandArgv(context_, static_cast<int>(argv.size()), argv.data(), lengths.data()) !=
+                REDIS_OK)
+                return fail(context_->errstr);
+        }
+        flush();
+        armWatchdog();
     };
     std::vector<RedisReplyPtr> replies = co_await suspendUntil<std::vector<RedisReplyPtr>>(send);
     co_return replies;

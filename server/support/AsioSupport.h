@@ -42,13 +42,12 @@ auto offload(asio::thread_pool& pool, Work work) -> awaitable<decltype(work())> 
 template <typename T, typename Start>
 awaitable<T> suspendUntil(Start start) {
     auto initiate = [&start](auto handler) {
-            auto shared = std::make_shared<decltype(handler)>(std::move(handler));
-            start(std::function<void(std::exception_ptr, T)>([shared](std::exception_ptr error, T value) {
-                auto executor = asio::get_associated_executor(*shared);
-                asio::post(executor, [shared, error, value = std::move(value)]() mutable {
-                    (*shared)(error, std::move(value));
-                });
-            }));
+        auto shared = std::make_shared<decltype(handler)>(std::move(handler));
+        start(std::function<void(std::exception_ptr, T)>([shared](std::exception_ptr error, T value) {
+            auto executor = asio::get_associated_executor(*shared);
+            asio::post(executor,
+                       [shared, error, value = std::move(value)]() mutable { (*shared)(error, std::move(value)); });
+        }));
     };
     T result = co_await asio::async_initiate<const asio::use_awaitable_t<>&, void(std::exception_ptr, T)>(
         initiate, asio::use_awaitable);

@@ -51,8 +51,8 @@ bool constantTimeEqual(const std::string& a, const std::string& b) {
 
 std::string base64Encode(const std::vector<std::uint8_t>& bytes) {
     std::string text(4 * ((bytes.size() + 2) / 3), '\0');
-    const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), bytes.data(),
-                                        static_cast<int>(bytes.size()));
+    const int written =
+        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), bytes.data(), static_cast<int>(bytes.size()));
     text.resize(static_cast<std::size_t>(written));
     return text;
 }
@@ -82,9 +82,9 @@ std::string hashPassword(const std::string& password, const Argon2Cost& cost) {
     const std::size_t encodedLength =
         argon2_encodedlen(cost.iterations, cost.memoryKiB, cost.lanes, kSaltBytes, kHashBytes, Argon2_id);
     std::string encoded(encodedLength, '\0');
-    const int status = argon2id_hash_encoded(cost.iterations, cost.memoryKiB, cost.lanes, password.data(),
-                                             password.size(), salt, kSaltBytes, kHashBytes, encoded.data(),
-                                             encoded.size());
+    const int status =
+        argon2id_hash_encoded(cost.iterations, cost.memoryKiB, cost.lanes, password.data(), password.size(), salt,
+                              kSaltBytes, kHashBytes, encoded.data(), encoded.size());
     if (status != ARGON2_OK) throw std::runtime_error(std::string("argon2id failed: ") + argon2_error_message(status));
     encoded.resize(encoded.find('\0') == std::string::npos ? encoded.size() : encoded.find('\0'));
     return encoded;

@@ -62,10 +62,12 @@ std::int64_t integerField(const nlohmann::json& body, const char* name, std::int
     if (!it->is_number_integer()) throw BadRequest(std::string("'") + name + "' must be a whole number");
     // An unsigned value above the signed range is out of bounds, not wrapped.
     if (it->is_number_unsigned() && it->get<std::uint64_t>() > static_cast<std::uint64_t>(max))
-        throw BadRequest(std::string("'") + name + "' must be from " + std::to_string(min) + " to " + std::to_string(max));
+        throw BadRequest(std::string("'") + name + "' must be from " + std::to_string(min) + " to " +
+                         std::to_string(max));
     const std::int64_t value = it->get<std::int64_t>();
     if (value < min || value > max)
-        throw BadRequest(std::string("'") + name + "' must be from " + std::to_string(min) + " to " + std::to_string(max));
+        throw BadRequest(std::string("'") + name + "' must be from " + std::to_string(min) + " to " +
+                         std::to_string(max));
     return value;
 }
 

@@ -31,14 +31,16 @@ std::string Metrics::prometheusText() const {
     std::map<std::string, std::uint64_t> errors;
     for (const auto& [key, count] : requests_)
         if (key.second >= 500) errors[key.first] += count;
-    for (const auto& [route, count] : errors) out << "lumen_request_errors_total{route=\"" << route << "\"} " << count << "\n";
+    for (const auto& [route, count] : errors)
+        out << "lumen_request_errors_total{route=\"" << route << "\"} " << count << "\n";
     out << "# HELP lumen_request_duration_seconds Time from the request read to the answer, by route.\n"
         << "# TYPE lumen_request_duration_seconds histogram\n";
     for (const auto& [route, histogram] : latency_) {
         for (std::size_t i = 0; i < kLatencyBuckets.size(); ++i)
             out << "lumen_request_duration_seconds_bucket{route=\"" << route << "\",le=\"" << kLatencyBuckets[i]
                 << "\"} " << histogram.buckets[i] << "\n";
-        out << "lumen_request_duration_seconds_bucket{route=\"" << route << "\",le=\"+Inf\"} " << histogram.count << "\n"
+        out << "lumen_request_duration_seconds_bucket{route=\"" << route << "\",le=\"+Inf\"} " << histogram.count
+            << "\n"
             << "lumen_request_duration_seconds_sum{route=\"" << route << "\"} " << histogram.sum << "\n"
             << "lumen_request_duration_seconds_count{route=\"" << route << "\"} " << histogram.count << "\n";
     }

@@ -51,7 +51,7 @@ public:
     std::size_t waiting() const { return waiting_.load(); }
 
 private:
-    void admit();                                              // throws PasswordsBusy when the queue is full
+    void admit();                                                // throws PasswordsBusy when the queue is full
     void started(std::chrono::steady_clock::time_point queued);  // throws PasswordsBusy past the deadline
     int retryAfterSeconds() const;
 

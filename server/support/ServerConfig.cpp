@@ -68,7 +68,8 @@ void readBoards(const toml::table& root, const Reader& reader, std::vector<Board
         if (max == nullptr || max->get() <= 0 || max->get() > (std::int64_t{1} << 53))
             reader.fail(where + ".max", "must be a whole number from 1 to 2^53");
         const std::string stars = table->get_as<std::string>("stars") ? table->get_as<std::string>("stars")->get() : "";
-        if (table->contains("stars") && stars != "S" && stars != "B") reader.fail(where + ".stars", "must be \"S\" or \"B\"");
+        if (table->contains("stars") && stars != "S" && stars != "B")
+            reader.fail(where + ".stars", "must be \"S\" or \"B\"");
         for (const BoardDefinition& earlier : boards) {
             if (earlier.id == id->get()) reader.fail(where + ".id", "repeats board '" + earlier.id + "'");
             if (!stars.empty() && earlier.stars == stars)
@@ -86,7 +87,8 @@ void readAddresses(const toml::table& root, const Reader& reader, const char* pa
     out.clear();
     for (const toml::node& item : *list) {
         const auto text = item.value<std::string>();
-        if (!text || !validIpAddress(*text)) reader.fail(path, "must be a list of IP addresses (\"10.0.0.5\", \"::1\")");
+        if (!text || !validIpAddress(*text))
+            reader.fail(path, "must be a list of IP addresses (\"10.0.0.5\", \"::1\")");
         out.push_back(*text);
     }
 }

@@ -30,10 +30,10 @@ struct ServerConfig {
     // [http]
     std::string address = "0.0.0.0";
     int port = 8443;
-    int threads = 4;      // event loops: each serves any number of connections
-    int maxThreads = 32;  // for the work that blocks (opening connections)
-    bool reusePort = false;           // several processes may listen on the same port
-    bool insecurePlainHttp = false;   // plain HTTP, allowed only on a loopback address
+    int threads = 4;                     // event loops: each serves any number of connections
+    int maxThreads = 32;                 // for the work that blocks (opening connections)
+    bool reusePort = false;              // several processes may listen on the same port
+    bool insecurePlainHttp = false;      // plain HTTP, allowed only on a loopback address
     int maxConnectionsPerAddress = 256;  // open at once from one address (an IPv6 /64)
     int maxConnections = 0;              // in all; 0: the descriptor limit less a reserve
     int handshakeSeconds = 3;            // for a TLS handshake
@@ -54,7 +54,7 @@ struct ServerConfig {
     int redisTimeoutMs = 250;
     // [sessions]
     std::int64_t sessionLifetimeSeconds = 30LL * 24 * 3600;
-    int maxSessionsPerAccount = 20;         // the oldest go when a sign-in opens one more
+    int maxSessionsPerAccount = 20;          // the oldest go when a sign-in opens one more
     std::int64_t recentSignInSeconds = 300;  // a session this young stands for the current password
     // [limits]: token buckets; a rate of 0 turns the limit off
     double addressRatePerSecond = 100;
@@ -69,7 +69,7 @@ struct ServerConfig {
     // a school behind one NAT, while an address that makes up fresh device ids stays bounded.
     double deviceSignInAddressRatePerSecond = 2;
     double deviceSignInAddressBurst = 100;
-    bool sharedRateLimits = true;  // the buckets in Redis, shared by every process
+    bool sharedRateLimits = true;    // the buckets in Redis, shared by every process
     GuessLimitSettings guessLimits;  // wrong passwords per account, whatever the address
     // [passwords]
     Argon2Cost argon2;

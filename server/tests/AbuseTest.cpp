@@ -44,8 +44,8 @@ TEST(Abuse, AFloodOfPasswordSignInsIsAnswered503WithRetryAfterWhileOtherRoutesSe
     for (int i = 0; i < 16; ++i)
         guessers.emplace_back([&] {
             for (int attempt = 0; attempt < 4; ++attempt) {
-                const Answer answer =
-                    harness.call("POST", "/v1/auth/password", {{"name", "victim"}, {"password", "guess" + std::to_string(attempt)}});
+                const Answer answer = harness.call(
+                    "POST", "/v1/auth/password", {{"name", "victim"}, {"password", "guess" + std::to_string(attempt)}});
                 if (answer.status == 503) {
                     ++refused;
                     if (answer.header("Retry-After").empty() || std::stoi(answer.header("Retry-After")) < 1)
@@ -77,7 +77,8 @@ Answer signInFrom(ServerHarness& harness, const std::string& address, const std:
     httplib::Client client("127.0.0.1", harness.server().port());
     nlohmann::json body = {{"name", "owner"}, {"password", password}};
     if (device.is_object()) body.update(device);
-    const auto result = client.Post("/v1/auth/password", {{"X-Forwarded-For", address}}, body.dump(), "application/json");
+    const auto result =
+        client.Post("/v1/auth/password", {{"X-Forwarded-For", address}}, body.dump(), "application/json");
     Answer answer;
     if (!result) return answer;
     answer.status = result->status;
@@ -93,14 +94,17 @@ TEST(Abuse, GuessesAtOnePasswordFromManyAddressesWaitLongerAndLongerButNeverHold
         config.guessLimits.firstWait = 60s;  // longer than the test: a refused guess stays refused
     });
     const nlohmann::json owner = harness.newPlayer("Owner");
-    ASSERT_EQ(harness.call("PUT", "/v1/account/credentials", {{"name", "owner"}, {"password", "correct horse"}},
-                           owner["token"]).status,
-              200);
+    ASSERT_EQ(
+        harness
+            .call("PUT", "/v1/account/credentials", {{"name", "owner"}, {"password", "correct horse"}}, owner["token"])
+            .status,
+        200);
     // The owner's second installation: its device signs in, then to the account with the password.
     const nlohmann::json device = {{"device_id", "known-device-0123456789"}, {"device_secret", server::randomToken()}};
     ASSERT_EQ(harness.call("POST", "/v1/auth/device", device).status, 200);
     ASSERT_EQ(signInFrom(harness, "192.0.2.1", "correct horse", device).status, 200);
-    const nlohmann::json stolenId = {{"device_id", "known-device-0123456789"}, {"device_secret", server::randomToken()}};
+    const nlohmann::json stolenId = {{"device_id", "known-device-0123456789"},
+                                     {"device_secret", server::randomToken()}};
 
     struct Case {
         const char* what;
@@ -136,9 +140,11 @@ TEST(Abuse, EachGuessPastTheFreeOnesWaitsTwiceAsLongAsTheOneBefore) {
         config.guessLimits.firstWait = 1s;
     });
     const nlohmann::json owner = harness.newPlayer("Owner");
-    ASSERT_EQ(harness.call("PUT", "/v1/account/credentials", {{"name", "owner"}, {"password", "correct horse"}},
-                           owner["token"]).status,
-              200);
+    ASSERT_EQ(
+        harness
+            .call("PUT", "/v1/account/credentials", {{"name", "owner"}, {"password", "correct horse"}}, owner["token"])
+            .status,
+        200);
     auto guess = [&] { return harness.call("POST", "/v1/auth/password", {{"name", "owner"}, {"password", "guess"}}); };
     EXPECT_EQ(guess().status, 401);
     for (const int wait : {1, 2, 4}) {
@@ -182,7 +188,8 @@ public:
     // Whether a request on it is answered (false: the server closed it, or no answer in 5 s).
     bool served() {
         const std::string request = "GET /v1/db/unknown.json HTTP/1.1\r\nHost: x\r\n\r\n";
-        if (!connected_ || ::send(fd_, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size()))
+        if (!connected_ ||
+            ::send(fd_, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size()))
             return false;
         char buffer[512];
         const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
@@ -228,8 +235,10 @@ TEST(Abuse, AConnectionThatNeverStartsItsTlsHandshakeIsClosedAfterTheHandshakeDe
     const std::filesystem::path folder = makeTempFolder("lumen-tls");
     const std::string cert = (folder / "cert.pem").string();
     const std::string key = (folder / "key.pem").string();
-    const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost -addext "
-                             "subjectAltName=IP:127.0.0.1 -keyout " + key + " -out " + cert + " 2>/dev/null";
+    const std::string make =
+        "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost -addext "
+        "subjectAltName=IP:127.0.0.1 -keyout " +
+        key + " -out " + cert + " 2>/dev/null";
     ASSERT_EQ(std::system(make.c_str()), 0);
     ServerHarness harness([&](server::ServerConfig& c) {
         c.insecurePlainHttp = false;
@@ -260,9 +269,11 @@ TEST(Abuse, AStolenTokenCannotChangeTheCredentialsOrDeleteTheAccountWithoutTheCu
     const nlohmann::json owner = harness.newPlayer("Owner");
     const std::int64_t account = owner["account_id"];
     // A fresh sign-in stands for the password: a new account's first credentials need none.
-    ASSERT_EQ(harness.call("PUT", "/v1/account/credentials", {{"name", "owner"}, {"password", "correct horse"}},
-                           owner["token"]).status,
-              200);
+    ASSERT_EQ(
+        harness
+            .call("PUT", "/v1/account/credentials", {{"name", "owner"}, {"password", "correct horse"}}, owner["token"])
+            .status,
+        200);
     const std::string thief = passwordSignIn(harness, "owner", "correct horse")["token"];
     const std::string mine = passwordSignIn(harness, "owner", "correct horse")["token"];
     ageSessions(harness, account);
@@ -275,10 +286,18 @@ TEST(Abuse, AStolenTokenCannotChangeTheCredentialsOrDeleteTheAccountWithoutTheCu
         bool reauthenticate;
     };
     const Case refusals[] = {
-        {"credentials, no current password", "PUT", "/v1/account/credentials",
-         {{"name", "thief"}, {"password", "stolen account"}}, 403, true},
-        {"credentials, a wrong current password", "PUT", "/v1/account/credentials",
-         {{"name", "thief"}, {"password", "stolen account"}, {"current_password", "guess"}}, 403, false},
+        {"credentials, no current password",
+         "PUT",
+         "/v1/account/credentials",
+         {{"name", "thief"}, {"password", "stolen account"}},
+         403,
+         true},
+        {"credentials, a wrong current password",
+         "PUT",
+         "/v1/account/credentials",
+         {{"name", "thief"}, {"password", "stolen account"}, {"current_password", "guess"}},
+         403,
+         false},
         {"delete, no current password", "DELETE", "/v1/account", nullptr, 403, true},
         {"delete, a wrong current password", "DELETE", "/v1/account", {{"current_password", "guess"}}, 403, false},
     };
@@ -294,27 +313,30 @@ TEST(Abuse, AStolenTokenCannotChangeTheCredentialsOrDeleteTheAccountWithoutTheCu
     passwordSignIn(harness, "owner", "correct horse");
 
     // The owner, with the current password, changes it, and every other session ends.
-    const Answer changed = harness.call(
-        "PUT", "/v1/account/credentials",
-        {{"name", "owner"}, {"password", "battery staple"}, {"current_password", "correct horse"}}, mine);
+    const Answer changed =
+        harness.call("PUT", "/v1/account/credentials",
+                     {{"name", "owner"}, {"password", "battery staple"}, {"current_password", "correct horse"}}, mine);
     ASSERT_EQ(changed.status, 200) << changed.text;
     EXPECT_EQ(harness.call("GET", "/v1/account", nullptr, thief).status, 401);
     EXPECT_EQ(harness.call("GET", "/v1/account", nullptr, owner["token"]).status, 401);
     EXPECT_EQ(harness.call("GET", "/v1/account", nullptr, mine).status, 200);
-    EXPECT_EQ(harness.call("POST", "/v1/auth/password", {{"name", "owner"}, {"password", "correct horse"}}).status, 401);
+    EXPECT_EQ(harness.call("POST", "/v1/auth/password", {{"name", "owner"}, {"password", "correct horse"}}).status,
+              401);
 
     const Answer deleted = harness.call("DELETE", "/v1/account", {{"current_password", "battery staple"}}, mine);
     EXPECT_EQ(deleted.status, 200) << deleted.text;
-    EXPECT_EQ(harness.call("POST", "/v1/auth/password", {{"name", "owner"}, {"password", "battery staple"}}).status, 401);
+    EXPECT_EQ(harness.call("POST", "/v1/auth/password", {{"name", "owner"}, {"password", "battery staple"}}).status,
+              401);
 }
 
 TEST(Abuse, TheAccountListsAndEndsItsSessionsAndKeepsAtMostTheCap) {
     ServerHarness harness([](server::ServerConfig& config) { config.maxSessionsPerAccount = 3; });
     const nlohmann::json first = harness.newPlayer("Owner");
     const std::string ownerToken = first["token"];
-    ASSERT_EQ(harness.call("PUT", "/v1/account/credentials", {{"name", "owner"}, {"password", "correct horse"}},
-                           ownerToken).status,
-              200);
+    ASSERT_EQ(
+        harness.call("PUT", "/v1/account/credentials", {{"name", "owner"}, {"password", "correct horse"}}, ownerToken)
+            .status,
+        200);
     std::vector<std::string> tokens = {ownerToken};
     for (int i = 0; i < 4; ++i) tokens.push_back(passwordSignIn(harness, "owner", "correct horse")["token"]);
     // Five sign-ins, a cap of three: the two oldest ended.

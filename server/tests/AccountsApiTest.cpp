@@ -69,7 +69,8 @@ TEST(AccountsApi, NameAndPasswordSignInToTheSameAccountFromAnotherInstallation) 
     ServerHarness harness;
     const nlohmann::json alice = harness.newPlayer("Alice");
     const std::string token = alice["token"];
-    const Answer set = harness.call("PUT", "/v1/account/credentials", {{"name", "Alice.L"}, {"password", "correct horse"}}, token);
+    const Answer set =
+        harness.call("PUT", "/v1/account/credentials", {{"name", "Alice.L"}, {"password", "correct horse"}}, token);
     ASSERT_EQ(set.status, 200) << set.text;
     EXPECT_EQ(set.body["name"], "alice.l");
     const nlohmann::json bob = harness.newPlayer("Bob");
@@ -107,8 +108,8 @@ TEST(AccountsApi, NameAndPasswordSignInToTheSameAccountFromAnotherInstallation) 
     };
     for (const Case& c : credentials) {
         SCOPED_TRACE(c.what);
-        const Answer answer = harness.call("PUT", "/v1/account/credentials", {{"name", c.name}, {"password", c.password}},
-                                           bob["token"]);
+        const Answer answer =
+            harness.call("PUT", "/v1/account/credentials", {{"name", c.name}, {"password", c.password}}, bob["token"]);
         EXPECT_EQ(answer.status, c.status) << answer.text;
     }
     const Answer me = harness.call("GET", "/v1/account", nullptr, bob["token"]);
@@ -117,7 +118,8 @@ TEST(AccountsApi, NameAndPasswordSignInToTheSameAccountFromAnotherInstallation) 
     // Only an argon2id hash is stored.
     auto db = harness.database();
     pqxx::nontransaction work(*db);
-    const auto hash = work.exec1("SELECT password_hash FROM accounts WHERE login_name = 'alice.l'")[0].as<std::string>();
+    const auto hash =
+        work.exec1("SELECT password_hash FROM accounts WHERE login_name = 'alice.l'")[0].as<std::string>();
     EXPECT_EQ(hash.rfind("$argon2id$", 0), 0u) << hash;
 }
 

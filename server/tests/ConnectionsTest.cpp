@@ -38,7 +38,8 @@ public:
     KeepAliveConnection& operator=(const KeepAliveConnection&) = delete;
 
     bool send(const std::string& request = "GET /v1/db/unknown.json HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n") {
-        return connected_ && ::send(fd_, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size());
+        return connected_ &&
+               ::send(fd_, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size());
     }
     bool answerWaiting(int milliseconds) const {
         pollfd waiting{fd_, POLLIN, 0};
@@ -100,7 +101,8 @@ TEST(Connections, MalformedRequestsAreAnsweredAndTheServerServesOn) {
     const Case cases[] = {
         {"not HTTP", "HELLO THERE\r\n\r\n", 400},
         {"a bad escape in the path", "GET /v1/db/%zz.json HTTP/1.1\r\nHost: h\r\n\r\n", 400},
-        {"a head above 16 KiB", "GET /healthz HTTP/1.1\r\nHost: h\r\nX-Pad: " + std::string(20000, 'p') + "\r\n\r\n", 431},
+        {"a head above 16 KiB", "GET /healthz HTTP/1.1\r\nHost: h\r\nX-Pad: " + std::string(20000, 'p') + "\r\n\r\n",
+         431},
         {"a length that is not a number", slot + "\r\nContent-Length: 12x\r\n\r\n", 400},
         {"a chunked body", slot + "\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n", 411},
         {"a body above the route's cap", slot + "\r\nContent-Length: 99999999\r\n\r\n", 413},
@@ -144,11 +146,13 @@ TEST(Connections, ARequestWaitingForALockedRowDoesNotHoldUpTheOthersOnItsLoop) {
     const std::string other = harness.newPlayer("Other")["token"];
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(harness.call("GET", "/v1/boards/lumen.leaderboard.endless_best/top").status, 200) << i;
-        EXPECT_EQ(harness.call("POST", "/v1/boards/lumen.leaderboard.endless_best/scores", {{"score", 10 + i}}, other).status,
-                  200)
+        EXPECT_EQ(
+            harness.call("POST", "/v1/boards/lumen.leaderboard.endless_best/scores", {{"score", 10 + i}}, other).status,
+            200)
             << i;
     }
-    EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout) << "the row was not waited for";
+    EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout)
+        << "the row was not waited for";
     hold.abort();
     const auto written = waiting.get();
     EXPECT_EQ(written.status, 200) << written.text;

@@ -151,8 +151,8 @@ TEST(Faults, PostgresRestartedAnswers503ThenRecovers) {
 bool someoneWaitsForALock(pqxx::connection& observer) {
     for (int i = 0; i < 1000; ++i) {
         pqxx::nontransaction work(observer);
-        const auto rows = work.exec(
-            "SELECT 1 FROM pg_stat_activity WHERE datname = current_database() AND wait_event_type = 'Lock'");
+        const auto rows =
+            work.exec("SELECT 1 FROM pg_stat_activity WHERE datname = current_database() AND wait_event_type = 'Lock'");
         if (!rows.empty()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -174,7 +174,9 @@ TEST(Faults, TheServerKilledDuringASlotSetCommitLeavesThePreviousSetWhole) {
     auto process = std::make_unique<ServerProcess>(config, folder);
     const HttpClient client("127.0.0.1", process->port());
     const std::string token =
-        client.call("POST", "/v1/auth/device", nlohmann::json{{"device_id", "device-killed-mid-commit"}, {"device_secret", server::randomToken()}})
+        client
+            .call("POST", "/v1/auth/device",
+                  nlohmann::json{{"device_id", "device-killed-mid-commit"}, {"device_secret", server::randomToken()}})
             .body["token"];
     const std::vector<std::string> names = {"one", "two", "three", "four"};
     ASSERT_EQ(client.call("PUT", "/v1/slots", slotSet(names, 0, "first set"), token).status, 200);
@@ -183,7 +185,8 @@ TEST(Faults, TheServerKilledDuringASlotSetCommitLeavesThePreviousSetWhole) {
     pqxx::connection holder(config.postgresConnection);
     pqxx::work hold(holder);
     hold.exec("SELECT 1 FROM slots WHERE name = 'four' FOR UPDATE");
-    auto pending = std::async(std::launch::async, [&] { return client.call("PUT", "/v1/slots", slotSet(names, 1, "second set"), token); });
+    auto pending = std::async(std::launch::async,
+                              [&] { return client.call("PUT", "/v1/slots", slotSet(names, 1, "second set"), token); });
     pqxx::connection observer(config.postgresConnection);
     ASSERT_TRUE(someoneWaitsForALock(observer));
     process->signal(SIGKILL);
@@ -218,7 +221,9 @@ TEST(Faults, SigtermLetsTheRequestInFlightFinish) {
     ServerProcess process(config, folder);
     const HttpClient client("127.0.0.1", process.port());
     const std::string token =
-        client.call("POST", "/v1/auth/device", nlohmann::json{{"device_id", "device-at-shutdown"}, {"device_secret", server::randomToken()}})
+        client
+            .call("POST", "/v1/auth/device",
+                  nlohmann::json{{"device_id", "device-at-shutdown"}, {"device_secret", server::randomToken()}})
             .body["token"];
     ASSERT_EQ(client.call("PUT", "/v1/slots/s", nlohmann::json{{"base_version", 0}, {"data", ""}}, token).status, 200);
 

@@ -122,10 +122,10 @@ TEST_F(RankedBoard, AroundMeAndMyRankCountTiesAsOneRank) {
         int myRank;
     };
     const Case cases[] = {
-        {0, 1, {1, 2}, {90, 80}, 1},                           // the top: nothing above
-        {2, 1, {2, 2, 2}, {80, 80, 80}, 2},                    // inside a tie
-        {5, 2, {5, 6, 6, 8, 9}, {70, 60, 60, 50, 40}, 6},      // listed second in a tie
-        {9, 2, {8, 9, 10}, {50, 40, 30}, 10},                  // the bottom: nothing below
+        {0, 1, {1, 2}, {90, 80}, 1},                       // the top: nothing above
+        {2, 1, {2, 2, 2}, {80, 80, 80}, 2},                // inside a tie
+        {5, 2, {5, 6, 6, 8, 9}, {70, 60, 60, 50, 40}, 6},  // listed second in a tie
+        {9, 2, {8, 9, 10}, {50, 40, 30}, 10},              // the bottom: nothing below
         {4, 0, {5}, {70}, 5},
     };
     for (const Case& c : cases) {
@@ -166,7 +166,8 @@ TEST(LeaderboardsApi, ReadsMadeAtOnceEachGetTheirOwnAnswer) {
         threads.emplace_back([&, i] {
             for (int n = 0; n < 40; ++n) {
                 const bool aroundMe = n % 2 == 1;
-                const Answer answer = harness.call("GET", kEndless + (aroundMe ? "/around-me?radius=0" : "/me"), nullptr, tokens[i]);
+                const Answer answer =
+                    harness.call("GET", kEndless + (aroundMe ? "/around-me?radius=0" : "/me"), nullptr, tokens[i]);
                 const nlohmann::json& mine = aroundMe ? answer.body["entries"][0] : answer.body;
                 if (answer.status != 200 || mine["score"] != 1000 + i || mine["rank"] != kPlayers - i) ++wrong;
             }

@@ -45,8 +45,8 @@ public:
 
     const std::string& socket() const { return socket_; }
     void start();
-    void kill();  // SIGKILL, as a crash would
-    void stop();  // SIGTERM
+    void kill();    // SIGKILL, as a crash would
+    void stop();    // SIGTERM
     void freeze();  // SIGSTOP: alive, but reads and answers nothing
     void thaw();    // SIGCONT
     bool running() const { return pid_ > 0; }

@@ -121,7 +121,8 @@ TEST(RankCache, ARebuildStartedAfterAnotherHasFilledTheSetLeavesTheSetAlone) {
     // A post once the set is filled.
     EXPECT_EQ(firstLoop.run([&](server::RedisPipeline& pipeline) {
         return first.countAboveAfterPost(pipeline, kBoard, 3, 400, true);
-    }), 1);
+    }),
+              1);
 
     EXPECT_TRUE(rebuild(secondLoop, second, stored)) << "the set is ready: the caller may read it";
     EXPECT_EQ(pagesRead, pagesOfOneRebuild) << "the set was read from PostgreSQL again";

@@ -31,14 +31,30 @@ TEST(SafetyApi, RateLimitsAnswer429PerAddressPerTokenAndForSignIns) {
         int burst;  // requests answered before the first 429, the sign-in of the test's player included
     };
     const Case cases[] = {
-        {"per address", [](server::ServerConfig& c) { c.addressRatePerSecond = 0.01; c.addressBurst = 3; }, "GET",
-         kEndless + "/top", nullptr, false, 3},
-        {"per address, before the session check that runs beside it", [](server::ServerConfig& c) {
-             c.addressRatePerSecond = 0.01; c.addressBurst = 3; }, "GET", "/v1/account", nullptr, false, 3},
-        {"per token", [](server::ServerConfig& c) { c.tokenRatePerSecond = 0.01; c.tokenBurst = 4; }, "GET",
-         "/v1/account", nullptr, true, 4},
-        {"sign-ins", [](server::ServerConfig& c) { c.signInRatePerSecond = 0.01; c.signInBurst = 2; }, "POST",
-         "/v1/auth/password", wrongPassword, false, 3},  // the player's device sign-in spends no password tries
+        {"per address",
+         [](server::ServerConfig& c) {
+             c.addressRatePerSecond = 0.01;
+             c.addressBurst = 3;
+         },
+         "GET", kEndless + "/top", nullptr, false, 3},
+        {"per address, before the session check that runs beside it",
+         [](server::ServerConfig& c) {
+             c.addressRatePerSecond = 0.01;
+             c.addressBurst = 3;
+         },
+         "GET", "/v1/account", nullptr, false, 3},
+        {"per token",
+         [](server::ServerConfig& c) {
+             c.tokenRatePerSecond = 0.01;
+             c.tokenBurst = 4;
+         },
+         "GET", "/v1/account", nullptr, true, 4},
+        {"sign-ins",
+         [](server::ServerConfig& c) {
+             c.signInRatePerSecond = 0.01;
+             c.signInBurst = 2;
+         },
+         "POST", "/v1/auth/password", wrongPassword, false, 3},  // the player's device sign-in spends no password tries
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -163,7 +179,7 @@ TEST(SafetyApi, ABucketLargeEnoughIsSpentAheadOfRedisByABoundedShareAndRedisCoun
     struct Case {
         const char* what;
         std::chrono::milliseconds pause;  // between requests
-        int fewest;  // answered of 40 requests alternated between two processes
+        int fewest;                       // answered of 40 requests alternated between two processes
         int most;
     };
     // A burst of 16 may run 16 / 8 = 2 spends ahead of Redis in each process.
@@ -200,21 +216,41 @@ TEST(SafetyApi, TheClientAddressComesFromXForwardedForOnlyBehindATrustedProxy) {
         std::vector<std::string> trusted;
         std::string fromA;
         std::string fromB;
-        bool separate;          // A and B are limited apart
+        bool separate;         // A and B are limited apart
         std::string loggedAs;  // the address the log names for A
     };
     const Case cases[] = {
         {"no trusted proxy: the header is not read", {}, "203.0.113.1", "203.0.113.2", false, "127.0.0.1"},
-        {"from a trusted proxy: the header's address", {"127.0.0.1"}, "203.0.113.1", "203.0.113.2", true,
+        {"from a trusted proxy: the header's address",
+         {"127.0.0.1"},
+         "203.0.113.1",
+         "203.0.113.2",
+         true,
          "203.0.113.1"},
-        {"the nearest hop that is no trusted proxy, not what the client prepended", {"127.0.0.1", "10.0.0.7"},
-         "198.51.100.9, 203.0.113.1, 10.0.0.7", "198.51.100.9, 203.0.113.2,10.0.0.7", true, "203.0.113.1"},
+        {"the nearest hop that is no trusted proxy, not what the client prepended",
+         {"127.0.0.1", "10.0.0.7"},
+         "198.51.100.9, 203.0.113.1, 10.0.0.7",
+         "198.51.100.9, 203.0.113.2,10.0.0.7",
+         true,
+         "203.0.113.1"},
         {"a header that is no address is not used", {"127.0.0.1"}, "a, b", "c", false, "127.0.0.1"},
-        {"IPv6 addresses of one /64 share their buckets", {"127.0.0.1"}, "2001:db8:1:2::1", "2001:db8:1:2:ffff::9",
-         false, "2001:db8:1:2::1"},
-        {"IPv6 addresses of another /64 are apart", {"127.0.0.1"}, "2001:db8:1:2::1", "2001:db8:1:3::1", true,
+        {"IPv6 addresses of one /64 share their buckets",
+         {"127.0.0.1"},
+         "2001:db8:1:2::1",
+         "2001:db8:1:2:ffff::9",
+         false,
          "2001:db8:1:2::1"},
-        {"an IPv4-mapped address is its IPv4 address", {"127.0.0.1"}, "::ffff:203.0.113.1", "203.0.113.1", false,
+        {"IPv6 addresses of another /64 are apart",
+         {"127.0.0.1"},
+         "2001:db8:1:2::1",
+         "2001:db8:1:3::1",
+         true,
+         "2001:db8:1:2::1"},
+        {"an IPv4-mapped address is its IPv4 address",
+         {"127.0.0.1"},
+         "::ffff:203.0.113.1",
+         "203.0.113.1",
+         false,
          "::ffff:203.0.113.1"},
     };
     for (const Case& c : cases) {
@@ -233,10 +269,13 @@ TEST(SafetyApi, TheClientAddressComesFromXForwardedForOnlyBehindATrustedProxy) {
         EXPECT_NE(harness.log().find("us from " + c.loggedAs + "\n"), std::string::npos) << harness.log();
     }
     // The list is read from the configuration, and anything but addresses is refused there.
-    EXPECT_EQ(server::ServerConfig::parse("[http]\ntrusted_proxies = [\"10.0.0.5\", \"::1\"]\n", "t.toml").trustedProxies,
-              (std::vector<std::string>{"10.0.0.5", "::1"}));
-    for (const char* refused : {"trusted_proxies = [\"10.0.0\"]", "trusted_proxies = \"10.0.0.5\"", "trusted_proxies = [5]"})
-        EXPECT_THROW(server::ServerConfig::parse(std::string("[http]\n") + refused + "\n", "t.toml"), server::ConfigError)
+    EXPECT_EQ(
+        server::ServerConfig::parse("[http]\ntrusted_proxies = [\"10.0.0.5\", \"::1\"]\n", "t.toml").trustedProxies,
+        (std::vector<std::string>{"10.0.0.5", "::1"}));
+    for (const char* refused :
+         {"trusted_proxies = [\"10.0.0\"]", "trusted_proxies = \"10.0.0.5\"", "trusted_proxies = [5]"})
+        EXPECT_THROW(server::ServerConfig::parse(std::string("[http]\n") + refused + "\n", "t.toml"),
+                     server::ConfigError)
             << refused;
 }
 
@@ -245,17 +284,25 @@ TEST(SafetyApi, DeletingAnAccountRemovesEverythingItHeld) {
     const nlohmann::json gone = harness.newPlayer("Gone");
     const nlohmann::json kept = harness.newPlayer("Kept");
     const std::string token = gone["token"];
-    ASSERT_EQ(harness.call("PUT", "/v1/account/credentials", {{"name", "gone"}, {"password", "a long password"}}, token).status, 200);
+    ASSERT_EQ(harness.call("PUT", "/v1/account/credentials", {{"name", "gone"}, {"password", "a long password"}}, token)
+                  .status,
+              200);
     for (const auto& player : {gone, kept}) {
-        for (const char* board : {"lumen.leaderboard.stars_s", "lumen.leaderboard.stars_b", "lumen.leaderboard.endless_best"})
-            ASSERT_EQ(harness.call("POST", std::string("/v1/boards/") + board + "/scores", {{"score", 100}}, player["token"]).status, 200);
-        ASSERT_EQ(harness.call("PUT", "/v1/slots/s1", {{"base_version", 0}, {"data", "AAEC"}}, player["token"]).status, 200);
+        for (const char* board :
+             {"lumen.leaderboard.stars_s", "lumen.leaderboard.stars_b", "lumen.leaderboard.endless_best"})
+            ASSERT_EQ(
+                harness.call("POST", std::string("/v1/boards/") + board + "/scores", {{"score", 100}}, player["token"])
+                    .status,
+                200);
+        ASSERT_EQ(harness.call("PUT", "/v1/slots/s1", {{"base_version", 0}, {"data", "AAEC"}}, player["token"]).status,
+                  200);
     }
     ASSERT_EQ(harness.call("GET", kEndless + "/top").body["player_count"], 2);
 
     ASSERT_EQ(harness.call("DELETE", "/v1/account", nullptr, token).status, 200);
     EXPECT_EQ(harness.call("GET", "/v1/account", nullptr, token).status, 401);
-    EXPECT_EQ(harness.call("POST", "/v1/auth/password", {{"name", "gone"}, {"password", "a long password"}}).status, 401);
+    EXPECT_EQ(harness.call("POST", "/v1/auth/password", {{"name", "gone"}, {"password", "a long password"}}).status,
+              401);
     const Answer top = harness.call("GET", kEndless + "/top");
     EXPECT_EQ(top.body["player_count"], 1);
     EXPECT_EQ(top.body["entries"][0]["display_name"], "Kept");
@@ -263,15 +310,17 @@ TEST(SafetyApi, DeletingAnAccountRemovesEverythingItHeld) {
     auto db = harness.database();
     pqxx::nontransaction work(*db);
     const auto id = gone["account_id"].get<std::int64_t>();
-    for (const char* query : {"SELECT count(*) FROM accounts WHERE id = $1", "SELECT count(*) FROM devices WHERE account_id = $1",
-                              "SELECT count(*) FROM sessions WHERE account_id = $1", "SELECT count(*) FROM slots WHERE account_id = $1",
-                              "SELECT count(*) FROM scores WHERE account_id = $1"})
+    for (const char* query :
+         {"SELECT count(*) FROM accounts WHERE id = $1", "SELECT count(*) FROM devices WHERE account_id = $1",
+          "SELECT count(*) FROM sessions WHERE account_id = $1", "SELECT count(*) FROM slots WHERE account_id = $1",
+          "SELECT count(*) FROM scores WHERE account_id = $1"})
         EXPECT_EQ(work.exec_params1(query, id)[0].as<int>(), 0) << query;
     EXPECT_EQ(work.exec1("SELECT count(*) FROM scores")[0].as<int>(), 3);
     // Nor is it left in Redis.
     redisContext* redis = redisConnectUnix(harness.config().redisSocket.c_str());
     ASSERT_TRUE(redis != nullptr && redis->err == 0);
-    for (const char* board : {"lumen.leaderboard.stars_s", "lumen.leaderboard.stars_b", "lumen.leaderboard.endless_best"}) {
+    for (const char* board :
+         {"lumen.leaderboard.stars_s", "lumen.leaderboard.stars_b", "lumen.leaderboard.endless_best"}) {
         const std::string key = harness.config().redisKeyPrefix + "board:" + board;
         auto* reply = static_cast<redisReply*>(redisCommand(redis, "ZCARD %s", key.c_str()));
         ASSERT_TRUE(reply != nullptr);
@@ -289,7 +338,9 @@ TEST(SafetyApi, NoSecretReachesTheLog) {
     ASSERT_EQ(device.status, 200);
     const std::string token = device.body["token"];
     const std::string password = "a password for the log";
-    ASSERT_EQ(harness.call("PUT", "/v1/account/credentials", {{"name", "logger"}, {"password", password}}, token).status, 200);
+    ASSERT_EQ(
+        harness.call("PUT", "/v1/account/credentials", {{"name", "logger"}, {"password", password}}, token).status,
+        200);
     const Answer signIn = harness.call("POST", "/v1/auth/password", {{"name", "logger"}, {"password", password}});
     ASSERT_EQ(signIn.status, 200);
     harness.call("POST", "/v1/auth/password", {{"name", "logger"}, {"password", "wrong " + password}});
@@ -306,8 +357,10 @@ TEST(SafetyApi, ServesHttpsWithTheConfiguredCertificateAndPlainHttpOnlyOnLoopbac
     const std::filesystem::path folder = makeTempFolder("lumen-tls");
     const std::string cert = (folder / "cert.pem").string();
     const std::string key = (folder / "key.pem").string();
-    const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost -addext "
-                             "subjectAltName=IP:127.0.0.1 -keyout " + key + " -out " + cert + " 2>/dev/null";
+    const std::string make =
+        "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost -addext "
+        "subjectAltName=IP:127.0.0.1 -keyout " +
+        key + " -out " + cert + " 2>/dev/null";
     ASSERT_EQ(std::system(make.c_str()), 0);
     {
         ServerHarness harness([&](server::ServerConfig& c) {
@@ -327,7 +380,8 @@ TEST(SafetyApi, ServesHttpsWithTheConfiguredCertificateAndPlainHttpOnlyOnLoopbac
     };
     const Case refused[] = {
         {"plain HTTP off loopback", [](server::ServerConfig& c) { c.address = "0.0.0.0"; }, "loopback"},
-        {"HTTPS without a certificate", [](server::ServerConfig& c) { c.insecurePlainHttp = false; }, "tls.certificate"},
+        {"HTTPS without a certificate", [](server::ServerConfig& c) { c.insecurePlainHttp = false; },
+         "tls.certificate"},
         {"a certificate that cannot be read",
          [&](server::ServerConfig& c) {
              c.insecurePlainHttp = false;
@@ -359,17 +413,15 @@ TEST(SafetyApi, RefusesToStartOnASchemaThatIsNotCurrentAndMigrateBringsItUpToDat
     } catch (const server::StartError& e) {
         EXPECT_NE(std::string(e.what()).find("run 'lumen-server migrate'"), std::string::npos) << e.what();
     }
-    const std::string migrate = std::string(LUMEN_SERVER_BINARY) + " --config " + (folder / "c.toml").string() + " migrate > " +
-                                (folder / "migrate.out").string();
+    const std::string migrate = std::string(LUMEN_SERVER_BINARY) + " --config " + (folder / "c.toml").string() +
+                                " migrate > " + (folder / "migrate.out").string();
     std::ofstream(folder / "c.toml") << tomlOf(config);
     ASSERT_EQ(std::system(migrate.c_str()), 0);
     EXPECT_NE(readText(folder / "migrate.out").find("applied 0001_"), std::string::npos);
     ASSERT_EQ(std::system(migrate.c_str()), 0);  // a second run applies nothing
     EXPECT_EQ(readText(folder / "migrate.out"),
               "schema at version " + std::to_string(server::latestSchemaVersion()) + "\n");
-    {
-        server::GameServer started(config);
-    }
+    { server::GameServer started(config); }
     {
         pqxx::connection connection(config.postgresConnection);
         pqxx::work work(connection);

@@ -105,9 +105,10 @@ ServerHarness::~ServerHarness() {
 }
 
 nlohmann::json ServerHarness::newPlayer(const std::string& displayName) {
-    const nlohmann::json body = {{"device_id", "device-" + std::to_string(++devices_) + "-" + server::randomToken().substr(0, 16)},
-                                 {"device_secret", server::randomToken()},
-                                 {"display_name", displayName}};
+    const nlohmann::json body = {
+        {"device_id", "device-" + std::to_string(++devices_) + "-" + server::randomToken().substr(0, 16)},
+        {"device_secret", server::randomToken()},
+        {"display_name", displayName}};
     const Answer answer = call("POST", "/v1/auth/device", body);
     if (answer.status != 200) throw std::runtime_error("device sign-in failed: " + answer.text);
     return answer.body;
@@ -138,12 +139,15 @@ std::string quoted(const std::string& text) { return nlohmann::json(text).dump()
 std::string tomlOf(const server::ServerConfig& config) {
     std::ostringstream out;
     out << "[http]\naddress = " << quoted(config.address) << "\nport = " << config.port
-        << "\nthreads = " << config.threads << "\nmax_threads = " << config.maxThreads << "\ninsecure_plain_http = " << (config.insecurePlainHttp ? "true" : "false")
-        << "\n[postgres]\nconnection = " << quoted(config.postgresConnection) << "\npool_size = " << config.postgresPoolSize
-        << "\n[redis]\nsocket = " << quoted(config.redisSocket) << "\nkey_prefix = " << quoted(config.redisKeyPrefix)
+        << "\nthreads = " << config.threads << "\nmax_threads = " << config.maxThreads
+        << "\ninsecure_plain_http = " << (config.insecurePlainHttp ? "true" : "false")
+        << "\n[postgres]\nconnection = " << quoted(config.postgresConnection)
+        << "\npool_size = " << config.postgresPoolSize << "\n[redis]\nsocket = " << quoted(config.redisSocket)
+        << "\nkey_prefix = " << quoted(config.redisKeyPrefix)
         << "\n[limits]\naddress_rate = 0\ntoken_rate = 0\nsignin_rate = 0\ndevice_signin_address_rate = 0\n[passwords]\nargon2_memory_kib = "
         << config.argon2.memoryKiB << "\nargon2_iterations = " << config.argon2.iterations
-        << "\n[stages]\nfolder = " << quoted(config.stagesFolder) << "\n[log]\nfile = " << quoted(config.logFile) << "\n";
+        << "\n[stages]\nfolder = " << quoted(config.stagesFolder) << "\n[log]\nfile = " << quoted(config.logFile)
+        << "\n";
     return out.str();
 }
 

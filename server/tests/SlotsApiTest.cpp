@@ -153,8 +153,10 @@ TEST(SlotsApi, AReplacingSetKeepsThePreviousSlotsUntilTheNextOrdinaryWrite) {
     ASSERT_EQ(harness.call("PUT", "/v1/slots/a", slotBody(4, "z"), token).status, 200);
     EXPECT_TRUE(previous().empty());
     EXPECT_EQ(harness.call("GET", "/v1/slots/a", nullptr, token).body["device"], "");
-    EXPECT_EQ(harness.call("PUT", "/v1/slots", nlohmann::json{{"slots", setOf(5, "w", "", false)["slots"]}, {"replace", 1}},
-                           token).status,
+    EXPECT_EQ(harness
+                  .call("PUT", "/v1/slots",
+                        nlohmann::json{{"slots", setOf(5, "w", "", false)["slots"]}, {"replace", 1}}, token)
+                  .status,
               400);
 }
 

@@ -28,7 +28,9 @@ const server::StageBook& book() {
     return shipped;
 }
 
-std::string pressText(int cell) { return lumen::game::encodeLine(std::vector<std::uint8_t>{static_cast<std::uint8_t>(cell)}); }
+std::string pressText(int cell) {
+    return lumen::game::encodeLine(std::vector<std::uint8_t>{static_cast<std::uint8_t>(cell)});
+}
 
 lumen::game::PlayLineReplay replayOf(const std::string& layout, const std::string& line) {
     return lumen::game::replayLine(layout, *lumen::game::decodeLine(line));
@@ -50,7 +52,10 @@ std::string randomLine(const std::string& layout, std::mt19937& random, int pres
 
 nlohmann::json claimOf(char set, int stage, const std::string& line) {
     const lumen::game::PlayLineReplay replay = replayOf(book().stage(set, stage)->beaddata, line);
-    return {{"set", std::string(1, set)}, {"stage", stage}, {"line", line}, {"score", replay.score},
+    return {{"set", std::string(1, set)},
+            {"stage", stage},
+            {"line", line},
+            {"score", replay.score},
             {"beads_cleared", replay.beadsCleared}};
 }
 
@@ -87,7 +92,8 @@ TEST(StageResultsApi, KeepsOnlyWhatTheLineReplaysTo) {
     empty = claimOf('S', 0, first);
     empty["line"] = first + pressText(emptyCell);
     afterEnd["line"] = whole + whole.substr(0, 2);
-    nlohmann::json truncated = claimOf('S', 0, half), oversized = claimOf('S', 0, half), letters = claimOf('S', 0, half);
+    nlohmann::json truncated = claimOf('S', 0, half), oversized = claimOf('S', 0, half),
+                   letters = claimOf('S', 0, half);
     truncated["line"] = half.substr(0, half.size() - 1);
     oversized["line"] = std::string(lumen::game::kMaxLineText + 2, '0');
     letters["line"] = "0a";
@@ -150,11 +156,15 @@ TEST(StageResultsApi, KeepsOnlyWhatTheLineReplaysTo) {
 
     const std::string metrics = harness.call("GET", "/metrics").text;
     for (const char* reason : {"wrong_claim", "impossible_move", "malformed", "unknown_stage"})
-        EXPECT_NE(metrics.find("lumen_refused_lines_total{reason=\"" + std::string(reason) + "\"} 2"), std::string::npos)
-            << reason << "\n" << metrics;
+        EXPECT_NE(metrics.find("lumen_refused_lines_total{reason=\"" + std::string(reason) + "\"} 2"),
+                  std::string::npos)
+            << reason << "\n"
+            << metrics;
     for (const char* reason : {"after_end", "too_long"})
-        EXPECT_NE(metrics.find("lumen_refused_lines_total{reason=\"" + std::string(reason) + "\"} 1"), std::string::npos)
-            << reason << "\n" << metrics;
+        EXPECT_NE(metrics.find("lumen_refused_lines_total{reason=\"" + std::string(reason) + "\"} 1"),
+                  std::string::npos)
+            << reason << "\n"
+            << metrics;
 }
 
 // The S and B boards are sums of verified stars, one result per stage: a script posting a count

@@ -274,16 +274,15 @@ std::string Api::clientAddress(const HttpRequest& request) const {
 
 awaitable<Api::Reply> Api::signInDevice(Call& call, LoopEngines& engines) {
     DeviceSignIn given = deviceSignInOf(call.body);
-    const Session session = co_await services_.accounts.signInDevice(engines, std::move(given.deviceId),
-                                                                     std::move(given.secret), std::move(given.displayName));
+    const Session session = co_await services_.accounts.signInDevice(
+        engines, std::move(given.deviceId), std::move(given.secret), std::move(given.displayName));
     co_return Reply{kOk, sessionJson(session)};
 }
 
 awaitable<Api::Reply> Api::signInPassword(Call& call, LoopEngines& engines) {
     PasswordSignIn given = passwordSignInOf(call.body);
-    const Session session =
-        co_await services_.accounts.signInPassword(engines, std::move(given.name), std::move(given.password),
-                                                   std::move(given.installation));
+    const Session session = co_await services_.accounts.signInPassword(
+        engines, std::move(given.name), std::move(given.password), std::move(given.installation));
     co_return Reply{kOk, sessionJson(session)};
 }
 
@@ -301,7 +300,8 @@ awaitable<Api::Reply> Api::setCredentials(Call& call, LoopEngines& engines) {
 
 awaitable<Api::Reply> Api::setDisplayName(Call& call, LoopEngines& engines) {
     std::string name = displayNameOf(call.body);
-    const std::string kept = co_await services_.accounts.setDisplayName(engines, call.session->accountId, std::move(name));
+    const std::string kept =
+        co_await services_.accounts.setDisplayName(engines, call.session->accountId, std::move(name));
     co_return Reply{kOk, {{kDisplayName, kept}}};
 }
 
@@ -370,7 +370,8 @@ awaitable<Api::Reply> Api::writeSlot(Call& call, LoopEngines& engines) {
 
 awaitable<Api::Reply> Api::writeSlotSet(Call& call, LoopEngines& engines) {
     SlotSetWrite set = slotSetOf(call.body);
-    const SlotCommit commit = co_await SlotStore::commit(engines, call.session->accountId, std::move(set.writes), set.replacing);
+    const SlotCommit commit =
+        co_await SlotStore::commit(engines, call.session->accountId, std::move(set.writes), set.replacing);
     if (!commit.committed) co_return Reply{kConflict, conflictJson(commit)};
     co_return Reply{kOk, slotListJson(commit.written, false)};
 }
@@ -389,7 +390,8 @@ awaitable<Api::Reply> Api::postStageResult(Call& call, LoopEngines& engines) {
 }
 
 awaitable<Api::Reply> Api::listStageResults(Call& call, LoopEngines& engines) {
-    const std::vector<StoredStageResult> results = co_await services_.stageResults.list(engines, call.session->accountId);
+    const std::vector<StoredStageResult> results =
+        co_await services_.stageResults.list(engines, call.session->accountId);
     std::vector<std::string> verifiedSets;
     for (const char set : {'S', 'B'})
         if (services_.boards.starBoard(set) != nullptr) verifiedSets.emplace_back(1, set);

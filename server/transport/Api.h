@@ -43,8 +43,8 @@ struct ApiServices {
 class Api : public HttpHandler {
 public:
     static constexpr std::size_t kSmallBody = 4 * 1024;
-    static constexpr std::size_t kSlotBody = 400 * 1024;        // one slot: 256 KiB as Base64 and fields
-    static constexpr std::size_t kSlotSetBody = 1600 * 1024;    // four of them
+    static constexpr std::size_t kSlotBody = 400 * 1024;      // one slot: 256 KiB as Base64 and fields
+    static constexpr std::size_t kSlotSetBody = 1600 * 1024;  // four of them
 
     Api(const ServerConfig& config, ApiServices services);
     ~Api() override;
@@ -59,7 +59,7 @@ public:
 private:
     struct Call {
         const HttpRequest& request;
-        std::string capture;  // the variable part of the path: a board, a slot, a key
+        std::string capture;                    // the variable part of the path: a board, a slot, a key
         std::optional<SessionOfToken> session;  // for the routes of a signed-in account
         std::string token;
         nlohmann::json body;

@@ -166,12 +166,8 @@ json accountJson(const AccountInfo& info) {
 }
 
 json slotJson(const SlotRecord& slot, bool withData) {
-    json item = {{kName, slot.name},
-                 {kVersion, slot.version},
-                 {kDescription, slot.description},
-                 {kPlayedMs, slot.playedMs},
-                 {kModifiedMs, slot.modifiedMs},
-                 {kDevice, slot.device}};
+    json item = {{kName, slot.name},         {kVersion, slot.version},       {kDescription, slot.description},
+                 {kPlayedMs, slot.playedMs}, {kModifiedMs, slot.modifiedMs}, {kDevice, slot.device}};
     if (withData) item[kData] = base64Encode(slot.data);
     return item;
 }
@@ -185,7 +181,8 @@ json slotListJson(const std::vector<SlotRecord>& slots, bool withData) {
 json conflictJson(const SlotCommit& commit) {
     json copies = json::array();
     for (const SlotRecord& slot : commit.conflicts) copies.push_back(slotJson(slot, slot.version != 0));
-    return {{kError, "a slot was written by another installation: the server's copy is attached"}, {kConflicts, copies}};
+    return {{kError, "a slot was written by another installation: the server's copy is attached"},
+            {kConflicts, copies}};
 }
 
 json pageJson(const BoardPage& page) {

@@ -75,6 +75,7 @@ nlohmann::json postedJson(const PostedScore& posted);
 nlohmann::json rankJson(const PlayerRank& rank);
 nlohmann::json stageResultPostedJson(const StageResultPosted& posted);
 // The account's results, and the sets ("S", "B") whose star boards take verified results only.
-nlohmann::json stageResultsJson(const std::vector<StoredStageResult>& results, const std::vector<std::string>& verifiedSets);
+nlohmann::json stageResultsJson(const std::vector<StoredStageResult>& results,
+                                const std::vector<std::string>& verifiedSets);
 
 }  // namespace server

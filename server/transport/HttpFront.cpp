@@ -51,8 +51,10 @@ HttpAnswer errorAnswer(int status, const std::string& message) {
 // What a failed read of a request's head or body is answered with; nullopt: close without one
 // (the client went, or was idle too long).
 std::optional<HttpAnswer> answerToReadError(const beast::error_code& error) {
-    if (error == http::error::body_limit) return errorAnswer(protocol::kTooLarge, "the body is larger than any route takes");
-    if (error == http::error::header_limit) return errorAnswer(protocol::kHeadTooLarge, "the request's head is too large");
+    if (error == http::error::body_limit)
+        return errorAnswer(protocol::kTooLarge, "the body is larger than any route takes");
+    if (error == http::error::header_limit)
+        return errorAnswer(protocol::kHeadTooLarge, "the request's head is too large");
     if (error == http::error::bad_content_length) return errorAnswer(protocol::kBadRequest, "bad Content-Length");
     if (&error.category() == &http::make_error_code(http::error::bad_target).category() &&
         error != http::error::end_of_stream && error != http::error::partial_message)
@@ -113,8 +115,8 @@ HttpFront::HttpFront(HttpFrontSettings settings, HttpHandler& handler)
     if (maxConnections_ <= 0) {
         rlimit limit{};
         const rlim_t descriptors = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 1024;
-        maxConnections_ = static_cast<int>(std::max<rlim_t>(16, std::min<rlim_t>(descriptors, 1 << 20) -
-                                                                std::min<rlim_t>(descriptors / 2, kDescriptorReserve)));
+        maxConnections_ = static_cast<int>(std::max<rlim_t>(
+            16, std::min<rlim_t>(descriptors, 1 << 20) - std::min<rlim_t>(descriptors / 2, kDescriptorReserve)));
     }
     spareDescriptor_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
 }

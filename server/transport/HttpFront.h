@@ -99,7 +99,7 @@ private:
     std::unique_ptr<asio::ip::tcp::acceptor> acceptor_;
     std::vector<std::thread> threads_;
     std::atomic<bool> stopping_{false};
-    std::mutex admitted_;  // guards open_ and total_
+    std::mutex admitted_;                        // guards open_ and total_
     std::unordered_map<std::string, int> open_;  // connections by address key
     int total_ = 0;
     int maxConnections_ = 0;

@@ -9,7 +9,7 @@ namespace server {
 
 struct HttpRequest {
     std::string method;
-    std::string path;  // percent-decoded, without the query
+    std::string path;                                             // percent-decoded, without the query
     std::vector<std::pair<std::string, std::string>> parameters;  // the query's, decoded
     std::vector<std::pair<std::string, std::string>> headers;
     std::string remoteAddress;

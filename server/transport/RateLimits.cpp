@@ -285,8 +285,8 @@ awaitable<void> RateLimits::sendBatch() {
         // Low in Redis: spend exactly until the bucket has refilled to a share again.
         const double share = std::floor(ahead.burst / kAheadShare);
         if (static_cast<double>(levels[i]) < share && ahead.rate > 0)
-            ahead.exactUntil = now + std::chrono::duration_cast<Clock::duration>(
-                                         std::chrono::duration<double>((share - static_cast<double>(levels[i])) / ahead.rate));
+            ahead.exactUntil = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                                         (share - static_cast<double>(levels[i])) / ahead.rate));
     }
 }
 

@@ -43,7 +43,7 @@ public:
         std::string name;          // e.g. "address", "token": part of each bucket's key
         double ratePerSecond = 0;  // 0: no limit
         double burst = 0;
-        bool exact = false;        // never spent ahead of Redis
+        bool exact = false;  // never spent ahead of Redis
     };
     struct Spend {
         const Limit& limit;
@@ -87,8 +87,8 @@ private:
     struct Ahead {
         double rate = 0;
         double burst = 0;
-        int unsent = 0;    // spent here, not yet in a batch
-        int inFlight = 0;  // in the batch that Redis has not answered yet
+        int unsent = 0;                  // spent here, not yet in a batch
+        int inFlight = 0;                // in the batch that Redis has not answered yet
         Clock::time_point exactUntil{};  // low in Redis: spend exactly till then
     };
 
@@ -113,11 +113,11 @@ private:
     bool shared_;
     std::atomic<bool> fallingBack_{false};
 
-    std::mutex mutex_;  // guards everything below
+    std::mutex mutex_;                                 // guards everything below
     std::unordered_map<std::string, Bucket> buckets_;  // by key
     Clock::time_point lastSweep_{};
     std::unordered_map<std::string, Ahead> ahead_;  // by key
-    bool batchDue_ = false;  // spends wait for the next batch
+    bool batchDue_ = false;                         // spends wait for the next batch
 
     // The batches' loop, and what only its thread touches.
     asio::io_context* batchLoop_ = nullptr;

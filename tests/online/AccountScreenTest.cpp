@@ -67,7 +67,8 @@ TEST_F(AccountScreen, GivesANameSignsOutAndBackInWithClearMessagesAndTheBackKeyC
     EXPECT_EQ(panel().LblUser->shownText(), "Ann");
     EXPECT_EQ(panel().LblLoginName->text, "No name and password yet");
 
-    EXPECT_EQ(submit("AccountGiveCredentials", "ann.lee", "correct horse"), "This account now has that name and password.");
+    EXPECT_EQ(submit("AccountGiveCredentials", "ann.lee", "correct horse"),
+              "This account now has that name and password.");
     EXPECT_EQ(server().loginName(), "ann.lee");
     step();
     EXPECT_EQ(panel().LblLoginName->shownText(), "ann.lee");
@@ -103,7 +104,8 @@ TEST_F(AccountScreen, APasswordSignInLastsBeyondTheRunWithItsTokenKeptOwnerOnlyA
     installation("a", "Ann");
     const std::string ann = userId();
     openAccountScreen();
-    ASSERT_EQ(submit("AccountGiveCredentials", "ann.lee", "correct horse"), "This account now has that name and password.");
+    ASSERT_EQ(submit("AccountGiveCredentials", "ann.lee", "correct horse"),
+              "This account now has that name and password.");
 
     installation("c", "Cid");
     const std::string cid = userId();
@@ -141,7 +143,8 @@ TEST_F(AccountScreen, APasswordSignInLastsBeyondTheRunWithItsTokenKeptOwnerOnlyA
 TEST_F(AccountScreen, ASessionTheServerEndedFallsBackToTheDeviceAccountAndIsForgotten) {
     installation("a", "Ann");
     openAccountScreen();
-    ASSERT_EQ(submit("AccountGiveCredentials", "ann.lee", "correct horse"), "This account now has that name and password.");
+    ASSERT_EQ(submit("AccountGiveCredentials", "ann.lee", "correct horse"),
+              "This account now has that name and password.");
     installation("c", "Cid");
     const std::string cid = userId();
     openAccountScreen();

@@ -33,7 +33,8 @@ constexpr const char* kPassword = "correct horse";
 using Bests = std::map<int, int>;
 
 std::span<BeadListData1> table(bool setS) {
-    return setS ? std::span<BeadListData1>(BeadListData::G_StageListS) : std::span<BeadListData1>(BeadListData::G_StageListB);
+    return setS ? std::span<BeadListData1>(BeadListData::G_StageListS)
+                : std::span<BeadListData1>(BeadListData::G_StageListB);
 }
 
 class CloudMerge : public OnlineGame {
@@ -77,8 +78,9 @@ public:
     }
     void earnEndless(std::int64_t best) {
         ClsData::G_EndlessHCurrScore = best;
-        engine::writeFileAtomically(dataFile(endlessfile::kFileName),
-                                    AesEncryptor::Encrypt(endlessfile::formatBest(best), ClsData::G_EncryptFlag) + "\n");
+        engine::writeFileAtomically(
+            dataFile(endlessfile::kFileName),
+            AesEncryptor::Encrypt(endlessfile::formatBest(best), ClsData::G_EncryptFlag) + "\n");
         everEndless_ = std::max(everEndless_, best);
     }
 
@@ -154,7 +156,9 @@ public:
         const int last = bestsS.empty() ? 0 : bestsS.rbegin()->first + 1;
         for (int i = 0; i <= last; ++i) {
             const auto best = bestsS.find(i);
-            piece += stages::formatStageListLine(i, BeadListData1(best == bestsS.end() ? 0 : best->second, 0, true, 0)) + " ";
+            piece +=
+                stages::formatStageListLine(i, BeadListData1(best == bestsS.end() ? 0 : best->second, 0, true, 0)) +
+                " ";
         }
         const std::string text = piece;
         const nlohmann::json write = {{"slots",
@@ -450,7 +454,8 @@ TEST_F(CloudMerge, UsingTheAccountsProgressReplacesLocalAndKeepsADatedCopyOfTheO
     const Bests oldS = localBests(true);
     std::map<std::string, std::string> before;
     for (const auto& entry : fs::directory_iterator(ClsData::G_RootPAthpersistentDataPath))
-        if (entry.is_regular_file()) before[entry.path().filename().string()] = engine::readWholeFile(entry.path().string());
+        if (entry.is_regular_file())
+            before[entry.path().filename().string()] = engine::readWholeFile(entry.path().string());
     openChooser();
     online_->UseAccountCopy();
     finishFlow();

@@ -72,7 +72,7 @@ protected:
     }
 
     std::string accountCall(void (ServerGameServices::*call)(const std::string&, const std::string&,
-                                                              ServerGameServices::AccountDone),
+                                                             ServerGameServices::AccountDone),
                             const std::string& name, const std::string& password) {
         std::optional<std::string> error;
         (server().*call)(name, password, [&](const std::string& e) { error = e; });
@@ -92,8 +92,9 @@ protected:
     }
 
     void writeProgress() {
-        engine::writeFileAtomically(dataFile(endlessfile::kFileName),
-                                    AesEncryptor::Encrypt(endlessfile::formatBest(12345), ClsData::G_EncryptFlag) + "\n");
+        engine::writeFileAtomically(
+            dataFile(endlessfile::kFileName),
+            AesEncryptor::Encrypt(endlessfile::formatBest(12345), ClsData::G_EncryptFlag) + "\n");
         ClsData::G_SoundBgmFlag = false;
         ClsData::G_NOAdMode = true;
         SoundMgr::instance->FileSettingSave();

@@ -141,7 +141,8 @@ TEST_F(OnlineGame, AnInstallationThatSignedInBeforeSignsInWhileTheAccountsPasswo
         heldBack += harness_.call("POST", "/v1/auth/password", {{"name", "ann"}, {"password", "guess"}}).status == 429;
     ASSERT_GT(heldBack, 0);
     installation("c", "Ann on a new machine");
-    EXPECT_EQ(accountCall(&ServerGameServices::signInWithPassword, "ann", "correct horse"), "Too many tries. Wait a moment.");
+    EXPECT_EQ(accountCall(&ServerGameServices::signInWithPassword, "ann", "correct horse"),
+              "Too many tries. Wait a moment.");
     installation("b", "Ann elsewhere");
     EXPECT_EQ(accountCall(&ServerGameServices::signInWithPassword, "ann", "correct horse"), "");
 }
@@ -192,7 +193,8 @@ TEST_F(OnlineGame, ACommitOverAReplacedVersionIsRefusedAndTheOtherCopyKept) {
         const services::SavedGameMetadata mine = open(*online_->client);
         ASSERT_EQ(commit(other, open(other), "other", 5000), services::SavedGameRequestStatus::Success);
         const int conflictsBefore = server().stats().conflicts;
-        EXPECT_EQ(commit(*online_->client, mine, "game", gamePlayedMs), services::SavedGameRequestStatus::ConflictError);
+        EXPECT_EQ(commit(*online_->client, mine, "game", gamePlayedMs),
+                  services::SavedGameRequestStatus::ConflictError);
         EXPECT_EQ(server().stats().conflicts, conflictsBefore + 1);
         EXPECT_EQ(stored().second, "other");
     }
@@ -250,7 +252,8 @@ TEST_F(OnlineGame, AFailingOrSlowServerFailsTheSignInAsTheLocalFaultDoes) {
         std::string reply;
         std::size_t atOnce;
     };
-    const std::string error = "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 2\r\nContent-Type: application/json\r\n\r\n{}";
+    const std::string error =
+        "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 2\r\nContent-Type: application/json\r\n\r\n{}";
     const std::string slow = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + std::string(100000, ' ');
     for (const Case& c : {Case{"503", error, error.size()}, Case{"a byte a second", slow, 20}}) {
         SCOPED_TRACE(c.what);

@@ -79,7 +79,8 @@ protected:
     int slotsOf(servertest::ServerHarness& harness, const std::string& accountId) {
         auto db = harness.database();
         pqxx::work work(*db);
-        return work.exec_params1("SELECT count(*) FROM slots WHERE account_id = $1", std::stoll(accountId))[0].as<int>();
+        return work.exec_params1("SELECT count(*) FROM slots WHERE account_id = $1", std::stoll(accountId))[0]
+            .as<int>();
     }
 };
 
@@ -88,7 +89,8 @@ TEST_F(OnlineState, TheHeaderNamesTheAccountSignedInNowAfterEveryChange) {
     useServerAt(harness.server().port());
     installation("a", "Ann");
     openAccountScreen();
-    ASSERT_EQ(submit("AccountGiveCredentials", "ann.lee", "correct horse"), "This account now has that name and password.");
+    ASSERT_EQ(submit("AccountGiveCredentials", "ann.lee", "correct horse"),
+              "This account now has that name and password.");
 
     installation("c", "Cid");
     EXPECT_EQ(header(), "Cid") << "right after start, before any stage opened";
@@ -217,16 +219,19 @@ TEST_F(OnlineState, ASecondInstallationBehindTheSameAddressSignsInAndOneTurnedAw
         std::function<void(server::ServerConfig&)> limits;
         bool turnedAway;  // the first sign-in of the second installation gets 429
     };
-    const Case cases[] = {
-        {"the shipped limits", [](server::ServerConfig&) {}, false},
-        {"a bucket of one for each installation", [](server::ServerConfig& config) {
-             config.signInRatePerSecond = 0.2;
-             config.signInBurst = 1;
-         }, false},
-        {"a bucket of one for the address, refilled in 5 s", [](server::ServerConfig& config) {
-             config.deviceSignInAddressRatePerSecond = 0.2;
-             config.deviceSignInAddressBurst = 1;
-         }, true}};
+    const Case cases[] = {{"the shipped limits", [](server::ServerConfig&) {}, false},
+                          {"a bucket of one for each installation",
+                           [](server::ServerConfig& config) {
+                               config.signInRatePerSecond = 0.2;
+                               config.signInBurst = 1;
+                           },
+                           false},
+                          {"a bucket of one for the address, refilled in 5 s",
+                           [](server::ServerConfig& config) {
+                               config.deviceSignInAddressRatePerSecond = 0.2;
+                               config.deviceSignInAddressBurst = 1;
+                           },
+                           true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         servertest::ServerHarness harness(c.limits);
@@ -256,7 +261,7 @@ TEST_F(OnlineState, ASecondInstallationBehindTheSameAddressSignsInAndOneTurnedAw
 TEST_F(OnlineState, TheLeaderboardPressAlwaysAnswers) {
     struct Case {
         const char* what;
-        bool listening;  // a server that takes the connection and never answers (paused)
+        bool listening;                     // a server that takes the connection and never answers (paused)
         std::vector<std::string> failures;  // paused: the screen's own deadline or the request's, whichever is first
     };
     const std::string unreachable = "The server cannot be reached. Check the connection.";
@@ -296,11 +301,13 @@ TEST_F(OnlineState, TheBoardPageOfSixteenPlayersShowsItsLastLineClearOfTheButton
     useServerAt(harness.server().port());
     installation("a", "Ann");
     const std::string board = online().LeaderboardIdS;
-    const char* names[] = {"Bea", "Cid", "Dot", "Eli", "Fay", "Gus", "Hal", "Ivy", "Jon", "Kim", "Lou", "Max", "Ned", "Oda", "Pia"};
+    const char* names[] = {"Bea", "Cid", "Dot", "Eli", "Fay", "Gus", "Hal", "Ivy",
+                           "Jon", "Kim", "Lou", "Max", "Ned", "Oda", "Pia"};
     int score = 3000;
     for (const char* name : names) {
         const nlohmann::json player = harness.newPlayer(name);
-        ASSERT_EQ(harness.call("POST", "/v1/boards/" + board + "/scores", {{"score", score}}, player["token"]).status, 200);
+        ASSERT_EQ(harness.call("POST", "/v1/boards/" + board + "/scores", {{"score", score}}, player["token"]).status,
+                  200);
         score -= 100;  // 3,000 down to 1,600: Ann's 2,150 comes tenth of 16
     }
     std::optional<bool> posted;
@@ -348,7 +355,8 @@ TEST_F(OnlineState, TheBoardPageOfSixteenPlayersShowsItsLastLineClearOfTheButton
     back.setActive(true);
     EXPECT_TRUE(same(shown, withoutButton)) << "the button covers the last line";
     const std::string kept = boards->LineName[last]->text;
-    for (engine::Label* label : {boards->LineRank[last], boards->LineName[last], boards->LineScore[last]}) label->text = "";
+    for (engine::Label* label : {boards->LineRank[last], boards->LineName[last], boards->LineScore[last]})
+        label->text = "";
     const auto empty = lineArea(frame);
     EXPECT_FALSE(same(shown, empty)) << "the last line draws nothing";
     boards->LineName[last]->text = kept;

@@ -28,8 +28,9 @@ protected:
     // A new endless best, kept in its file as the endless mode keeps it.
     void newEndlessBest(std::int64_t best) {
         ClsData::G_EndlessHCurrScore = best;
-        engine::writeFileAtomically(ClsData::G_RootPAthpersistentDataPath + "/" + endlessfile::kFileName,
-                                    AesEncryptor::Encrypt(endlessfile::formatBest(best), ClsData::G_EncryptFlag) + "\n");
+        engine::writeFileAtomically(
+            ClsData::G_RootPAthpersistentDataPath + "/" + endlessfile::kFileName,
+            AesEncryptor::Encrypt(endlessfile::formatBest(best), ClsData::G_EncryptFlag) + "\n");
     }
 
     // The player's two ways out: the quit question's answer, and the window's close.
@@ -47,9 +48,9 @@ protected:
     static std::string cloudEndless(const std::string& postgres, const std::string& accountId) {
         pqxx::connection db(postgres);
         pqxx::work work(db);
-        const pqxx::result rows = work.exec_params(
-            "SELECT convert_from(data, 'UTF8') FROM slots WHERE account_id = $1 AND name = $2", std::stoll(accountId),
-            kSlotEndless);
+        const pqxx::result rows =
+            work.exec_params("SELECT convert_from(data, 'UTF8') FROM slots WHERE account_id = $1 AND name = $2",
+                             std::stoll(accountId), kSlotEndless);
         return rows.empty() ? std::string() : rows[0][0].as<std::string>();
     }
 };
@@ -103,7 +104,8 @@ TEST_F(QuitSave, NewProgressIsInTheCloudWhenTheQuitGoes) {
 TEST_F(QuitSave, AServerThatDoesNotAnswerHoldsTheQuitOnlyUntilTheDeadline) {
     const std::filesystem::path folder = root() / "server";
     std::filesystem::create_directories(folder);
-    const server::ServerConfig config = servertest::testConfig(servertest::sharedPostgres(), servertest::sharedRedis(), folder);
+    const server::ServerConfig config =
+        servertest::testConfig(servertest::sharedPostgres(), servertest::sharedRedis(), folder);
     servertest::ServerProcess process(config, folder);
     useServerAt(process.port(), 8000);
     for (const bool question : {true, false}) {

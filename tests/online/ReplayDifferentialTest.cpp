@@ -36,7 +36,8 @@ protected:
             const server::VerifiedResult result = server::StageResults::verify(book, claim);
             EXPECT_EQ(result.score, ClsData::G_CurrScore) << where;
             EXPECT_EQ(result.beadsCleared, ClsData::G_CurrBeadClearCount) << where;
-            EXPECT_EQ(result.stars, book.stage(set, stage)->starsFor(set == 'S' ? claim.score : claim.beadsCleared)) << where;
+            EXPECT_EQ(result.stars, book.stage(set, stage)->starsFor(set == 'S' ? claim.score : claim.beadsCleared))
+                << where;
         } catch (const server::ApiError& e) {
             ADD_FAILURE() << where << ": the server refused " << claim.line << ": " << e.what();
         }
@@ -58,7 +59,8 @@ TEST_F(ReplayDifferential, TheServersReplayReachesTheScenesResultOnThousandsOfLi
         board->InitializeBlock(false);
         ASSERT_TRUE(board->PlayGameStartStage(0)) << "game " << game;
         const int checkAfter = static_cast<int>(rng() % 30);
-        const std::string where = std::string("game ") + std::to_string(game) + " on " + set + " stage " + std::to_string(stage + 1);
+        const std::string where =
+            std::string("game ") + std::to_string(game) + " on " + set + " stage " + std::to_string(stage + 1);
         for (int tap = 0; board->AllFindMatchBead(); ++tap) {
             if (rng() % 12 == 0) {
                 board->UndoAllBlockColorSet();

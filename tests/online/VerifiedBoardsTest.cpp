@@ -37,12 +37,14 @@ protected:
             BeadListData1& record = BeadListData::G_StageListS[static_cast<std::size_t>(i)];
             const BeadListData1& shipped = *shippedStages().stage('S', i);
             record.beaddata = shipped.beaddata;
-            record.savevalue = shipped.savevalue, record.savevalue2 = shipped.savevalue2, record.savevalue3 = shipped.savevalue3;
+            record.savevalue = shipped.savevalue, record.savevalue2 = shipped.savevalue2,
+            record.savevalue3 = shipped.savevalue3;
             std::string line;
             for (;;) {
                 std::vector<std::string> moves;
                 for (int cell = 0; cell < 100; ++cell) {
-                    const std::string next = line + lumen::game::encodeLine(std::vector<std::uint8_t>{static_cast<std::uint8_t>(cell)});
+                    const std::string next =
+                        line + lumen::game::encodeLine(std::vector<std::uint8_t>{static_cast<std::uint8_t>(cell)});
                     if (stages::figuresOf(record, next).valid()) moves.push_back(next);
                 }
                 if (moves.empty()) break;
@@ -71,7 +73,8 @@ TEST_F(VerifiedBoards, TwoInstallationsSeeEachOthersVerifiedStarsAndAForgerNever
     const int annStars = playStagesS(3, random);
     ASSERT_GT(annStars, 0);
     online_->ReportScore();
-    ASSERT_TRUE(runUntil([&] { return ClsData::G_LB_BScore == annStars; })) << ClsData::G_LB_BScore << " of " << annStars;
+    ASSERT_TRUE(runUntil([&] { return ClsData::G_LB_BScore == annStars; }))
+        << ClsData::G_LB_BScore << " of " << annStars;
 
     installation("b", "Bea");
     const int beaStars = playStagesS(2, random);
@@ -84,10 +87,14 @@ TEST_F(VerifiedBoards, TwoInstallationsSeeEachOthersVerifiedStarsAndAForgerNever
 
     // A script signs in as a device of its own and forges: a count, a claim above its line.
     const std::string forger = harness_.newPlayer("Forger")["token"];
-    EXPECT_EQ(harness_.call("POST", "/v1/boards/lumen.leaderboard.stars_s/scores", {{"score", 14400}}, forger).status, 403);
+    EXPECT_EQ(harness_.call("POST", "/v1/boards/lumen.leaderboard.stars_s/scores", {{"score", 14400}}, forger).status,
+              403);
     const BeadListData1& stage = BeadListData::G_StageListS[0];
     const stages::LineFigures figures = stages::figuresOf(stage, stage.bestline);
-    const nlohmann::json forged = {{"set", "S"}, {"stage", 0}, {"line", stage.bestline}, {"score", figures.score + 1000},
+    const nlohmann::json forged = {{"set", "S"},
+                                   {"stage", 0},
+                                   {"line", stage.bestline},
+                                   {"score", figures.score + 1000},
                                    {"beads_cleared", figures.beadsCleared}};
     EXPECT_EQ(harness_.call("POST", "/v1/stage-results", forged, forger).status, 422);
     const nlohmann::json noLine = {{"set", "S"}, {"stage", 0}, {"line", ""}, {"score", 5000}, {"beads_cleared", 100}};

@@ -65,9 +65,7 @@ json toGame(const json& body) {
 }
 
 // A slot name of the given size, distinct for each index.
-std::string slotName(Size size, int index) {
-    return text(size, "slot", kMaxSlotName - 1, 's') + std::to_string(index);
-}
+std::string slotName(Size size, int index) { return text(size, "slot", kMaxSlotName - 1, 's') + std::to_string(index); }
 
 server::SlotRecord slotRecord(Size size, int index) {
     server::SlotRecord slot;
@@ -101,8 +99,8 @@ void deviceSignIn(Size size) {
     const std::string id = text(size, "device-0123456789", kMaxDeviceId, 'i');
     const std::string secret = text(size, std::string(kMinDeviceSecret, 'k'), kMaxDeviceSecret, 'k');
     const std::string name = text(size, "Ada", kMaxDisplayName, 'n');
-    const server::DeviceSignIn got = server::deviceSignInOf(
-        toServer(services::deviceSignInBody(id, secret, name), server::Api::kSmallBody));
+    const server::DeviceSignIn got =
+        server::deviceSignInOf(toServer(services::deviceSignInBody(id, secret, name), server::Api::kSmallBody));
     EXPECT_EQ(got.deviceId, id);
     EXPECT_EQ(got.secret, secret);
     EXPECT_EQ(got.displayName, name);
@@ -302,11 +300,20 @@ void rank(Size size) {
 }
 
 const Message kMessages[] = {
-    {"DeviceSignIn", deviceSignIn}, {"PasswordSignIn", passwordSignIn}, {"Credentials", credentials},
-    {"DisplayName", displayName},   {"Score", score},                   {"SlotSet", slotSet},
-    {"Paths", paths},               {"Session", session},               {"Account", account},
-    {"ReadSlot", readSlot},         {"WrittenSlots", writtenSlots},     {"Page", page},
-    {"Rank", rank},                 {"Refusal", refusal},
+    {"DeviceSignIn", deviceSignIn},
+    {"PasswordSignIn", passwordSignIn},
+    {"Credentials", credentials},
+    {"DisplayName", displayName},
+    {"Score", score},
+    {"SlotSet", slotSet},
+    {"Paths", paths},
+    {"Session", session},
+    {"Account", account},
+    {"ReadSlot", readSlot},
+    {"WrittenSlots", writtenSlots},
+    {"Page", page},
+    {"Rank", rank},
+    {"Refusal", refusal},
 };
 
 class WireProtocol : public ::testing::TestWithParam<Message> {};
@@ -325,10 +332,11 @@ INSTANTIATE_TEST_SUITE_P(EveryMessage, WireProtocol, ::testing::ValuesIn(kMessag
 // would send is refused by the game, so neither side holds a wider bound than the protocol.
 TEST(WireProtocol, OnePastABoundIsRefusedByTheReader) {
     const std::string longName(kMaxDisplayName + 1, 'n');
-    EXPECT_THROW(server::deviceSignInOf(toServer(services::deviceSignInBody(std::string(kMaxDeviceId, 'i'),
-                                                                            std::string(kMinDeviceSecret, 'k'), longName),
-                                                 server::Api::kSmallBody)),
-                 server::BadRequest);
+    EXPECT_THROW(
+        server::deviceSignInOf(toServer(
+            services::deviceSignInBody(std::string(kMaxDeviceId, 'i'), std::string(kMinDeviceSecret, 'k'), longName),
+            server::Api::kSmallBody)),
+        server::BadRequest);
     server::SlotRecord slot = slotRecord(Size::Ordinary, 0);
     slot.description = std::string(kMaxSlotDescription + 1, 'd');
     EXPECT_FALSE(services::slotWithDataOf(toGame(server::slotJson(slot, true))));
@@ -364,7 +372,8 @@ TEST(WireProtocol, AReauthenticationFieldOfAnotherTypeAsksNothing) {
         });
         http.Put(std::string(kSetDisplayName.prefix), [](const httplib::Request&, httplib::Response& answer) {
             answer.status = kForbidden;
-            answer.set_content(json{{kError, "sign in again"}, {kReauthenticate, "yes"}}.dump(), std::string(kJsonType));
+            answer.set_content(json{{kError, "sign in again"}, {kReauthenticate, "yes"}}.dump(),
+                               std::string(kJsonType));
         });
     });
     services::ServerGameServices::Worker worker({fake.url(), "", std::chrono::milliseconds(5000)}, "", "Ada");

@@ -25,8 +25,7 @@ constexpr Rgba neutral{255, 255, 255, 255};
 // Back to cairo's premultiplied layout, multiplying by `tint` the way a renderer's colour
 // modulation does.
 cairo_surface_t* toSurface(const SpriteImage& image, Rgba tint) {
-    cairo_surface_t* surface =
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, image.width, image.height);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, image.width, image.height);
     const int stride = cairo_image_surface_get_stride(surface);
     unsigned char* data = cairo_image_surface_get_data(surface);
     for (int y = 0; y < image.height; ++y) {
@@ -46,8 +45,7 @@ cairo_surface_t* toSurface(const SpriteImage& image, Rgba tint) {
 }
 
 // Draws the sprite freshly at the pixel size of the box, as the game's renderer does.
-void placeSprite(cairo_t* cr, const std::string& name, double x, double y, double w, double h,
-                 Rgba tint = neutral) {
+void placeSprite(cairo_t* cr, const std::string& name, double x, double y, double w, double h, Rgba tint = neutral) {
     const int pw = std::max(1, static_cast<int>(std::lround(w)));
     const int ph = std::max(1, static_cast<int>(std::lround(h)));
     const CairoSurface surface(toSurface(drawSprite(name, pw, ph), tint));
@@ -55,21 +53,19 @@ void placeSprite(cairo_t* cr, const std::string& name, double x, double y, doubl
     cairo_paint(cr);
 }
 
-void placeCentred(cairo_t* cr, const std::string& name, double cx, double cy, double w, double h,
-                  Rgba tint = neutral) {
+void placeCentred(cairo_t* cr, const std::string& name, double cx, double cy, double w, double h, Rgba tint = neutral) {
     placeSprite(cr, name, cx - w / 2, cy - h / 2, w, h, tint);
 }
 
 // Fits the natural aspect of the sprite into a box.
-void placeFitted(cairo_t* cr, const std::string& name, double cx, double cy, double boxW,
-                 double boxH) {
+void placeFitted(cairo_t* cr, const std::string& name, double cx, double cy, double boxW, double boxH) {
     const auto size = engine::art::naturalSpriteSize(name);
     const double scale = std::min(boxW / size.width, boxH / size.height);
     placeCentred(cr, name, cx, cy, size.width * scale, size.height * scale);
 }
 
-void text(cairo_t* cr, const std::string& words, double cx, double y, double size,
-          double grey = 1.0, bool bold = true) {
+void text(cairo_t* cr, const std::string& words, double cx, double y, double size, double grey = 1.0,
+          bool bold = true) {
     cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
                            bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, size);
@@ -153,8 +149,7 @@ std::string mockScreenPng(char skin) {
         placeSprite(cr, "Background", 0, 0, 720, 1280);
         placeSprite(cr, "Panel", 20, 40, 680, 230);
         text(cr, "Stage 128", 360, 95, 34);
-        for (int s = 0; s < 3; ++s)
-            placeCentred(cr, s < 2 ? "StarOK" : "StarNon", 300 + s * 60, 140, 52, 52);
+        for (int s = 0; s < 3; ++s) placeCentred(cr, s < 2 ? "StarOK" : "StarNon", 300 + s * 60, 140, 52, 52);
         placeCentred(cr, "SprScoreImg1", 90, 200, 48, 48);
         text(cr, "12,480", 180, 212, 30);
         placeCentred(cr, "SprScoreImg2", 330, 200, 48, 48);
@@ -171,15 +166,14 @@ std::string mockScreenPng(char skin) {
                 seed = seed * 1103515245u + 12345u;
                 const int colour = static_cast<int>((seed >> 16) % 8);
                 if (row >= 8 && col > 6) continue;
-                placeCentred(cr, beadName(skin, colour), 54 + col * 68.0, 956 - row * 68.0, 68,
-                             68, beadTint(skin, colour));
+                placeCentred(cr, beadName(skin, colour), 54 + col * 68.0, 956 - row * 68.0, 68, 68,
+                             beadTint(skin, colour));
             }
         }
         placeCentred(cr, "Pop", 530, 412, 130, 130, paletteColor(4));
 
-        const char* buttons[][2] = {{"ButtonSecondary", "IconUndo"},
-                                    {"ButtonPrimary", "IconRestart"},
-                                    {"ButtonDanger", "IconList"}};
+        const char* buttons[][2] = {
+            {"ButtonSecondary", "IconUndo"}, {"ButtonPrimary", "IconRestart"}, {"ButtonDanger", "IconList"}};
         for (int b = 0; b < 3; ++b) {
             placeSprite(cr, buttons[b][0], 40 + b * 220, 1060, 200, 96);
             placeCentred(cr, buttons[b][1], 140 + b * 220, 1108, 60, 60);
@@ -218,8 +212,8 @@ std::string mockListPng() {
         for (int i = 0; i < 20; ++i) {
             const double x = 45 + (i % 4) * 160, y = 355 + (i / 4) * 144;
             const bool locked = i > 13;
-            placeSprite(cr, locked ? "StageButtonLocked" : (i == 13 ? "StageButtonCurrent" : "StageButton"),
-                        x, y, 150, 134);
+            placeSprite(cr, locked ? "StageButtonLocked" : (i == 13 ? "StageButtonCurrent" : "StageButton"), x, y, 150,
+                        134);
             text(cr, std::to_string(41 + i), x + 75, y + 62, 34);
             if (locked) {
                 placeCentred(cr, "Lock", x + 75, y + 100, 40, 40);

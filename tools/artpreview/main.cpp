@@ -52,8 +52,7 @@ int main(int argc, char** argv) {
     double scale = 2.0;
     int sampleRate = 44100;
     app.add_option("outdir", outDir, "Folder to write into (created if missing)");
-    app.add_option("--scale", scale, "Pixels per canvas unit of the single sprites")
-        ->check(CLI::Range(0.25, 8.0));
+    app.add_option("--scale", scale, "Pixels per canvas unit of the single sprites")->check(CLI::Range(0.25, 8.0));
     app.add_option("--rate", sampleRate, "Sample rate of the WAV files")
         ->check(CLI::Range(engine::synth::minSampleRate, engine::synth::maxSampleRate));
     CLI11_PARSE(app, argc, argv);
@@ -69,8 +68,7 @@ int main(int argc, char** argv) {
         write(root / "mock_popup.png", artpreview::mockPopupPng());
         write(root / "mock_list.png", artpreview::mockListPng());
         for (const auto& clip : engine::synth::allClipNames())
-            write(root / (clip + ".wav"),
-                  wavFile(engine::synth::synthesizeClip(clip, sampleRate, 2), sampleRate, 2));
+            write(root / (clip + ".wav"), wavFile(engine::synth::synthesizeClip(clip, sampleRate, 2), sampleRate, 2));
     } catch (const std::exception& error) {
         std::cerr << "artpreview: " << error.what() << "\n";
         return 1;

@@ -102,17 +102,16 @@ void holdFor(std::vector<std::string>& lines, int frames) {
 }
 
 // The game's shortcuts, the keys that move and press the focus, the back keys, and a few it ignores.
-constexpr std::array<const char*, 26> kKeys{"Left",   "Right",        "Up",        "Down",       "Return", "Space",
-                                            "U",      "ctrl+z",       "R",         "N",          "L",      "M",
-                                            "F11",    "Escape",       "Backspace", "alt+return", "Tab",    "kp_enter",
-                                            "ctrl+u", "shift+r",      "Home",      "7",          "Y",      "ctrl+y",
-                                            "ctrl+shift+z", "H"};
+constexpr std::array<const char*, 26> kKeys{
+    "Left", "Right", "Up",  "Down",   "Return",       "Space",      "U",   "ctrl+z",   "R",      "N",
+    "L",    "M",     "F11", "Escape", "Backspace",    "alt+return", "Tab", "kp_enter", "ctrl+u", "shift+r",
+    "Home", "7",     "Y",   "ctrl+y", "ctrl+shift+z", "H"};
 constexpr std::array<const char*, 6> kPadButtons{"a", "b", "dpup", "dpdown", "dpleft", "dpright"};
 // What resets the board under a held press, or might.
 constexpr std::array<const char*, 10> kResets{"key U",  "key ctrl+z", "key R", "key L",      "key N",
                                               "back 1", "back 4",     "pad a", "key Return", "key Y"};
-constexpr std::array<const char*, 6> kTexts{"ann", "\"Bob Two\"", "\xe5\x90\x8d\xe5\x89\x8d", "a", "\"\"",
-                                            "a_rather_long_player_name_0123456789"};
+constexpr std::array<const char*, 6> kTexts{"ann", "\"Bob Two\"", "\xe5\x90\x8d\xe5\x89\x8d",
+                                            "a",   "\"\"",        "a_rather_long_player_name_0123456789"};
 
 }  // namespace
 
@@ -155,7 +154,8 @@ std::vector<std::string> Session::heldPress(std::mt19937_64& rng) {
     std::vector<std::string> lines{pointerLine("press", from.at, from.note)};
     holdFor(lines, uniform(rng, 0, 40));
     Target to = from;
-    if (uniform(rng, 0, 3) == 0) to = uniform(rng, 0, 2) > 0 ? beadTarget(rng).value_or(anyTarget(rng)) : anyTarget(rng);
+    if (uniform(rng, 0, 3) == 0)
+        to = uniform(rng, 0, 2) > 0 ? beadTarget(rng).value_or(anyTarget(rng)) : anyTarget(rng);
     lines.push_back(pointerLine("release", to.at, to.note));
     return lines;
 }
@@ -230,7 +230,8 @@ std::optional<Session::Target> Session::beadTarget(std::mt19937_64& rng) {
         for (int col = 0; col < board->cols; ++col)
             for (int row = 0; row < board->rows; ++row) {
                 const BeadPosData& c = board->cell(col, row);
-                if (c.state == BeadPosData::EMPTY || c.idx < 0 || static_cast<size_t>(c.idx) >= board->BaseBeadList.size())
+                if (c.state == BeadPosData::EMPTY || c.idx < 0 ||
+                    static_cast<size_t>(c.idx) >= board->BaseBeadList.size())
                     continue;
                 const engine::Vec2 p = board->BaseBeadList[static_cast<size_t>(c.idx)]->object().canvasPosition();
                 if (std::abs(p.x) <= kHalfWidth && std::abs(p.y) <= kHalfHeight) beads.push_back(p);

@@ -43,7 +43,7 @@ using Clock = std::chrono::steady_clock;
 
 struct Options {
     double seconds = 60;
-    int actions = 1500;  // per seed
+    int actions = 1500;           // per seed
     long long totalActions = -1;  // -1: no bound; else the seeds that make this many actions
     unsigned long long firstSeed = 1;
     long long seeds = -1;  // -1: as many as the time allows
@@ -54,7 +54,7 @@ struct Options {
     int lineTimeoutSeconds = 120;
     double shrinkSeconds = 120;
     std::string outDir = "monkey-faults";
-    bool keepGoing = false;  // play on after an invariant breaks (only a crash ends a seed)
+    bool keepGoing = false;         // play on after an invariant breaks (only a crash ends a seed)
     std::set<std::string> ignored;  // invariants not counted as faults
     Clock::time_point playUntil = Clock::time_point::max();  // a random seed stops there, however far it got
     std::string replay;
@@ -64,8 +64,8 @@ struct Options {
 // What one child reported.
 struct Outcome {
     enum Kind { Passed, Fault, Crash, BadLine } kind = Passed;
-    std::string key;   // invariant name, or crash:SIGNAL
-    std::string text;  // the violations, or the signal
+    std::string key;                 // invariant name, or crash:SIGNAL
+    std::string text;                // the violations, or the signal
     std::vector<std::string> lines;  // script lines run (the last one is where the fault showed)
     long long actions = 0;           // the player's actions those lines made
     long long frames = 0;
@@ -218,7 +218,8 @@ Outcome collect(const Child& c, int status) {
 long long framesOf(const std::string& line) {
     double seconds = 0;
     long long frames = 0;
-    if (std::sscanf(line.c_str(), "wait %lf", &seconds) == 1) return static_cast<long long>(std::ceil(seconds * 60 - 1e-6));
+    if (std::sscanf(line.c_str(), "wait %lf", &seconds) == 1)
+        return static_cast<long long>(std::ceil(seconds * 60 - 1e-6));
     if (std::sscanf(line.c_str(), "frames %lld", &frames) == 1) return frames;
     return -1;
 }
@@ -261,7 +262,9 @@ std::string scriptText(const Outcome& f, const std::vector<std::string>& lines) 
     std::istringstream in(f.text);
     for (std::string l; std::getline(in, l);) text += "#" + l + "\n";
     const std::string failing = startupFaults(f.seed);
-    text += "# replay: " + (failing.empty() ? std::string() : std::string(services::ServiceFaults::kEnvironmentVariable) + "=" + failing + " ") +
+    text += "# replay: " +
+            (failing.empty() ? std::string()
+                             : std::string(services::ServiceFaults::kEnvironmentVariable) + "=" + failing + " ") +
             "lumen --headless --seed " + std::to_string(f.seed) +
             " --script FILE --data-dir \"$(mktemp -d)\"   (a build with LUMEN_CHECK_INVARIANTS stops at the fault)\n";
     for (const std::string& l : lines) text += l + "\n";
@@ -289,7 +292,8 @@ std::vector<std::string> shrink(Options o, const Outcome& f) {
         return first;
     };
     const size_t batch = static_cast<size_t>(std::max(o.jobs, 1));
-    std::vector<std::string> lines = monkey::shrinkFailingBatched<std::string>(f.lines, firstSame, batch, 100000, &stats);
+    std::vector<std::string> lines =
+        monkey::shrinkFailingBatched<std::string>(f.lines, firstSame, batch, 100000, &stats);
     // An action that only passes its frames becomes `frames N`, the waits merge, and the shorter list is
     // shrunk once more.
     for (size_t i = 0; i < lines.size() && Clock::now() < deadline; ++i) {
@@ -339,22 +343,29 @@ int replay(const Options& o, unsigned long long seed) {
 int main(int argc, char** argv) {
     Options o;
     unsigned long long replaySeed = 1;
-    CLI::App cli{"Plays the game as a player's random hands would (taps, held presses, drags, double presses, the back "
-                 "key held, keys, controller buttons, service faults, waits), with the invariants checked every frame; "
-                 "a fault is shrunk to a short script.\n"
-                 "Long soak: monkey --total-actions 1000000 --jobs 6 (on the ASan+UBSan build: scripts/monkey-soak.sh)"};
-    if (const char* env = std::getenv("LUMEN_MONKEY_SECONDS"); env != nullptr && *env != '\0') o.seconds = std::atof(env);
-    cli.add_option("--seconds", o.seconds, "Wall time of the run; the seeds under way stop there too (default $LUMEN_MONKEY_SECONDS or 60; none with --total-actions)");
+    CLI::App cli{
+        "Plays the game as a player's random hands would (taps, held presses, drags, double presses, the back "
+        "key held, keys, controller buttons, service faults, waits), with the invariants checked every frame; "
+        "a fault is shrunk to a short script.\n"
+        "Long soak: monkey --total-actions 1000000 --jobs 6 (on the ASan+UBSan build: scripts/monkey-soak.sh)"};
+    if (const char* env = std::getenv("LUMEN_MONKEY_SECONDS"); env != nullptr && *env != '\0')
+        o.seconds = std::atof(env);
+    cli.add_option(
+        "--seconds", o.seconds,
+        "Wall time of the run; the seeds under way stop there too (default $LUMEN_MONKEY_SECONDS or 60; none with --total-actions)");
     cli.add_option("--actions", o.actions, "Actions per seed");
-    cli.add_option("--total-actions", o.totalActions,
-                   "Run the seeds that make this many actions in all, however long it takes (--seconds, if given, still bounds it)");
+    cli.add_option(
+        "--total-actions", o.totalActions,
+        "Run the seeds that make this many actions in all, however long it takes (--seconds, if given, still bounds it)");
     cli.add_option("--first-seed", o.firstSeed, "First seed");
     cli.add_option("--seeds", o.seeds, "Number of seeds (default: as many as the time allows)");
     cli.add_option("--jobs", o.jobs, "Seeds run at once");
     cli.add_option("--shrink-seconds", o.shrinkSeconds, "Wall time for shrinking each fault");
     cli.add_option("--out", o.outDir, "Folder for the scripts of the faults found");
-    cli.add_flag("--keep-going", o.keepGoing, "Play on after an invariant breaks, counting each kind (only crashes are shrunk)");
-    cli.add_option("--ignore", o.ignored, "Invariants (as the faults name them) whose violations are not faults")->delimiter(',');
+    cli.add_flag("--keep-going", o.keepGoing,
+                 "Play on after an invariant breaks, counting each kind (only crashes are shrunk)");
+    cli.add_option("--ignore", o.ignored, "Invariants (as the faults name them) whose violations are not faults")
+        ->delimiter(',');
     cli.add_option("--replay", o.replay, "Replay a script in this process and report the first fault");
     cli.add_option("--seed", replaySeed, "Seed of --replay");
     CLI11_PARSE(cli, argc, argv);
@@ -364,7 +375,8 @@ int main(int argc, char** argv) {
 
     const auto begin = Clock::now();
     const auto deadline = begin + std::chrono::duration<double>(o.seconds);
-    if (o.totalActions < 0) o.playUntil = std::chrono::time_point_cast<Clock::duration>(deadline);  // the seeds under way stop too
+    if (o.totalActions < 0)
+        o.playUntil = std::chrono::time_point_cast<Clock::duration>(deadline);  // the seeds under way stop too
     std::map<pid_t, Child> running;
     std::map<std::string, Outcome> faults;  // the first seen of each kind
     unsigned long long nextSeed = o.firstSeed;
@@ -403,7 +415,8 @@ int main(int argc, char** argv) {
         if (out.kind == Outcome::Passed) continue;
         const std::string id = out.key;
         std::cout << "seed " << out.seed << ": " << (out.kind == Outcome::Crash ? "crash" : "fault") << " " << id
-                  << " after " << out.actions << " actions (" << out.lines.size() << " lines)\n" << out.text;
+                  << " after " << out.actions << " actions (" << out.lines.size() << " lines)\n"
+                  << out.text;
         if (!faults.count(id) || faults[id].lines.size() > out.lines.size()) faults[id] = out;
     }
     const double elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
@@ -411,7 +424,8 @@ int main(int argc, char** argv) {
               << " s: " << static_cast<long long>(actions / std::max(elapsed, 1e-9)) << " actions/s with " << o.jobs
               << " jobs\n";
 
-    for (const auto& [key, seeds] : brokenCounts) std::cout << "monkey: " << key << " broken in " << seeds << " seeds\n";
+    for (const auto& [key, seeds] : brokenCounts)
+        std::cout << "monkey: " << key << " broken in " << seeds << " seeds\n";
     if (faults.empty() && brokenCounts.empty()) {
         std::cout << "monkey: no fault\n";
         return 0;

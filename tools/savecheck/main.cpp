@@ -43,26 +43,27 @@ void checkStageFiles(const std::string& folder, bool setS, Check& check) {
         if (!engine::fileExists(path)) continue;
         const int first = stages::kStagesPerFile * (number - 1);
         const int count = std::min(stages::kStagesPerFile, size - first);
-        const stages::StageFileContent content =
-            stages::readStageListText(engine::readWholeFile(path, stages::kMaxStageFileBytes), first, count,
-                                      ClsData::G_EncryptFlag);
+        const stages::StageFileContent content = stages::readStageListText(
+            engine::readWholeFile(path, stages::kMaxStageFileBytes), first, count, ClsData::G_EncryptFlag);
         if (!content.whole()) check.fault(path + ": " + content.firstFault);
         if (content.lines.size() != static_cast<size_t>(count))
             check.fault(path + ": " + std::to_string(content.lines.size()) + " stages of " + std::to_string(count));
         for (const stages::StageListLine& line : content.lines)
-            check.now[std::string(setS ? "S " : "B ") + std::to_string(line.stageIdx)] = {line.beadclearcount, line.score,
-                                                                                         line.lockflag ? 1 : 0};
+            check.now[std::string(setS ? "S " : "B ") + std::to_string(line.stageIdx)] = {
+                line.beadclearcount, line.score, line.lockflag ? 1 : 0};
     }
 }
 
 void checkEndless(const std::string& folder, Check& check) {
     const std::string path = folder + endlessfile::kFileName;
     if (!engine::fileExists(path)) return;
-    const endlessfile::EndlessContent content = endlessfile::readEndlessText(
-        engine::readWholeFile(path, endlessfile::kMaxFileBytes), ClsData::G_EncryptFlag);
+    const endlessfile::EndlessContent content =
+        endlessfile::readEndlessText(engine::readWholeFile(path, endlessfile::kMaxFileBytes), ClsData::G_EncryptFlag);
     if (!content.whole()) check.fault(path + ": " + content.firstFault);
-    if (!content.best) check.fault(path + ": no best");
-    else check.now["E"] = {*content.best};
+    if (!content.best)
+        check.fault(path + ": no best");
+    else
+        check.now["E"] = {*content.best};
 }
 
 void checkSettings(const std::string& folder, Check& check) {

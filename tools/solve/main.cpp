@@ -78,8 +78,8 @@ int main(int argc, char** argv) {
 
     std::vector<TextBoard> boards;
     try {
-        const std::string text = input == "-" ? std::string(std::istreambuf_iterator<char>(std::cin), {})
-                                              : engine::readWholeFile(input);
+        const std::string text =
+            input == "-" ? std::string(std::istreambuf_iterator<char>(std::cin), {}) : engine::readWholeFile(input);
         boards = parseBoardTexts(text);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "solve: %s\n", error.what());

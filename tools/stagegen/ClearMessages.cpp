@@ -27,18 +27,15 @@ std::string goalMessage(const MessageFacts& facts, lumen::game::SearchRandom& ra
     const std::string two = std::to_string(facts.targets.two);
     const std::string three = std::to_string(facts.targets.three);
     if (facts.set == StageSet::Score)
-        return pick({"Score " + three + " points for three stars.",
-                     "Reach " + one + " points to open the next stage.",
-                     starSteps(facts.targets, "points", false),
-                     "Can you pass " + three + " points? That is three stars.",
-                     facts.targets.two == facts.targets.three
-                         ? "Score " + three + " points for three stars."
-                         : "Aim for " + two + " points & two stars, then try for " + three + "."},
-                    random);
-    if (facts.solverClears && facts.targets.three == facts.targets.one)
-        return "Clear all " + three + " beads to pass.";
-    return pick({"Clear " + three + " beads for three stars.",
-                 "Clear " + one + " beads to open the next stage.",
+        return pick(
+            {"Score " + three + " points for three stars.", "Reach " + one + " points to open the next stage.",
+             starSteps(facts.targets, "points", false), "Can you pass " + three + " points? That is three stars.",
+             facts.targets.two == facts.targets.three
+                 ? "Score " + three + " points for three stars."
+                 : "Aim for " + two + " points & two stars, then try for " + three + "."},
+            random);
+    if (facts.solverClears && facts.targets.three == facts.targets.one) return "Clear all " + three + " beads to pass.";
+    return pick({"Clear " + three + " beads for three stars.", "Clear " + one + " beads to open the next stage.",
                  starSteps(facts.targets, "beads", true),
                  "Leave as few beads as you can: " + three + " cleared earns three stars."},
                 random);
@@ -66,7 +63,9 @@ std::string tipMessage(const MessageFacts& facts, lumen::game::SearchRandom& ran
     if (facts.colours <= 3) tips.push_back("Only " + std::to_string(facts.colours) + " colours: think big.");
     if (facts.hasGaps) tips.push_back("The gaps under the beads close with your first move.");
     switch (facts.layout.fill) {
-        case Fill::MirrorLeftRight: tips.push_back("A mirrored board: what works on one side works on the other."); break;
+        case Fill::MirrorLeftRight:
+            tips.push_back("A mirrored board: what works on one side works on the other.");
+            break;
         case Fill::MirrorSwapped: tips.push_back("The right half mirrors the left in other colours."); break;
         case Fill::PointSymmetric: tips.push_back("Turn the board upside down and it looks the same."); break;
         default: break;

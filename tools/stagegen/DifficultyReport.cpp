@@ -71,9 +71,9 @@ StageOutcome measureStage(const StageEntry& stage, const MeasureOptions& options
     int bestRandom = 0;
     for (int game = 0; game < std::max(1, options.randomGames); ++game)
         // An effort of one position ends the player after its first game.
-        bestRandom = std::max(bestRandom,
-                              lumen::game::randomPlay(*board, goal, randomSeedOf(options.seed, stage.idx, game), 1, 0)
-                                  .best.value);
+        bestRandom = std::max(
+            bestRandom,
+            lumen::game::randomPlay(*board, goal, randomSeedOf(options.seed, stage.idx, game), 1, 0).best.value);
     outcome.value[static_cast<int>(Player::Random)] = bestRandom;
     outcome.value[static_cast<int>(Player::Greedy)] = lumen::game::greedyPlay(*board, goal).value;
 
@@ -85,7 +85,8 @@ StageOutcome measureStage(const StageEntry& stage, const MeasureOptions& options
     solve.seconds = options.solverEffort > 0 ? 0 : options.solverSeconds;
     outcome.value[static_cast<int>(Player::Solver)] = lumen::game::solveBoard(*board, solve).value;
 
-    for (int player = 0; player < kPlayers; ++player) outcome.stars[player] = starsReached(stage, outcome.value[player]);
+    for (int player = 0; player < kPlayers; ++player)
+        outcome.stars[player] = starsReached(stage, outcome.value[player]);
     return outcome;
 }
 
@@ -126,7 +127,9 @@ DifficultyTable tallyOutcomes(const std::vector<StageOutcome>& outcomes, int blo
     for (const StageOutcome& outcome : outcomes) {
         const int block = outcome.idx / blockSize;
         TallyRow& blockRow = blocks[block];
-        blockRow.label = std::to_string(block * blockSize + 1) + "-" + std::to_string(stageCount > 0 ? std::min((block + 1) * blockSize, stageCount) : (block + 1) * blockSize);
+        blockRow.label =
+            std::to_string(block * blockSize + 1) + "-" +
+            std::to_string(stageCount > 0 ? std::min((block + 1) * blockSize, stageCount) : (block + 1) * blockSize);
         count(blockRow, outcome);
         TallyRow& colourRow = colours[outcome.colours];
         colourRow.label = std::to_string(outcome.colours) + " colours";
@@ -175,9 +178,9 @@ std::string plotScript(const std::vector<PlotPanel>& panels, std::string_view pn
             for (int stars = 1; stars <= 3; ++stars) {
                 const int column = 2 + player * 3 + (stars - 1);
                 script += "$panel" + std::to_string(p) + " using 1:" + std::to_string(column) +
-                          " with linespoints lw 2 pt 7 ps 0.6 dt " + dashes[stars - 1] + " lc rgb '" +
-                          colours[player] + "' title '" + kPlayerNames[player] + ", " + std::to_string(stars) +
-                          " star" + (stars > 1 ? "s" : "") + "'";
+                          " with linespoints lw 2 pt 7 ps 0.6 dt " + dashes[stars - 1] + " lc rgb '" + colours[player] +
+                          "' title '" + kPlayerNames[player] + ", " + std::to_string(stars) + " star" +
+                          (stars > 1 ? "s" : "") + "'";
                 script += (player == kPlayers - 1 && stars == 3) ? "\n" : ", \\\n     ";
             }
     }

@@ -20,9 +20,9 @@ inline constexpr std::array<const char*, kPlayers> kPlayerNames{"random (best of
 
 struct MeasureOptions {
     int randomGames = 8;
-    double solverSeconds = 0.1;   // the short solver run, on one thread
-    std::int64_t solverEffort = 0; // > 0: an effort budget instead, so that results do not depend on the machine
-    std::uint64_t seed = 1;        // the random games of stage idx use a seed drawn from this and idx
+    double solverSeconds = 0.1;     // the short solver run, on one thread
+    std::int64_t solverEffort = 0;  // > 0: an effort budget instead, so that results do not depend on the machine
+    std::uint64_t seed = 1;         // the random games of stage idx use a seed drawn from this and idx
 };
 
 struct StageOutcome {
@@ -42,8 +42,7 @@ StageOutcome measureStage(const StageEntry& stage, const MeasureOptions& options
 // is called from the calling thread now and then. The result is in the order of `stages` and
 // does not depend on the thread count (unless the solver runs on time).
 std::vector<StageOutcome> measureStages(const std::vector<StageEntry>& stages, const MeasureOptions& options,
-                                        int sample, int threads,
-                                        const std::function<void(int, int)>& progress = {});
+                                        int sample, int threads, const std::function<void(int, int)>& progress = {});
 
 struct TallyRow {
     std::string label;  // "1-500", "5 colours"

@@ -22,7 +22,8 @@ void ProgressBar::show(int done) {
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     const double fraction = std::clamp(static_cast<double>(done) / total_, 0.0, 1.0);
     const int filled = static_cast<int>(fraction * kWidth);
-    const std::string bar = std::string(static_cast<std::size_t>(filled), '#') + std::string(static_cast<std::size_t>(kWidth - filled), '.');
+    const std::string bar = std::string(static_cast<std::size_t>(filled), '#') +
+                            std::string(static_cast<std::size_t>(kWidth - filled), '.');
     const std::string left = done > 0 ? clock(elapsed * (total_ - done) / done) : "?";
     std::fprintf(out_, "\r%s [%s] %d/%d  %3.0f%%  elapsed %s  left %s   ", label_.c_str(), bar.c_str(), done, total_,
                  100 * fraction, clock(elapsed).c_str(), left.c_str());

@@ -22,8 +22,8 @@ int parseNumber(std::string_view text, int line, const char* name) {
 
 std::string unescape(std::string_view text, int line) {
     static const std::pair<std::string_view, std::string_view> kEntities[] = {
-        {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"},
-        {"&#10;", "\n"}, {"&#13;", "\r"}, {"&#9;", "\t"}};
+        {"&amp;", "&"},  {"&lt;", "<"},   {"&gt;", ">"},   {"&quot;", "\""},
+        {"&apos;", "'"}, {"&#10;", "\n"}, {"&#13;", "\r"}, {"&#9;", "\t"}};
     std::string out;
     for (std::size_t at = 0; at < text.size();) {
         if (text[at] != '&') {
@@ -112,9 +112,9 @@ std::map<int, StoredLine> parseSolutions(std::string_view text) {
         for (std::string press; presses >> press;) {
             const std::size_t comma = press.find(',');
             if (comma == std::string::npos) fail(lineNumber, "a press without ','");
-            stored.moves.push_back(lumen::game::SolvedMove{
-                parseNumber(std::string_view(press).substr(0, comma), lineNumber, "col"),
-                parseNumber(std::string_view(press).substr(comma + 1), lineNumber, "row")});
+            stored.moves.push_back(
+                lumen::game::SolvedMove{parseNumber(std::string_view(press).substr(0, comma), lineNumber, "col"),
+                                        parseNumber(std::string_view(press).substr(comma + 1), lineNumber, "row")});
         }
         if (!lines.emplace(idx, std::move(stored)).second) fail(lineNumber, "idx " + idxText + " twice");
     }

@@ -41,42 +41,18 @@ Mask fromPicture(const std::array<const char*, kRows>& picture) {
 }
 
 Mask heartMask() {
-    return fromPicture({".##....##.",
-                        "####..####",
-                        "##########",
-                        "##########",
-                        "##########",
-                        ".########.",
-                        "..######..",
-                        "...####...",
-                        "....##....",
-                        "....##...."});
+    return fromPicture({".##....##.", "####..####", "##########", "##########", "##########", ".########.",
+                        "..######..", "...####...", "....##....", "....##...."});
 }
 
 Mask hourglassMask() {
-    return fromPicture({"##########",
-                        ".########.",
-                        "..######..",
-                        "...####...",
-                        "....##....",
-                        "....##....",
-                        "...####...",
-                        "..######..",
-                        ".########.",
-                        "##########"});
+    return fromPicture({"##########", ".########.", "..######..", "...####...", "....##....", "....##....",
+                        "...####...", "..######..", ".########.", "##########"});
 }
 
 Mask crossMask() {
-    return fromPicture({"...####...",
-                        "...####...",
-                        "...####...",
-                        "##########",
-                        "##########",
-                        "##########",
-                        "##########",
-                        "...####...",
-                        "...####...",
-                        "...####..."});
+    return fromPicture({"...####...", "...####...", "...####...", "##########", "##########", "##########",
+                        "##########", "...####...", "...####...", "...####..."});
 }
 
 Mask archMask() {
@@ -221,8 +197,8 @@ Colours symmetricColours(Fill fill, int colours, SearchRandom& random) {
 void symmetrise(Mask& mask, Fill fill) {
     for (int col = kCols / 2; col < kCols; ++col)
         for (int row = 0; row < kRows; ++row)
-            mask[col][row] = fill == Fill::PointSymmetric ? mask[kCols - 1 - col][kRows - 1 - row]
-                                                          : mask[kCols - 1 - col][row];
+            mask[col][row] =
+                fill == Fill::PointSymmetric ? mask[kCols - 1 - col][kRows - 1 - row] : mask[kCols - 1 - col][row];
 }
 
 // Makes every colour below `colours` appear at least twice, recolouring random beads of the
@@ -235,7 +211,8 @@ void ensureEveryColour(const Mask& mask, Colours& grid, int colours, SearchRando
                 for (int row = 0; row < kRows; ++row)
                     if (mask[col][row]) ++counts[grid[col][row]];
             if (counts[colour] >= 2) break;
-            const int common = static_cast<int>(std::max_element(counts.begin(), counts.begin() + colours) - counts.begin());
+            const int common =
+                static_cast<int>(std::max_element(counts.begin(), counts.begin() + colours) - counts.begin());
             const int col = below(random, kCols), row = below(random, kRows);
             if (mask[col][row] && grid[col][row] == common) grid[col][row] = colour;
         }
@@ -245,8 +222,8 @@ void ensureEveryColour(const Mask& mask, Colours& grid, int colours, SearchRando
 }  // namespace
 
 const char* shapeName(Shape shape) {
-    static constexpr const char* kNames[] = {"full", "holes", "skyline", "pyramid", "valley", "stairs", "diamond",
-                                             "frame", "heart", "towers", "checker", "cross", "hourglass", "arch"};
+    static constexpr const char* kNames[] = {"full",  "holes", "skyline", "pyramid", "valley", "stairs",    "diamond",
+                                             "frame", "heart", "towers",  "checker", "cross",  "hourglass", "arch"};
     return kNames[static_cast<int>(shape)];
 }
 
@@ -272,7 +249,8 @@ Layout makeLayout(Shape shape, Fill fill, int colours, SearchRandom& random) {
     Layout layout{shape, fill, std::string(BoardRules::kCells, '9')};
     for (int col = 0; col < kCols; ++col)
         for (int row = 0; row < kRows; ++row)
-            if (mask[col][row]) layout.digits[BoardRules::cellIndex(col, row)] = static_cast<char>('0' + grid[col][row]);
+            if (mask[col][row])
+                layout.digits[BoardRules::cellIndex(col, row)] = static_cast<char>('0' + grid[col][row]);
     return layout;
 }
 
@@ -281,16 +259,18 @@ Layout drawLayout(double progress, int colours, SearchRandom& random) {
     const double special = 0.15 + 0.55 * progress;
     Shape shape = Shape::Full;
     if (random.unit() < special) {
-        static constexpr Shape kShapes[] = {Shape::Holes,   Shape::Skyline, Shape::Pyramid, Shape::Valley,
-                                            Shape::Stairs,  Shape::Diamond, Shape::Frame,   Shape::Heart,
-                                            Shape::Towers,  Shape::Checker, Shape::Cross,   Shape::Hourglass,
-                                            Shape::Arch,    Shape::Holes};
+        static constexpr Shape kShapes[] = {Shape::Holes,  Shape::Skyline, Shape::Pyramid, Shape::Valley,
+                                            Shape::Stairs, Shape::Diamond, Shape::Frame,   Shape::Heart,
+                                            Shape::Towers, Shape::Checker, Shape::Cross,   Shape::Hourglass,
+                                            Shape::Arch,   Shape::Holes};
         shape = kShapes[below(random, static_cast<int>(std::size(kShapes)))];
     }
     Fill fill = Fill::Uniform;
     const double draw = random.unit();
-    if (draw < 0.35 - 0.2 * progress) fill = Fill::Clustered;  // larger groups: gentler boards, more of them early
-    else if (draw > 0.82) fill = draw > 0.94 ? Fill::MirrorSwapped : draw > 0.88 ? Fill::PointSymmetric : Fill::MirrorLeftRight;
+    if (draw < 0.35 - 0.2 * progress)
+        fill = Fill::Clustered;  // larger groups: gentler boards, more of them early
+    else if (draw > 0.82)
+        fill = draw > 0.94 ? Fill::MirrorSwapped : draw > 0.88 ? Fill::PointSymmetric : Fill::MirrorLeftRight;
     return makeLayout(shape, fill, colours, random);
 }
 

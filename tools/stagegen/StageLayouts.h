@@ -9,7 +9,20 @@
 namespace stagegen {
 
 enum class Shape {
-    Full, Holes, Skyline, Pyramid, Valley, Stairs, Diamond, Frame, Heart, Towers, Checker, Cross, Hourglass, Arch
+    Full,
+    Holes,
+    Skyline,
+    Pyramid,
+    Valley,
+    Stairs,
+    Diamond,
+    Frame,
+    Heart,
+    Towers,
+    Checker,
+    Cross,
+    Hourglass,
+    Arch
 };
 enum class Fill { Uniform, Clustered, MirrorLeftRight, PointSymmetric, MirrorSwapped };
 

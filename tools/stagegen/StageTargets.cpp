@@ -83,8 +83,8 @@ double shareBelow(double share, int games) {
 int randomReachAtMost(std::vector<int> singleGames, double share, int games) {
     if (singleGames.empty()) return 0;
     std::sort(singleGames.begin(), singleGames.end());
-    const auto k = static_cast<std::size_t>(
-        std::ceil(shareBelow(share, games) * static_cast<double>(singleGames.size()) - 1e-9));
+    const auto k =
+        static_cast<std::size_t>(std::ceil(shareBelow(share, games) * static_cast<double>(singleGames.size()) - 1e-9));
     if (k == 0) return singleGames.front();
     return singleGames[std::min(k, singleGames.size()) - 1] + 1;
 }
@@ -92,8 +92,8 @@ int randomReachAtMost(std::vector<int> singleGames, double share, int games) {
 int randomReachAtLeast(std::vector<int> singleGames, double share, int games) {
     if (singleGames.empty()) return 0;
     std::sort(singleGames.begin(), singleGames.end());
-    const auto k = static_cast<std::size_t>(
-        std::floor(shareBelow(share, games) * static_cast<double>(singleGames.size()) + 1e-9));
+    const auto k =
+        static_cast<std::size_t>(std::floor(shareBelow(share, games) * static_cast<double>(singleGames.size()) + 1e-9));
     return singleGames[std::min(k, singleGames.size() - 1)];
 }
 
@@ -110,7 +110,8 @@ int randomReachClosest(std::vector<int> singleGames, double share, int step, int
     // each value (and one below them all) are every choice there is.
     int chosen = roundDown(singleGames.front(), step);
     double miss = std::abs(reach(chosen) - share);
-    for (auto value = singleGames.begin(); value != singleGames.end(); value = std::upper_bound(value, singleGames.end(), *value)) {
+    for (auto value = singleGames.begin(); value != singleGames.end();
+         value = std::upper_bound(value, singleGames.end(), *value)) {
         for (const int bar : {roundUp(*value, step), roundUp(*value + 1, step)}) {
             const double off = std::abs(reach(bar) - share);
             if (off < miss - 1e-12) {
@@ -133,10 +134,11 @@ CurveTargets curveTargetsFor(const StageMeasure& measure, const TargetCurve& cur
     const int wanted = std::max({randomThree, greedyThree, bestThree});
     out.reachedCurve = std::max(randomThree, greedyThree) <= best;
     out.targets.three = std::min(best, wanted);
-    out.targets.two = std::min(out.targets.three,
-                               std::max(floor, randomReachClosest(measure.randomGames, curve.twoStarShare(progress), step)));
-    out.targets.one = std::min(out.targets.two,
-                               std::max(floor, randomReachClosest(measure.randomGames, curve.oneStarShare(progress), step)));
+    out.targets.two =
+        std::min(out.targets.three,
+                 std::max(floor, randomReachClosest(measure.randomGames, curve.twoStarShare(progress), step)));
+    out.targets.one = std::min(
+        out.targets.two, std::max(floor, randomReachClosest(measure.randomGames, curve.oneStarShare(progress), step)));
     return out;
 }
 

@@ -22,20 +22,19 @@ struct PlayFigures {
 // (5 for scores, 1 for bead counts) and `floor` the least one-star threshold.
 Targets targetsFor(const PlayFigures& play, double difficulty, int step, int floor);
 
-
 // The target curve: what share of the stages each reference player should earn stars on, as
 // the set goes on (`progress` 0 at the first stage, 1 at the last). Random play means the best
 // of eight random games; the thresholds are placed on each stage's own measured play so that
 // the shares follow the curve smoothly, whatever the board.
 struct TargetCurve {
-    double oneStarFirst = 0.95;     // random play reaches one star on this share of the first block ...
-    double oneStarLast = 0.10;      // ... falling in a straight line to this share of the last block
-    double threeStarFirst = 0.12;   // random play reaches three stars on this share of the first block ...
-    double threeStarMiddle = 0.005; // ... falling to this share at the middle, and staying there
-    double bestShareFirst = 0.80;   // three stars ask at least this share of the best line at the start ...
-    double bestShareLast = 1.00;    // ... rising to this share at `bestFullAt`, and staying there
+    double oneStarFirst = 0.95;      // random play reaches one star on this share of the first block ...
+    double oneStarLast = 0.10;       // ... falling in a straight line to this share of the last block
+    double threeStarFirst = 0.12;    // random play reaches three stars on this share of the first block ...
+    double threeStarMiddle = 0.005;  // ... falling to this share at the middle, and staying there
+    double bestShareFirst = 0.80;    // three stars ask at least this share of the best line at the start ...
+    double bestShareLast = 1.00;     // ... rising to this share at `bestFullAt`, and staying there
     double bestFullAt = 0.5;
-    double greedyFreeUntil = 0;     // greedy play must fall short of three stars past this progress
+    double greedyFreeUntil = 0;  // greedy play must fall short of three stars past this progress
     // Where the shares of the first and last block hold: the middles of those blocks, so that a
     // block's mean meets the share named for it. The line runs on beyond them, within [0, 1].
     double firstAt = 0;

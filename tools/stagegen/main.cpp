@@ -146,8 +146,8 @@ StageEntry solveStage(const Job& job) {
     entry.bestValue = solved.value;
     entry.solution = solved.moves;
     entry.description = std::string(shapeName(job.layout.shape)) + "/" + fillName(job.layout.fill);
-    MessageFacts facts{job.plan->set, targets, job.layout, job.colours, solved.boardCleared,
-                       hasGapUnderBead(job.layout.digits)};
+    MessageFacts facts{
+        job.plan->set, targets, job.layout, job.colours, solved.boardCleared, hasGapUnderBead(job.layout.digits)};
     entry.clearFlag = clearMessage(facts, random);
     return entry;
 }
@@ -201,8 +201,8 @@ void forEachIndex(int count, int threads, const std::string& label, Work work) {
 std::string clearMessageFor(const Job& job, const Targets& targets, bool solverClears) {
     SearchRandom random(job.seed ^ 0xA0761D6478BD642Full);
     (void)difficultyOf(job, random);
-    const MessageFacts facts{job.plan->set, targets, job.layout, job.colours, solverClears,
-                             hasGapUnderBead(job.layout.digits)};
+    const MessageFacts facts{job.plan->set, targets,      job.layout,
+                             job.colours,   solverClears, hasGapUnderBead(job.layout.digits)};
     return clearMessage(facts, random);
 }
 
@@ -223,7 +223,8 @@ int runRetarget(const std::vector<SetPlan>& plans, std::uint64_t seed, const std
             const bool byScore = set.set == StageSet::Score;
             const SolveGoal goal = byScore ? SolveGoal::Score : SolveGoal::Beads;
             TargetCurve curve = plan.curve;
-            curve.greedyFreeUntil = (500.0 - 1) / std::max(1, set.count - 1);  // greedy may earn three stars in the first block
+            curve.greedyFreeUntil =
+                (500.0 - 1) / std::max(1, set.count - 1);  // greedy may earn three stars in the first block
             curve.anchorOnBlocks(set.count, 500);
             const std::int64_t resolveEffort = byScore ? plan.resolveEffortScore : plan.resolveEffortBeads;
             const auto setStart = std::chrono::steady_clock::now();
@@ -262,7 +263,8 @@ int runRetarget(const std::vector<SetPlan>& plans, std::uint64_t seed, const std
                 measure.greedy = greedyPlay(board, goal).value;
                 for (int game = 0; game < plan.randomGames; ++game)
                     measure.randomGames.push_back(
-                        randomPlay(board, goal, stageSeed(seed ^ 0x7A26E7ull, set.set, stage.idx, game), 1, 0).best.value);
+                        randomPlay(board, goal, stageSeed(seed ^ 0x7A26E7ull, set.set, stage.idx, game), 1, 0)
+                            .best.value);
                 // A line that clears the board clears every bead: only a score can still rise.
                 if (resolveEffort > 0 && (byScore || !cleared)) {
                     resolved[k] = true;
@@ -298,7 +300,8 @@ int runRetarget(const std::vector<SetPlan>& plans, std::uint64_t seed, const std
             count.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - setStart).count();
             for (std::size_t k = 0; k < stages.size(); ++k) {
                 ++count.stages;
-                count.changed += stages[k].saveValue != before[k].saveValue || stages[k].saveValue2 != before[k].saveValue2 ||
+                count.changed += stages[k].saveValue != before[k].saveValue ||
+                                 stages[k].saveValue2 != before[k].saveValue2 ||
                                  stages[k].saveValue3 != before[k].saveValue3;
                 count.offCurve += offCurve[k];
                 count.resolved += resolved[k];
@@ -308,20 +311,20 @@ int runRetarget(const std::vector<SetPlan>& plans, std::uint64_t seed, const std
             }
             counts.push_back(count);
             outputs.emplace_back(assets + "/" + set.fileName, stageFileText(stages));
-            outputs.emplace_back(solutions + "/" + set.solutionsName,
-                                 solutionsText(kept, solutionsTitle(set, seed)));
+            outputs.emplace_back(solutions + "/" + set.solutionsName, solutionsText(kept, solutionsTitle(set, seed)));
             first += static_cast<std::size_t>(set.count);
         }
         for (const auto& [path, text] : outputs) engine::writeFileAtomically(path, text);
         for (std::size_t s = 0; s < counts.size(); ++s)
-            std::printf("%s: %d of %d stages solved again, %d of them to a better line (stored lines %+.2f%% in "
-                        "all), in %.0f s on %d threads; targets changed on %d stages; on %d the stored line is "
-                        "still too low to keep random or greedy play under three stars\n",
-                        plans[s].fileName, counts[s].resolved, counts[s].stages, counts[s].improved,
-                        counts[s].before > 0 ? 100.0 * static_cast<double>(counts[s].after - counts[s].before) /
-                                                   static_cast<double>(counts[s].before)
-                                             : 0.0,
-                        counts[s].seconds, threads, counts[s].changed, counts[s].offCurve);
+            std::printf(
+                "%s: %d of %d stages solved again, %d of them to a better line (stored lines %+.2f%% in "
+                "all), in %.0f s on %d threads; targets changed on %d stages; on %d the stored line is "
+                "still too low to keep random or greedy play under three stars\n",
+                plans[s].fileName, counts[s].resolved, counts[s].stages, counts[s].improved,
+                counts[s].before > 0 ? 100.0 * static_cast<double>(counts[s].after - counts[s].before) /
+                                           static_cast<double>(counts[s].before)
+                                     : 0.0,
+                counts[s].seconds, threads, counts[s].changed, counts[s].offCurve);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "stagegen: %s\n", error.what());
         return 1;
@@ -347,8 +350,7 @@ int runReport(const std::vector<SetPlan>& plans, const std::string& assets, int 
     tables += " -->\n\n";
     try {
         for (const SetPlan& set : plans) {
-            const std::vector<StageEntry> stages =
-                parseStageFile(engine::readWholeFile(assets + "/" + set.fileName));
+            const std::vector<StageEntry> stages = parseStageFile(engine::readWholeFile(assets + "/" + set.fileName));
             std::unique_ptr<ProgressBar> bar;
             const std::vector<StageOutcome> outcomes =
                 measureStages(stages, plan.measure, plan.sample, threads, [&](int done, int total) {
@@ -356,17 +358,15 @@ int runReport(const std::vector<SetPlan>& plans, const std::string& assets, int 
                     bar->show(done);
                 });
             if (bar) bar->finish();
-            const std::string title = std::string(set.fileName) + " (" +
-                                      (set.set == StageSet::Score ? "score" : "beads cleared") + ", " +
-                                      std::to_string(outcomes.size()) + " of " + std::to_string(stages.size()) +
-                                      " stages)";
+            const std::string title =
+                std::string(set.fileName) + " (" + (set.set == StageSet::Score ? "score" : "beads cleared") + ", " +
+                std::to_string(outcomes.size()) + " of " + std::to_string(stages.size()) + " stages)";
             const int count = static_cast<int>(stages.size());
             tables += tableMarkdown(tallyOutcomes(outcomes, 500, count), title);
             // The plot shows the curve in finer steps than the table.
             panels.push_back(PlotPanel{title, tallyOutcomes(outcomes, plan.plotStep, count)});
         }
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         char timing[160];
         std::snprintf(timing, sizeof timing, "Measured in %.0f s on %d threads.\n", seconds, threads);
         tables += timing;
@@ -413,10 +413,12 @@ int main(int argc, char** argv) {
     app.add_option("--sample", reportPlan.sample, "Report: measure every K-th stage")->check(CLI::PositiveNumber);
     app.add_option("--docs", reportPlan.docs, "Report: folder for the tables and the plot");
     app.add_option("--report-name", reportPlan.name, "Report: file name of the tables and the plot, no extension");
-    app.add_option("--plot-step", reportPlan.plotStep, "Report: stages per point of the plot")->check(CLI::PositiveNumber);
+    app.add_option("--plot-step", reportPlan.plotStep, "Report: stages per point of the plot")
+        ->check(CLI::PositiveNumber);
     app.add_option("--solver-seconds", reportPlan.measure.solverSeconds, "Report: time of the short solver run");
-    app.add_option("--solver-effort", reportPlan.measure.solverEffort,
-                   "Report: effort of the short solver run instead of a time, for results that do not depend on the machine");
+    app.add_option(
+        "--solver-effort", reportPlan.measure.solverEffort,
+        "Report: effort of the short solver run instead of a time, for results that do not depend on the machine");
     bool retarget = false;
     RetargetPlan retargetPlan;
     app.add_flag("--retarget", retarget,
@@ -468,7 +470,8 @@ int main(int argc, char** argv) {
                                               entries.begin() + static_cast<std::ptrdiff_t>(first + plan.count));
             first += static_cast<std::size_t>(plan.count);
             engine::writeFileAtomically(assets + "/" + plan.fileName, stageFileText(set));
-            engine::writeFileAtomically(solutions + "/" + plan.solutionsName, solutionsText(set, solutionsTitle(plan, seed)));
+            engine::writeFileAtomically(solutions + "/" + plan.solutionsName,
+                                        solutionsText(set, solutionsTitle(plan, seed)));
             std::fprintf(stderr, "Wrote %s/%s (%d stages) and its solutions\n", assets.c_str(), plan.fileName,
                          plan.count);
         }
