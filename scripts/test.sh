@@ -16,6 +16,10 @@ jobs="$(nproc)"
 # Most tests wait on a server, the X server or a timer more than they compute: two per core.
 test_jobs="$((jobs * 2))"
 "$root/scripts/install-deps.sh"
+
+echo "== layout (scripts/format.sh --check: every C++ file as .clang-format lays it out)"
+"$root/scripts/format.sh" --check
+
 cache=()
 if command -v ccache >/dev/null; then
   cache=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
