@@ -133,9 +133,11 @@ void AccountPanel::RestoreCopy() {
     if (!restoreAsked_) {
         restoreAsked_ = true;
         if (LblMessage != nullptr)
+            // Translated before it is filled: the date's digits would not match the catalogue's template.
             LblMessage->text = engine::fillTemplate(
-                N_("The progress this device had until {0} comes back, merged with what you have now. Press again to restore it."),
-                {keptAt});
+                engine::translate(N_("The progress this device had until {0} comes back, merged with what you have "
+                                     "now. Press again to restore it.")),
+                {engine::translate(keptAt)});
         return;
     }
     restoreAsked_ = false;

@@ -27,12 +27,15 @@ std::string readAll(const std::string& path) {
     return s.str();
 }
 
-// The msgids of a .po or .pot file (the header left out), with their escapes undone.
-std::vector<std::string> msgids(const std::string& path) {
+// The msgids of a .po or .pot file (the header left out), with their escapes undone; with
+// `stagesOnly`, only those placed in the shipped stage files (their clear messages).
+std::vector<std::string> msgids(const std::string& path, bool stagesOnly = false) {
     std::vector<std::string> out;
     std::istringstream in(readAll(path));
+    bool fromStages = false;
     for (std::string line; std::getline(in, line);) {
-        if (line.rfind("msgid \"", 0) != 0) continue;
+        if (line.rfind("#: ", 0) == 0) fromStages = line.find("assets/BeadListData_") != std::string::npos;
+        if (line.rfind("msgid \"", 0) != 0 || (stagesOnly && !fromStages)) continue;
         std::string text;
         for (std::size_t i = 7; i + 1 < line.size(); ++i) {
             if (line[i] == '\\' && i + 2 < line.size()) {
@@ -226,13 +229,14 @@ TEST_F(TranslatedScene, EveryTranslatedTextFitsItsBoxAtItsFontSize) {
               "Signed in.", "Signed out.", "The server does not answer. Try again later.",
               "A name is 3 to 32 of a-z, 0-9, '.', '_' and '-'; a password 8 to 128 characters.",
               "Wrong name or password.", "That name is taken. Choose another.", "Too many tries. Wait a moment.",
-              "The server cannot do this now. Try again later.", "Sign in first."}},
+              "The server cannot do this now. Try again later.", "Sign in first.", "The replaced copy is back.",
+              "The replaced copy could not be restored. Your progress is as it was."}},
             {"LeaderboardPageTitle", {"Stars of the S stages", "Stars of the B stages", "Endless best score"}},
             {"LeaderboardPageStatus",
              {"Loading...", "No score yet", "12,345 players", "The server does not answer. Try again later."}},
         };
         std::vector<std::string> clear;
-        for (const std::string& id : msgids(kSource + "/po/lumen.pot"))
+        for (const std::string& id : msgids(kSource + "/po/lumen.pot", true))
             if (id.find('{') != std::string::npos)
                 clear.push_back(engine::fillTemplate(id, {"12,345", "6,789", "4,321", "999"}));
         shownLater["LblClearMsg"] = clear;
@@ -252,6 +256,12 @@ TEST_F(TranslatedScene, EveryTranslatedTextFitsItsBoxAtItsFontSize) {
                     style.bold = label->bold;
                     style.wrapWidth = std::max(1, static_cast<int>(std::lround(box.x)));
                     style.boxHeight = std::max(1, static_cast<int>(std::lround(box.y)));
+                    if (o.name() == "AccountMessage")
+                        // The restore question is translated before the kept copy's time fills it.
+                        sources.push_back(engine::fillTemplate(
+                            engine::translate("The progress this device had until {0} comes back, merged with what "
+                                              "you have now. Press again to restore it."),
+                            {"2027-01-05 02:29"}));
                     for (const std::string& source : sources) {
                         const std::string shown = engine::translate(source);
                         if (shown.empty()) continue;
