@@ -15,6 +15,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/TestSandbox.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -50,9 +52,8 @@ bool noticeShown(const nlohmann::json& state) {
 }
 
 TEST(LanguageFace, WithoutAFaceTheGameSaysSoOnceAndShowsEnglish) {
-    const fs::path folder = fs::path(::testing::TempDir()) / "lumen-language-face";
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+    // A folder of this run's own: two test runs at once must not share the game's data.
+    const fs::path folder = testsupport::freshTempFolder("lumen-language-face");
     std::ofstream(folder / "fonts.conf")
         << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
            "<fontconfig><dir>/usr/share/fonts/truetype/dejavu</dir><cachedir>"
