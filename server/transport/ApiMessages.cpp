@@ -1,5 +1,7 @@
 #include "server/transport/ApiMessages.h"
 
+#include <algorithm>
+#include <cctype>
 #include <limits>
 #include <set>
 
@@ -128,7 +130,12 @@ int queryNumber(const HttpRequest& request, std::string_view name, int fallback,
 
 std::string bearerToken(const HttpRequest& request) {
     const std::string header = request.header(std::string(kAuthorization)).value_or("");
-    if (!header.starts_with(kBearer)) return {};
+    // The scheme's name is case-insensitive (RFC 7235); the game sends it as kBearer spells it.
+    const auto sameLetter = [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    };
+    if (header.size() < kBearer.size() || !std::equal(kBearer.begin(), kBearer.end(), header.begin(), sameLetter))
+        return {};
     std::string token = header.substr(kBearer.size());
     if (token.size() != kTokenLength || token.find_first_not_of("0123456789abcdef") != std::string::npos) return {};
     return token;

@@ -386,4 +386,28 @@ TEST(WireProtocol, AReauthenticationFieldOfAnotherTypeAsksNothing) {
     EXPECT_FALSE(services::refusalOf(reply.body).reauthenticate);
 }
 
+// The game sends "Bearer TOKEN"; the scheme's name is case-insensitive, so other clients' spellings
+// are the same session, and anything but a whole token is none.
+TEST(WireProtocol, TheSessionTokenIsReadWhateverTheSchemesCase) {
+    const std::string token(kTokenLength, 'a');
+    const struct {
+        std::string header;
+        std::string read;
+    } cases[] = {
+        {std::string(kBearer) + token, token},
+        {"bearer " + token, token},
+        {"BEARER " + token, token},
+        {"Basic " + token, ""},
+        {"Bearer" + token, ""},
+        {"Bearer " + token.substr(1), ""},
+        {"Bearer " + std::string(kTokenLength, 'A'), ""},
+        {"Bear", ""},
+    };
+    for (const auto& one : cases) {
+        server::HttpRequest request;
+        request.headers.emplace_back(std::string(kAuthorization), one.header);
+        EXPECT_EQ(server::bearerToken(request), one.read) << one.header;
+    }
+}
+
 }  // namespace
