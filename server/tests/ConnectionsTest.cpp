@@ -105,6 +105,8 @@ TEST(Connections, MalformedRequestsAreAnsweredAndTheServerServesOn) {
          431},
         {"a length that is not a number", slot + "\r\nContent-Length: 12x\r\n\r\n", 400},
         {"a chunked body", slot + "\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n", 411},
+        {"an identity coding beside a length", slot + "\r\nTransfer-Encoding: identity\r\nContent-Length: 2\r\n\r\n{}",
+         400},
         {"a body above the route's cap", slot + "\r\nContent-Length: 99999999\r\n\r\n", 413},
         {"no such route", "POST /v1/nowhere HTTP/1.1\r\nHost: h\r\nContent-Length: 2\r\n\r\n{}", 404},
     };

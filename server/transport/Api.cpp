@@ -113,8 +113,13 @@ std::optional<HttpAnswer> Api::refuseBeforeBody(const HttpRequest& head) {
     std::string capture;
     const Route* matched = find(head, capture);
     if (!matched) return refuse(kNotFound, "no such route");
-    if (head.header("Transfer-Encoding").value_or("").find("chunked") != std::string::npos)
-        return refuse(kLengthRequired, "a body must be sent with a Content-Length");
+    // Only Content-Length frames a body here. A Transfer-Encoding of any kind (even "identity"
+    // beside a Content-Length) is refused: a proxy in front may frame the same bytes otherwise.
+    if (const auto coding = head.header("Transfer-Encoding")) {
+        if (coding->find("chunked") != std::string::npos)
+            return refuse(kLengthRequired, "a body must be sent with a Content-Length");
+        return refuse(kBadRequest, "a Transfer-Encoding is not accepted: send the body with a Content-Length");
+    }
     const auto length = head.header("Content-Length");
     if (!length) return std::nullopt;
     if (length->empty() || length->size() > 12 || length->find_first_not_of("0123456789") != std::string::npos)
