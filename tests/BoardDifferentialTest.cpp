@@ -41,16 +41,12 @@ std::pair<int, int> chooseCell(std::mt19937& rng, const BoardRules& rules) {
     return cells[rng() % cells.size()];
 }
 
-// The floating scores and pop effects are left out: they change nothing the rules decide
-// (the removal tests cover them), and a thousand games of them cost most of the frame time.
+// The floating scores and pop effects are left out (the removal tests cover them).
 class BoardDifferential : public boardtest::BoardFixture {
 protected:
     void SetUp() override {
         BoardFixture::SetUp();
-        for (BaseBead* bead : board->BaseBeadList) {
-            bead->ScoreTemplate = nullptr;
-            bead->EffectTemplate = nullptr;
-        }
+        withoutScoreAndPopEffects();
     }
 
     // Frames before the next press: often none or a few (glides superseded halfway), sometimes

@@ -73,6 +73,15 @@ protected:
         scene->begin();
     }
 
+    // Leaves out the floating scores and pop effects: they change nothing the rules decide, and
+    // over thousands of games they cost most of the frame time.
+    void withoutScoreAndPopEffects() {
+        for (BaseBead* bead : board->BaseBeadList) {
+            bead->ScoreTemplate = nullptr;
+            bead->EffectTemplate = nullptr;
+        }
+    }
+
     void TearDown() override {
         scene.reset();
         engine::setConsoleSink(nullptr);

@@ -18,10 +18,7 @@ class ReplayDifferential : public boardtest::BoardFixture {
 protected:
     void SetUp() override {
         BoardFixture::SetUp();
-        for (BaseBead* bead : board->BaseBeadList) {
-            bead->ScoreTemplate = nullptr;
-            bead->EffectTemplate = nullptr;
-        }
+        withoutScoreAndPopEffects();
     }
 
     // The server's verdict on the line the scene recorded, claiming the scene's own result.
