@@ -376,5 +376,11 @@ template SearchLine iteratedBeamSearch(const BasicBoardRules<10, 10, kRulesGravi
 template SearchLine iteratedBeamSearch(const BasicBoardRules<15, 15, kRulesGravity>&,
                                        const SolveObjective<BasicBoardRules<15, 15, kRulesGravity>>&, int,
                                        SearchBudget&);
+#if defined(LUMEN_RULES_BMI2)
+// The daily board is also searched on the portable board, to show that a build for any machine
+// finds the same line (rules/DailyBoard.h).
+template SearchLine iteratedBeamSearch(const PortableBoardRules&, const SolveObjective<PortableBoardRules>&, int,
+                                       SearchBudget&);
+#endif
 
 }  // namespace lumen::game

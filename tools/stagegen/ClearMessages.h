@@ -1,12 +1,16 @@
 #pragma once
 // The clear message of a stage, shown on the play panel: the stage's goal or a tip that fits
 // its board, varied from stage to stage.
-#include "tools/stagegen/StageLayouts.h"
+#include "rules/StageLayouts.h"
 #include "tools/stagegen/StageTargets.h"
 
 #include <string>
 
 namespace stagegen {
+
+using lumen::game::Fill;
+using lumen::game::Layout;
+using lumen::game::Shape;
 
 enum class StageSet { Score, Beads };
 

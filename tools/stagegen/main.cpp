@@ -21,7 +21,7 @@
 #include "tools/stagegen/ProgressBar.h"
 #include "tools/stagegen/StageFileReader.h"
 #include "tools/stagegen/StageFileWriter.h"
-#include "tools/stagegen/StageLayouts.h"
+#include "rules/StageLayouts.h"
 #include "tools/stagegen/StageTargets.h"
 
 #include <CLI/CLI.hpp>

@@ -1,12 +1,15 @@
 #pragma once
-// Starting boards for the stage sets: where the beads are (a full board, a board with holes, or
-// a shape) and how they are coloured (uniformly, in clusters, or with a symmetry).
+// Starting boards for the stage sets and the daily board: where the beads are (a full board, a
+// board with holes, or a shape) and how they are coloured (uniformly, in clusters, or with a
+// symmetry). A layout depends only on the draws of the generator: the few doubles it uses are
+// exact (a unit draw is a multiple of 2^-53 halved, the masks' distances are halves squared), so
+// every IEEE machine draws the same board.
 #include "rules/BoardRules.h"
 #include "rules/RolloutPolicy.h"
 
 #include <string>
 
-namespace stagegen {
+namespace lumen::game {
 
 enum class Shape {
     Full,
@@ -37,9 +40,9 @@ const char* fillName(Fill fill);
 
 // Picks a shape and a fill for a stage at `progress` (0 first stage .. 1 last): full random
 // boards throughout, more holes, shapes and symmetric boards further on.
-Layout drawLayout(double progress, int colours, lumen::game::SearchRandom& random);
+Layout drawLayout(double progress, int colours, SearchRandom& random);
 
 // A board with the given shape and fill, colours 0 .. colours - 1, each of them present.
-Layout makeLayout(Shape shape, Fill fill, int colours, lumen::game::SearchRandom& random);
+Layout makeLayout(Shape shape, Fill fill, int colours, SearchRandom& random);
 
-}  // namespace stagegen
+}  // namespace lumen::game

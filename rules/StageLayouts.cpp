@@ -1,15 +1,12 @@
-#include "tools/stagegen/StageLayouts.h"
+#include "rules/StageLayouts.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
 
-namespace stagegen {
+namespace lumen::game {
 namespace {
-
-using lumen::game::BoardRules;
-using lumen::game::SearchRandom;
 
 constexpr int kCols = BoardRules::kCols;
 constexpr int kRows = BoardRules::kRows;
@@ -274,4 +271,4 @@ Layout drawLayout(double progress, int colours, SearchRandom& random) {
     return makeLayout(shape, fill, colours, random);
 }
 
-}  // namespace stagegen
+}  // namespace lumen::game
