@@ -30,13 +30,13 @@ std::vector<std::vector<int>> stageStarts(const char* file, int step) {
     return starts;
 }
 
-void adviceFromStarts(benchmark::State& state, const char* file, int step, lumen::game::SolveGoal goal) {
+void adviceFromStarts(benchmark::State& state, const char* file, int step, rules::SolveGoal goal) {
     const auto starts = stageStarts(file, step);
     std::size_t next = 0;
     double slowest = 0;
     for (auto _ : state) {
         const auto begin = std::chrono::steady_clock::now();
-        lumen::game::PlayAdvisor advisor(goal);
+        rules::PlayAdvisor advisor(goal);
         benchmark::DoNotOptimize(advisor.lineFrom(starts[next]).size());
         slowest = std::max(slowest,
                            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
@@ -47,10 +47,10 @@ void adviceFromStarts(benchmark::State& state, const char* file, int step, lumen
 }
 
 void BM_AdviceScoreStages(benchmark::State& state) {
-    adviceFromStarts(state, "BeadListData_S.xml", 100, lumen::game::SolveGoal::Score);
+    adviceFromStarts(state, "BeadListData_S.xml", 100, rules::SolveGoal::Score);
 }
 void BM_AdviceBeadStages(benchmark::State& state) {
-    adviceFromStarts(state, "BeadListData_B.xml", 50, lumen::game::SolveGoal::Beads);
+    adviceFromStarts(state, "BeadListData_B.xml", 50, rules::SolveGoal::Beads);
 }
 
 BENCHMARK(BM_AdviceScoreStages)->Unit(benchmark::kMillisecond)->Iterations(48);

@@ -13,10 +13,10 @@
 #include <random>
 #include <vector>
 
-using lumen::game::BasicBoardRules;
-using lumen::game::Gravity;
-using lumen::game::kRulesGravity;
-using lumen::game::PlainBoardRules;
+using rules::BasicBoardRules;
+using rules::Gravity;
+using rules::kRulesGravity;
+using rules::PlainBoardRules;
 
 namespace {
 
@@ -142,20 +142,20 @@ void BM_RandomGroupPlayoutsBySampling(benchmark::State& state) {
 template <class Board>
 void runSolverRollouts(benchmark::State& state, bool policy) {
     const auto boards = randomBoards<Board>(256, 19);
-    const lumen::game::SolveObjective<Board> objective{lumen::game::SolveGoal::Classic};
-    const std::vector<float> weights(lumen::game::kPolicySlots, 1.0f);
-    lumen::game::SearchRandom random(23);
-    lumen::game::SearchBudget budget(0, 0);
-    lumen::game::SearchLine line;
+    const rules::SolveObjective<Board> objective{rules::SolveGoal::Classic};
+    const std::vector<float> weights(rules::kPolicySlots, 1.0f);
+    rules::SearchRandom random(23);
+    rules::SearchBudget budget(0, 0);
+    rules::SearchLine line;
     line.moves.reserve(Board::kCells);
     std::size_t next = 0;
     std::int64_t playouts = 0, moves = 0;
     for (auto _ : state) {
         const Board& board = boards[next++ % boards.size()];
         line.moves.clear();
-        const int tabu = lumen::game::tabuColour(board);
-        const int value = policy ? lumen::game::policyRollout(board, tabu, weights.data(), objective, random, line)
-                                 : lumen::game::tabuRollout(board, 0, objective, random, budget, line);
+        const int tabu = rules::tabuColour(board);
+        const int value = policy ? rules::policyRollout(board, tabu, weights.data(), objective, random, line)
+                                 : rules::tabuRollout(board, 0, objective, random, budget, line);
         benchmark::DoNotOptimize(value);
         moves += static_cast<std::int64_t>(line.moves.size());
         ++playouts;

@@ -30,7 +30,7 @@
 #include <thread>
 #include <vector>
 
-using namespace lumen::game;
+using namespace rules;
 
 namespace {
 

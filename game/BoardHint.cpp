@@ -29,10 +29,9 @@ void BoardHint::start() {
     }
 }
 
-lumen::game::PlayAdvisor& BoardHint::advisor() {
-    const auto goal =
-        ClsData::G_GameMode == gamemode::kStageB ? lumen::game::SolveGoal::Beads : lumen::game::SolveGoal::Score;
-    if (advisor_ == nullptr || advisor_->goal() != goal) advisor_ = std::make_unique<lumen::game::PlayAdvisor>(goal);
+rules::PlayAdvisor& BoardHint::advisor() {
+    const auto goal = ClsData::G_GameMode == gamemode::kStageB ? rules::SolveGoal::Beads : rules::SolveGoal::Score;
+    if (advisor_ == nullptr || advisor_->goal() != goal) advisor_ = std::make_unique<rules::PlayAdvisor>(goal);
     return *advisor_;
 }
 
@@ -55,7 +54,7 @@ bool BoardHint::Show() {
     BeadMgr* b = board();
     if (b == nullptr || !b->acceptsPlayerInput()) return false;
     const auto [col, row] = NextPress();
-    using Rules = lumen::game::PortableBoardRules;
+    using Rules = rules::PortableBoardRules;
     Rules rules;
     const std::vector<int> layout = b != nullptr ? b->currentLayout() : std::vector<int>{};
     Rules::Group group;

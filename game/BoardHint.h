@@ -15,7 +15,7 @@
 namespace engine {
 class Sprite;
 }
-namespace lumen::game {
+namespace rules {
 class PlayAdvisor;
 }
 class BeadMgr;
@@ -46,9 +46,9 @@ public:
 private:
     void hide();
     BeadMgr* board() const;
-    lumen::game::PlayAdvisor& advisor();
+    rules::PlayAdvisor& advisor();
 
-    std::unique_ptr<lumen::game::PlayAdvisor> advisor_;
+    std::unique_ptr<rules::PlayAdvisor> advisor_;
     int advisorGoal_ = -1;      // the goal the advisor was made for
     std::string markedLayout_;  // the board the mark was made on, as digits; empty: no mark
     std::vector<int> markedCells_;

@@ -244,8 +244,7 @@ void BoardWatch::checkMove(const BeadMgr& board, std::vector<Violation>& out) co
     if (!followsLastCheck_ || turns.size() < 2 || turns.size() != lastTurns_ + 1 ||
         turns.front().turncoloridx != lastStart_)
         return;
-    if (board.cols != lumen::game::PortableBoardRules::kCols || board.rows != lumen::game::PortableBoardRules::kRows)
-        return;
+    if (board.cols != rules::PortableBoardRules::kCols || board.rows != rules::PortableBoardRules::kRows) return;
     if (lastLayout_.size() != static_cast<size_t>(board.cols * board.rows) || board.BeadLogData.empty()) return;
     int col = -1, row = -1;
     if (std::sscanf(board.BeadLogData.back().c_str(), "Move(Selcol:%d, Selrow:%d)", &col, &row) != 2) {
@@ -253,13 +252,13 @@ void BoardWatch::checkMove(const BeadMgr& board, std::vector<Violation>& out) co
             {"move-follows-rules", "a move was recorded but the log ends with '" + board.BeadLogData.back() + "'"});
         return;
     }
-    lumen::game::PortableBoardRules rules;
+    rules::PortableBoardRules rules;
     if (!rules.setCells(lastLayout_.data())) return;
     const std::string before = rules.toDigits();
-    const int removed = lumen::game::PortableBoardRules::inside(col, row) ? rules.press(col, row) : 0;
+    const int removed = rules::PortableBoardRules::inside(col, row) ? rules.press(col, row) : 0;
     const BeadTurnData& record = turns.back();
     const std::string recorded = digitsOf(record.turncoloridx);
-    if (removed < 2 || removed != record.beadcount || lumen::game::groupScore(removed) != record.score ||
+    if (removed < 2 || removed != record.beadcount || rules::groupScore(removed) != record.score ||
         rules.toDigits() != recorded)
         out.push_back({"move-follows-rules", "the press on " + at(col, row) + " of " + before + " removed " +
                                                  std::to_string(record.beadcount) + " beads for " +

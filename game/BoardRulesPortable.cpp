@@ -5,5 +5,5 @@
 #include "rules/BoardRules.h"
 
 #if defined(LUMEN_RULES_BMI2)
-template class lumen::game::BasicBoardRules<10, 10, lumen::game::Gravity::Portable>;
+template class rules::BasicBoardRules<10, 10, rules::Gravity::Portable>;
 #endif

@@ -16,4 +16,4 @@ enum Colors {
 };
 
 // The rules' value of a cell without a bead is the board's too.
-using lumen::game::kEmptyCell;
+using rules::kEmptyCell;

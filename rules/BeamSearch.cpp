@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace lumen::game {
+namespace rules {
 namespace {
 
 // A child position, kept small: the board itself is rebuilt only for the survivors.
@@ -383,4 +383,4 @@ template SearchLine iteratedBeamSearch(const PortableBoardRules&, const SolveObj
                                        SearchBudget&);
 #endif
 
-}  // namespace lumen::game
+}  // namespace rules

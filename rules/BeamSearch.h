@@ -6,7 +6,7 @@
 #include "rules/SearchLine.h"
 #include "rules/SolveObjective.h"
 
-namespace lumen::game {
+namespace rules {
 
 // One beam of the given width. Expansion is split over `threads` with a result that does not
 // depend on the thread count. Stops early (keeping the best line found so far) when the budget
@@ -21,4 +21,4 @@ template <class Board>
 SearchLine iteratedBeamSearch(const Board& start, const SolveObjective<Board>& objective, int threads,
                               SearchBudget& budget);
 
-}  // namespace lumen::game
+}  // namespace rules

@@ -44,7 +44,7 @@
 #include <immintrin.h>
 #endif
 
-namespace lumen::game {
+namespace rules {
 
 // Points of one removed group of n beads in the stage and endless modes: each of its beads is
 // worth n + 1. Zero for n < 2, which is never removed.
@@ -565,4 +565,4 @@ using PortableBoardRules = BasicBoardRules<10, 10, Gravity::Portable>;
 extern template class BasicBoardRules<10, 10, kRulesGravity>;
 extern template class BasicBoardRules<15, 15, kRulesGravity>;
 
-}  // namespace lumen::game
+}  // namespace rules

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-namespace lumen::game {
+namespace rules {
 namespace {
 
 constexpr int kEmptyCellValue = 9;
@@ -104,4 +104,4 @@ std::vector<TextBoard> parseBoardTexts(std::string_view text) {
     return boards;
 }
 
-}  // namespace lumen::game
+}  // namespace rules

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace lumen::game {
+namespace rules {
 
 struct TextBoard {
     int cols = 0;
@@ -28,4 +28,4 @@ public:
 // or a text without boards.
 std::vector<TextBoard> parseBoardTexts(std::string_view text);
 
-}  // namespace lumen::game
+}  // namespace rules

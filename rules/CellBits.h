@@ -10,7 +10,7 @@
 #include <immintrin.h>
 #endif
 
-namespace lumen::game {
+namespace rules {
 
 // Bit count without relying on a popcount instruction being enabled for the build target
 // (the library fallback is an out-of-line call, several times slower than this).
@@ -163,4 +163,4 @@ struct CellBits {
     }
 };
 
-}  // namespace lumen::game
+}  // namespace rules

@@ -2,7 +2,7 @@
 
 #include "rules/RolloutPolicy.h"
 
-namespace lumen::game {
+namespace rules {
 
 std::vector<ClassicBoard> classicBoardSet(std::uint64_t seed, int count, int colours) {
     SearchRandom random(seed);
@@ -17,4 +17,4 @@ std::vector<ClassicBoard> classicBoardSet(std::uint64_t seed, int count, int col
     return boards;
 }
 
-}  // namespace lumen::game
+}  // namespace rules

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace lumen::game {
+namespace rules {
 
 using ClassicBoard = BasicBoardRules<15, 15, kRulesGravity>;
 
@@ -17,4 +17,4 @@ inline constexpr int kClassicSetSize = 20;
 std::vector<ClassicBoard> classicBoardSet(std::uint64_t seed = kClassicSetSeed, int count = kClassicSetSize,
                                           int colours = 5);
 
-}  // namespace lumen::game
+}  // namespace rules

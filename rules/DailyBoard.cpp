@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace lumen::game {
+namespace rules {
 namespace {
 
 constexpr std::uint64_t kDailySalt = 0x4C756D656E446179ull;  // "LumenDay"
@@ -102,4 +102,4 @@ std::string dailyBoardText(const DailyBoard& board) {
            std::to_string(board.targets[1]) + " " + std::to_string(board.targets[2]);
 }
 
-}  // namespace lumen::game
+}  // namespace rules

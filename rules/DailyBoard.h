@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-namespace lumen::game {
+namespace rules {
 
 inline constexpr std::int64_t kDailySolverEffort = 60'000;  // positions of the solver's one beam run
 inline constexpr int kDailyRandomGames = 64;                // single random games that place the targets
@@ -41,4 +41,4 @@ DailyBoard dailyBoardPortable(std::int64_t day);
 // The board as one line of text, "YYYY-MM-DD digits one two three": the bytes both sides compare.
 std::string dailyBoardText(const DailyBoard& board);
 
-}  // namespace lumen::game
+}  // namespace rules

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace lumen::game {
+namespace rules {
 
 // Howard Hinnant's civil-date algorithms: exact integer arithmetic over 400-year eras.
 std::int64_t daysFromCivil(const CivilDate& date) {
@@ -63,4 +63,4 @@ DailyWindow dailyWindow(std::int64_t day) {
     return DailyWindow{start - kDailyOpensBefore, start + kSecondsPerDay + kDailyClosesAfter};
 }
 
-}  // namespace lumen::game
+}  // namespace rules

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace lumen::game {
+namespace rules {
 
 struct CivilDate {
     int year = 1970;
@@ -46,4 +46,4 @@ struct DailyWindow {
 };
 DailyWindow dailyWindow(std::int64_t day);
 
-}  // namespace lumen::game
+}  // namespace rules

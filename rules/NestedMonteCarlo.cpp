@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace lumen::game {
+namespace rules {
 namespace {
 
 template <class Board>
@@ -87,4 +87,4 @@ template SearchLine nestedMonteCarloSearch(const BasicBoardRules<15, 15, kRulesG
                                            const SolveObjective<BasicBoardRules<15, 15, kRulesGravity>>&, int,
                                            std::uint64_t, SearchBudget&);
 
-}  // namespace lumen::game
+}  // namespace rules

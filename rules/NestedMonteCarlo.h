@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-namespace lumen::game {
+namespace rules {
 
 // Runs searches of rising level (1, 2, then repeated at `maxLevel`) with seeds derived from
 // `seed` until the budget is spent; returns the best line. Single-threaded and deterministic
@@ -17,4 +17,4 @@ template <class Board>
 SearchLine nestedMonteCarloSearch(const Board& start, const SolveObjective<Board>& objective, int maxLevel,
                                   std::uint64_t seed, SearchBudget& budget);
 
-}  // namespace lumen::game
+}  // namespace rules

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-namespace lumen::game {
+namespace rules {
 
 template <typename Work>
 void parallelFor(int count, int threads, Work work) {
@@ -37,4 +37,4 @@ void parallelFor(int count, int threads, Work work) {
     if (failure) std::rethrow_exception(failure);
 }
 
-}  // namespace lumen::game
+}  // namespace rules

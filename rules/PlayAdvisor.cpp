@@ -4,7 +4,7 @@
 
 #include <optional>
 
-namespace lumen::game {
+namespace rules {
 
 namespace {
 
@@ -56,4 +56,4 @@ void PlayAdvisor::forget() {
     value_ = 0;
 }
 
-}  // namespace lumen::game
+}  // namespace rules

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace lumen::game {
+namespace rules {
 
 class PlayAdvisor {
 public:
@@ -49,4 +49,4 @@ private:
     int value_ = 0;
 };
 
-}  // namespace lumen::game
+}  // namespace rules

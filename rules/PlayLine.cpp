@@ -1,6 +1,6 @@
 #include "rules/PlayLine.h"
 
-namespace lumen::game {
+namespace rules {
 
 static_assert(BoardRules::kCells <= 100, "a press is written as two decimal digits");
 
@@ -67,4 +67,4 @@ const char* faultText(PlayLineReplay::Fault fault) {
     return "";
 }
 
-}  // namespace lumen::game
+}  // namespace rules

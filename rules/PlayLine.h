@@ -17,7 +17,7 @@
 
 #include "rules/BoardRules.h"
 
-namespace lumen::game {
+namespace rules {
 
 inline constexpr int kMaxLinePresses = BoardRules::kCells / 2;
 inline constexpr std::size_t kMaxLineText = 2 * static_cast<std::size_t>(kMaxLinePresses);
@@ -55,4 +55,4 @@ PlayLineReplay replayLine(std::string_view startDigits, std::span<const std::uin
 // A short reason for a fault ("" for none), for logs and answers.
 const char* faultText(PlayLineReplay::Fault fault);
 
-}  // namespace lumen::game
+}  // namespace rules

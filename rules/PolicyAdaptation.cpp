@@ -10,7 +10,7 @@
 #include <mutex>
 #include <vector>
 
-namespace lumen::game {
+namespace rules {
 namespace {
 
 constexpr double kLearningRate = 1.0;
@@ -360,4 +360,4 @@ template SearchLine policyAdaptationSearch(const BasicBoardRules<15, 15, kRulesG
                                            const SolveObjective<BasicBoardRules<15, 15, kRulesGravity>>&, int, int,
                                            std::uint64_t, int, SearchBudget&);
 
-}  // namespace lumen::game
+}  // namespace rules

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-namespace lumen::game {
+namespace rules {
 
 // Runs level-`level` searches of `iterations` steps per level with seeds derived from `seed`
 // until the budget is spent; returns the best line. Rollouts leave out the colour with the most
@@ -21,4 +21,4 @@ template <class Board>
 SearchLine policyAdaptationSearch(const Board& start, const SolveObjective<Board>& objective, int level, int iterations,
                                   std::uint64_t seed, int threads, SearchBudget& budget);
 
-}  // namespace lumen::game
+}  // namespace rules

@@ -9,7 +9,7 @@
 #include <array>
 #include <cstdint>
 
-namespace lumen::game {
+namespace rules {
 
 // xoshiro-style generator: fast, and the same sequence on every platform for a seed.
 class SearchRandom {
@@ -216,4 +216,4 @@ int policyRollout(Board board, int tabu, const float* weights, const SolveObject
     return value + objective.endValue(board);
 }
 
-}  // namespace lumen::game
+}  // namespace rules

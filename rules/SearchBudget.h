@@ -5,7 +5,7 @@
 #include <chrono>
 #include <cstdint>
 
-namespace lumen::game {
+namespace rules {
 
 class SearchBudget {
 public:
@@ -42,4 +42,4 @@ private:
     std::chrono::steady_clock::time_point deadline_;
 };
 
-}  // namespace lumen::game
+}  // namespace rules

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace lumen::game {
+namespace rules {
 
 struct SearchLine {
     std::vector<std::uint16_t> moves;
@@ -13,4 +13,4 @@ struct SearchLine {
     bool betterThan(const SearchLine& other) const { return value > other.value; }
 };
 
-}  // namespace lumen::game
+}  // namespace rules

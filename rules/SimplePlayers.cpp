@@ -3,7 +3,7 @@
 #include "rules/RolloutPolicy.h"
 #include "rules/SearchBudget.h"
 
-namespace lumen::game {
+namespace rules {
 namespace {
 
 template <class Board>
@@ -81,4 +81,4 @@ template RandomPlayResult randomPlay(const BasicBoardRules<10, 10, kRulesGravity
 template RandomPlayResult randomPlay(const BasicBoardRules<15, 15, kRulesGravity>&, SolveGoal, std::uint64_t,
                                      std::int64_t, double);
 
-}  // namespace lumen::game
+}  // namespace rules

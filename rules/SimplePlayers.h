@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace lumen::game {
+namespace rules {
 
 // Largest group first; among equal sizes the first listed (lowest colour, then lowest cell).
 template <class Board>
@@ -23,4 +23,4 @@ template <class Board>
 RandomPlayResult randomPlay(const Board& start, SolveGoal goal, std::uint64_t seed, std::int64_t effort,
                             double seconds);
 
-}  // namespace lumen::game
+}  // namespace rules

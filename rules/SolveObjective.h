@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-namespace lumen::game {
+namespace rules {
 
 enum class SolveGoal { Score, Beads, Classic };
 
@@ -76,4 +76,4 @@ struct SolveObjective {
     double loneWeight = 1.0;
 };
 
-}  // namespace lumen::game
+}  // namespace rules

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace lumen::game {
+namespace rules {
 namespace {
 
 constexpr int kCols = BoardRules::kCols;
@@ -271,4 +271,4 @@ Layout drawLayout(double progress, int colours, SearchRandom& random) {
     return makeLayout(shape, fill, colours, random);
 }
 
-}  // namespace lumen::game
+}  // namespace rules

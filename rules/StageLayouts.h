@@ -9,7 +9,7 @@
 
 #include <string>
 
-namespace lumen::game {
+namespace rules {
 
 enum class Shape {
     Full,
@@ -45,4 +45,4 @@ Layout drawLayout(double progress, int colours, SearchRandom& random);
 // A board with the given shape and fill, colours 0 .. colours - 1, each of them present.
 Layout makeLayout(Shape shape, Fill fill, int colours, SearchRandom& random);
 
-}  // namespace lumen::game
+}  // namespace rules

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <thread>
 
-namespace lumen::game {
+namespace rules {
 namespace {
 
 // Independent searches, one per thread, each on its share of the budget and its own seed; the
@@ -127,4 +127,4 @@ template SolveResult solveBoard(const BasicBoardRules<15, 15, kRulesGravity>&, c
 template LineReplay replayLine(BasicBoardRules<10, 10, kRulesGravity>, const std::vector<SolvedMove>&);
 template LineReplay replayLine(BasicBoardRules<15, 15, kRulesGravity>, const std::vector<SolvedMove>&);
 
-}  // namespace lumen::game
+}  // namespace rules

@@ -25,7 +25,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace lumen::game {
+namespace rules {
 
 enum class SolveMethod { Auto, Beam, NestedMonteCarlo, PolicyAdaptation };
 
@@ -87,4 +87,4 @@ LineReplay replayLine(Board board, const std::vector<SolvedMove>& moves);
 // The number of threads "0: one per core" stands for.
 int solverThreads(int requested);
 
-}  // namespace lumen::game
+}  // namespace rules

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-namespace lumen::game {
+namespace rules {
 
 class WorkerTeam {
 public:
@@ -110,4 +110,4 @@ private:
     bool stopping_ = false;
 };
 
-}  // namespace lumen::game
+}  // namespace rules

@@ -107,7 +107,7 @@ void BeadListMgr::StageEnd(int cstageidx) {
 // best reached some other way, or no board, leaves the stage without a line: nothing to prove it).
 void BeadListMgr::keepBestLine(bool setS, BeadListData1& record) {
     const stages::StageSet set = setS ? stages::StageSet::S() : stages::StageSet::B();
-    record.bestline = BeadMgr::instance != nullptr ? lumen::game::encodeLine(BeadMgr::instance->lineOfPlay()) : "";
+    record.bestline = BeadMgr::instance != nullptr ? rules::encodeLine(BeadMgr::instance->lineOfPlay()) : "";
     if (!stages::lineProvesBest(set, record)) record.bestline.clear();
     stages::saveStageLines(setS, "BeadListMgr::StageLineSave error=");
 }

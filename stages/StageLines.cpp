@@ -20,9 +20,9 @@ constexpr const char* kLoadLabel = "StageLines::Load error=";
 }  // namespace
 
 LineFigures figuresOf(const BeadListData1& stage, const std::string& line) {
-    const auto presses = lumen::game::decodeLine(line);
+    const auto presses = rules::decodeLine(line);
     if (!presses || !stage.hasBoard()) return {};
-    const lumen::game::PlayLineReplay replay = lumen::game::replayLine(stage.beaddata, *presses);
+    const rules::PlayLineReplay replay = rules::replayLine(stage.beaddata, *presses);
     if (!replay.ok()) return {};
     return {replay.score, replay.beadsCleared};
 }

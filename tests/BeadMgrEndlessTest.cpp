@@ -98,7 +98,7 @@ TEST_F(EndlessBoard, NoRefillWithoutACompletelyEmptyColumn) {
     run(0.35);
     ASSERT_GE(board->GetEmptyBaseBeadList(), 0);
     pressRelease(0, 0);
-    auto rules = lumen::game::BoardRules::fromDigits(digits);
+    auto rules = rules::BoardRules::fromDigits(digits);
     rules->press(0, 0);
     EXPECT_EQ(layout(), rules->toDigits());
 }

@@ -13,7 +13,7 @@ namespace {
 
 using boardtest::columnOf;
 using boardtest::columns;
-using lumen::game::BoardRules;
+using rules::BoardRules;
 
 // No two neighbours share a colour: colours 1 and 2 alternate.
 std::string checkerboard() {

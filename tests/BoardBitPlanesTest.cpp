@@ -16,11 +16,11 @@
 #include <tuple>
 #include <vector>
 
-using lumen::game::BasicBoardRules;
-using lumen::game::Gravity;
-using lumen::game::kColourLimit;
-using lumen::game::kRulesGravity;
-using lumen::game::PlainBoardRules;
+using rules::BasicBoardRules;
+using rules::Gravity;
+using rules::kColourLimit;
+using rules::kRulesGravity;
+using rules::PlainBoardRules;
 
 namespace {
 
@@ -161,14 +161,14 @@ long playRolloutMoves(unsigned seed, long moves) {
     using Bits = BasicBoardRules<Cols, Rows, Fall>;
     using Plain = PlainBoardRules<Cols, Rows>;
     using Key = std::tuple<int, int, int, int>;  // colour, col, row, size
-    const std::vector<float> weights(lumen::game::kPolicySlots, 1.0f);
+    const std::vector<float> weights(rules::kPolicySlots, 1.0f);
     std::mt19937_64 random(seed);
     long made = 0;
     for (int game = 0; made < moves; ++game) {
         const std::string digits = randomLayout(random, Bits::kCells, game);
         Bits bits = *Bits::fromDigits(digits);
         Plain plain = *Plain::fromDigits(digits);
-        lumen::game::RolloutMoves<Bits> kept(bits, weights.data());
+        rules::RolloutMoves<Bits> kept(bits, weights.data());
         for (int turn = 0; made < moves; ++turn) {
             typename Plain::MoveList list;
             const int count = plain.listMoves(list);
@@ -180,8 +180,7 @@ long playRolloutMoves(unsigned seed, long moves) {
                 actual.emplace_back(kept[k].colour, Bits::colOf(at), Bits::rowOf(at), kept[k].size);
                 typename Bits::Group group;
                 bits.findGroupAt(at, group);
-                if (!(group.cells == kept[k].cells) ||
-                    kept[k].code != lumen::game::policyCode(group.colour, group.cells)) {
+                if (!(group.cells == kept[k].cells) || kept[k].code != rules::policyCode(group.colour, group.cells)) {
                     ADD_FAILURE() << "cells or code of a kept move, game " << game << " turn " << turn;
                     return made;
                 }

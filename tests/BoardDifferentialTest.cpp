@@ -10,8 +10,8 @@
 
 namespace {
 
-using lumen::game::BoardRules;
-using lumen::game::groupScore;
+using rules::BoardRules;
+using rules::groupScore;
 
 // A stage layout of `colours` colours; some boards have gaps, even under beads, as stage
 // layouts may.
@@ -29,8 +29,7 @@ std::pair<int, int> chooseCell(std::mt19937& rng, const BoardRules& rules) {
     if (rng() % 6 == 0) {
         for (int tries = 0; tries < 20; ++tries) {
             const int col = static_cast<int>(rng() % 10), row = static_cast<int>(rng() % 10);
-            if (rules.colourAt(col, row) != lumen::game::kEmptyCell && rules.groupSize(col, row) == 1)
-                return {col, row};
+            if (rules.colourAt(col, row) != rules::kEmptyCell && rules.groupSize(col, row) == 1) return {col, row};
         }
     }
     BoardRules::MoveList moves;

@@ -14,8 +14,8 @@
 
 namespace {
 
-using lumen::game::BoardRules;
-using lumen::game::groupScore;
+using rules::BoardRules;
+using rules::groupScore;
 
 class BoardScriptGame : public boardtest::BoardFixture {
 protected:

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-using lumen::game::BasicBoardRules;
-using lumen::game::BoardRules;
-using lumen::game::groupScore;
-using lumen::game::kEmptyCell;
+using rules::BasicBoardRules;
+using rules::BoardRules;
+using rules::groupScore;
+using rules::kEmptyCell;
 
 namespace {
 
@@ -295,7 +295,7 @@ TEST(BoardRulesMoves, ListsEveryGroupOnceByItsLowestCell) {
 // and end of play, from settled boards and from layouts with holes.
 template <int Cols, int Rows>
 void playAgainstReference(unsigned seed, int colours, int holePercent) {
-    using Board = BasicBoardRules<Cols, Rows, lumen::game::kRulesGravity>;
+    using Board = BasicBoardRules<Cols, Rows, rules::kRulesGravity>;
     std::mt19937 random(seed);
     std::string digits(Board::kCells, '9');
     for (char& ch : digits)
@@ -319,11 +319,10 @@ void playAgainstReference(unsigned seed, int colours, int holePercent) {
         ASSERT_EQ(board.toDigits(), reference.digits()) << "seed " << seed << " turn " << turn;
         ASSERT_EQ(board.beadCount(), beads);
     }
-    int counted[lumen::game::kColourLimit] = {};
+    int counted[rules::kColourLimit] = {};
     for (int i = 0; i < Board::kCells; ++i)
         if (board.colourAtIndex(i) != kEmptyCell) ++counted[board.colourAtIndex(i)];
-    for (int colour = 0; colour < lumen::game::kColourLimit; ++colour)
-        EXPECT_EQ(board.colourCount(colour), counted[colour]);
+    for (int colour = 0; colour < rules::kColourLimit; ++colour) EXPECT_EQ(board.colourCount(colour), counted[colour]);
 }
 
 TEST(BoardRulesReference, RandomGamesMatchTheSceneAlgorithm) {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-using lumen::game::BoardTextError;
-using lumen::game::parseBoardTexts;
+using rules::BoardTextError;
+using rules::parseBoardTexts;
 
 TEST(BoardText, ReadsBoardsSeparatedByBlankLinesTopRowFirst) {
     const auto boards = parseBoardTexts("1 2 3\n4 5 6\n\n\n0 0\r\n8 7\r\n");

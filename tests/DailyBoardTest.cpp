@@ -13,7 +13,7 @@
 
 namespace {
 
-using namespace lumen::game;
+using namespace rules;
 
 TEST(DailyDate, ReadsRealDatesOnlyAndWritesThemBack) {
     struct Case {

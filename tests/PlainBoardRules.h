@@ -4,7 +4,7 @@
 // measured by; nothing in the game or the solver uses it.
 #include "rules/BoardRules.h"
 
-namespace lumen::game {
+namespace rules {
 
 template <int Cols, int Rows>
 class PlainBoardRules {
@@ -380,4 +380,4 @@ private:
     bool settled_ = true;
 };
 
-}  // namespace lumen::game
+}  // namespace rules

@@ -13,9 +13,9 @@
 
 namespace {
 
-using lumen::game::BoardRules;
-using lumen::game::PlayAdvisor;
-using lumen::game::SolveGoal;
+using rules::BoardRules;
+using rules::PlayAdvisor;
+using rules::SolveGoal;
 
 std::vector<int> cellsOf(const BoardRules& board) {
     std::vector<int> cells(BoardRules::kCells);
@@ -45,7 +45,7 @@ Followed followHints(const std::string& digits, SolveGoal goal) {
             out.everyHintLegal = false;
             break;
         }
-        out.score += lumen::game::groupScore(removed);
+        out.score += rules::groupScore(removed);
         out.beads += removed;
     }
     return out;

@@ -7,18 +7,18 @@
 
 namespace {
 
-using lumen::game::decodeLine;
-using lumen::game::PlayLineReplay;
-using lumen::game::replayLine;
+using rules::decodeLine;
+using rules::PlayLineReplay;
+using rules::replayLine;
 
 TEST(PlayLine, TextIsTwoDigitsPerPressWithinTheBoardsBound) {
     const std::vector<std::uint8_t> cells = {0, 7, 93, 99, 10};
-    EXPECT_EQ(lumen::game::encodeLine(cells), "0007939910");
+    EXPECT_EQ(rules::encodeLine(cells), "0007939910");
     EXPECT_EQ(decodeLine("0007939910"), cells);
     EXPECT_EQ(decodeLine(""), std::vector<std::uint8_t>{});
     for (const char* bad : {"0", "000", "0a", " 1", "-1", "1\n"}) EXPECT_FALSE(decodeLine(bad)) << bad;
-    EXPECT_TRUE(decodeLine(std::string(lumen::game::kMaxLineText, '1')));
-    EXPECT_FALSE(decodeLine(std::string(lumen::game::kMaxLineText + 2, '1')));
+    EXPECT_TRUE(decodeLine(std::string(rules::kMaxLineText, '1')));
+    EXPECT_FALSE(decodeLine(std::string(rules::kMaxLineText + 2, '1')));
 }
 
 TEST(PlayLine, ReplayScoresMovesAndStopsAtTheFirstPressThatIsNone) {

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-using namespace lumen::game;
+using namespace rules;
 
 namespace {
 

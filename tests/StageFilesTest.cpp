@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-using lumen::game::BoardRules;
-using lumen::game::SolvedMove;
+using rules::BoardRules;
+using rules::SolvedMove;
 
 namespace {
 
@@ -198,8 +198,7 @@ TEST_P(StageFiles, EveryThreeStarThresholdIsReachedByItsStoredLine) {
     for (const StageDefinition& stage : f.stages) {
         const auto line = solutions.find(stage.idx);
         ASSERT_NE(line, solutions.end()) << "no line for idx " << stage.idx;
-        const lumen::game::LineReplay replay =
-            lumen::game::replayLine(*BoardRules::fromDigits(stage.beadData), line->second);
+        const rules::LineReplay replay = rules::replayLine(*BoardRules::fromDigits(stage.beadData), line->second);
         ASSERT_TRUE(replay.legal) << "idx " << stage.idx;
         const int reached = set.saveKind == 1 ? replay.score : replay.beadsCleared;
         EXPECT_GE(reached, stage.saveValue3) << "idx " << stage.idx;

@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-using namespace lumen::game;
+using namespace rules;
 
 namespace {
 

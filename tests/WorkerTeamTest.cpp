@@ -13,7 +13,7 @@
 #include <tuple>
 #include <vector>
 
-using namespace lumen::game;
+using namespace rules;
 
 namespace {
 

@@ -32,13 +32,13 @@ nlohmann::json trueClaim(const BeadListData1& stage, int index, std::mt19937& ra
         std::vector<std::string> moves;
         for (int cell = 0; cell < 100; ++cell) {
             const std::string next =
-                line + lumen::game::encodeLine(std::vector<std::uint8_t>{static_cast<std::uint8_t>(cell)});
-            if (lumen::game::replayLine(stage.beaddata, *lumen::game::decodeLine(next)).ok()) moves.push_back(next);
+                line + rules::encodeLine(std::vector<std::uint8_t>{static_cast<std::uint8_t>(cell)});
+            if (rules::replayLine(stage.beaddata, *rules::decodeLine(next)).ok()) moves.push_back(next);
         }
         if (moves.empty()) break;
         line = moves[random() % moves.size()];
     }
-    const auto replay = lumen::game::replayLine(stage.beaddata, *lumen::game::decodeLine(line));
+    const auto replay = rules::replayLine(stage.beaddata, *rules::decodeLine(line));
     return {{"set", "S"},
             {"stage", index},
             {"line", line},

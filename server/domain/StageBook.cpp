@@ -33,9 +33,9 @@ std::vector<BeadListData1> readSet(const std::string& folder, const char* name, 
         throw StageBookError("stage file " + path.string() + " is damaged: " + e.what());
     }
     for (std::size_t i = 0; i < table.size(); ++i)
-        if (lumen::game::replayLine(table[i].beaddata, {}).fault == lumen::game::PlayLineReplay::Fault::BadBoard)
+        if (rules::replayLine(table[i].beaddata, {}).fault == rules::PlayLineReplay::Fault::BadBoard)
             throw StageBookError("stage file " + path.string() + " gives stage " + std::to_string(i) + " no board of " +
-                                 std::to_string(lumen::game::BoardRules::kCells) + " digits");
+                                 std::to_string(rules::BoardRules::kCells) + " digits");
     return table;
 }
 

@@ -16,7 +16,7 @@ namespace server {
 
 namespace {
 
-using lumen::game::PlayLineReplay;
+using rules::PlayLineReplay;
 
 // A result is better by its set's measure: the score in S, the beads cleared in B.
 const PgQuery kUpsertResult{
@@ -54,11 +54,11 @@ std::vector<const PgQuery*> StageResults::queries() { return {&kUpsertResult, &k
 VerifiedResult StageResults::verify(const StageBook& book, const StageClaim& claim) {
     const BeadListData1* stage = book.stage(claim.set, claim.stage);
     if (stage == nullptr) refuse("unknown_stage", "no such stage");
-    if (claim.line.size() > lumen::game::kMaxLineText)
-        refuse("too_long", "a line holds at most " + std::to_string(lumen::game::kMaxLinePresses) + " presses");
-    const auto presses = lumen::game::decodeLine(claim.line);
+    if (claim.line.size() > rules::kMaxLineText)
+        refuse("too_long", "a line holds at most " + std::to_string(rules::kMaxLinePresses) + " presses");
+    const auto presses = rules::decodeLine(claim.line);
     if (!presses) refuse("malformed", "a line is two digits per press, each pair a cell index 00 to 99");
-    const PlayLineReplay replay = lumen::game::replayLine(stage->beaddata, *presses);
+    const PlayLineReplay replay = rules::replayLine(stage->beaddata, *presses);
     switch (replay.fault) {
         case PlayLineReplay::Fault::None: break;
         case PlayLineReplay::Fault::TooLong: refuse("too_long", "the line has more presses than this board allows");
@@ -67,8 +67,8 @@ VerifiedResult StageResults::verify(const StageBook& book, const StageClaim& cla
         case PlayLineReplay::Fault::EmptyCell:
         case PlayLineReplay::Fault::LoneBead:
         case PlayLineReplay::Fault::BadBoard:
-            refuse("impossible_move", "press " + std::to_string(replay.faultAt + 1) +
-                                          " is not a move: " + lumen::game::faultText(replay.fault));
+            refuse("impossible_move",
+                   "press " + std::to_string(replay.faultAt + 1) + " is not a move: " + rules::faultText(replay.fault));
     }
     if (replay.score != claim.score || replay.beadsCleared != claim.beadsCleared)
         refuse("wrong_claim", "the line reaches " + std::to_string(replay.score) + " points and " +

@@ -29,11 +29,11 @@ const server::StageBook& book() {
 }
 
 std::string pressText(int cell) {
-    return lumen::game::encodeLine(std::vector<std::uint8_t>{static_cast<std::uint8_t>(cell)});
+    return rules::encodeLine(std::vector<std::uint8_t>{static_cast<std::uint8_t>(cell)});
 }
 
-lumen::game::PlayLineReplay replayOf(const std::string& layout, const std::string& line) {
-    return lumen::game::replayLine(layout, *lumen::game::decodeLine(line));
+rules::PlayLineReplay replayOf(const std::string& layout, const std::string& line) {
+    return rules::replayLine(layout, *rules::decodeLine(line));
 }
 
 // A line of random moves from the start of the layout, `presses` long at most (to the end when
@@ -51,7 +51,7 @@ std::string randomLine(const std::string& layout, std::mt19937& random, int pres
 }
 
 nlohmann::json claimOf(char set, int stage, const std::string& line) {
-    const lumen::game::PlayLineReplay replay = replayOf(book().stage(set, stage)->beaddata, line);
+    const rules::PlayLineReplay replay = replayOf(book().stage(set, stage)->beaddata, line);
     return {{"set", std::string(1, set)},
             {"stage", stage},
             {"line", line},
@@ -60,7 +60,7 @@ nlohmann::json claimOf(char set, int stage, const std::string& line) {
 }
 
 // The first cell whose press after `prefix` fails with `fault`; -1 when none does.
-int cellFailing(const std::string& layout, const std::string& prefix, lumen::game::PlayLineReplay::Fault fault) {
+int cellFailing(const std::string& layout, const std::string& prefix, rules::PlayLineReplay::Fault fault) {
     for (int cell = 0; cell < 100; ++cell)
         if (replayOf(layout, prefix + pressText(cell)).fault == fault) return cell;
     return -1;
@@ -80,7 +80,7 @@ TEST(StageResultsApi, KeepsOnlyWhatTheLineReplaysTo) {
     wrongScore["score"] = wrongScore["score"].get<int>() + 2;
     wrongBeads["beads_cleared"] = wrongBeads["beads_cleared"].get<int>() - 1;
     nlohmann::json lone = claimOf('S', 0, half), empty = claimOf('S', 0, half), afterEnd = claimOf('S', 0, whole);
-    using Fault = lumen::game::PlayLineReplay::Fault;
+    using Fault = rules::PlayLineReplay::Fault;
     const int loneCell = cellFailing(layout0, "", Fault::LoneBead);
     ASSERT_NE(loneCell, -1) << "stage 1 has a bead without a neighbour of its colour";
     lone["line"] = pressText(loneCell);
@@ -95,7 +95,7 @@ TEST(StageResultsApi, KeepsOnlyWhatTheLineReplaysTo) {
     nlohmann::json truncated = claimOf('S', 0, half), oversized = claimOf('S', 0, half),
                    letters = claimOf('S', 0, half);
     truncated["line"] = half.substr(0, half.size() - 1);
-    oversized["line"] = std::string(lumen::game::kMaxLineText + 2, '0');
+    oversized["line"] = std::string(rules::kMaxLineText + 2, '0');
     letters["line"] = "0a";
     nlohmann::json unknown = claimOf('S', 0, half), unknownB = claimOf('S', 0, half), badSet = claimOf('S', 0, half);
     unknown["stage"] = 4800;
@@ -136,7 +136,7 @@ TEST(StageResultsApi, KeepsOnlyWhatTheLineReplaysTo) {
     }
 
     // The server's own figures: the replay's result, and stars by the stage's thresholds.
-    const lumen::game::PlayLineReplay replay = replayOf(layout0, whole);
+    const rules::PlayLineReplay replay = replayOf(layout0, whole);
     const Answer results = harness.call("GET", "/v1/stage-results", nullptr, token);
     ASSERT_EQ(results.status, 200) << results.text;
     ASSERT_EQ(results.body["results"].size(), 1u) << results.text;

@@ -26,7 +26,7 @@ protected:
         server::StageClaim claim;
         claim.set = set;
         claim.stage = stage;
-        claim.line = lumen::game::encodeLine(board->lineOfPlay());
+        claim.line = rules::encodeLine(board->lineOfPlay());
         claim.score = ClsData::G_CurrScore;
         claim.beadsCleared = ClsData::G_CurrBeadClearCount;
         try {

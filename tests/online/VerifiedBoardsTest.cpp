@@ -44,7 +44,7 @@ protected:
                 std::vector<std::string> moves;
                 for (int cell = 0; cell < 100; ++cell) {
                     const std::string next =
-                        line + lumen::game::encodeLine(std::vector<std::uint8_t>{static_cast<std::uint8_t>(cell)});
+                        line + rules::encodeLine(std::vector<std::uint8_t>{static_cast<std::uint8_t>(cell)});
                     if (stages::figuresOf(record, next).valid()) moves.push_back(next);
                 }
                 if (moves.empty()) break;

@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-using namespace lumen::game;
+using namespace rules;
 
 namespace {
 

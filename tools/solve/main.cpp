@@ -21,7 +21,7 @@
 #include <map>
 #include <string>
 
-using namespace lumen::game;
+using namespace rules;
 
 namespace {
 

@@ -5,7 +5,7 @@
 namespace stagegen {
 namespace {
 
-std::string pick(const std::vector<std::string>& choices, lumen::game::SearchRandom& random) {
+std::string pick(const std::vector<std::string>& choices, rules::SearchRandom& random) {
     return choices[random.below(static_cast<std::uint32_t>(choices.size()))];
 }
 
@@ -22,7 +22,7 @@ std::string starSteps(const Targets& t, const std::string& unit, bool unitAfterF
     return "One star at " + one + first + ", two at " + two + ", three at " + three + last;
 }
 
-std::string goalMessage(const MessageFacts& facts, lumen::game::SearchRandom& random) {
+std::string goalMessage(const MessageFacts& facts, rules::SearchRandom& random) {
     const std::string one = std::to_string(facts.targets.one);
     const std::string two = std::to_string(facts.targets.two);
     const std::string three = std::to_string(facts.targets.three);
@@ -41,7 +41,7 @@ std::string goalMessage(const MessageFacts& facts, lumen::game::SearchRandom& ra
                 random);
 }
 
-std::string tipMessage(const MessageFacts& facts, lumen::game::SearchRandom& random) {
+std::string tipMessage(const MessageFacts& facts, rules::SearchRandom& random) {
     std::vector<std::string> tips;
     if (facts.set == StageSet::Score) {
         tips = {"Big groups pay: n beads score n x (n + 1).",
@@ -86,7 +86,7 @@ std::string tipMessage(const MessageFacts& facts, lumen::game::SearchRandom& ran
 
 }  // namespace
 
-std::string clearMessage(const MessageFacts& facts, lumen::game::SearchRandom& random) {
+std::string clearMessage(const MessageFacts& facts, rules::SearchRandom& random) {
     return random.unit() < 0.5 ? goalMessage(facts, random) : tipMessage(facts, random);
 }
 

@@ -8,9 +8,9 @@
 
 namespace stagegen {
 
-using lumen::game::Fill;
-using lumen::game::Layout;
-using lumen::game::Shape;
+using rules::Fill;
+using rules::Layout;
+using rules::Shape;
 
 enum class StageSet { Score, Beads };
 
@@ -23,6 +23,6 @@ struct MessageFacts {
     bool hasGaps = false;       // some bead stands over an empty cell at the start
 };
 
-std::string clearMessage(const MessageFacts& facts, lumen::game::SearchRandom& random);
+std::string clearMessage(const MessageFacts& facts, rules::SearchRandom& random);
 
 }  // namespace stagegen

@@ -13,14 +13,14 @@
 #include <stdexcept>
 #include <thread>
 
-using lumen::game::BoardRules;
-using lumen::game::SolveGoal;
+using rules::BoardRules;
+using rules::SolveGoal;
 
 namespace stagegen {
 namespace {
 
 std::uint64_t randomSeedOf(std::uint64_t seed, int idx, int game) {
-    lumen::game::SearchRandom mixer(seed ^ (static_cast<std::uint64_t>(idx) << 24) ^ static_cast<std::uint64_t>(game));
+    rules::SearchRandom mixer(seed ^ (static_cast<std::uint64_t>(idx) << 24) ^ static_cast<std::uint64_t>(game));
     return mixer.next();
 }
 
@@ -72,18 +72,17 @@ StageOutcome measureStage(const StageEntry& stage, const MeasureOptions& options
     for (int game = 0; game < std::max(1, options.randomGames); ++game)
         // An effort of one position ends the player after its first game.
         bestRandom = std::max(
-            bestRandom,
-            lumen::game::randomPlay(*board, goal, randomSeedOf(options.seed, stage.idx, game), 1, 0).best.value);
+            bestRandom, rules::randomPlay(*board, goal, randomSeedOf(options.seed, stage.idx, game), 1, 0).best.value);
     outcome.value[static_cast<int>(Player::Random)] = bestRandom;
-    outcome.value[static_cast<int>(Player::Greedy)] = lumen::game::greedyPlay(*board, goal).value;
+    outcome.value[static_cast<int>(Player::Greedy)] = rules::greedyPlay(*board, goal).value;
 
-    lumen::game::SolveOptions solve;
+    rules::SolveOptions solve;
     solve.goal = goal;
     solve.seed = randomSeedOf(options.seed, stage.idx, -1);
     solve.threads = 1;
     solve.effort = options.solverEffort > 0 ? options.solverEffort : 0;
     solve.seconds = options.solverEffort > 0 ? 0 : options.solverSeconds;
-    outcome.value[static_cast<int>(Player::Solver)] = lumen::game::solveBoard(*board, solve).value;
+    outcome.value[static_cast<int>(Player::Solver)] = rules::solveBoard(*board, solve).value;
 
     for (int player = 0; player < kPlayers; ++player)
         outcome.stars[player] = starsReached(stage, outcome.value[player]);

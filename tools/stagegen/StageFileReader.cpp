@@ -113,8 +113,8 @@ std::map<int, StoredLine> parseSolutions(std::string_view text) {
             const std::size_t comma = press.find(',');
             if (comma == std::string::npos) fail(lineNumber, "a press without ','");
             stored.moves.push_back(
-                lumen::game::SolvedMove{parseNumber(std::string_view(press).substr(0, comma), lineNumber, "col"),
-                                        parseNumber(std::string_view(press).substr(comma + 1), lineNumber, "row")});
+                rules::SolvedMove{parseNumber(std::string_view(press).substr(0, comma), lineNumber, "col"),
+                                  parseNumber(std::string_view(press).substr(comma + 1), lineNumber, "row")});
         }
         if (!lines.emplace(idx, std::move(stored)).second) fail(lineNumber, "idx " + idxText + " twice");
     }

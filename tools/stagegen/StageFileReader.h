@@ -23,7 +23,7 @@ std::vector<StageEntry> parseStageFile(std::string_view text);
 struct StoredLine {
     int value = 0;
     std::string description;
-    std::vector<lumen::game::SolvedMove> moves;
+    std::vector<rules::SolvedMove> moves;
 };
 std::map<int, StoredLine> parseSolutions(std::string_view text);
 

@@ -39,7 +39,7 @@ std::string solutionsText(const std::vector<StageEntry>& stages, std::string_vie
     text += "# idx value board: presses as col,row from the start layout (row 0 at the bottom)\n";
     for (const StageEntry& stage : stages) {
         text += std::to_string(stage.idx) + " " + std::to_string(stage.bestValue) + " " + stage.description + ":";
-        for (const lumen::game::SolvedMove& move : stage.solution)
+        for (const rules::SolvedMove& move : stage.solution)
             text += " " + std::to_string(move.col) + "," + std::to_string(move.row);
         text += "\n";
     }

@@ -17,9 +17,9 @@ struct StageEntry {
     int saveValue = 0, saveValue2 = 0, saveValue3 = 0;
     std::string beadData;
     std::string clearFlag;
-    int bestValue = 0;                              // what the stored line reaches
-    std::vector<lumen::game::SolvedMove> solution;  // the solver's line
-    std::string description;                        // shape and fill, for the solutions file
+    int bestValue = 0;                        // what the stored line reaches
+    std::vector<rules::SolvedMove> solution;  // the solver's line
+    std::string description;                  // shape and fill, for the solutions file
 };
 
 // Text escaped for a double-quoted XML attribute value.

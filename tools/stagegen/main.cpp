@@ -35,7 +35,7 @@
 #include <thread>
 #include <unordered_set>
 
-using namespace lumen::game;
+using namespace rules;
 using namespace stagegen;
 
 namespace {
