@@ -150,7 +150,7 @@ void skinSample(engine::SceneObject& tile, int skin, int colour, Vec2 at) {
         (skin == 0 ? std::string("White") : std::string(1, static_cast<char>('A' + skin - 1))) + std::to_string(colour);
     engine::Sprite& bead = ui::sprite(tile, "Bead" + std::to_string(colour), name, at, {54, 54});
     if (skin == 0) {
-        const engine::art::Rgba c = engine::art::paletteColor(colour);
+        const art::Rgba c = art::paletteColor(colour);
         bead.tint = engine::Color::rgb255(c.r, c.g, c.b, c.a);
     }
 }

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace engine::art {
+namespace art {
 
 namespace {
 
@@ -264,4 +264,4 @@ double ArtRandom::next() {
     return static_cast<double>(state_ >> 11) / 9007199254740992.0;  // 2^53
 }
 
-}  // namespace engine::art
+}  // namespace art

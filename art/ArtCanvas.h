@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace engine::art {
+namespace art {
 
 // A straight (not premultiplied) colour with components from 0 to 1.
 struct Colour {
@@ -76,4 +76,4 @@ private:
     std::uint64_t state_;
 };
 
-}  // namespace engine::art
+}  // namespace art

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace engine::art {
+namespace art {
 
 namespace {
 
@@ -259,4 +259,4 @@ std::vector<SpriteRecipe> badgeRecipes() {
     };
 }
 
-}  // namespace engine::art
+}  // namespace art

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace engine::art {
+namespace art {
 
 namespace {
 
@@ -362,4 +362,4 @@ std::vector<SpriteRecipe> beadRecipes() {
     return recipes;
 }
 
-}  // namespace engine::art
+}  // namespace art

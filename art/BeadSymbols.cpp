@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace engine::art {
+namespace art {
 
 namespace {
 
@@ -107,4 +107,4 @@ void drawSymbol(cairo_t* cr, int colourIndex, double cx, double cy, double size,
     cairo_restore(cr);
 }
 
-}  // namespace engine::art
+}  // namespace art

@@ -3,7 +3,7 @@
 // 0 ring, 1 triangle, 2 square, 3 diamond, 4 star, 5 heart, 6 cross, 7 moon.
 #include "art/ArtCanvas.h"
 
-namespace engine::art {
+namespace art {
 
 constexpr int beadColourCount = 8;
 
@@ -19,4 +19,4 @@ enum class SymbolStyle {
 // Draws the symbol in white on a bead of colour `bead`, centred at (cx, cy).
 void drawSymbol(cairo_t* cr, int colourIndex, double cx, double cy, double size, Colour bead, SymbolStyle style);
 
-}  // namespace engine::art
+}  // namespace art

@@ -3,7 +3,7 @@
 // Converts to the raw pointer, so it is passed to cairo calls as it stands.
 #include <cairo.h>
 
-namespace engine::art {
+namespace art {
 
 template <class T, void (*Release)(T*)>
 class CairoHandle {
@@ -26,4 +26,4 @@ using CairoPattern = CairoHandle<cairo_pattern_t, cairo_pattern_destroy>;
 using CairoContext = CairoHandle<cairo_t, cairo_destroy>;
 using CairoSurface = CairoHandle<cairo_surface_t, cairo_surface_destroy>;
 
-}  // namespace engine::art
+}  // namespace art

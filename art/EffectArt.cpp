@@ -8,7 +8,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace engine::art {
+namespace art {
 
 namespace {
 
@@ -162,4 +162,4 @@ std::vector<SpriteRecipe> effectRecipes() {
     };
 }
 
-}  // namespace engine::art
+}  // namespace art

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace engine::art {
+namespace art {
 
 namespace {
 
@@ -436,4 +436,4 @@ std::vector<SpriteRecipe> iconRecipes() {
     return recipes;
 }
 
-}  // namespace engine::art
+}  // namespace art

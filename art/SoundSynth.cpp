@@ -6,7 +6,7 @@
 #include <numbers>
 #include <stdexcept>
 
-namespace engine::synth {
+namespace art::synth {
 
 namespace {
 
@@ -360,4 +360,4 @@ std::vector<std::int16_t> synthesizeClip(const std::string& name, int sampleRate
     return toPcm(mix, recipe.peak, channels);
 }
 
-}  // namespace engine::synth
+}  // namespace art::synth

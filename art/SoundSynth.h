@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace engine::synth {
+namespace art::synth {
 
 constexpr int minSampleRate = 8000;
 constexpr int maxSampleRate = 192000;
@@ -29,4 +29,4 @@ bool clipLoops(const std::string& name);
 // name, a rate outside minSampleRate to maxSampleRate or another channel count.
 std::vector<std::int16_t> synthesizeClip(const std::string& name, int sampleRate, int channels);
 
-}  // namespace engine::synth
+}  // namespace art::synth

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
-namespace engine::art {
+namespace art {
 
 namespace {
 
@@ -126,4 +126,4 @@ Rgba paletteColor(int index) {
     return palette[static_cast<std::size_t>(index)];
 }
 
-}  // namespace engine::art
+}  // namespace art

@@ -42,7 +42,7 @@
 #include <string>
 #include <vector>
 
-namespace engine::art {
+namespace art {
 
 // A drawn sprite. `pixels` holds width x height 32-bit values, row by row from the top, each
 // 0xAARRGGBB in native byte order with STRAIGHT (not premultiplied) alpha: the layout of
@@ -94,4 +94,4 @@ Rgba paletteColor(int index);
 
 constexpr int paletteSize = 10;
 
-}  // namespace engine::art
+}  // namespace art

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace engine::art {
+namespace art {
 
 // Paints one sprite into a context whose user space is the width x height pixel canvas.
 using Painter = std::function<void(cairo_t* cr, double width, double height)>;
@@ -30,4 +30,4 @@ std::vector<SpriteRecipe> badgeRecipes();    // stars, lock, score pictures, swa
 std::vector<SpriteRecipe> iconRecipes();     // white glyphs and the buttons built on them
 std::vector<SpriteRecipe> effectRecipes();   // pop burst and celebration
 
-}  // namespace engine::art
+}  // namespace art

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace engine::art {
+namespace art {
 
 namespace {
 
@@ -265,4 +265,4 @@ std::vector<SpriteRecipe> surfaceRecipes() {
     };
 }
 
-}  // namespace engine::art
+}  // namespace art

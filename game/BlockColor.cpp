@@ -30,8 +30,8 @@ engine::Color BlockColor::GetColor(int colorNum) const {
 
 std::vector<engine::Color> BlockColor::defaultColors() {
     std::vector<engine::Color> table;
-    for (int i = 0; i < engine::art::paletteSize; ++i) {
-        const engine::art::Rgba c = engine::art::paletteColor(i);
+    for (int i = 0; i < art::paletteSize; ++i) {
+        const art::Rgba c = art::paletteColor(i);
         table.push_back(engine::Color::rgb255(c.r, c.g, c.b, c.a));
     }
     return table;

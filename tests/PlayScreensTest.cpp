@@ -158,7 +158,7 @@ TEST_F(PlayScreens, TheAccountScreensButtonsStayOnItsCard) {
     click("BtnAccount");
     const auto* card = scene->find("AccountCard")->getComponent<engine::Sprite>();
     const Box image = boxOf(*card);
-    const engine::art::CardRect r = engine::art::popupCardRect(image.right - image.left, image.top - image.bottom);
+    const art::CardRect r = art::popupCardRect(image.right - image.left, image.top - image.bottom);
     const Box visible{image.left + static_cast<float>(r.x), image.left + static_cast<float>(r.x + r.width),
                       image.top - static_cast<float>(r.y + r.height), image.top - static_cast<float>(r.y)};
     int checked = 0;
@@ -204,7 +204,7 @@ TEST_F(PlayScreens, EverySkinHasANameAndItsPreviewShowsTheSymbols) {
         // The samples are the sprites the board draws for those colours in this skin.
         for (const char* sample : {"Bead2", "Bead4", "Bead5"}) {
             const std::string sprite = tile->find(sample)->getComponent<engine::Sprite>()->spriteName;
-            EXPECT_TRUE(engine::art::hasSprite(sprite)) << sprite;
+            EXPECT_TRUE(art::hasSprite(sprite)) << sprite;
             EXPECT_EQ(sprite.back(), sample[4]) << "skin " << skin << ": " << sprite << " names its colour";
         }
     }

@@ -26,7 +26,7 @@ using engine::sdl::Pixel;
 
 constexpr double kFrame = 1.0 / 60.0;
 
-double distance(Pixel p, engine::art::Rgba c) {
+double distance(Pixel p, art::Rgba c) {
     return std::sqrt(std::pow(p.r - c.r, 2) + std::pow(p.g - c.g, 2) + std::pow(p.b - c.b, 2));
 }
 
@@ -91,7 +91,7 @@ TEST_F(SdlBoardRender, EachColourShowsAtItsCellCentreUnderTheTintedSkin) {
         int nearest = -1;
         double best = std::numeric_limits<double>::max();
         for (int c = 0; c < 9; ++c)
-            if (double d = distance(p, engine::art::paletteColor(c)); d < best) {
+            if (double d = distance(p, art::paletteColor(c)); d < best) {
                 best = d;
                 nearest = c;
             }

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-using engine::synth::synthesizeClip;
+using art::synth::synthesizeClip;
 
 namespace {
 
@@ -47,7 +47,7 @@ const std::vector<std::int16_t>& clip(const std::string& name, int rate, int cha
 TEST(SoundSynthClips, LengthFollowsTheRateAndChannels) {
     for (const auto& c : clipCases) {
         SCOPED_TRACE(c.name);
-        const double seconds = engine::synth::clipSeconds(c.name);
+        const double seconds = art::synth::clipSeconds(c.name);
         EXPECT_GE(seconds, c.shortest);
         EXPECT_LE(seconds, c.longest);
         for (auto [rate, channels] : {std::pair{44100, 2}, {22050, 1}, {48000, 1}}) {
@@ -73,13 +73,13 @@ TEST(SoundSynthClips, OneShotsStartAndEndInSilence) {
         const auto& samples = clip(name, 44100, 1);
         EXPECT_LT(std::abs(samples.front()), 200) << name;
         EXPECT_LT(std::abs(samples.back()), 200) << name;
-        EXPECT_FALSE(engine::synth::clipLoops(name));
+        EXPECT_FALSE(art::synth::clipLoops(name));
     }
 }
 
 // Played in a loop, the music's end must run into its start with no click and no gap.
 TEST(SoundSynthClips, MusicLoopsWithoutASeam) {
-    ASSERT_TRUE(engine::synth::clipLoops("Music"));
+    ASSERT_TRUE(art::synth::clipLoops("Music"));
     const auto& samples = clip("Music", 44100, 1);
     int largestStep = 0;
     for (std::size_t i = 1; i < samples.size(); ++i)
@@ -102,12 +102,12 @@ TEST(SoundSynthClips, StereoMusicIsSpreadAcrossBothSides) {
 }
 
 TEST(SoundSynthClips, UnknownNamesAndBadFormatsAreRejected) {
-    EXPECT_FALSE(engine::synth::hasClip("Boing"));
+    EXPECT_FALSE(art::synth::hasClip("Boing"));
     EXPECT_THROW(synthesizeClip("Boing", 44100, 2), std::invalid_argument);
-    EXPECT_THROW(engine::synth::clipSeconds("Boing"), std::invalid_argument);
+    EXPECT_THROW(art::synth::clipSeconds("Boing"), std::invalid_argument);
     EXPECT_THROW(synthesizeClip("Zorbel", 44100, 3), std::invalid_argument);
     EXPECT_THROW(synthesizeClip("Zorbel", 44100, 0), std::invalid_argument);
     EXPECT_THROW(synthesizeClip("Zorbel", 0, 2), std::invalid_argument);
     EXPECT_THROW(synthesizeClip("Zorbel", 1000000, 2), std::invalid_argument);
-    for (const auto& c : clipCases) EXPECT_TRUE(engine::synth::hasClip(c.name));
+    for (const auto& c : clipCases) EXPECT_TRUE(art::synth::hasClip(c.name));
 }

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-using engine::art::drawSprite;
-using engine::art::hasSprite;
-using engine::art::paletteColor;
-using engine::art::SpriteImage;
+using art::drawSprite;
+using art::hasSprite;
+using art::paletteColor;
+using art::SpriteImage;
 
 namespace {
 
@@ -132,7 +132,7 @@ std::string beadName(char skin, int colour) { return std::string(1, skin) + std:
 }  // namespace
 
 TEST(SpriteArtCatalogue, EveryRequiredNameIsListedAndDrawsVisiblePixels) {
-    const auto listed = engine::art::allSpriteNames();
+    const auto listed = art::allSpriteNames();
     const std::set<std::string> unique(listed.begin(), listed.end());
     EXPECT_EQ(unique.size(), listed.size()) << "a sprite name is listed twice";
     for (const auto& name : requiredNames()) {
@@ -142,7 +142,7 @@ TEST(SpriteArtCatalogue, EveryRequiredNameIsListedAndDrawsVisiblePixels) {
     }
     for (const auto& name : listed) {
         SCOPED_TRACE(name);
-        const auto size = engine::art::naturalSpriteSize(name);
+        const auto size = art::naturalSpriteSize(name);
         const SpriteImage image = drawSprite(name, size.width, size.height);
         ASSERT_EQ(image.width, size.width);
         ASSERT_EQ(image.height, size.height);
@@ -164,14 +164,14 @@ TEST(SpriteArtCatalogue, UnknownNamesAndBadSizesAreRejectedWithTheirName) {
     } catch (const std::invalid_argument& error) {
         EXPECT_NE(std::string(error.what()).find("\"G0\""), std::string::npos) << error.what();
     }
-    EXPECT_THROW(engine::art::naturalSpriteSize("G0"), std::invalid_argument);
-    for (auto [w, h] : {std::pair{0, 72}, {72, 0}, {-5, 72}, {engine::art::maxSpriteSide + 1, 8}})
+    EXPECT_THROW(art::naturalSpriteSize("G0"), std::invalid_argument);
+    for (auto [w, h] : {std::pair{0, 72}, {72, 0}, {-5, 72}, {art::maxSpriteSide + 1, 8}})
         EXPECT_THROW(drawSprite("A0", w, h), std::invalid_argument) << w << " x " << h;
 }
 
 TEST(SpriteArtCatalogue, DrawingIsRepeatable) {
     for (const char* name : {"Background", "Celebration", "C4"}) {
-        const auto size = engine::art::naturalSpriteSize(name);
+        const auto size = art::naturalSpriteSize(name);
         EXPECT_EQ(drawSprite(name, size.width, size.height).pixels, drawSprite(name, size.width, size.height).pixels)
             << name;
     }
@@ -256,7 +256,7 @@ TEST(SpriteArtPalette, SlotsMatchTheNeutralTintAndRejectOtherIndices) {
     const auto neutral = paletteColor(9);
     EXPECT_EQ((std::vector<int>{neutral.r, neutral.g, neutral.b, neutral.a}), (std::vector<int>{255, 255, 255, 255}));
     std::set<std::vector<int>> distinct;
-    for (int i = 0; i < engine::art::paletteSize; ++i) {
+    for (int i = 0; i < art::paletteSize; ++i) {
         const auto c = paletteColor(i);
         distinct.insert({c.r, c.g, c.b});
     }
@@ -268,7 +268,7 @@ TEST(SpriteArtPalette, SlotsMatchTheNeutralTintAndRejectOtherIndices) {
 namespace {
 
 // CIELAB of a colour in sRGB (D65), for the distance a viewer sees between two colours.
-std::array<double, 3> labOf(const engine::art::Rgba& c) {
+std::array<double, 3> labOf(const art::Rgba& c) {
     auto linear = [](int v) {
         const double s = v / 255.0;
         return s > 0.04045 ? std::pow((s + 0.055) / 1.055, 2.4) : s / 12.92;

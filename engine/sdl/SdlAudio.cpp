@@ -76,7 +76,7 @@ SdlAudio::SdlAudio() {
     }
     Uint16 format = 0;
     Mix_QuerySpec(&rate_, &format, &channels_);
-    rate_ = std::clamp(rate_, synth::minSampleRate, synth::maxSampleRate);
+    rate_ = std::clamp(rate_, art::synth::minSampleRate, art::synth::maxSampleRate);
     channels_ = channels_ == 1 ? 1 : 2;
     open_ = true;
     const int total = Mix_AllocateChannels(kSourceChannels + kOneShotChannels);
@@ -85,8 +85,8 @@ SdlAudio::SdlAudio() {
     voices_.assign(static_cast<std::size_t>(total), {});
     // Every clip is made once at start-up: the short ones at once, the long ones by a worker.
     std::vector<std::string> longClips;
-    for (const std::string& name : synth::allClipNames()) {
-        if (synth::clipSeconds(name) < kLongClipSeconds)
+    for (const std::string& name : art::synth::allClipNames()) {
+        if (art::synth::clipSeconds(name) < kLongClipSeconds)
             chunkFor(name, 1.0f);
         else
             longClips.push_back(name);
@@ -94,7 +94,7 @@ SdlAudio::SdlAudio() {
     if (!longClips.empty())
         loading_ = std::async(std::launch::async, [longClips, rate = rate_, channels = channels_] {
             std::map<std::string, std::vector<std::int16_t>> made;
-            for (const std::string& name : longClips) made[name] = synth::synthesizeClip(name, rate, channels);
+            for (const std::string& name : longClips) made[name] = art::synth::synthesizeClip(name, rate, channels);
             return made;
         });
 }
@@ -134,15 +134,16 @@ void SdlAudio::installLoadedClips() {
 }
 
 Mix_Chunk* SdlAudio::chunkFor(const std::string& clip, float pitch) {
-    if (!synth::hasClip(clip)) return nullptr;
+    if (!art::synth::hasClip(clip)) return nullptr;
     const int steps = pitchSteps(pitch);
     const auto key = std::make_pair(clip, steps);
     if (auto it = sounds_.find(key); it != sounds_.end()) return it->second->chunk;
     auto sound = std::make_unique<Sound>();
     const int unchanged = pitchSteps(1.0f);
     if (steps == unchanged) {
-        if (loading_.valid() && synth::clipSeconds(clip) >= kLongClipSeconds) return nullptr;  // the worker makes it
-        sound->samples = synth::synthesizeClip(clip, rate_, channels_);
+        if (loading_.valid() && art::synth::clipSeconds(clip) >= kLongClipSeconds)
+            return nullptr;  // the worker makes it
+        sound->samples = art::synth::synthesizeClip(clip, rate_, channels_);
     } else {
         Mix_Chunk* base = chunkFor(clip, 1.0f);
         if (base == nullptr) return nullptr;
@@ -194,7 +195,7 @@ void SdlAudio::applyVolume(int channel, float volume) {
 void SdlAudio::play(AudioSource& source) {
     if (!source.clip.valid()) return;
     if (!open_) {
-        const double seconds = synth::hasClip(source.clip.name) ? synth::clipSeconds(source.clip.name) : 0;
+        const double seconds = art::synth::hasClip(source.clip.name) ? art::synth::clipSeconds(source.clip.name) : 0;
         const double pitch = std::clamp(source.pitch > 0 ? source.pitch : 1.0f, kMinPitch, kMaxPitch);
         silentPlays_[&source] = {
             std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
@@ -204,7 +205,7 @@ void SdlAudio::play(AudioSource& source) {
     }
     std::erase_if(pending_, [&](const PendingPlay& p) { return p.source == &source; });
     Mix_Chunk* chunk = chunkFor(source.clip.name, source.pitch);
-    if (chunk == nullptr && loading_.valid() && synth::hasClip(source.clip.name)) {
+    if (chunk == nullptr && loading_.valid() && art::synth::hasClip(source.clip.name)) {
         if (auto it = sourceChannels_.find(&source); it != sourceChannels_.end()) Mix_HaltChannel(it->second);
         pending_.push_back({&source, source.clip.name});
         return;

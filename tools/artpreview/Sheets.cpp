@@ -13,12 +13,12 @@ namespace artpreview {
 
 namespace {
 
-using engine::art::CairoContext;
-using engine::art::CairoSurface;
-using engine::art::drawSprite;
-using engine::art::paletteColor;
-using engine::art::Rgba;
-using engine::art::SpriteImage;
+using art::CairoContext;
+using art::CairoSurface;
+using art::drawSprite;
+using art::paletteColor;
+using art::Rgba;
+using art::SpriteImage;
 
 constexpr Rgba neutral{255, 255, 255, 255};
 
@@ -59,7 +59,7 @@ void placeCentred(cairo_t* cr, const std::string& name, double cx, double cy, do
 
 // Fits the natural aspect of the sprite into a box.
 void placeFitted(cairo_t* cr, const std::string& name, double cx, double cy, double boxW, double boxH) {
-    const auto size = engine::art::naturalSpriteSize(name);
+    const auto size = art::naturalSpriteSize(name);
     const double scale = std::min(boxW / size.width, boxH / size.height);
     placeCentred(cr, name, cx, cy, size.width * scale, size.height * scale);
 }
@@ -118,7 +118,7 @@ void drawBeadRows(cairo_t* cr, double top) {
 }  // namespace
 
 std::string spritePng(const std::string& name, double scale) {
-    const auto size = engine::art::naturalSpriteSize(name);
+    const auto size = art::naturalSpriteSize(name);
     const int w = std::max(1, static_cast<int>(std::lround(size.width * scale)));
     const int h = std::max(1, static_cast<int>(std::lround(size.height * scale)));
     const CairoSurface surface(toSurface(drawSprite(name, w, h), neutral));
@@ -127,7 +127,7 @@ std::string spritePng(const std::string& name, double scale) {
 
 std::string contactSheetPng() {
     std::vector<std::string> others;
-    for (const auto& name : engine::art::allSpriteNames())
+    for (const auto& name : art::allSpriteNames())
         if (name.size() != 2 && name != "White") others.push_back(name);
     constexpr int columns = 7, cellW = 200, cellH = 170, beadRowsHeight = 7 * 100 + 40;
     const int rows = static_cast<int>((others.size() + columns - 1) / columns);

@@ -54,21 +54,21 @@ int main(int argc, char** argv) {
     app.add_option("outdir", outDir, "Folder to write into (created if missing)");
     app.add_option("--scale", scale, "Pixels per canvas unit of the single sprites")->check(CLI::Range(0.25, 8.0));
     app.add_option("--rate", sampleRate, "Sample rate of the WAV files")
-        ->check(CLI::Range(engine::synth::minSampleRate, engine::synth::maxSampleRate));
+        ->check(CLI::Range(art::synth::minSampleRate, art::synth::maxSampleRate));
     CLI11_PARSE(app, argc, argv);
 
     try {
         const std::filesystem::path root(outDir);
         std::filesystem::create_directories(root / "sprites");
-        for (const auto& name : engine::art::allSpriteNames())
+        for (const auto& name : art::allSpriteNames())
             write(root / "sprites" / (name + ".png"), artpreview::spritePng(name, scale));
         write(root / "contact_sheet.png", artpreview::contactSheetPng());
         for (char skin : std::string("0ABCDEF"))
             write(root / (std::string("mock_play_") + skin + ".png"), artpreview::mockScreenPng(skin));
         write(root / "mock_popup.png", artpreview::mockPopupPng());
         write(root / "mock_list.png", artpreview::mockListPng());
-        for (const auto& clip : engine::synth::allClipNames())
-            write(root / (clip + ".wav"), wavFile(engine::synth::synthesizeClip(clip, sampleRate, 2), sampleRate, 2));
+        for (const auto& clip : art::synth::allClipNames())
+            write(root / (clip + ".wav"), wavFile(art::synth::synthesizeClip(clip, sampleRate, 2), sampleRate, 2));
     } catch (const std::exception& error) {
         std::cerr << "artpreview: " << error.what() << "\n";
         return 1;

@@ -34,8 +34,8 @@ void paintEmblem(cairo_surface_t* surface, int side, const std::string& what) {
     check(cairo_surface_status(surface), what);
     cairo_status_t status = CAIRO_STATUS_SUCCESS;
     {
-        const engine::art::CairoContext cr(cairo_create(surface));
-        engine::art::paintSprite(cr, kEmblem, side, side);
+        const art::CairoContext cr(cairo_create(surface));
+        art::paintSprite(cr, kEmblem, side, side);
         status = cairo_status(cr);
     }
     check(status, what);
@@ -43,7 +43,7 @@ void paintEmblem(cairo_surface_t* surface, int side, const std::string& what) {
 
 std::string pngIcon(int side) {
     const std::string what = "drawing the " + std::to_string(side) + " px icon";
-    const engine::art::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, side));
+    const art::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, side));
     std::string bytes;
     paintEmblem(surface, side, what);
     check(cairo_surface_write_to_png_stream(surface, appendBytes, &bytes), what);
@@ -56,7 +56,7 @@ std::string pngIcon(int side) {
 std::string svgIcon(int side) {
     std::string bytes;
     {
-        const engine::art::CairoSurface surface(cairo_svg_surface_create_for_stream(appendBytes, &bytes, side, side));
+        const art::CairoSurface surface(cairo_svg_surface_create_for_stream(appendBytes, &bytes, side, side));
         paintEmblem(surface, side, "drawing the scalable icon");
         cairo_surface_finish(surface);
         check(cairo_surface_status(surface), "writing the scalable icon");
