@@ -8,6 +8,7 @@
 #include "server/transport/Api.h"
 #include "server/storage/PgPipeline.h"
 #include "server/transport/HttpFront.h"
+#include "server/transport/MetricsRoute.h"
 #include "server/support/JsonBody.h"
 #include "server/domain/Leaderboards.h"
 #include "server/support/Log.h"
@@ -49,6 +50,7 @@ GameServer::GameServer(ServerConfig config) : config_(std::move(config)) {
     // A peer gone mid-write (a client, a killed Redis) is an error on that write, not the end of the process.
     std::signal(SIGPIPE, SIG_IGN);
     if (!setLogFile(config_.logFile)) throw StartError("log.file " + config_.logFile + " cannot be opened");
+    setLogLevel(logLevelNamed(config_.logLevel).value_or(LogLevel::Info));
     if (const std::string problem = config_.problem(); !problem.empty()) throw StartError(problem);
     try {
         const std::string problem = schemaProblem(config_.postgresConnection);
@@ -88,6 +90,21 @@ GameServer::GameServer(ServerConfig config) : config_(std::move(config)) {
     }
     api_->attach(*http_);
     port_ = http_->port();
+    if (!config_.metricsAddress.empty()) {
+        metricsRoute_ = std::make_unique<MetricsRoute>(*metrics_);
+        HttpFrontSettings metricsSettings;
+        metricsSettings.address = config_.metricsAddress;
+        metricsSettings.port = config_.metricsPort;
+        metricsSettings.reusePort = config_.reusePort;
+        metricsSettings.maxConnectionsPerAddress = 16;
+        metricsSettings.maxConnections = 64;
+        try {
+            metricsHttp_ = std::make_unique<HttpFront>(metricsSettings, *metricsRoute_);
+        } catch (const std::runtime_error& e) {
+            throw StartError(std::string(e.what()) + " (metrics.address, metrics.port)");
+        }
+        metricsPort_ = metricsHttp_->port();
+    }
 }
 
 GameServer::~GameServer() {
@@ -102,17 +119,24 @@ void GameServer::start() {
     logInfo(std::string("lumen-server serving ") + (tls() ? "https" : "plain http") + " on " + config_.address + ":" +
             std::to_string(port_) + " with " + std::to_string(config_.threads) + " event loops and " +
             std::to_string(config_.maxThreads) + " blocking threads");
+    if (metricsHttp_) logInfo("metrics served on " + config_.metricsAddress + ":" + std::to_string(metricsPort_));
     started_ = true;
+    if (metricsHttp_) metricsHttp_->start();
     http_->start();
 }
 
 void GameServer::stop() {
     if (http_) http_->stop();
+    if (metricsHttp_) metricsHttp_->stop();
 }
 
 void GameServer::wait() {
     if (!started_) return;
     http_->wait();
+    if (metricsHttp_) {
+        metricsHttp_->stop();  // the public listener can end on its own
+        metricsHttp_->wait();
+    }
     blocking_->join();
     started_ = false;
     logInfo("lumen-server stopped: the requests in flight have finished");

@@ -1,5 +1,5 @@
 #pragma once
-// One lumen-server process: its HTTP(S) listener, with the PostgreSQL and Redis connections of each event loop. It
+// One lumen-server process: its HTTP(S) listener and its metrics listener, with the PostgreSQL and Redis connections of each event loop. It
 // refuses to start on a schema other than the one it was built for. stop() ends it gracefully:
 // it stops accepting, lets the requests in flight finish, then returns from wait().
 #include <cstdint>
@@ -17,6 +17,7 @@ class Api;
 class HttpFront;
 class Leaderboards;
 class Metrics;
+class MetricsRoute;
 class RankCache;
 class StageBook;
 class StageResults;
@@ -34,6 +35,8 @@ public:
     GameServer& operator=(const GameServer&) = delete;
 
     int port() const { return port_; }
+    // The metrics listener's port (0 when metrics.address is empty: none).
+    int metricsPort() const { return metricsPort_; }
     // Connections closed as soon as accepted: past an address's cap or the total, or out of descriptors.
     std::uint64_t refusedConnections() const;
     bool tls() const { return !config_.insecurePlainHttp; }
@@ -55,8 +58,11 @@ private:
     std::unique_ptr<asio::thread_pool> blocking_;  // what blocks: password hashes, opening connections
     std::unique_ptr<Api> api_;
     std::unique_ptr<HttpFront> http_;
+    std::unique_ptr<MetricsRoute> metricsRoute_;
+    std::unique_ptr<HttpFront> metricsHttp_;  // GET /metrics, apart from the public port
     bool started_ = false;
     int port_ = 0;
+    int metricsPort_ = 0;
 };
 
 }  // namespace server

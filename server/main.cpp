@@ -1,5 +1,5 @@
 // lumen-server: `lumen-server serve --config FILE` serves the game-services API until SIGTERM or
-// SIGINT; `lumen-server migrate --config FILE` brings the database schema up to date.
+// SIGINT (SIGHUP opens the log file again, for a rotation); `lumen-server migrate --config FILE` brings the database schema up to date.
 #include <CLI/CLI.hpp>
 
 #include <csignal>
@@ -25,6 +25,7 @@ int serveCommand(const server::ServerConfig& config) {
     sigemptyset(&signals);
     sigaddset(&signals, SIGTERM);
     sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
@@ -33,7 +34,13 @@ int serveCommand(const server::ServerConfig& config) {
     std::cout << "listening on port " << game.port() << std::endl;  // read by tests and scripts
     std::thread waiter([&] {
         int received = 0;
-        sigwait(&signals, &received);
+        // SIGHUP: a rotation renamed the log file; later lines go to a new file at its path.
+        while (sigwait(&signals, &received) == 0 && received == SIGHUP) {
+            if (server::reopenLogFile())
+                server::logInfo("received SIGHUP: the log file opened again");
+            else
+                server::logError("received SIGHUP: the log file cannot be opened again; writing on to the old one");
+        }
         server::logInfo(std::string("received ") + (received == SIGTERM ? "SIGTERM" : "SIGINT") +
                         ": finishing the requests in flight");
         game.stop();

@@ -1,5 +1,9 @@
 #include "server/support/Log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -11,6 +15,8 @@ namespace {
 
 std::mutex g_mutex;
 std::FILE* g_file = nullptr;  // nullptr: standard error
+std::string g_path;           // of g_file
+std::atomic<LogLevel> g_level{LogLevel::Info};
 
 const char* levelName(LogLevel level) {
     switch (level) {
@@ -33,22 +39,68 @@ std::string timeStamp() {
     return text;
 }
 
+// The log holds what the server's users can read (the server's and the group's): never the world.
+std::FILE* openAppending(const std::string& path) {
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0640);
+    if (descriptor < 0) return nullptr;
+    std::FILE* file = ::fdopen(descriptor, "a");
+    if (file == nullptr) ::close(descriptor);
+    return file;
+}
+
+// The message on one line: its breaks as " | ", trailing ones dropped.
+std::string oneLine(const std::string& text) {
+    std::string line;
+    line.reserve(text.size());
+    bool broken = false;
+    for (const char c : text) {
+        if (c == '\n' || c == '\r') {
+            broken = true;
+            continue;
+        }
+        if (broken && (c == ' ' || c == '\t')) continue;  // the next line's indent
+        if (broken && !line.empty()) line += " | ";
+        broken = false;
+        line += c == '\t' ? ' ' : c;
+    }
+    return line;
+}
+
 }  // namespace
+
+std::optional<LogLevel> logLevelNamed(const std::string& name) {
+    for (const LogLevel level : {LogLevel::Info, LogLevel::Warning, LogLevel::Error})
+        if (name == levelName(level)) return level;
+    return std::nullopt;
+}
 
 bool setLogFile(const std::string& path) {
     std::FILE* opened = nullptr;
     if (!path.empty()) {
-        opened = std::fopen(path.c_str(), "a");
+        opened = openAppending(path);
         if (opened == nullptr) return false;
     }
     std::lock_guard lock(g_mutex);
     if (g_file != nullptr) std::fclose(g_file);
     g_file = opened;
+    g_path = path;
     return true;
 }
 
+bool reopenLogFile() {
+    std::string path;
+    {
+        std::lock_guard lock(g_mutex);
+        path = g_path;
+    }
+    return path.empty() || setLogFile(path);
+}
+
+void setLogLevel(LogLevel level) { g_level = level; }
+
 void logLine(LogLevel level, const std::string& text) {
-    const std::string line = timeStamp() + " " + levelName(level) + " " + text + "\n";
+    if (level < g_level.load()) return;
+    const std::string line = timeStamp() + " " + levelName(level) + " " + oneLine(text) + "\n";
     std::lock_guard lock(g_mutex);
     std::FILE* out = g_file != nullptr ? g_file : stderr;
     std::fwrite(line.data(), 1, line.size(), out);

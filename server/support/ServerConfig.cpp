@@ -1,11 +1,15 @@
 #include "server/support/ServerConfig.h"
 
 #include <arpa/inet.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <toml++/toml.h>
 
+#include "server/support/Log.h"
+
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 
 namespace server {
@@ -18,6 +22,7 @@ public:
 
     template <typename T>
     void read(const char* path, T& out) const {
+        known(path);
         const toml::node* node = root_.at_path(path).node();
         if (node == nullptr) return;
         if constexpr (std::is_same_v<T, std::string>) {
@@ -44,12 +49,57 @@ public:
         throw ConfigError("configuration " + source_ + ": '" + path + "' " + what);
     }
 
+    // A key read by a reader of its own (the boards).
+    void known(const std::string& path) const { known_.insert(path); }
+
+    // A key that no setting reads is a misspelling or a setting of another version: refused, so
+    // that it never silently leaves the default in force.
+    void refuseUnknown() const { refuseUnknownIn(root_, ""); }
+
 private:
+    void refuseUnknownIn(const toml::table& table, const std::string& prefix) const {
+        for (const auto& [key, node] : table) {
+            const std::string path = prefix + std::string(key.str());
+            if (known_.count(path) != 0) continue;
+            const auto inside = known_.lower_bound(path + ".");
+            const bool section = inside != known_.end() && inside->rfind(path + ".", 0) == 0;
+            if (section && node.is_table()) {
+                refuseUnknownIn(*node.as_table(), path + ".");
+                continue;
+            }
+            fail(path, section ? "must be a table ([" + path + "])" : "is not a setting (misspelt?)");
+        }
+    }
+
     const toml::table& root_;
     std::string source_;
+    mutable std::set<std::string> known_;
 };
 
+// A name to listen on resolved to its address, so that "localhost" is checked and logged as the
+// address the listener binds; a name that resolves to nothing is refused here, naming its key.
+void resolveAddress(const Reader& reader, const char* path, std::string& address) {
+    if (validIpAddress(address)) return;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const int status = ::getaddrinfo(address.c_str(), nullptr, &hints, &found);
+    if (status != 0 || found == nullptr)
+        reader.fail(path, "must be an IP address or a name that resolves to one: '" + address + "' does not (" +
+                              ::gai_strerror(status) + ")");
+    char text[INET6_ADDRSTRLEN] = {};
+    const void* bytes =
+        found->ai_family == AF_INET6
+            ? static_cast<const void*>(&reinterpret_cast<const sockaddr_in6*>(found->ai_addr)->sin6_addr)
+            : static_cast<const void*>(&reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr);
+    ::inet_ntop(found->ai_family, bytes, text, sizeof text);
+    ::freeaddrinfo(found);
+    address = text;
+}
+
 void readBoards(const toml::table& root, const Reader& reader, std::vector<BoardDefinition>& boards) {
+    reader.known("boards");
     const toml::node* node = root.get("boards");
     if (node == nullptr) return;
     const toml::array* list = node->as_array();
@@ -60,6 +110,9 @@ void readBoards(const toml::table& root, const Reader& reader, std::vector<Board
         const std::string where = "boards[" + std::to_string(i) + "]";
         const toml::table* table = list->get(i)->as_table();
         if (table == nullptr) reader.fail(where, "must be a table");
+        for (const auto& [key, value] : *table)
+            if (key != "id" && key != "max" && key != "stars")
+                reader.fail(where + "." + std::string(key.str()), "is not a setting of a board (id, max, stars)");
         const auto id = table->get_as<std::string>("id");
         const auto max = table->get_as<std::int64_t>("max");
         if (id == nullptr || !std::regex_match(id->get(), idPattern))
@@ -80,6 +133,7 @@ void readBoards(const toml::table& root, const Reader& reader, std::vector<Board
 }
 
 void readAddresses(const toml::table& root, const Reader& reader, const char* path, std::vector<std::string>& out) {
+    reader.known(path);
     const toml::node* node = root.at_path(path).node();
     if (node == nullptr) return;
     const toml::array* list = node->as_array();
@@ -98,6 +152,13 @@ void readAddresses(const toml::table& root, const Reader& reader, const char* pa
 bool validIpAddress(const std::string& text) {
     unsigned char bytes[sizeof(in6_addr)];
     return inet_pton(AF_INET, text.c_str(), bytes) == 1 || inet_pton(AF_INET6, text.c_str(), bytes) == 1;
+}
+
+bool loopbackAddress(const std::string& text) {
+    in_addr v4{};
+    in6_addr v6{};
+    if (inet_pton(AF_INET, text.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+    return inet_pton(AF_INET6, text.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
 }
 
 std::vector<BoardDefinition> ServerConfig::defaultBoards() {
@@ -128,6 +189,8 @@ ServerConfig ServerConfig::parse(const std::string& text, const std::string& sou
     reader.read("http.max_connections_per_address", config.maxConnectionsPerAddress);
     reader.read("http.max_connections", config.maxConnections);
     reader.read("http.handshake_seconds", config.handshakeSeconds);
+    reader.read("http.read_grace_seconds", config.readGraceSeconds);
+    reader.read("http.minimum_bytes_per_second", config.minimumBytesPerSecond);
     readAddresses(root, reader, "http.trusted_proxies", config.trustedProxies);
     reader.read("tls.certificate", config.certificateFile);
     reader.read("tls.private_key", config.privateKeyFile);
@@ -166,8 +229,18 @@ ServerConfig ServerConfig::parse(const std::string& text, const std::string& sou
     config.passwordPool.queueDeadline = std::chrono::milliseconds(queueDeadlineMs);
     reader.read("realtime.document", config.realtimeDocument);
     reader.read("stages.folder", config.stagesFolder);
+    reader.read("metrics.address", config.metricsAddress);
+    reader.read("metrics.port", config.metricsPort);
     reader.read("log.file", config.logFile);
+    reader.read("log.level", config.logLevel);
+    reader.read("log.access_sample", config.accessLogSample);
     readBoards(root, reader, config.boards);
+    reader.refuseUnknown();
+    resolveAddress(reader, "http.address", config.address);
+    if (!config.metricsAddress.empty()) resolveAddress(reader, "metrics.address", config.metricsAddress);
+    if (config.metricsPort > 65535) reader.fail("metrics.port", "must be at most 65535");
+    if (!logLevelNamed(config.logLevel)) reader.fail("log.level", "must be \"info\", \"warning\" or \"error\"");
+    if (config.minimumBytesPerSecond < 1) reader.fail("http.minimum_bytes_per_second", "must be 1 or more");
     if (config.port > 65535) reader.fail("http.port", "must be at most 65535");
     if (config.threads < 1) reader.fail("http.threads", "must be 1 or more");
     if (config.maxThreads < 1) reader.fail("http.max_threads", "must be 1 or more");
@@ -189,7 +262,7 @@ ServerConfig ServerConfig::load(const std::string& path) {
 }
 
 std::string ServerConfig::problem() const {
-    const bool loopback = address == "127.0.0.1" || address == "::1" || address == "localhost";
+    const bool loopback = loopbackAddress(address);
     if (insecurePlainHttp) {
         if (!loopback)
             return "plain HTTP (http.insecure_plain_http) is allowed only on a loopback address, not " + address;

@@ -25,10 +25,12 @@ struct BoardDefinition {
 
 // True for an IPv4 or IPv6 address in its textual form.
 bool validIpAddress(const std::string& text);
+// True for an address of 127.0.0.0/8 or ::1.
+bool loopbackAddress(const std::string& text);
 
 struct ServerConfig {
     // [http]
-    std::string address = "0.0.0.0";
+    std::string address = "0.0.0.0";  // a name in the file is resolved to its address when read
     int port = 8443;
     int threads = 4;                     // event loops: each serves any number of connections
     int maxThreads = 32;                 // for the work that blocks (opening connections)
@@ -37,6 +39,10 @@ struct ServerConfig {
     int maxConnectionsPerAddress = 256;  // open at once from one address (an IPv6 /64)
     int maxConnections = 0;              // in all; 0: the descriptor limit less a reserve
     int handshakeSeconds = 3;            // for a TLS handshake
+    // A request's head and body (and the answer's write) must move at this many bytes a second
+    // at least, on average, once the grace is spent: a slow line is served, a trickle cut.
+    int readGraceSeconds = 10;
+    int minimumBytesPerSecond = 1024;
     // The addresses of the proxies in front of the server: only a request from one of them has
     // its client address taken from X-Forwarded-For.
     std::vector<std::string> trustedProxies;
@@ -79,8 +85,13 @@ struct ServerConfig {
     // [stages]: the folder holding the game's stage files, BeadListData_S.xml and BeadListData_B.xml,
     // on which lines of play are replayed
     std::string stagesFolder = "/usr/share/lumen/assets";
+    // [metrics]: GET /metrics, in plain HTTP on a listener of its own; an empty address: none
+    std::string metricsAddress = "127.0.0.1";
+    int metricsPort = 9464;
     // [log]
-    std::string logFile;  // empty: standard error
+    std::string logFile;            // empty: standard error
+    std::string logLevel = "info";  // "info", "warning" or "error": lines below it are dropped
+    int accessLogSample = 0;        // one request in this many gets a line of its own; 0: none
     // [[boards]]
     std::vector<BoardDefinition> boards = defaultBoards();
 

@@ -233,13 +233,9 @@ TEST(Abuse, ConnectionsPastAnAddresssCapOrTheTotalAreClosedAtOnceAndTheOthersSer
 
 TEST(Abuse, AConnectionThatNeverStartsItsTlsHandshakeIsClosedAfterTheHandshakeDeadline) {
     const std::filesystem::path folder = makeTempFolder("lumen-tls");
-    const std::string cert = (folder / "cert.pem").string();
-    const std::string key = (folder / "key.pem").string();
-    const std::string make =
-        "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost -addext "
-        "subjectAltName=IP:127.0.0.1 -keyout " +
-        key + " -out " + cert + " 2>/dev/null";
-    ASSERT_EQ(std::system(make.c_str()), 0);
+    const Certificate made = selfSignedCertificate(folder);
+    const std::string& cert = made.certificateFile;
+    const std::string& key = made.keyFile;
     ServerHarness harness([&](server::ServerConfig& c) {
         c.insecurePlainHttp = false;
         c.certificateFile = cert;
@@ -248,6 +244,50 @@ TEST(Abuse, AConnectionThatNeverStartsItsTlsHandshakeIsClosedAfterTheHandshakeDe
     });
     RawConnection silent(harness.server().port());
     EXPECT_TRUE(silent.closedByServer()) << "held past the 5 s the test waits";
+    std::filesystem::remove_all(folder);
+}
+
+// The cipher an openssl client offering only the given suites agrees with the server; "" when the
+// handshake fails.
+std::string agreedCipher(int port, const std::string& offer, const std::filesystem::path& folder) {
+    const std::filesystem::path out = folder / "s_client.out";
+    const std::string command = "openssl s_client -connect 127.0.0.1:" + std::to_string(port) + " " + offer +
+                                " </dev/null >" + out.string() + " 2>&1";
+    if (std::system(command.c_str()) != 0) return "";
+    const std::string text = readText(out);
+    const std::string marker = ", Cipher is ";
+    const auto at = text.find(marker);
+    if (at == std::string::npos) return "";
+    const std::string cipher = text.substr(at + marker.size(), text.find('\n', at) - at - marker.size());
+    return cipher == "(NONE)" ? "" : cipher;
+}
+
+TEST(Abuse, Tls12OffersOnlyForwardSecretAeadSuitesAndTls13IsUnchanged) {
+    const std::filesystem::path folder = makeTempFolder("lumen-tls");
+    const Certificate made = selfSignedCertificate(folder);
+    ServerHarness harness([&](server::ServerConfig& c) {
+        c.insecurePlainHttp = false;
+        c.certificateFile = made.certificateFile;
+        c.privateKeyFile = made.keyFile;
+    });
+    struct Case {
+        const char* offer;
+        const char* agreed;  // "": refused
+    };
+    const Case cases[] = {
+        {"-tls1_2 -cipher AES128-GCM-SHA256", ""},        // RSA key exchange: no forward secrecy
+        {"-tls1_2 -cipher AES256-SHA256", ""},            // nor here, and no AEAD
+        {"-tls1_2 -cipher ECDHE-RSA-AES128-SHA", ""},     // forward secret, but CBC
+        {"-tls1_2 -cipher ECDHE-RSA-AES256-SHA384", ""},  // the same with SHA-384
+        {"-tls1_2 -cipher ECDHE-RSA-AES128-GCM-SHA256", "ECDHE-RSA-AES128-GCM-SHA256"},
+        {"-tls1_2 -cipher ECDHE-RSA-CHACHA20-POLY1305", "ECDHE-RSA-CHACHA20-POLY1305"},
+        {"-tls1_3 -ciphersuites TLS_AES_128_GCM_SHA256", "TLS_AES_128_GCM_SHA256"},
+        {"-tls1_3 -ciphersuites TLS_CHACHA20_POLY1305_SHA256", "TLS_CHACHA20_POLY1305_SHA256"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offer);
+        EXPECT_EQ(agreedCipher(harness.server().port(), c.offer, folder), c.agreed);
+    }
     std::filesystem::remove_all(folder);
 }
 

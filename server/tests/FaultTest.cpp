@@ -33,7 +33,7 @@ std::vector<std::int64_t> ranksOf(const Answer& answer) {
 }
 
 std::uint64_t metric(const ServerHarness& harness, const std::string& name) {
-    const std::string text = harness.call("GET", "/metrics").text;
+    const std::string text = harness.metrics().text;
     const auto at = text.find("\n" + name + " ");
     return at == std::string::npos ? 0 : std::stoull(text.substr(at + name.size() + 2));
 }

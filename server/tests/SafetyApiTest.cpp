@@ -69,7 +69,7 @@ TEST(SafetyApi, RateLimitsAnswer429PerAddressPerTokenAndForSignIns) {
             }
         }
         EXPECT_EQ(answered, c.burst);
-        EXPECT_NE(harness.call("GET", "/metrics").text.find("lumen_rate_limited_total 1"), std::string::npos);
+        EXPECT_NE(harness.metrics().text.find("lumen_rate_limited_total 1"), std::string::npos);
         if (c.withToken) {
             // Another token from the same address has a bucket of its own.
             EXPECT_EQ(harness.call("GET", c.path, nullptr, harness.newPlayer("Other")["token"]).status, 200);
@@ -259,6 +259,7 @@ TEST(SafetyApi, TheClientAddressComesFromXForwardedForOnlyBehindATrustedProxy) {
             config.addressRatePerSecond = 0.01;
             config.addressBurst = 2;
             config.trustedProxies = c.trusted;
+            config.accessLogSample = 1;
         });
         const std::string path = "/v1/db/ZQVersion.json";
         EXPECT_EQ(getFrom(harness, path, c.fromA), 200);
@@ -331,7 +332,7 @@ TEST(SafetyApi, DeletingAnAccountRemovesEverythingItHeld) {
 }
 
 TEST(SafetyApi, NoSecretReachesTheLog) {
-    ServerHarness harness;
+    ServerHarness harness([](server::ServerConfig& c) { c.accessLogSample = 1; });
     const std::string deviceSecret = server::randomToken();
     const Answer device = harness.call("POST", "/v1/auth/device",
                                        {{"device_id", "device-for-the-log-test"}, {"device_secret", deviceSecret}});
@@ -355,13 +356,9 @@ TEST(SafetyApi, NoSecretReachesTheLog) {
 
 TEST(SafetyApi, ServesHttpsWithTheConfiguredCertificateAndPlainHttpOnlyOnLoopback) {
     const std::filesystem::path folder = makeTempFolder("lumen-tls");
-    const std::string cert = (folder / "cert.pem").string();
-    const std::string key = (folder / "key.pem").string();
-    const std::string make =
-        "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost -addext "
-        "subjectAltName=IP:127.0.0.1 -keyout " +
-        key + " -out " + cert + " 2>/dev/null";
-    ASSERT_EQ(std::system(make.c_str()), 0);
+    const Certificate made = selfSignedCertificate(folder);
+    const std::string& cert = made.certificateFile;
+    const std::string& key = made.keyFile;
     {
         ServerHarness harness([&](server::ServerConfig& c) {
             c.insecurePlainHttp = false;
@@ -433,7 +430,7 @@ TEST(SafetyApi, RefusesToStartOnASchemaThatIsNotCurrentAndMigrateBringsItUpToDat
     std::filesystem::remove_all(folder);
 }
 
-TEST(SafetyApi, ServesTheVersionDocumentHealthAndMetrics) {
+TEST(SafetyApi, ServesTheVersionDocumentHealthAndMetricsOnAListenerOfTheirOwn) {
     const std::filesystem::path folder = makeTempFolder("lumen-realtime");
     std::ofstream(folder / "realtime.json") << R"({"ZQVersion": "1.4.0", "Other": {"a": 1}})";
     ServerHarness harness([&](server::ServerConfig& c) { c.realtimeDocument = (folder / "realtime.json").string(); });
@@ -457,7 +454,13 @@ TEST(SafetyApi, ServesTheVersionDocumentHealthAndMetrics) {
             EXPECT_EQ(answer.text, c.text);
         }
     }
-    const std::string metrics = harness.call("GET", "/metrics").text;
+    // The metrics have a listener of their own, on loopback unless configured otherwise; the public port has none.
+    EXPECT_EQ(harness.call("GET", "/metrics").status, 404);
+    EXPECT_EQ(server::ServerConfig::parse("", "t.toml").metricsAddress, "127.0.0.1");
+    EXPECT_NE(harness.server().metricsPort(), harness.server().port());
+    const HttpClient metricsClient(harness.config().metricsAddress, harness.server().metricsPort());
+    EXPECT_EQ(metricsClient.call("GET", "/v1/db/ZQVersion.json").status, 404) << "the metrics listener serves no API";
+    const std::string metrics = harness.metrics().text;
     for (const char* line : {"lumen_requests_total{route=\"/v1/db/:key.json\",code=\"200\"} 3",
                              "lumen_request_duration_seconds_bucket{route=\"/healthz\",le=\"+Inf\"} 1",
                              "# TYPE lumen_request_duration_seconds histogram", "lumen_redis_fallbacks_total 0"})

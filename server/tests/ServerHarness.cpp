@@ -1,6 +1,7 @@
 #include "ServerHarness.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <sstream>
 
 #include "server/support/Crypto.h"
@@ -62,6 +63,16 @@ Answer HttpClient::call(const std::string& method, const std::string& path, cons
     return answer;
 }
 
+Certificate selfSignedCertificate(const std::filesystem::path& folder) {
+    Certificate made{(folder / "cert.pem").string(), (folder / "key.pem").string()};
+    const std::string command =
+        "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost -addext subjectAltName=IP:127.0.0.1 "
+        "-keyout " +
+        made.keyFile + " -out " + made.certificateFile + " 2>/dev/null";
+    if (std::system(command.c_str()) != 0) throw std::runtime_error("openssl cannot make a certificate");
+    return made;
+}
+
 server::ServerConfig testConfig(LocalPostgres& postgres, LocalRedis& redis, const std::filesystem::path& folder) {
     static std::atomic<int> prefixes{0};
     const std::string database = postgres.createDatabase();
@@ -69,6 +80,7 @@ server::ServerConfig testConfig(LocalPostgres& postgres, LocalRedis& redis, cons
     server::ServerConfig config;
     config.address = "127.0.0.1";
     config.port = 0;
+    config.metricsPort = 0;
     config.insecurePlainHttp = true;
     config.threads = 2;
     config.postgresConnection = postgres.connection(database);
@@ -100,6 +112,7 @@ ServerHarness::ServerHarness(LocalPostgres& postgres, LocalRedis& redis, const C
 ServerHarness::~ServerHarness() {
     server_.reset();
     server::setLogFile("");
+    server::setLogLevel(server::LogLevel::Info);
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
 }
@@ -119,6 +132,10 @@ std::unique_ptr<pqxx::connection> ServerHarness::database() const {
 }
 
 std::string ServerHarness::log() const { return readText(config_.logFile); }
+
+Answer ServerHarness::metrics() const {
+    return HttpClient(config_.metricsAddress, server_->metricsPort()).call("GET", "/metrics");
+}
 
 }  // namespace servertest
 
@@ -146,8 +163,10 @@ std::string tomlOf(const server::ServerConfig& config) {
         << "\nkey_prefix = " << quoted(config.redisKeyPrefix)
         << "\n[limits]\naddress_rate = 0\ntoken_rate = 0\nsignin_rate = 0\ndevice_signin_address_rate = 0\n[passwords]\nargon2_memory_kib = "
         << config.argon2.memoryKiB << "\nargon2_iterations = " << config.argon2.iterations
-        << "\n[stages]\nfolder = " << quoted(config.stagesFolder) << "\n[log]\nfile = " << quoted(config.logFile)
-        << "\n";
+        << "\n[stages]\nfolder = " << quoted(config.stagesFolder)
+        << "\n[metrics]\naddress = " << quoted(config.metricsAddress) << "\nport = " << config.metricsPort
+        << "\n[log]\nfile = " << quoted(config.logFile) << "\nlevel = " << quoted(config.logLevel)
+        << "\naccess_sample = " << config.accessLogSample << "\n";
     return out.str();
 }
 

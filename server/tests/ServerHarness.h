@@ -45,6 +45,13 @@ private:
     std::optional<std::string> caFile_;
 };
 
+// A self-signed certificate for 127.0.0.1 and its key, made by openssl in folder.
+struct Certificate {
+    std::string certificateFile;
+    std::string keyFile;
+};
+Certificate selfSignedCertificate(const std::filesystem::path& folder);
+
 // A migrated database of its own on the given cluster, and a configuration that reaches it.
 server::ServerConfig testConfig(LocalPostgres& postgres, LocalRedis& redis, const std::filesystem::path& folder);
 
@@ -66,6 +73,8 @@ public:
     nlohmann::json newPlayer(const std::string& displayName);
     std::unique_ptr<pqxx::connection> database() const;
     std::string log() const;
+    // GET /metrics from the metrics listener.
+    Answer metrics() const;
     const std::filesystem::path& folder() const { return folder_; }
 
 private:

@@ -154,7 +154,7 @@ TEST(StageResultsApi, KeepsOnlyWhatTheLineReplaysTo) {
     pqxx::work read(*database);
     EXPECT_EQ(read.exec1("SELECT line FROM stage_results")[0].as<std::string>(), whole);
 
-    const std::string metrics = harness.call("GET", "/metrics").text;
+    const std::string metrics = harness.metrics().text;
     for (const char* reason : {"wrong_claim", "impossible_move", "malformed", "unknown_stage"})
         EXPECT_NE(metrics.find("lumen_refused_lines_total{reason=\"" + std::string(reason) + "\"} 2"),
                   std::string::npos)

@@ -109,7 +109,6 @@ std::optional<HttpAnswer> Api::refuseBeforeBody(const HttpRequest& head) {
         answer.close = true;
         return answer;
     };
-    if (head.method == kMetrics.method && head.path == kMetrics.prefix) return std::nullopt;
     std::string capture;
     const Route* matched = find(head, capture);
     if (!matched) return refuse(kNotFound, "no such route");
@@ -132,11 +131,6 @@ std::optional<HttpAnswer> Api::refuseBeforeBody(const HttpRequest& head) {
 
 awaitable<HttpAnswer> Api::handle(HttpRequest& request, std::size_t loop) {
     HttpAnswer answer;
-    if (request.method == kMetrics.method && request.path == kMetrics.prefix) {
-        answer.body = services_.metrics.prometheusText();
-        answer.contentType = "text/plain; version=0.0.4";
-        co_return answer;
-    }
     std::string capture;
     const Route* route = find(request, capture);
     if (!route) {  // the front refuses it before its body (refuseBeforeBody); answered alike here
@@ -151,8 +145,10 @@ awaitable<HttpAnswer> Api::handle(HttpRequest& request, std::size_t loop) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     services_.metrics.recordRequest(route->label, reply.status, seconds);
     // The path names a board or a slot at most; tokens travel in a header and secrets in bodies.
-    logInfo(request.method + " " + request.path + " " + std::to_string(reply.status) + " " +
-            std::to_string(static_cast<long long>(seconds * 1e6)) + "us from " + clientAddress(request));
+    const auto sample = static_cast<std::uint64_t>(config_.accessLogSample);
+    if (sample > 0 && requestsSeen_.fetch_add(1, std::memory_order_relaxed) % sample == 0)
+        logInfo(request.method + " " + request.path + " " + std::to_string(reply.status) + " " +
+                std::to_string(static_cast<long long>(seconds * 1e6)) + "us from " + clientAddress(request));
     co_return answer;
 }
 
@@ -210,7 +206,7 @@ Api::Reply Api::failure(std::exception_ptr error, const Route& route, const Http
         headers.emplace_back(kRetryAfter, std::to_string(e.retryAfterSeconds));
         return answer(kUnavailable, "too many sign-ins at once: try again shortly");
     } catch (const DatabaseUnavailable& e) {
-        logWarning(std::string("answering 503: ") + e.what());
+        postgresOutage_.failed(e.what());
         headers.emplace_back(kRetryAfter, "1");
         return answer(kUnavailable, "the service is unavailable: try again shortly");
     } catch (const PgStatementError& e) {
@@ -241,10 +237,12 @@ awaitable<Api::Reply> Api::dispatch(const Route& route, std::string capture, con
         if (route.access == Access::Session || route.access == Access::Owner) {
             if (call.token.empty()) throw ApiError(kUnauthorized, "sign in first: no session token");
             call.session = co_await Accounts::sessionOfToken(engines.postgres, call.token);
+            postgresOutage_.served();
             if (!call.session) throw ApiError(kUnauthorized, "the session has expired or is unknown: sign in again");
         }
         if (route.maxBody > 0 && !request.body.empty()) call.body = parseBody(request.body);
         Reply reply = co_await route.handler(call, engines);
+        if (route.access != Access::Public) postgresOutage_.served();  // the public routes may need none
         co_return reply;
     } catch (...) {
         error = std::current_exception();

@@ -3,10 +3,12 @@
 // body is read, a JSON nesting limit, rate limits by address, by session token and for sign-in
 // attempts (429, the buckets shared by every process through Redis), the client's address (from
 // X-Forwarded-For only behind a trusted proxy), the session check, the mapping of failures to statuses (a PostgreSQL outage is
-// 503), a metrics record and one log line per request that names no secret.
+// 503, logged once per outage), a metrics record, and a log line that names no secret for one
+// request in log.access_sample.
 //
 // Every request takes one way, on its connection's event loop: the limits, the session look-up and
 // the route, through the loop's connections; a password hash goes to the password threads (PasswordPool).
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,6 +23,7 @@
 #include "server/transport/HttpFront.h"
 #include "server/storage/LoopEngines.h"
 #include "server/transport/RateLimits.h"
+#include "server/support/OutageLog.h"
 #include "server/support/ServerConfig.h"
 
 namespace server {
@@ -124,6 +127,8 @@ private:
     RateLimits::Limit deviceSignInsByAddress_;
     RateLimits limits_;
     std::vector<Route> routes_;
+    OutageLog postgresOutage_{"PostgreSQL"};
+    std::atomic<std::uint64_t> requestsSeen_{0};         // for the access log's sample
     std::vector<std::unique_ptr<LoopEngines>> engines_;  // one per loop of the front
 };
 

@@ -90,6 +90,9 @@ SlotWrite slotWriteOf(const json& body, std::string name) {
     const std::string encoded = textField(body, kData, 0, base64Length(kMaxSlotData));
     const auto data = base64Decode(encoded);
     if (!data) throw BadRequest("'data' must be Base64");
+    // The Base64 length allows up to 2 bytes more than the bound: the decoded size is the one counted.
+    if (data->size() > kMaxSlotData)
+        throw BadRequest("'data' must be at most " + std::to_string(kMaxSlotData) + " bytes (before Base64)");
     write.data = *data;
     write.description = optionalTextField(body, kDescription, kMaxSlotDescription).value_or("");
     write.playedMs = body.contains(kPlayedMs) ? integerField(body, kPlayedMs, 0, kMaxPlayedMs) : 0;

@@ -31,6 +31,10 @@ using tcp = asio::ip::tcp;
 namespace {
 
 constexpr std::size_t kHeaderLimit = 16 * 1024;
+constexpr const char* kTls12Ciphers =
+    "ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-RSA-AES128-GCM-SHA256:ECDHE-ECDSA-AES256-GCM-SHA384:"
+    "ECDHE-RSA-AES256-GCM-SHA384:ECDHE-ECDSA-CHACHA20-POLY1305:ECDHE-RSA-CHACHA20-POLY1305:"
+    "DHE-RSA-AES128-GCM-SHA256:DHE-RSA-AES256-GCM-SHA384:DHE-RSA-CHACHA20-POLY1305";
 
 // The request's head in the routes' form; false for a target that does not decode.
 bool headOf(const http::request<http::string_body>& message, const std::string& remote, HttpRequest& request) {
@@ -86,6 +90,12 @@ HttpFront::HttpFront(HttpFrontSettings settings, HttpHandler& handler)
         tls_->context.set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
                                   asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 |
                                   asio::ssl::context::no_tlsv1_1);
+        // TLS 1.2 with forward secrecy and an AEAD cipher only (TLS 1.3 has nothing else): a key
+        // stolen later reads no recorded session. DHE takes OpenSSL's own parameters.
+        SSL_CTX* native = tls_->context.native_handle();
+        if (SSL_CTX_set_cipher_list(native, kTls12Ciphers) != 1 || SSL_CTX_set_dh_auto(native, 1) != 1)
+            throw std::runtime_error("the TLS 1.2 cipher list is refused by this OpenSSL");
+        SSL_CTX_set_options(native, SSL_OP_CIPHER_SERVER_PREFERENCE);
         boost::system::error_code error;
         tls_->context.use_certificate_chain_file(settings_.certificateFile, error);
         if (!error) tls_->context.use_private_key_file(settings_.privateKeyFile, asio::ssl::context::pem, error);

@@ -107,8 +107,7 @@ TEST_F(VerifiedBoards, TwoInstallationsSeeEachOthersVerifiedStarsAndAForgerNever
     EXPECT_EQ(board.count("Forger"), 0u);
     EXPECT_EQ(board["Ann"], annStars);
     EXPECT_EQ(board["Bea"], beaStars);
-    EXPECT_NE(harness_.call("GET", "/metrics").text.find("lumen_refused_lines_total{reason=\"wrong_claim\"} 2"),
-              std::string::npos);
+    EXPECT_NE(harness_.metrics().text.find("lumen_refused_lines_total{reason=\"wrong_claim\"} 2"), std::string::npos);
 }
 
 }  // namespace
