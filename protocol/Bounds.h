@@ -26,7 +26,9 @@ inline constexpr std::size_t kMaxSessionIdDigits = 18;    // a session id: a who
 
 // Saved-game slots.
 inline constexpr int kMaxSlots = 4;
-inline constexpr std::size_t kMaxSlotData = 256 * 1024;  // bytes, before Base64
+// bytes, before Base64: room for the S set's piece with a line of the longest kind on every stage
+// (4800 stages of a 21-character record, ':', 100 digits and a space: 590,400 bytes).
+inline constexpr std::size_t kMaxSlotData = 640 * 1024;
 inline constexpr std::size_t kMaxSlotDescription = 256;
 inline constexpr std::size_t kMaxSlotDevice = 64;
 inline constexpr std::int64_t kMaxPlayedMs = std::int64_t{1} << 53;  // exact in a JSON double

@@ -6,6 +6,7 @@
 #include "persist/EndlessFile.h"
 #include "persist/BeadListData.h"
 #include "persist/StageListFile.h"
+#include "rules/PlayLine.h"
 
 namespace services {
 
@@ -26,11 +27,18 @@ int digitsField(std::string_view part, std::size_t from, std::size_t width, cons
     return static_cast<int>(value);
 }
 
-StageRecordPiece parseRecord(std::string_view part, int stageCount) {
-    if (part.size() != static_cast<std::size_t>(stages::kStageLineLength))
-        throw CloudPieceError("stage record '" + std::string(part) + "' has " + std::to_string(part.size()) +
-                              " characters, not " + std::to_string(stages::kStageLineLength));
+StageRecordPiece parseRecord(std::string_view whole, int stageCount) {
+    const std::size_t length = stages::kStageLineLength;
+    const std::string_view part = whole.substr(0, length);
+    if (whole.size() < length || (whole.size() > length && whole[length] != kLineMark))
+        throw CloudPieceError("stage record '" + std::string(whole.substr(0, 64)) + "' has " +
+                              std::to_string(whole.size()) + " characters, not " + std::to_string(length));
     StageRecordPiece record;
+    if (whole.size() > length) {
+        record.line = std::string(whole.substr(length + 1));
+        if (record.line.empty() || !lumen::game::decodeLine(record.line))
+            throw CloudPieceError("stage record '" + std::string(part) + "' carries a line that is not a line of play");
+    }
     record.stageIdx = digitsField(part, 0, 5, "stage index");
     record.beadclearcount = digitsField(part, 5, 5, "bead count");
     record.score = digitsField(part, 10, 10, "score");
@@ -62,11 +70,18 @@ SettingsPiece parseSettingsPiece(std::string_view piece) {
     return SettingsPiece{piece[0] == '1', piece[1] == '1', piece[3] == '1', piece[4] == '1'};
 }
 
+std::string stagePart(int stageIdx, int score, int beadclearcount, bool open, const std::string& line) {
+    std::string part = stages::formatStageListLine(stageIdx, BeadListData1(score, beadclearcount, open, 0));
+    if (!line.empty()) (part += kLineMark) += line;
+    return part;
+}
+
 std::string buildStageSetPiece(std::span<const BeadListData1> table) {
     std::string piece;
     for (std::size_t i = 0; i < table.size(); ++i) {
-        if (unreached(table[i])) break;
-        piece += stages::formatStageListLine(static_cast<int>(i), table[i]);
+        const BeadListData1& r = table[i];
+        if (unreached(r)) break;
+        piece += stagePart(static_cast<int>(i), r.score, r.beadclearcount, r.lockflag, r.bestline);
         piece += ' ';
     }
     return piece;

@@ -30,21 +30,28 @@ struct SettingsPiece {
 SettingsPiece parseSettingsPiece(std::string_view piece);
 
 // ---- Stage-set piece: one 21-character stage-list line per stage, each followed by a space,
-// from stage 0 up to (not including) the first stage not yet reached.
+// from stage 0 up to (not including) the first stage not yet reached. A stage whose best has its
+// line of play carries it after the record: ':' and the line (rules/PlayLine.h), so the cloud
+// copy keeps the evidence of every best it holds.
+inline constexpr char kLineMark = ':';
 std::string buildStageSetPiece(std::span<const BeadListData1> table);
+// One stage's part of the piece, without the space after it.
+std::string stagePart(int stageIdx, int score, int beadclearcount, bool open, const std::string& line);
 
 struct StageRecordPiece {
     int stageIdx = 0;
     int beadclearcount = 0;
     int score = 0;
     bool open = false;
+    std::string line;  // "" when the part carries none
 };
 struct StageSetPiece {
     std::vector<StageRecordPiece> records;  // the non-empty parts, in order
     int partCount = 0;                      // parts between spaces, empty ones included
 };
-// Throws CloudPieceError for a part that is not a stage-list line of a stage of the set, or
-// whose stage is not its place among the records (the k-th record is stage k).
+// Throws CloudPieceError for a part that is not a stage-list line of a stage of the set (with a
+// line of play that decodes, if any), or whose stage is not its place among the records (the
+// k-th record is stage k).
 StageSetPiece parseStageSetPiece(std::string_view piece, int stageCount);
 
 // ---- Slot data

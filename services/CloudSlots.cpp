@@ -19,12 +19,20 @@
 #include "persist/BeadListData.h"
 #include "stages/BeadListMgr.h"
 #include "persist/StageListFile.h"
+#include "stages/StageLines.h"
+#include "protocol/Bounds.h"
+#include "rules/PlayLine.h"
+#include "stages/StageSet.h"
 
 namespace services {
 
 namespace {
 
 constexpr const char* kSlotExtension = ".icfg";
+// Every stage of a set with a best and a line of the longest kind still fits one slot.
+static_assert(static_cast<std::size_t>(BeadListData::kStageCountS) *
+                  (stages::kStageLineLength + 2 + lumen::game::kMaxLineText) <=
+              protocol::kMaxSlotData);
 // The endless and settings files hold one short line; anything this large is not ours.
 constexpr std::uintmax_t kMaxOneLineFileBytes = 64 * 1024;
 
@@ -79,7 +87,8 @@ std::string mergeStagePieces(const SlotCopy& local, const SlotCopy& cloud, bool 
         if (!copy->piece.empty() && parseStageSetPiece(copy->piece, count).records.empty())
             throw CloudPieceError("the stage piece holds no stage");
     std::vector<stages::StageRecord> merged =
-        stages::mergeStages(stageRecordsOf(local.piece, count), stageRecordsOf(cloud.piece, count));
+        stages::mergeStages(stageRecordsOf(local.piece, setS), stageRecordsOf(cloud.piece, setS),
+                            setS ? stages::kMeasureS : stages::kMeasureB);
     stages::trimUnreached(merged);
     return stagePieceOf(merged);
 }
@@ -87,7 +96,8 @@ std::string mergeStagePieces(const SlotCopy& local, const SlotCopy& cloud, bool 
 // This installation's records of a set: every stage up to the last one reached.
 std::vector<stages::StageRecord> localStageRecords(bool setS) {
     std::vector<stages::StageRecord> records;
-    for (const BeadListData1& r : stageTable(setS)) records.push_back({r.score, r.beadclearcount, r.lockflag});
+    for (const BeadListData1& r : stageTable(setS))
+        records.push_back({r.score, r.beadclearcount, r.lockflag, r.bestline});
     stages::trimUnreached(records);
     return records;
 }
@@ -134,7 +144,22 @@ struct StageResult {
     int beadclearcount = 0;
     int score = 0;
     bool open = false;
+    std::string line;
 };
+
+// The lines of the piece's records that prove their bests on the stages in memory; another is
+// only evidence lost (the best stays), as when the lines file is read.
+std::vector<std::string> provenLines(const std::vector<StageResult>& results, bool setS) {
+    const stages::StageSet set = setS ? stages::StageSet::S() : stages::StageSet::B();
+    std::vector<std::string> lines(results.size());
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        const StageResult& r = results[i];
+        const BeadListData1* stage = set.record(static_cast<int>(i));
+        if (stage != nullptr && stages::lineReaches(set, *stage, r.line, setS ? r.score : r.beadclearcount))
+            lines[i] = r.line;
+    }
+    return lines;
+}
 
 // A load replaces the set: the piece's records, and every later stage as a fresh game has it
 // (only the first stage open).
@@ -146,7 +171,9 @@ Restore restoreStages(const std::string& text, bool setS) {
     auto results = std::make_shared<std::vector<StageResult>>(static_cast<std::size_t>(count));
     if (count > 0) results->front().open = true;
     for (const StageRecordPiece& record : piece.records)
-        (*results)[static_cast<std::size_t>(record.stageIdx)] = {record.beadclearcount, record.score, record.open};
+        (*results)[static_cast<std::size_t>(record.stageIdx)] = {record.beadclearcount, record.score, record.open,
+                                                                 record.line};
+    auto lines = std::make_shared<std::vector<std::string>>(provenLines(*results, setS));
 
     Restore restore;
     const char* stem = setS ? BeadListMgr::DataF_S : BeadListMgr::DataF_B;
@@ -166,7 +193,10 @@ Restore restoreStages(const std::string& text, bool setS) {
         }
         restore.files.push_back({path, std::move(content), "BeadListMgr::BeadStageListSave error="});
     }
-    restore.apply = [results, setS] {
+    // The lines go with the records they prove, in the same rewrite.
+    restore.files.push_back(
+        {stages::stageLinesPath(setS), stages::stageLinesText(*lines), "BeadListMgr::StageLineSave error="});
+    restore.apply = [results, lines, setS] {
         const std::span<BeadListData1> records = stageTable(setS);
         int stars = 0;
         int lockStage = 0;
@@ -176,6 +206,7 @@ Restore restoreStages(const std::string& text, bool setS) {
             record.beadclearcount = r.beadclearcount;
             record.score = r.score;
             record.lockflag = r.open;
+            record.bestline = (*lines)[i];
             if (r.open) lockStage = static_cast<int>(i);
             // As in the stage-file recount: a stage without definition has no thresholds and earns nothing.
             record.starcnt = record.hasBoard() ? record.starsFor(setS ? record.score : record.beadclearcount) : 0;
@@ -280,11 +311,17 @@ void restoreTogether(const std::vector<Restore>& restores) {
     serviceHooks().refreshStarSummary();
 }
 
-std::vector<stages::StageRecord> stageRecordsOf(const std::string& piece, int stageCount) {
+std::vector<stages::StageRecord> stageRecordsOf(const std::string& piece, bool setS) {
     std::vector<stages::StageRecord> records;
     if (piece.empty()) return records;
-    for (const StageRecordPiece& r : parseStageSetPiece(piece, stageCount).records)
-        records.push_back({r.score, r.beadclearcount, r.open});
+    const stages::StageSet set = setS ? stages::StageSet::S() : stages::StageSet::B();
+    for (const StageRecordPiece& r : parseStageSetPiece(piece, set.size()).records) {
+        stages::StageRecord record{r.score, r.beadclearcount, r.open, r.line};
+        const BeadListData1* stage = set.record(static_cast<int>(records.size()));
+        if (stage == nullptr || !stages::lineReaches(set, *stage, r.line, setS ? r.score : r.beadclearcount))
+            record.line.clear();
+        records.push_back(std::move(record));
+    }
     return records;
 }
 
@@ -292,7 +329,7 @@ std::string stagePieceOf(const std::vector<stages::StageRecord>& records) {
     std::string piece;
     for (std::size_t i = 0; i < records.size(); ++i) {
         const stages::StageRecord& r = records[i];
-        piece += stages::formatStageListLine(static_cast<int>(i), BeadListData1(r.score, r.beadclearcount, r.open, 0));
+        piece += stagePart(static_cast<int>(i), r.score, r.beadclearcount, r.open, r.line);
         piece += ' ';
     }
     return piece;
@@ -300,7 +337,7 @@ std::string stagePieceOf(const std::vector<stages::StageRecord>& records) {
 
 int starsOfPiece(const std::string& piece, bool setS) {
     const std::span<BeadListData1> table = stageTable(setS);
-    const std::vector<stages::StageRecord> records = stageRecordsOf(piece, BeadListData::size(table));
+    const std::vector<stages::StageRecord> records = stageRecordsOf(piece, setS);
     int stars = 0;
     for (std::size_t i = 0; i < records.size() && i < table.size(); ++i) {
         const BeadListData1& stage = table[i];

@@ -56,9 +56,10 @@ std::string endlessPiece();
 std::string settingsPiece();
 std::string stageSetPiece(bool setS);
 
-// The stage records a stage-set piece holds, and the piece of a list of records: every record up
-// to the last stage reached, one stage-list line each, each followed by a space.
-std::vector<stages::StageRecord> stageRecordsOf(const std::string& piece, int stageCount);
+// The stage records a stage-set piece holds, each with its line when the line proves the record's
+// best on the stage in memory; and the piece of a list of records: every record up to the last
+// stage reached, one part each (stagePart), each followed by a space.
+std::vector<stages::StageRecord> stageRecordsOf(const std::string& piece, bool setS);
 std::string stagePieceOf(const std::vector<stages::StageRecord>& records);
 // The stars a stage-set piece's records earn, counted as the stage-list reader counts them (0 for
 // ""). Throws CloudPieceError when the piece is not one of ours.

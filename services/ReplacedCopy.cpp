@@ -15,6 +15,7 @@
 #include "services/CloudSlots.h"
 #include "services/KeptAside.h"
 #include "stages/BeadListMgr.h"
+#include "stages/StageLines.h"
 
 namespace fs = std::filesystem;
 
@@ -59,10 +60,16 @@ std::string stagePieceOfKept(const std::string& folder, bool setS) {
         if (!content.whole()) LogMgr::Error(kErrorLabel, path.string() + ": " + content.firstFault);
         for (const stages::StageListLine& line : content.lines) {
             if (line.kind != stages::StageListLine::Kind::Full) continue;
-            records[static_cast<std::size_t>(line.stageIdx)] = {line.score, line.beadclearcount, line.lockflag};
+            records[static_cast<std::size_t>(line.stageIdx)] = {line.score, line.beadclearcount, line.lockflag, ""};
             any = true;
         }
     }
+    // The kept lines go with the kept records; the merge takes only those that prove their best.
+    const fs::path lines = keptFile(folder, stages::stageLinesPath(setS));
+    if (any && fs::exists(lines) && fs::file_size(lines) <= stages::kMaxLinesFileBytes)
+        for (auto& [index, line] : stages::readStageLines(engine::readWholeFile(lines.string()), count).lines)
+            if (stages::StageRecord& record = records[static_cast<std::size_t>(index)]; record != stages::StageRecord{})
+                record.line = std::move(line);
     stages::trimUnreached(records);
     return any && !records.empty() ? stagePieceOf(records) : std::string();
 }

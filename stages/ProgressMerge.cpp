@@ -5,15 +5,19 @@
 
 namespace stages {
 
-StageRecord mergeStage(const StageRecord& a, const StageRecord& b) {
-    return StageRecord{std::max(a.score, b.score), std::max(a.beadclearcount, b.beadclearcount), a.open || b.open};
+StageRecord mergeStage(const StageRecord& a, const StageRecord& b, StageMeasure measure) {
+    const auto evidence = [measure](const StageRecord& r) { return std::tuple(r.*measure, !r.line.empty(), r.line); };
+    const std::string& line = evidence(a) >= evidence(b) ? a.line : b.line;
+    return StageRecord{std::max(a.score, b.score), std::max(a.beadclearcount, b.beadclearcount), a.open || b.open,
+                       line};
 }
 
-std::vector<StageRecord> mergeStages(const std::vector<StageRecord>& a, const std::vector<StageRecord>& b) {
+std::vector<StageRecord> mergeStages(const std::vector<StageRecord>& a, const std::vector<StageRecord>& b,
+                                     StageMeasure measure) {
     const std::vector<StageRecord>& longer = a.size() >= b.size() ? a : b;
     const std::vector<StageRecord>& shorter = a.size() >= b.size() ? b : a;
     std::vector<StageRecord> merged = longer;
-    for (std::size_t i = 0; i < shorter.size(); ++i) merged[i] = mergeStage(merged[i], shorter[i]);
+    for (std::size_t i = 0; i < shorter.size(); ++i) merged[i] = mergeStage(merged[i], shorter[i], measure);
     return merged;
 }
 
@@ -25,8 +29,8 @@ SettingsCopy newerSettings(const SettingsCopy& a, const SettingsCopy& b) {
 
 Progress mergeProgress(const Progress& a, const Progress& b) {
     Progress merged;
-    merged.stagesS = mergeStages(a.stagesS, b.stagesS);
-    merged.stagesB = mergeStages(a.stagesB, b.stagesB);
+    merged.stagesS = mergeStages(a.stagesS, b.stagesS, kMeasureS);
+    merged.stagesB = mergeStages(a.stagesB, b.stagesB, kMeasureB);
     merged.endlessBest = std::max(a.endlessBest, b.endlessBest);
     merged.settings = newerSettings(a.settings, b.settings);
     merged.playedMs = std::max(a.playedMs, b.playedMs);

@@ -13,13 +13,19 @@
 
 namespace stages {
 
-// What a stage-list line stores of one stage.
+// What a stage-list line stores of one stage, with the line of play that reached the best.
 struct StageRecord {
     int score = 0;           // best score
     int beadclearcount = 0;  // best beads cleared
     bool open = false;       // the stage can be started
+    std::string line{};      // the line of play of the best by the set's measure; "" when unknown
     friend bool operator==(const StageRecord&, const StageRecord&) = default;
 };
+
+// The field a set judges a stage by: the score in S, the beads cleared in B.
+using StageMeasure = int StageRecord::*;
+inline constexpr StageMeasure kMeasureS = &StageRecord::score;
+inline constexpr StageMeasure kMeasureB = &StageRecord::beadclearcount;
 
 // The settings line with the time it was last changed (milliseconds since the epoch).
 struct SettingsCopy {
@@ -38,9 +44,13 @@ struct Progress {
     friend bool operator==(const Progress&, const Progress&) = default;
 };
 
-StageRecord mergeStage(const StageRecord& a, const StageRecord& b);
+// The per-field maximum. The line goes with the best by the set's measure, so the merged best
+// keeps the evidence that reached it: from the copy with the higher measure; at the same measure
+// a line wins over none, and of two lines the greater text (a choice that never depends on order).
+StageRecord mergeStage(const StageRecord& a, const StageRecord& b, StageMeasure measure);
 // Per-stage maximum; the longer list's later stages are kept as they are.
-std::vector<StageRecord> mergeStages(const std::vector<StageRecord>& a, const std::vector<StageRecord>& b);
+std::vector<StageRecord> mergeStages(const std::vector<StageRecord>& a, const std::vector<StageRecord>& b,
+                                     StageMeasure measure);
 // The newer settings; at the same time the greater line, so the choice never depends on order.
 SettingsCopy newerSettings(const SettingsCopy& a, const SettingsCopy& b);
 Progress mergeProgress(const Progress& a, const Progress& b);

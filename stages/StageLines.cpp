@@ -14,7 +14,6 @@ namespace stages {
 
 namespace {
 
-constexpr std::size_t kMaxLinesFileBytes = 4u << 20;  // a line per stage, enciphered, with room
 constexpr const char* kLoadLabel = "StageLines::Load error=";
 
 }  // namespace
@@ -27,29 +26,65 @@ LineFigures figuresOf(const BeadListData1& stage, const std::string& line) {
     return {replay.score, replay.beadsCleared};
 }
 
-bool lineProvesBest(const StageSet& set, const BeadListData1& stage) {
-    if (stage.bestline.empty()) return false;
-    const LineFigures figures = figuresOf(stage, stage.bestline);
+bool lineReaches(const StageSet& set, const BeadListData1& stage, const std::string& line, int best) {
+    if (line.empty()) return false;
+    const LineFigures figures = figuresOf(stage, line);
     if (!figures.valid()) return false;
-    return (set.best == &BeadListData1::score ? figures.score : figures.beadsCleared) == stage.*set.best;
+    return (set.best == &BeadListData1::score ? figures.score : figures.beadsCleared) == best;
+}
+
+bool lineProvesBest(const StageSet& set, const BeadListData1& stage) {
+    return lineReaches(set, stage, stage.bestline, stage.*set.best);
 }
 
 std::string stageLinesPath(bool setS) {
     return ClsData::G_RootPAthpersistentDataPath + (setS ? "/StageLine_S.icfg" : "/StageLine_B.icfg");
 }
 
-bool saveStageLines(bool setS, const std::string& label) {
-    const StageSet set = setS ? StageSet::S() : StageSet::B();
+std::string stageLinesText(const std::vector<std::string>& lines) {
     std::string content;
-    for (int i = 0; i < set.size(); ++i) {
-        const BeadListData1& stage = *set.record(i);
-        if (stage.bestline.empty()) continue;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].empty()) continue;
         char index[8];
-        std::snprintf(index, sizeof index, "%04d", i);
-        content += AesEncryptor::Encrypt(std::string(index) + " " + stage.bestline, ClsData::G_EncryptFlag);
+        std::snprintf(index, sizeof index, "%04d", static_cast<int>(i));
+        content += AesEncryptor::Encrypt(std::string(index) + " " + lines[i], ClsData::G_EncryptFlag);
         content += '\n';
     }
-    return savewriter::write(stageLinesPath(setS), content, label);
+    return content;
+}
+
+bool saveStageLines(bool setS, const std::string& label) {
+    const StageSet set = setS ? StageSet::S() : StageSet::B();
+    std::vector<std::string> lines;
+    for (int i = 0; i < set.size(); ++i) lines.push_back(set.record(i)->bestline);
+    return savewriter::write(stageLinesPath(setS), stageLinesText(lines), label);
+}
+
+StageLinesRead readStageLines(const std::string& text, int stageCount) {
+    StageLinesRead read;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string cipher = text.substr(at, end - at);
+        at = end + 1;
+        if (cipher.empty()) continue;
+        std::string plain;
+        try {
+            plain = AesEncryptor::DecryptString(cipher, ClsData::G_EncryptFlag);
+        } catch (const std::exception&) {
+            ++read.dropped;
+            continue;
+        }
+        int index = -1;
+        if (plain.size() < 5 || plain[4] != ' ' || std::sscanf(plain.c_str(), "%4d", &index) != 1 || index < 0 ||
+            index >= stageCount) {
+            ++read.dropped;
+            continue;
+        }
+        read.lines.emplace_back(index, plain.substr(5));
+    }
+    return read;
 }
 
 int loadStageLines(bool setS) {
@@ -63,43 +98,21 @@ int loadStageLines(bool setS) {
                 LogMgr::Error(kLoadLabel, path + ": " + file.error);
             return 0;
         }
-        const std::string text(file.bytes.begin(), file.bytes.end());
-        int taken = 0, dropped = 0;
-        std::size_t at = 0;
-        while (at < text.size()) {
-            std::size_t end = text.find('\n', at);
-            if (end == std::string::npos) end = text.size();
-            const std::string cipher = text.substr(at, end - at);
-            at = end + 1;
-            if (cipher.empty()) continue;
-            std::string plain;
-            try {
-                plain = AesEncryptor::DecryptString(cipher, ClsData::G_EncryptFlag);
-            } catch (const std::exception&) {
-                ++dropped;
-                continue;
-            }
-            int index = -1;
-            if (plain.size() < 5 || plain[4] != ' ' || std::sscanf(plain.c_str(), "%4d", &index) != 1) {
-                ++dropped;
-                continue;
-            }
-            BeadListData1* stage = set.record(index);
-            if (stage == nullptr) {
-                ++dropped;
-                continue;
-            }
-            stage->bestline = plain.substr(5);
-            if (lineProvesBest(set, *stage)) {
+        StageLinesRead read = readStageLines(std::string(file.bytes.begin(), file.bytes.end()), set.size());
+        int taken = 0;
+        for (auto& [index, line] : read.lines) {
+            BeadListData1& stage = *set.record(index);
+            stage.bestline = std::move(line);
+            if (lineProvesBest(set, stage)) {
                 ++taken;
             } else {
-                stage->bestline.clear();
-                ++dropped;
+                stage.bestline.clear();
+                ++read.dropped;
             }
         }
         // Lines that prove nothing are only evidence lost (the bests stay): said once, not kept aside.
-        if (dropped > 0)
-            LogMgr::Error(kLoadLabel, path + ": " + std::to_string(dropped) +
+        if (read.dropped > 0)
+            LogMgr::Error(kLoadLabel, path + ": " + std::to_string(read.dropped) +
                                           " line(s) dropped: unreadable, or not the line of the stage's best");
         return taken;
     } catch (const std::exception& e) {

@@ -30,6 +30,8 @@ TEST(CloudStagePiece, ReadsBackWhatWasBuiltAndCountsEveryPart) {
     std::vector<BeadListData1> table(3, BeadListData1(0, 0, false, 0));
     table[0] = BeadListData1(2147483647, 99999, true, 3);
     table[1] = BeadListData1(10, 0, false, 0);
+    table[1].bestline = "0412";
+    ASSERT_EQ(buildStageSetPiece(table), "000009999921474836471 000010000000000000100:0412 ");
     const StageSetPiece piece = parseStageSetPiece(buildStageSetPiece(table), 3);
     ASSERT_EQ(piece.records.size(), 2u);
     EXPECT_EQ(piece.partCount, 3);  // the trailing space leaves an empty last part
@@ -38,6 +40,8 @@ TEST(CloudStagePiece, ReadsBackWhatWasBuiltAndCountsEveryPart) {
     EXPECT_TRUE(piece.records[0].open);
     EXPECT_EQ(piece.records[1].stageIdx, 1);
     EXPECT_FALSE(piece.records[1].open);
+    EXPECT_EQ(piece.records[0].line, "");
+    EXPECT_EQ(piece.records[1].line, "0412");
 
     EXPECT_EQ(parseStageSetPiece("", 3).partCount, 1);
     EXPECT_EQ(parseStageSetPiece("  ", 3).partCount, 3);
@@ -55,7 +59,11 @@ TEST(CloudStagePiece, RejectsEveryPartThatIsNotAStageOfTheSet) {
                                   "000030000000000000001 ",                        // stage 3 of a set of 3
                                   "000010000000000000001 ",                        // stage 1 in the place of stage 0
                                   "000000000000000000001 000000000000000000001 ",  // stage 0 twice
-                                  "000000000000000000001\t000010000000000000001"}) {
+                                  "000000000000000000001\t000010000000000000001",
+                                  "000000000000000000001:",      // a mark without a line
+                                  "000000000000000000001:041",   // half a press
+                                  "000000000000000000001:04x2",  // not digits
+                                  "000000000000000000001;0412"}) {
         EXPECT_THROW(parseStageSetPiece(bad, 3), CloudPieceError) << bad;
     }
 }

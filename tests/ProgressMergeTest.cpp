@@ -19,7 +19,11 @@ Progress randomCopy(std::mt19937& random) {
     Progress copy;
     for (std::vector<StageRecord>* set : {&copy.stagesS, &copy.stagesB}) {
         const int reached = pick(0, 12);
-        for (int i = 0; i < reached; ++i) set->push_back({pick(0, 4) * 250, pick(0, 3) * 20, i == 0 || pick(0, 3) > 0});
+        for (int i = 0; i < reached; ++i) {
+            // Lines are texts only here: which one a merged record keeps is the point, not its replay.
+            static const char* const kLines[] = {"", "0011", "2233", "4455"};
+            set->push_back({pick(0, 4) * 250, pick(0, 3) * 20, i == 0 || pick(0, 3) > 0, kLines[pick(0, 3)]});
+        }
     }
     copy.endlessBest = pick(0, 5) * 1000;
     if (pick(0, 3) > 0) copy.settings = {"1" + std::to_string(pick(0, 1)) + "00001", pick(0, 4) * 60'000};
@@ -52,6 +56,20 @@ TEST(ProgressMerge, AnyOrderGivesOneResultThatLowersNoRecordAndIsIdempotent) {
             Progress right = copies[2];
             for (std::size_t k = 3; k < copies.size(); ++k) right = stages::mergeProgress(right, copies[k]);
             ASSERT_EQ(stages::mergeProgress(left, right), first);
+        }
+        // Each merged best keeps a line of a copy that reached that best, whenever one has a line.
+        for (const auto& [merged, measure] :
+             {std::pair(&first.stagesS, stages::kMeasureS), std::pair(&first.stagesB, stages::kMeasureB)}) {
+            for (std::size_t i = 0; i < merged->size(); ++i) {
+                bool lineOfTheBest = false, anyLine = false;
+                for (const Progress& copy : copies) {
+                    const std::vector<StageRecord>& set = measure == stages::kMeasureS ? copy.stagesS : copy.stagesB;
+                    if (i >= set.size() || set[i].*measure != (*merged)[i].*measure || set[i].line.empty()) continue;
+                    anyLine = true;
+                    lineOfTheBest = lineOfTheBest || set[i].line == (*merged)[i].line;
+                }
+                ASSERT_EQ(lineOfTheBest, anyLine) << "stage " << i << " keeps '" << (*merged)[i].line << "'";
+            }
         }
         for (const Progress& copy : copies) {
             ASSERT_TRUE(stages::holdsAll(first, copy));
@@ -86,6 +104,41 @@ TEST(ProgressMerge, KeepsTheBestOfEachStageAndTheRuleForSettingsAndPlayTime) {
     // Equal times: the choice is the same whichever copy comes first.
     const stages::SettingsCopy x{"1100001", 5000}, y{"0100001", 5000};
     EXPECT_EQ(stages::newerSettings(x, y), stages::newerSettings(y, x));
+}
+
+TEST(ProgressMerge, TheLineGoesWithTheBestOfTheSetsMeasure) {
+    struct Case {
+        const char* what;
+        StageRecord a, b;
+        stages::StageMeasure measure;
+        StageRecord merged;
+    };
+    const Case cases[] = {
+        {"S: the higher score's line",
+         {900, 10, true, "0011"},
+         {400, 60, true, "2233"},
+         stages::kMeasureS,
+         {900, 60, true, "0011"}},
+        {"B: the more beads' line, whatever the score",
+         {900, 10, true, "0011"},
+         {400, 60, true, "2233"},
+         stages::kMeasureB,
+         {900, 60, true, "2233"}},
+        {"the best without a line keeps none",
+         {900, 0, true, ""},
+         {400, 0, true, "2233"},
+         stages::kMeasureS,
+         {900, 0, true, ""}},
+        {"at the same best a line wins over none",
+         {400, 0, true, ""},
+         {400, 0, false, "2233"},
+         stages::kMeasureS,
+         {400, 0, true, "2233"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(stages::mergeStage(c.a, c.b, c.measure), c.merged) << c.what;
+        EXPECT_EQ(stages::mergeStage(c.b, c.a, c.measure), c.merged) << c.what << ", the other way";
+    }
 }
 
 TEST(ProgressMerge, HoldsAllSeesAnyLoweredRecord) {

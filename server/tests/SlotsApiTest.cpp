@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ServerHarness.h"
+#include "protocol/Bounds.h"
 #include "server/support/Crypto.h"
 
 namespace servertest {
@@ -166,7 +167,7 @@ TEST(SlotsApi, RefusesBadBodiesTooLargeBodiesAndAFifthSlot) {
     for (const char* name : {"a", "b", "c", "d"})
         ASSERT_EQ(harness.call("PUT", std::string("/v1/slots/") + name, slotBody(0, name), token).status, 200);
 
-    const std::string huge(300 * 1024, 'x');
+    const std::string huge(protocol::kMaxSlotData * 5 / 4, 'x');
     std::string deep = "{\"base_version\": 0, \"data\": \"\", \"x\": ";
     for (int i = 0; i < 40; ++i) deep += "[";
     for (int i = 0; i < 40; ++i) deep += "]";
@@ -179,11 +180,13 @@ TEST(SlotsApi, RefusesBadBodiesTooLargeBodiesAndAFifthSlot) {
     };
     const Case cases[] = {
         {"a fifth slot", "/v1/slots/e", slotBody(0, "e").dump(), 422},
-        {"data above 256 KiB", "/v1/slots/a", slotBody(1, huge).dump(), 413},
-        // 256 KiB is 1 byte past a whole number of Base64 groups: the two bytes that still fit
+        {"a body above the route's cap", "/v1/slots/a", slotBody(1, huge).dump(), 413},
+        // 640 KiB is 1 byte past a whole number of Base64 groups: the two bytes that still fit
         // its Base64 length are counted too.
-        {"data of 256 KiB and 1 byte", "/v1/slots/a", slotBody(1, std::string(256 * 1024 + 1, 'x')).dump(), 400},
-        {"data of 256 KiB and 2 bytes", "/v1/slots/a", slotBody(1, std::string(256 * 1024 + 2, 'x')).dump(), 400},
+        {"data of 640 KiB and 1 byte", "/v1/slots/a", slotBody(1, std::string(protocol::kMaxSlotData + 1, 'x')).dump(),
+         400},
+        {"data of 640 KiB and 2 bytes", "/v1/slots/a", slotBody(1, std::string(protocol::kMaxSlotData + 2, 'x')).dump(),
+         400},
         {"data that is not Base64", "/v1/slots/a", R"({"base_version": 1, "data": "%%%"})", 400},
         {"nesting 40 deep", "/v1/slots/a", deep, 400},
         {"not JSON", "/v1/slots/a", "{\"base_version\": ", 400},
@@ -201,8 +204,8 @@ TEST(SlotsApi, RefusesBadBodiesTooLargeBodiesAndAFifthSlot) {
     EXPECT_EQ(read.body["version"], 1);
     EXPECT_EQ(dataOf(read), "a");
     EXPECT_EQ(harness.call("GET", "/v1/slots", nullptr, token).body["slots"].size(), 4u);
-    // Exactly 256 KiB is taken, alone and as each slot of a full set.
-    const std::string whole(256 * 1024, 'w');
+    // Exactly 640 KiB is taken, alone and as each slot of a full set.
+    const std::string whole(protocol::kMaxSlotData, 'w');
     ASSERT_EQ(harness.call("PUT", "/v1/slots/a", slotBody(1, whole), token).status, 200);
     EXPECT_EQ(dataOf(harness.call("GET", "/v1/slots/a", nullptr, token)), whole);
     nlohmann::json set = nlohmann::json::array();

@@ -46,8 +46,9 @@ struct ApiServices {
 class Api : public HttpHandler {
 public:
     static constexpr std::size_t kSmallBody = 4 * 1024;
-    static constexpr std::size_t kSlotBody = 400 * 1024;      // one slot: 256 KiB as Base64 and fields
-    static constexpr std::size_t kSlotSetBody = 1600 * 1024;  // four of them
+    // One slot: its data as Base64 and the other fields; a slot set four of them.
+    static constexpr std::size_t kSlotBody = protocol::base64Length(protocol::kMaxSlotData) + 16 * 1024;
+    static constexpr std::size_t kSlotSetBody = 4 * kSlotBody;
 
     Api(const ServerConfig& config, ApiServices services);
     ~Api() override;

@@ -34,6 +34,19 @@ foreach(file ${BINDIR}/lumen share/lumen/assets/lumen.toml share/lumen/assets/Be
     fail("the install has no usr/${file}")
   endif()
 endforeach()
+# The stage generator's stored three-star lines stay with the developers: no installed file is one
+# of them or holds their text (a player could replay them to the server as their own).
+file(GLOB_RECURSE installed LIST_DIRECTORIES false ${root}/*)
+foreach(file IN LISTS installed)
+  get_filename_component(name ${file} NAME)
+  if(name MATCHES "^BeadListData_[SB]\\.txt$")
+    fail("the install holds the stored solutions ${file}")
+  endif()
+  file(STRINGS ${file} solution_text REGEX "best line of (score|beads cleared) per stage|full/clustered: [0-9]")
+  if(solution_text)
+    fail("the installed ${file} holds the text of the stored solutions")
+  endif()
+endforeach()
 # The menu entry and the AppStream data carry the catalogues' translations.
 file(READ ${root}/usr/share/applications/io.github.lumen.Lumen.desktop desktop)
 file(READ ${root}/usr/share/metainfo/io.github.lumen.Lumen.metainfo.xml metainfo)
