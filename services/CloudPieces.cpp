@@ -36,7 +36,7 @@ StageRecordPiece parseRecord(std::string_view whole, int stageCount) {
     StageRecordPiece record;
     if (whole.size() > length) {
         record.line = std::string(whole.substr(length + 1));
-        if (record.line.empty() || !lumen::game::decodeLine(record.line))
+        if (record.line.empty() || !rules::decodeLine(record.line))
             throw CloudPieceError("stage record '" + std::string(part) + "' carries a line that is not a line of play");
     }
     record.stageIdx = digitsField(part, 0, 5, "stage index");

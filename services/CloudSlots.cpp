@@ -31,7 +31,7 @@ namespace {
 constexpr const char* kSlotExtension = ".icfg";
 // Every stage of a set with a best and a line of the longest kind still fits one slot.
 static_assert(static_cast<std::size_t>(BeadListData::kStageCountS) *
-                  (stages::kStageLineLength + 2 + lumen::game::kMaxLineText) <=
+                  (stages::kStageLineLength + 2 + rules::kMaxLineText) <=
               protocol::kMaxSlotData);
 // The endless and settings files hold one short line; anything this large is not ours.
 constexpr std::uintmax_t kMaxOneLineFileBytes = 64 * 1024;

@@ -167,6 +167,7 @@ TEST(SlotsApi, RefusesBadBodiesTooLargeBodiesAndAFifthSlot) {
     for (const char* name : {"a", "b", "c", "d"})
         ASSERT_EQ(harness.call("PUT", std::string("/v1/slots/") + name, slotBody(0, name), token).status, 200);
 
+    // Well above the route's cap: answered 413 before the body is read, and the answer arrives.
     const std::string huge(protocol::kMaxSlotData * 5 / 4, 'x');
     std::string deep = "{\"base_version\": 0, \"data\": \"\", \"x\": ";
     for (int i = 0; i < 40; ++i) deep += "[";

@@ -12,6 +12,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <array>
+#include <chrono>
 #include <list>
 #include <stdexcept>
 
@@ -244,8 +246,18 @@ awaitable<void> HttpFront::acceptConnections() {
 awaitable<void> HttpFront::plainConnection(tcp::socket socket, std::size_t loop, std::string address) {
     beast::tcp_stream stream(std::move(socket));
     co_await serve(stream, loop);
-    beast::error_code ignored;
-    stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+    beast::error_code error;
+    stream.socket().shutdown(tcp::socket::shutdown_send, error);
+    // A refusal answered before its body was read (413, say) closes with the body still arriving;
+    // a socket closed over unread bytes sends a reset, which can reach the client before the
+    // answer does. So what still comes is read and dropped until the client closes, for a second
+    // and a bounded number of bytes at most.
+    stream.expires_after(std::chrono::seconds(1));
+    std::array<char, 16 * 1024> sink;
+    for (std::size_t dropped = 0; !error && dropped < 4 * handler_.largestBody();) {
+        dropped +=
+            co_await stream.async_read_some(asio::buffer(sink), asio::redirect_error(asio::use_awaitable, error));
+    }
     release(address);
 }
 
