@@ -10,6 +10,7 @@ namespace protocol {
 inline constexpr std::size_t kMaxBoardId = 64;
 inline constexpr std::size_t kMaxSlotName = 100;
 inline constexpr std::size_t kMaxRealtimeKey = 128;
+inline constexpr std::size_t kDayTextLength = 10;  // a daily board's date, "YYYY-MM-DD"
 
 // Accounts and sessions. A session token is 64 lowercase hexadecimal digits.
 inline constexpr std::size_t kTokenLength = 64;

@@ -65,6 +65,18 @@ inline constexpr const char* kReason = "reason";
 inline constexpr const char* kVerifiedSets =
     "verified_sets";  // in the list: the sets whose star board takes verified results only
 
+// The daily board: a post {date, line, score, beads_cleared}; its reply {date, improved,
+// player_count, score, beads_cleared, stars, rank, percentile, streak}; a day {date, layout, targets:
+// [one, two, three], player_count, entries: [{rank, account_id, display_name, score, stars}], me:
+// {score, beads_cleared, stars, rank, percentile, streak} or null}; a refused post (422) {error,
+// reason}, "closed" when the day no longer (or not yet) takes results.
+inline constexpr const char* kDate = "date";  // "YYYY-MM-DD", a UTC date
+inline constexpr const char* kLayout = "layout";
+inline constexpr const char* kTargets = "targets";
+inline constexpr const char* kPercentile = "percentile";
+inline constexpr const char* kStreak = "streak";
+inline constexpr const char* kMe = "me";
+
 // Health.
 inline constexpr const char* kPostgres = "postgres";
 inline constexpr const char* kRedis = "redis";

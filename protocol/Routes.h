@@ -79,6 +79,9 @@ inline constexpr Route kPostScore{"POST", kBoardPrefix, "board", kMaxBoardId, tr
 // Stage results with their lines of play (rules/PlayLine.h), replayed by the server.
 inline constexpr Route kPostStageResult{"POST", "/v1/stage-results"};
 inline constexpr Route kListStageResults{"GET", "/v1/stage-results"};
+// The daily board: a result with its line, and a day's board, top and the player's standing.
+inline constexpr Route kPostDailyResult{"POST", "/v1/daily-results"};
+inline constexpr Route kDailyDay{"GET", "/v1/daily-results/", "date", kDayTextLength, false, ""};
 inline constexpr Route kTopScores{"GET", kBoardPrefix, "board", kMaxBoardId, true, "/top"};
 inline constexpr Route kAroundMe{"GET", kBoardPrefix, "board", kMaxBoardId, true, "/around-me"};
 inline constexpr Route kMyRank{"GET", kBoardPrefix, "board", kMaxBoardId, true, "/me"};

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "server/domain/Accounts.h"
+#include "server/domain/DailyBoards.h"
 #include "server/transport/Api.h"
 #include "server/storage/PgPipeline.h"
 #include "server/transport/HttpFront.h"
@@ -69,7 +70,8 @@ GameServer::GameServer(ServerConfig config) : config_(std::move(config)) {
     boards_ = std::make_unique<Leaderboards>(*cache_, *metrics_, config_.boards);
     stageResults_ = std::make_unique<StageResults>(*stageBook_, *boards_, *metrics_);
     blocking_ = std::make_unique<asio::thread_pool>(static_cast<std::size_t>(config_.maxThreads));
-    api_ = std::make_unique<Api>(config_, ApiServices{*cache_, *metrics_, *accounts_, *boards_, *stageResults_,
+    daily_ = std::make_unique<DailyBoards>(*blocking_, *metrics_);
+    api_ = std::make_unique<Api>(config_, ApiServices{*cache_, *metrics_, *accounts_, *boards_, *stageResults_, *daily_,
                                                       *blocking_, readRealtimeDocument(config_.realtimeDocument)});
     HttpFrontSettings settings;
     settings.address = config_.address;

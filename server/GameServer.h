@@ -14,6 +14,7 @@ namespace server {
 
 class Accounts;
 class Api;
+class DailyBoards;
 class HttpFront;
 class Leaderboards;
 class Metrics;
@@ -56,6 +57,7 @@ private:
     std::unique_ptr<StageBook> stageBook_;  // the shipped stages, on which lines are replayed
     std::unique_ptr<StageResults> stageResults_;
     std::unique_ptr<asio::thread_pool> blocking_;  // what blocks: password hashes, opening connections
+    std::unique_ptr<DailyBoards> daily_;           // the daily board's results (its boards computed on blocking_)
     std::unique_ptr<Api> api_;
     std::unique_ptr<HttpFront> http_;
     std::unique_ptr<MetricsRoute> metricsRoute_;

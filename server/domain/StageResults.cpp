@@ -51,14 +51,12 @@ StageResults::StageResults(const StageBook& book, Leaderboards& boards, Metrics&
 
 std::vector<const PgQuery*> StageResults::queries() { return {&kUpsertResult, &kResultOf, &kStarSum, &kResultsOf}; }
 
-VerifiedResult StageResults::verify(const StageBook& book, const StageClaim& claim) {
-    const BeadListData1* stage = book.stage(claim.set, claim.stage);
-    if (stage == nullptr) refuse("unknown_stage", "no such stage");
-    if (claim.line.size() > rules::kMaxLineText)
+PlayLineReplay replayClaim(const std::string& layout, const std::string& line, int score, int beadsCleared) {
+    if (line.size() > rules::kMaxLineText)
         refuse("too_long", "a line holds at most " + std::to_string(rules::kMaxLinePresses) + " presses");
-    const auto presses = rules::decodeLine(claim.line);
+    const auto presses = rules::decodeLine(line);
     if (!presses) refuse("malformed", "a line is two digits per press, each pair a cell index 00 to 99");
-    const PlayLineReplay replay = rules::replayLine(stage->beaddata, *presses);
+    const PlayLineReplay replay = rules::replayLine(layout, *presses);
     switch (replay.fault) {
         case PlayLineReplay::Fault::None: break;
         case PlayLineReplay::Fault::TooLong: refuse("too_long", "the line has more presses than this board allows");
@@ -70,9 +68,16 @@ VerifiedResult StageResults::verify(const StageBook& book, const StageClaim& cla
             refuse("impossible_move",
                    "press " + std::to_string(replay.faultAt + 1) + " is not a move: " + rules::faultText(replay.fault));
     }
-    if (replay.score != claim.score || replay.beadsCleared != claim.beadsCleared)
+    if (replay.score != score || replay.beadsCleared != beadsCleared)
         refuse("wrong_claim", "the line reaches " + std::to_string(replay.score) + " points and " +
                                   std::to_string(replay.beadsCleared) + " beads, not the result claimed");
+    return replay;
+}
+
+VerifiedResult StageResults::verify(const StageBook& book, const StageClaim& claim) {
+    const BeadListData1* stage = book.stage(claim.set, claim.stage);
+    if (stage == nullptr) refuse("unknown_stage", "no such stage");
+    const PlayLineReplay replay = replayClaim(stage->beaddata, claim.line, claim.score, claim.beadsCleared);
     VerifiedResult result{replay.score, replay.beadsCleared, 0};
     // Stars as the stage files recount them: by the set's own measure.
     result.stars = stage->starsFor(claim.set == 'S' ? result.score : result.beadsCleared);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "rules/PlayLine.h"
 #include "server/storage/PgPipeline.h"
 #include "server/support/AsioSupport.h"
 
@@ -43,6 +44,11 @@ struct StoredStageResult {
     int stage = 0;
     VerifiedResult result;
 };
+
+// Replays a line on a start layout: the replay, or ApiError 422 (with "reason") for a line that is
+// malformed, too long for the board (checked before any press is played), or holds a press that is
+// not a move; and 422 "wrong_claim" when it does not reach the claimed score and beads.
+rules::PlayLineReplay replayClaim(const std::string& layout, const std::string& line, int score, int beadsCleared);
 
 class StageResults {
 public:

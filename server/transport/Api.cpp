@@ -7,6 +7,7 @@
 #include "protocol/Keys.h"
 #include "protocol/Statuses.h"
 #include "server/domain/Accounts.h"
+#include "server/domain/DailyBoards.h"
 #include "server/support/ApiError.h"
 #include "server/support/Crypto.h"
 #include "server/support/JsonBody.h"
@@ -18,6 +19,7 @@
 #include "server/domain/SlotStore.h"
 #include "server/domain/StageResults.h"
 #include "server/transport/ApiMessages.h"
+#include "server/transport/DailyMessages.h"
 
 namespace server {
 
@@ -43,6 +45,7 @@ void Api::attach(HttpFront& front) {
     for (const PgQuery* query : Leaderboards::queries()) queries.push_back(query);
     for (const PgQuery* query : SlotStore::queries()) queries.push_back(query);
     for (const PgQuery* query : StageResults::queries()) queries.push_back(query);
+    for (const PgQuery* query : DailyBoards::queries()) queries.push_back(query);
     // postgres.pool_size: the connections lent for transactions, shared out among the loops.
     const std::size_t lent = std::max<std::size_t>(
         1, static_cast<std::size_t>(config_.postgresPoolSize) / std::max<std::size_t>(1, front.loopCount()));
@@ -85,6 +88,8 @@ void Api::addRoutes() {
     add(kPostScore, kSmallBody, Access::Session, onLoop(&Api::postScore));
     add(kPostStageResult, kSmallBody, Access::Session, onLoop(&Api::postStageResult));
     add(kListStageResults, 0, Access::Session, onLoop(&Api::listStageResults));
+    add(kPostDailyResult, kSmallBody, Access::Session, onLoop(&Api::postDailyResult));
+    add(kDailyDay, 0, Access::Session, onLoop(&Api::dailyDay));
     add(kTopScores, 0, Access::Public, onLoop(&Api::topScores));
     add(kAroundMe, 0, Access::Session, onLoop(&Api::aroundMe));
     add(kMyRank, 0, Access::Session, onLoop(&Api::myRank));
@@ -399,6 +404,19 @@ awaitable<Api::Reply> Api::listStageResults(Call& call, LoopEngines& engines) {
     for (const char set : {'S', 'B'})
         if (services_.boards.starBoard(set) != nullptr) verifiedSets.emplace_back(1, set);
     co_return Reply{kOk, stageResultsJson(results, verifiedSets)};
+}
+
+awaitable<Api::Reply> Api::postDailyResult(Call& call, LoopEngines& engines) {
+    DailyClaim claim = dailyClaimOf(call.body);
+    const std::int64_t day = claim.day;
+    const DailyPosted posted = co_await services_.daily.post(engines, call.session->accountId, std::move(claim));
+    // A result no better than the day's best keeps the best, and still answers with the standing.
+    co_return Reply{kOk, dailyPostedJson(day, posted)};
+}
+
+awaitable<Api::Reply> Api::dailyDay(Call& call, LoopEngines& engines) {
+    const DailyDay day = co_await services_.daily.day(engines, call.session->accountId, dailyDayOf(call.capture));
+    co_return Reply{kOk, dailyDayJson(day)};
 }
 
 awaitable<Api::Reply> Api::topScores(Call& call, LoopEngines& engines) {

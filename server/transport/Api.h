@@ -28,6 +28,7 @@
 
 namespace server {
 
+class DailyBoards;
 class Leaderboards;
 class Metrics;
 class RankCache;
@@ -39,6 +40,7 @@ struct ApiServices {
     Accounts& accounts;
     Leaderboards& boards;
     StageResults& stageResults;
+    DailyBoards& daily;
     asio::thread_pool& blocking;
     nlohmann::json realtimeDocument;  // an object; its keys are served by GET /v1/db/KEY.json
 };
@@ -98,6 +100,8 @@ private:
     awaitable<Reply> postScore(Call& call, LoopEngines& engines);
     awaitable<Reply> postStageResult(Call& call, LoopEngines& engines);
     awaitable<Reply> listStageResults(Call& call, LoopEngines& engines);
+    awaitable<Reply> postDailyResult(Call& call, LoopEngines& engines);
+    awaitable<Reply> dailyDay(Call& call, LoopEngines& engines);
     awaitable<Reply> topScores(Call& call, LoopEngines& engines);
     awaitable<Reply> aroundMe(Call& call, LoopEngines& engines);
     awaitable<Reply> writeSlot(Call& call, LoopEngines& engines);
