@@ -116,7 +116,7 @@ TEST(DailyBoardsApi, KeepsOnlyTrueLinesOnTheDaysThatTakeThem) {
     auto database = harness.database();
     pqxx::work read(*database);
     EXPECT_EQ(read.exec1("SELECT line FROM daily_results")[0].as<std::string>(), whole);
-    const std::string metrics = harness.call("GET", "/metrics").text;
+    const std::string metrics = harness.metrics().text;
     EXPECT_NE(metrics.find("lumen_refused_lines_total{reason=\"closed\"} 2"), std::string::npos) << metrics;
 }
 
