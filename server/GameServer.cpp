@@ -81,6 +81,8 @@ GameServer::GameServer(ServerConfig config) : config_(std::move(config)) {
     settings.maxConnectionsPerAddress = config_.maxConnectionsPerAddress;
     settings.maxConnections = config_.maxConnections;
     settings.handshakeSeconds = std::max(1, config_.handshakeSeconds);
+    settings.readGraceSeconds = config_.readGraceSeconds;
+    settings.minimumBytesPerSecond = config_.minimumBytesPerSecond;
     if (!config_.insecurePlainHttp) {
         settings.certificateFile = config_.certificateFile;
         settings.privateKeyFile = config_.privateKeyFile;

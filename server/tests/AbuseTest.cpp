@@ -247,6 +247,99 @@ TEST(Abuse, AConnectionThatNeverStartsItsTlsHandshakeIsClosedAfterTheHandshakeDe
     std::filesystem::remove_all(folder);
 }
 
+// Sends text to the port in pieces of the given size, one every interval (false when the server
+// closed the connection first), then gives what the server answered until it closed or 5 s passed.
+struct Paced {
+    bool sentWhole = false;
+    std::string answer;
+    std::chrono::steady_clock::duration took{};
+};
+Paced sendPaced(int port, const std::string& text, std::size_t piece, std::chrono::milliseconds interval) {
+    Paced paced;
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    timeval timeout{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const auto start = std::chrono::steady_clock::now();
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        std::size_t at = 0;
+        for (auto next = start; at < text.size(); next += interval) {
+            std::this_thread::sleep_until(next);
+            const std::size_t size = std::min(piece, text.size() - at);
+            if (::send(fd, text.data() + at, size, MSG_NOSIGNAL) != static_cast<ssize_t>(size)) break;
+            at += size;
+        }
+        paced.sentWhole = at == text.size();
+        char buffer[4096];
+        for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) {
+            paced.answer.append(buffer, static_cast<std::size_t>(n));
+            if (paced.answer.find("\r\n\r\n") != std::string::npos) break;  // the status is all the tests read
+        }
+    }
+    paced.took = std::chrono::steady_clock::now() - start;
+    ::close(fd);
+    return paced;
+}
+
+std::string putRequest(const std::string& path, const std::string& body, const std::string& token) {
+    return "PUT " + path + " HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + token +
+           "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+// A full slot set over a slow line takes longer than any fixed read deadline would allow: it is
+// served as long as it keeps moving at the minimum rate (1 KiB/s by default, after 10 s of grace).
+TEST(Abuse, AFullSlotSetOverASlowLineIsServed) {
+    ServerHarness harness;
+    const std::string token = harness.newPlayer("Slow")["token"];
+    nlohmann::json slots = nlohmann::json::array();
+    for (const char* name : {"a", "b", "c", "d"})
+        slots.push_back({{"name", name},
+                         {"base_version", 0},
+                         {"data", server::base64Encode(std::vector<std::uint8_t>(256 * 1024, 7))}});
+    const std::string request = putRequest("/v1/slots", nlohmann::json{{"slots", slots}}.dump(), token);
+    ASSERT_GT(request.size(), 1'398'000u);
+    const Paced paced = sendPaced(harness.server().port(), request, 12'000, 100ms);  // 120 KB/s
+    EXPECT_TRUE(paced.sentWhole);
+    EXPECT_EQ(paced.answer.substr(0, 12), "HTTP/1.1 200") << paced.answer;
+    EXPECT_GT(paced.took, 10s) << "slower than the old fixed read deadline";
+    EXPECT_EQ(harness.call("GET", "/v1/slots", nullptr, token).body["slots"].size(), 4u);
+}
+
+// A request that trickles in below the minimum rate is cut soon after the grace, whether it
+// trickles its head or its body.
+TEST(Abuse, ARequestTricklingBelowTheMinimumRateIsCutAfterTheGrace) {
+    ServerHarness harness([](server::ServerConfig& c) {
+        c.readGraceSeconds = 1;
+        c.minimumBytesPerSecond = 1024;
+    });
+    const std::string token = harness.newPlayer("Trickle")["token"];
+    std::string longHead = "GET /v1/slots HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + token + "\r\n";
+    for (int i = 0; i < 200; ++i) longHead += "X-Pad-" + std::to_string(i) + ": " + std::string(40, 'p') + "\r\n";
+    longHead += "\r\n";
+    struct Case {
+        const char* what;
+        std::string request;
+    };
+    const Case cases[] = {
+        {"the head", longHead},
+        {"the body", putRequest("/v1/slots/a", std::string(20'000, ' '), token)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Paced paced = sendPaced(harness.server().port(), c.request, 100, 200ms);  // 500 B/s
+        EXPECT_FALSE(paced.sentWhole);
+        EXPECT_EQ(paced.answer, "") << "cut without an answer";
+        EXPECT_LT(paced.took, 6s);
+    }
+    // A request at the rate, however long it takes after the grace, is served.
+    const Paced steady = sendPaced(harness.server().port(), longHead, 400, 200ms);  // 2 KB/s for 4 s
+    EXPECT_TRUE(steady.sentWhole);
+    EXPECT_EQ(steady.answer.substr(0, 12), "HTTP/1.1 200") << steady.answer;
+}
+
 // The cipher an openssl client offering only the given suites agrees with the server; "" when the
 // handshake fails.
 std::string agreedCipher(int port, const std::string& offer, const std::filesystem::path& folder) {

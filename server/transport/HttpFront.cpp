@@ -33,6 +33,7 @@ using tcp = asio::ip::tcp;
 namespace {
 
 constexpr std::size_t kHeaderLimit = 16 * 1024;
+constexpr std::size_t kReadPiece = 4096;
 constexpr const char* kTls12Ciphers =
     "ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-RSA-AES128-GCM-SHA256:ECDHE-ECDSA-AES256-GCM-SHA384:"
     "ECDHE-RSA-AES256-GCM-SHA384:ECDHE-ECDSA-CHACHA20-POLY1305:ECDHE-RSA-CHACHA20-POLY1305:"
@@ -275,6 +276,46 @@ awaitable<void> HttpFront::secureConnection(tcp::socket socket, std::size_t loop
     release(address);
 }
 
+std::chrono::steady_clock::time_point HttpFront::transferDeadline(std::chrono::steady_clock::time_point start,
+                                                                  std::size_t bytes) const {
+    const auto earned = std::chrono::microseconds(static_cast<std::int64_t>(
+        static_cast<double>(bytes) * 1e6 / static_cast<double>(std::max(1, settings_.minimumBytesPerSecond))));
+    return start + std::chrono::seconds(settings_.readGraceSeconds) + earned;
+}
+
+namespace {
+
+// Reads the request's head, then its body, into the parser, the deadline moving out with every
+// byte that arrives: bytes received earn their time at the minimum rate. The parser takes a head
+// only once it is whole (it would read on under one deadline), so the head's bytes are read here
+// until its blank line is there or it is past the limit, which the parser then refuses.
+template <typename Stream, typename Deadline>
+awaitable<beast::error_code> readAtMinimumRate(Stream& stream, beast::flat_buffer& buffer,
+                                               http::request_parser<http::string_body>& parser, bool headOnly,
+                                               std::size_t& received, const Deadline& deadline) {
+    beast::error_code error;
+    auto held = [&] { return std::string_view(static_cast<const char*>(buffer.data().data()), buffer.size()); };
+    while (headOnly && held().find("\r\n\r\n") == std::string_view::npos && buffer.size() <= kHeaderLimit) {
+        beast::get_lowest_layer(stream).expires_at(deadline(received));
+        const std::size_t got = co_await stream.async_read_some(buffer.prepare(kReadPiece),
+                                                                asio::redirect_error(asio::use_awaitable, error));
+        buffer.commit(got);
+        received += got;
+        if (error) co_return error;
+    }
+    while (!(headOnly ? parser.is_header_done() : parser.is_done())) {
+        beast::get_lowest_layer(stream).expires_at(deadline(received));
+        const std::size_t before = buffer.size();
+        const std::size_t parsed =
+            co_await http::async_read_some(stream, buffer, parser, asio::redirect_error(asio::use_awaitable, error));
+        received += buffer.size() + parsed - before;
+        if (error) break;
+    }
+    co_return error;
+}
+
+}  // namespace
+
 // One connection's requests, one after another, until it closes, idles too long or the front stops.
 template <typename Stream>
 awaitable<void> HttpFront::serve(Stream& stream, std::size_t index) {
@@ -301,10 +342,18 @@ awaitable<void> HttpFront::serve(Stream& stream, std::size_t index) {
         const bool waiting = buffer.size() == 0;
         setIdle(waiting);
         if (loop.stopping && waiting) break;
-        beast::get_lowest_layer(stream).expires_after(
-            std::chrono::seconds(waiting ? settings_.keepAliveSeconds : settings_.readSeconds));
-        co_await http::async_read_header(stream, buffer, parser, asio::redirect_error(asio::use_awaitable, error));
+        if (waiting) {  // the next request's first bytes, within the keep-alive time
+            beast::get_lowest_layer(stream).expires_after(std::chrono::seconds(settings_.keepAliveSeconds));
+            const std::size_t got = co_await stream.async_read_some(buffer.prepare(kReadPiece),
+                                                                    asio::redirect_error(asio::use_awaitable, error));
+            buffer.commit(got);
+            if (error) break;  // closed, idle too long, or the front stops
+        }
         setIdle(false);
+        const auto requestStart = std::chrono::steady_clock::now();
+        std::size_t received = 0;
+        auto deadline = [&](std::size_t bytes) { return transferDeadline(requestStart, bytes); };
+        error = co_await readAtMinimumRate(stream, buffer, parser, true, received, deadline);
         std::optional<HttpAnswer> answer;
         HttpRequest request;
         bool keepAlive = false;
@@ -325,8 +374,7 @@ awaitable<void> HttpFront::serve(Stream& stream, std::size_t index) {
                     co_await http::async_write(stream, proceed, asio::redirect_error(asio::use_awaitable, error));
                     if (error) break;
                 }
-                beast::get_lowest_layer(stream).expires_after(std::chrono::seconds(settings_.readSeconds));
-                co_await http::async_read(stream, buffer, parser, asio::redirect_error(asio::use_awaitable, error));
+                error = co_await readAtMinimumRate(stream, buffer, parser, false, received, deadline);
             }
             if (error) {
                 answer = answerToReadError(error);
@@ -343,7 +391,8 @@ awaitable<void> HttpFront::serve(Stream& stream, std::size_t index) {
         response.body() = std::move(answer->body);
         response.keep_alive(keepAlive);
         response.prepare_payload();
-        beast::get_lowest_layer(stream).expires_after(std::chrono::seconds(settings_.readSeconds));
+        beast::get_lowest_layer(stream).expires_at(
+            transferDeadline(std::chrono::steady_clock::now(), response.body().size()));
         co_await http::async_write(stream, response, asio::redirect_error(asio::use_awaitable, error));
         if (error || !keepAlive) break;
     }

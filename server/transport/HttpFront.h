@@ -43,7 +43,11 @@ struct HttpFrontSettings {
     std::string certificateFile;  // both empty: plain HTTP
     std::string privateKeyFile;
     int keepAliveSeconds = 5;  // how long an idle connection is kept
-    int readSeconds = 10;      // for a request's head, its body, and writing the answer
+    // A request, from its first byte, has the grace and then must have come at this rate on
+    // average (its head and body together); an answer has as long to be written. A slow line
+    // sends a large body in time, a trickle (slowloris) is cut soon after the grace.
+    int readGraceSeconds = 10;
+    int minimumBytesPerSecond = 1024;
     int handshakeSeconds = 3;  // for a TLS handshake: a connection that never starts one goes soon
     // Connections open at once from one address (an IPv6 /64), and in all; past either, a new
     // connection is closed as soon as it is accepted. 0 for maxConnections: what the process's
@@ -82,6 +86,10 @@ private:
     struct Tls;
     template <typename Stream>
     awaitable<void> serve(Stream& stream, std::size_t loop);
+    // The time by which a transfer that began at start must have moved bytes (the grace, then
+    // the minimum rate).
+    std::chrono::steady_clock::time_point transferDeadline(std::chrono::steady_clock::time_point start,
+                                                           std::size_t bytes) const;
     awaitable<void> acceptConnections();
     awaitable<void> plainConnection(asio::ip::tcp::socket socket, std::size_t loop, std::string address);
     awaitable<void> secureConnection(asio::ip::tcp::socket socket, std::size_t loop, std::string address);
