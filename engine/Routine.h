@@ -3,11 +3,12 @@
 // body runs at once up to its first wait, then resumes after the frame's updates once its wait is
 // over. A routine can wait for the next frame, for a number of seconds of game time, or until a
 // condition holds (a request completing, another routine finishing).
-#include <coroutine>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "engine/Coroutine.h"
 
 namespace engine {
 
@@ -20,13 +21,13 @@ public:
     struct promise_type {
         RoutineState* state = nullptr;  // set when the routine is started
         std::exception_ptr error;
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        Routine get_return_object() { return Routine(coro::coroutine_handle<promise_type>::from_promise(*this)); }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
         void unhandled_exception() noexcept { error = std::current_exception(); }
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     explicit Routine(Handle h) : handle_(h) {}
     Routine(Routine&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }

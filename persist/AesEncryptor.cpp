@@ -9,10 +9,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-
+#include "persist/AesBlocks.h"
 #include "persist/Base64.h"
 #include "persist/BuildConfig.h"
 
@@ -25,8 +22,8 @@ using Bytes = std::vector<std::uint8_t>;
 // ---- Key state -------------------------------------------------------------------------
 
 struct CipherState {
-    std::array<unsigned char, AesEncryptor::keySize> key{};
-    ~CipherState() { OPENSSL_cleanse(key.data(), key.size()); }
+    aesblocks::Key key{};
+    ~CipherState() { aesblocks::wipe(key.data(), key.size()); }
 };
 
 std::mutex g_stateMutex;
@@ -51,19 +48,11 @@ void requireState() {
     if (!g_state) setUpState();
 }
 
-using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
-
-// A fresh context per line, keyed from the shared state and given this line's own vector, so
-// no call ever sees the vector of another.
-CipherContext makeContext(bool encrypt, const unsigned char* vector) {
-    CipherContext context(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
-    if (!context) fail("cannot create a cipher context");
+// The key, read under the lock; the primitives then run on their own copy.
+aesblocks::Key currentKey() {
     std::lock_guard lock(g_stateMutex);
     if (!g_state) setUpState();
-    const int ok =
-        EVP_CipherInit_ex(context.get(), EVP_aes_128_cbc(), nullptr, g_state->key.data(), vector, encrypt ? 1 : 0);
-    if (ok != 1) fail("cannot set up AES-128-CBC");
-    return context;
+    return g_state->key;
 }
 
 int checkedLength(std::size_t size) {
@@ -131,19 +120,14 @@ std::string decodeUtf8(const Bytes& bytes) {
 
 std::vector<std::uint8_t> AesEncryptor::Encrypt(const std::vector<std::uint8_t>& buffer) {
     requireState();
-    const int plainLength = checkedLength(buffer.size());
-    Bytes out(IvLength + buffer.size() + IvLength);
-    if (RAND_bytes(out.data(), IvLength) != 1) fail("the random generator gave no vector");
-    CipherContext context = makeContext(true, out.data());
-
-    unsigned char* cipherText = out.data() + IvLength;
-    int written = 0;
-    int finalWritten = 0;
-    if (EVP_EncryptUpdate(context.get(), cipherText, &written, buffer.data(), plainLength) != 1 ||
-        EVP_EncryptFinal_ex(context.get(), cipherText + written, &finalWritten) != 1)
-        fail("encryption failed");
-    out.resize(static_cast<std::size_t>(IvLength + written + finalWritten));
-    return out;
+    checkedLength(buffer.size());
+    Bytes vector(IvLength);
+    aesblocks::randomBytes(vector.data(), vector.size());
+    aesblocks::Key key = currentKey();
+    Bytes sealed = aesblocks::encryptCbc(key, vector.data(), buffer);
+    aesblocks::wipe(key.data(), key.size());
+    vector.insert(vector.end(), sealed.begin(), sealed.end());
+    return vector;
 }
 
 std::vector<std::uint8_t> AesEncryptor::Decrypt(const std::vector<std::uint8_t>& buffer) {
@@ -155,18 +139,12 @@ std::vector<std::uint8_t> AesEncryptor::Decrypt(const std::vector<std::uint8_t>&
     if (cipherLength == 0 || cipherLength % IvLength != 0)
         fail("cipher text of " + std::to_string(cipherLength) + " bytes is not a whole number of " +
              std::to_string(IvLength) + "-byte blocks");
-    CipherContext context = makeContext(false, buffer.data());
-
-    Bytes plain(cipherLength + IvLength);
-    int written = 0;
-    int finalWritten = 0;
-    if (EVP_DecryptUpdate(context.get(), plain.data(), &written, buffer.data() + IvLength,
-                          checkedLength(cipherLength)) != 1)
-        fail("decryption failed");
-    if (EVP_DecryptFinal_ex(context.get(), plain.data() + written, &finalWritten) != 1)
-        fail("wrong padding (a damaged line or another key text)");
-    plain.resize(static_cast<std::size_t>(written + finalWritten));
-    return plain;
+    checkedLength(cipherLength);
+    aesblocks::Key key = currentKey();
+    std::optional<Bytes> plain = aesblocks::decryptCbc(key, buffer.data(), buffer.data() + IvLength, cipherLength);
+    aesblocks::wipe(key.data(), key.size());
+    if (!plain) fail("wrong padding (a damaged line or another key text)");
+    return *std::move(plain);
 }
 
 std::string AesEncryptor::DecryptString(const std::vector<std::uint8_t>& encrypted) {

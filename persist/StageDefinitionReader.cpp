@@ -8,7 +8,6 @@
 #include <mutex>
 
 #include "persist/BeadListData.h"
-#include "persist/NumberFormat.h"
 
 namespace stages {
 
@@ -26,10 +25,6 @@ struct XmlCharFree {
 using DocPtr = std::unique_ptr<xmlDoc, DocFree>;
 using CtxtPtr = std::unique_ptr<xmlParserCtxt, CtxtFree>;
 using XmlText = std::unique_ptr<xmlChar, XmlCharFree>;
-
-constexpr const char* kAttributeNames[] = {"idx",        "ColorCount", "SaveKind", "SaveValue",
-                                           "SaveValue2", "SaveValue3", "BeadData", "ClearFlag"};
-enum Attribute { Idx, ColorCount, SaveKind, SaveValue, SaveValue2, SaveValue3, BeadData, ClearFlag, kAttributeCount };
 
 bool isName(const xmlNode* node, const char* name) {
     return node->name != nullptr && xmlStrcmp(node->name, reinterpret_cast<const xmlChar*>(name)) == 0;
@@ -70,54 +65,15 @@ bool isBlankText(const xmlNode* node) {
     return node->type == XML_TEXT_NODE && xmlIsBlankNode(const_cast<xmlNode*>(node));
 }
 
-// One stage element: read every attribute, then the slot, then the record in one piece. Throws
+// One stage element: read every attribute, then store the record in one piece. Throws
 // StageDefinitionError for an element that cannot be read.
 void readStageElement(const xmlNode* element, int childNumber, std::span<BeadListData1> table) {
-    std::string values[kAttributeCount];
-    for (int a = 0; a < kAttributeCount; ++a) values[a] = attributeText(element, kAttributeNames[a], childNumber);
-
-    const int idx = parseInt32(values[Idx], "idx");
-    if (idx < 0 || static_cast<size_t>(idx) >= table.size())
-        throw StageDefinitionError("stage element " + std::to_string(childNumber) + ": \"idx\" " + std::to_string(idx) +
-                                   " is outside the " + std::to_string(table.size()) + " stages of the set");
-
-    const int colorcnt = parseInt32(values[ColorCount], kAttributeNames[ColorCount]);
-    const int savekind = parseInt32(values[SaveKind], kAttributeNames[SaveKind]);
-    const int savevalue = parseInt32(values[SaveValue], kAttributeNames[SaveValue]);
-    const int savevalue2 = parseInt32(values[SaveValue2], kAttributeNames[SaveValue2]);
-    const int savevalue3 = parseInt32(values[SaveValue3], kAttributeNames[SaveValue3]);
-
-    BeadListData1& r = table[static_cast<size_t>(idx)];
-    r.colorcnt = colorcnt;
-    r.savekind = savekind;
-    r.savevalue = savevalue;
-    r.savevalue2 = savevalue2;
-    r.savevalue3 = savevalue3;
-    r.clearflag = std::move(values[ClearFlag]);
-    r.beaddata = std::move(values[BeadData]);
+    StageFields values;
+    for (int a = 0; a < kStageFieldCount; ++a) values[a] = attributeText(element, kStageFieldNames[a], childNumber);
+    storeStageRecord(std::move(values), childNumber, table);
 }
 
 }  // namespace
-
-std::string_view dropFirstCharacter(std::string_view text) {
-    if (text.empty()) throw StageDefinitionError("definition text is empty");
-    const auto lead = static_cast<unsigned char>(text[0]);
-    size_t length = 1;
-    if ((lead & 0xE0) == 0xC0)
-        length = 2;
-    else if ((lead & 0xF0) == 0xE0)
-        length = 3;
-    else if ((lead & 0xF8) == 0xF0)
-        length = 4;
-    size_t cut = 1;
-    while (cut < length && cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) ++cut;
-    return text.substr(cut);
-}
-
-int parseInt32(std::string_view text, std::string_view what) {
-    if (const auto value = parseDecimalInt32(text)) return *value;
-    throw StageDefinitionError("\"" + std::string(what) + "\" is not a 32-bit integer: \"" + std::string(text) + "\"");
-}
 
 DefinitionRead readStageDefinitions(std::string_view fetchedText, std::span<BeadListData1> table) {
     DocPtr doc = parseDocument(dropFirstCharacter(fetchedText));

@@ -63,9 +63,14 @@ std::int64_t changedMsOf(const std::string& fileName) {
     std::error_code ec;
     const auto written = std::filesystem::last_write_time(dataFolderPath(fileName), ec);
     if (ec) return 0;
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 15000
+    // This libc++ (the WebAssembly build's) has no to_sys; its file clock counts from the Unix epoch.
+    return std::chrono::duration_cast<std::chrono::milliseconds>(written.time_since_epoch()).count();
+#else
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::file_clock::to_sys(written).time_since_epoch())
         .count();
+#endif
 }
 
 std::string mergeEndless(const SlotCopy& local, const SlotCopy& cloud) {

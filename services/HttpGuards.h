@@ -1,8 +1,8 @@
 #pragma once
 // What every request of the game to a server needs around cpp-httplib: one deadline for the whole
 // request (the library's own time-outs apply to each socket call only), a cut-off from outside the
-// requesting thread, SIGPIPE held back while the request writes, and a reply parsed as untrusted
-// JSON with a nesting limit before any tree of it is built.
+// requesting thread, SIGPIPE held back while the request writes; replies are parsed as untrusted
+// JSON (UntrustedJson.h).
 #include <httplib.h>
 #include <signal.h>
 
@@ -15,6 +15,8 @@
 #include <thread>
 
 #include <nlohmann/json.hpp>
+
+#include "services/UntrustedJson.h"
 
 namespace services {
 
@@ -64,10 +66,5 @@ private:
 
 // Sets the library's per-call time-outs to the whole request's.
 void setClientTimeouts(httplib::Client& client, std::chrono::milliseconds timeout);
-
-// Parses untrusted text (`what` names it in errors). nullopt with `problem` set when it is not
-// JSON, or (with `refused` set) when arrays and objects nest deeper than maxDepth.
-std::optional<nlohmann::json> parseUntrustedJson(const std::string& text, const std::string& what, int maxDepth,
-                                                 std::string& problem, bool& refused);
 
 }  // namespace services
