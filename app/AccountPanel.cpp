@@ -64,10 +64,12 @@ void AccountPanel::GiveCredentials() {
     busy_ = true;
     if (LblMessage != nullptr) LblMessage->text = N_("Please wait...");
     std::weak_ptr<bool> alive = alive_;
+#ifndef LUMEN_WEB  // the browser build has no server client yet: serverClient() is null there
     server->giveCredentials(FieldName->text(), FieldPassword->text(), [this, alive](const std::string& error) {
         if (alive.expired()) return;
         finish(error, N_("This account now has that name and password."));
     });
+#endif
 }
 
 void AccountPanel::SignInWithPassword() {
@@ -76,12 +78,14 @@ void AccountPanel::SignInWithPassword() {
     busy_ = true;
     if (LblMessage != nullptr) LblMessage->text = N_("Please wait...");
     std::weak_ptr<bool> alive = alive_;
+#ifndef LUMEN_WEB  // the browser build has no server client yet: serverClient() is null there
     server->signInWithPassword(FieldName->text(), FieldPassword->text(), [this, alive](const std::string& error) {
         if (alive.expired()) return;
         if (error.empty())
             if (GameGoogleManager* online = GameGoogleManager::instance) online->AccountChanged();
         finish(error, N_("Signed in."));
     });
+#endif
 }
 
 void AccountPanel::SignOut() {
@@ -96,11 +100,13 @@ void AccountPanel::ChangeDisplayName() {
     busy_ = true;
     if (LblMessage != nullptr) LblMessage->text = N_("Please wait...");
     std::weak_ptr<bool> alive = alive_;
+#ifndef LUMEN_WEB  // the browser build has no server client yet: serverClient() is null there
     server->setDisplayName(FieldDisplayName->text(), [this, alive](const std::string& error) {
         if (alive.expired()) return;
         if (error.empty() && FieldDisplayName != nullptr) FieldDisplayName->setText("");
         finish(error, N_("The name is changed."));
     });
+#endif
 }
 
 void AccountPanel::SignInDevice() {

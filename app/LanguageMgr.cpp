@@ -10,7 +10,9 @@
 #include "engine/Scene.h"
 #include "engine/SceneObject.h"
 #include "engine/Translation.h"
+#ifndef LUMEN_WEB
 #include "engine/sdl/FontLibrary.h"
+#endif
 #include "game/ClsData.h"
 #include "game/LogMgr.h"
 
@@ -64,11 +66,15 @@ void applyLanguage(int index, const std::string& folder) {
 bool languageHasFace(int index) {
     const LanguageNames& names = namesOf(index);
     if (*names.faceLanguage == '\0') return true;
+#ifdef LUMEN_WEB
+    return true;  // the browser draws every script with the faces of the system it runs on
+#else
     // The installed fonts do not change while the game runs; asking fontconfig takes a while.
     static std::array<std::optional<bool>, kNames.size()> known;
     std::optional<bool>& has = known[static_cast<std::size_t>(&names - kNames.data())];
     if (!has) has = !engine::sdl::findFontFace({}, names.faceLanguage, false).path.empty();
     return *has;
+#endif
 }
 
 std::string languageChoiceName(int index) {

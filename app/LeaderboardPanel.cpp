@@ -209,6 +209,7 @@ void LeaderboardPanel::openPage(int row) {
     if (PageStatus != nullptr) PageStatus->text = N_("Loading...");
     clearLines();
     std::weak_ptr<bool> alive = alive_;
+#ifndef LUMEN_WEB  // the browser build has no server client yet: serverClient() is null there
     server->loadBoardPage(board.boardId, kAroundRadius, [this, alive](const std::optional<BoardPage>& page) {
         if (alive.expired() || !showingPage()) return;
         if (page)
@@ -216,6 +217,7 @@ void LeaderboardPanel::openPage(int row) {
         else if (PageStatus != nullptr)
             PageStatus->text = N_("The server does not answer. Try again later.");
     });
+#endif
 }
 
 void LeaderboardPanel::showPage(const BoardPage& page) {

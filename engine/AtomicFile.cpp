@@ -8,6 +8,9 @@
 #include <stdexcept>
 
 #include <dirent.h>
+#ifdef LUMEN_WEB
+#include <emscripten.h>
+#endif
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -103,10 +106,18 @@ std::string fileNameTimeStamp() {
 // Makes the rename itself durable. Failures are not reported: the new content is already in
 // place, and an error here must not make the caller believe the old file survived.
 void syncFolder(const std::string& folder) {
+#ifdef LUMEN_WEB
+    // The browser's files live in memory until the page writes them to its storage (IndexedDB).
+    (void)folder;
+    EM_ASM({
+        if (Module.lumenSyncSaves) Module.lumenSyncSaves();
+    });
+#else
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
+#endif
 }
 
 void fillAndRename(FileDescriptor& descriptor, const std::string& temporaryPath, const std::string& path,

@@ -1,5 +1,8 @@
 #include "engine/Platform.h"
 
+#ifdef LUMEN_WEB
+#include <emscripten.h>
+#endif
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -64,14 +67,23 @@ void Platform::toggleFullScreen() {
     fullScreen_ = wanted;
 }
 
+#ifdef LUMEN_WEB
+// A new tab of the browser, which shares nothing with the game's page.
+EM_JS(int, lumen_open_url, (const char* url), { return window.open(UTF8ToString(url), "_blank", "noopener") ? 1 : 0; });
+#endif
+
 bool Platform::openURL(const std::string& url) {
     if (urlOpener) return urlOpener(url);
+#ifdef LUMEN_WEB
+    return lumen_open_url(url.c_str()) != 0;
+#else
     // The address is handed over as one argument, never through a shell.
     std::vector<char*> argv{const_cast<char*>("xdg-open"), const_cast<char*>(url.c_str()), nullptr};
     pid_t pid = 0;
     if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv.data(), environ) != 0) return false;
     std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();  // reap it without blocking the game
     return true;
+#endif
 }
 
 std::string Platform::resolvePackagedPath(const std::string& url) const {

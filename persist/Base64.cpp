@@ -3,7 +3,11 @@
 #include <climits>
 #include <stdexcept>
 
+#ifdef LUMEN_WEB
+#include <emscripten.h>
+#else
 #include <openssl/evp.h>
+#endif
 
 namespace {
 
@@ -16,14 +20,31 @@ int base64Value(char c) {
     return -1;
 }
 
+#ifdef LUMEN_WEB
+// The browser's own encoder (btoa) over the bytes as a binary string; writes 4 * ceil(n / 3)
+// characters and their end.
+EM_JS(int, lumen_encode_base64, (const std::uint8_t* bytes, int count, char* out), {
+    let binary = "";
+    for (let at = 0; at < count; at += 0x8000)
+        binary += String.fromCharCode.apply(null, HEAPU8.subarray(bytes + at, bytes + Math.min(count, at + 0x8000)));
+    const text = btoa(binary);
+    for (let i = 0; i < text.length; ++i) HEAPU8[out + i] = text.charCodeAt(i);
+    return text.length;
+});
+#endif
+
 }  // namespace
 
 std::string encodeBase64(const std::vector<std::uint8_t>& bytes) {
     if (bytes.size() > static_cast<std::size_t>(INT_MAX / 4 * 3 - 3))
         throw std::invalid_argument("too long for Base64");
     std::string text(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+#ifdef LUMEN_WEB
+    const int length = lumen_encode_base64(bytes.data(), static_cast<int>(bytes.size()), text.data());
+#else
     const int length =
         EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), bytes.data(), static_cast<int>(bytes.size()));
+#endif
     text.resize(static_cast<std::size_t>(length));
     return text;
 }

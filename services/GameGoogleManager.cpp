@@ -13,6 +13,9 @@
 #include "services/DeviceIdentity.h"
 #include "services/LocalGameServices.h"
 #include "services/ServerGameServices.h"
+#ifdef LUMEN_WEB
+#include "services/web/OfflineGameServices.h"
+#endif
 #include "services/ServiceFaults.h"
 #include "services/ServiceHooks.h"
 #include "services/ServiceTexts.h"
@@ -61,6 +64,10 @@ void GameGoogleManager::ensureClient() {
     std::vector<services::BoardDefinition> boards{{LeaderboardIdS, N_("Stars of the S stages")},
                                                   {LeaderboardIdB, N_("Stars of the B stages")},
                                                   {LeaderboardIdEndless, N_("Endless best score")}};
+#ifdef LUMEN_WEB
+    (void)config, (void)folder, (void)boards;
+    client = std::make_unique<services::OfflineGameServices>(*queue_);
+#else
     if (config.usesServer()) {
         // Without a persistent folder the device identity lasts for the run only.
         const std::string identity =
@@ -76,6 +83,7 @@ void GameGoogleManager::ensureClient() {
     const std::string path =
         folder.empty() ? std::string(":memory:") : folder + "/" + services::LocalGameServices::kDatabaseFileName;
     client = std::make_unique<services::LocalGameServices>(*queue_, path, config.playerName, std::move(boards));
+#endif
 }
 
 void GameGoogleManager::ensureLeaderboardScreen() {
@@ -200,7 +208,11 @@ std::string GameGoogleManager::SignInProblemText() const {
 
 services::ServerGameServices* GameGoogleManager::serverClient() {
     ensureClient();
+#ifdef LUMEN_WEB
+    return nullptr;  // the browser's services reach no server yet
+#else
     return dynamic_cast<services::ServerGameServices*>(client.get());
+#endif
 }
 
 // An account screen sign-in is the player's own: it ends a sign-out.

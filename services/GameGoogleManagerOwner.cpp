@@ -32,8 +32,12 @@ std::int64_t endlessBestOnFile() {
 
 std::string GameGoogleManager::AccountKey() const {
     if (!CheckLogin()) return "";
-    // Account ids are the service's own: the server's address keeps two servers' ids apart.
+        // Account ids are the service's own: the server's address keeps two servers' ids apart.
+#ifdef LUMEN_WEB
+    const services::ServerGameServices* server = nullptr;  // the browser's services reach no server yet
+#else
     const auto* server = dynamic_cast<const services::ServerGameServices*>(client.get());
+#endif
     return (server != nullptr ? server->settings().url : std::string("local")) + " " + client->localUserId();
 }
 

@@ -1,7 +1,9 @@
 #include "services/RealtimeDatabase.h"
 
 #include <fcntl.h>
+#ifndef LUMEN_WEB
 #include <httplib.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,8 +16,11 @@
 #include <stdexcept>
 
 #include "services/CompletionQueue.h"
+#ifndef LUMEN_WEB
 #include "services/HttpGuards.h"
+#endif
 #include "services/ServiceFaults.h"
+#include "services/UntrustedJson.h"
 
 namespace services {
 
@@ -117,6 +122,13 @@ DatabaseReadResult readFile(const std::string& url, const std::string& installed
     return snapshotOf(key, it == document->end() ? nlohmann::json(nullptr) : std::move(*it));
 }
 
+#ifdef LUMEN_WEB
+// The browser build has no HTTP client of its own yet: it reads the packaged file only.
+DatabaseReadResult readHttp(const std::string& url, const std::string& key, std::chrono::milliseconds,
+                            const std::atomic<bool>*) {
+    return failure(key, "database address " + url + ": this build reads file:// addresses only");
+}
+#else
 DatabaseReadResult readHttp(const std::string& url, const std::string& key, std::chrono::milliseconds timeout,
                             const std::atomic<bool>* cancelled) {
     const Clock::time_point deadline = Clock::now() + timeout;
@@ -163,6 +175,7 @@ DatabaseReadResult readHttp(const std::string& url, const std::string& key, std:
     if (!value) return refused ? refusal(key, problem) : failure(key, problem);
     return snapshotOf(key, std::move(*value));
 }
+#endif
 
 }  // namespace
 
@@ -240,6 +253,17 @@ void RealtimeDatabase::getValueOnce(const std::string& key, std::function<void(c
         std::lock_guard lock(shared_->mutex);
         ++shared_->inFlight;
     }
+#ifdef LUMEN_WEB
+    // One thread in the browser: the (file) read runs now, its answer comes on a later frame.
+    DatabaseReadResult result = readNow(url_, installedDataPath_, key, timeout_, &shared_->closing);
+    shared_->queue->deliverLater([shared = shared_, done = std::move(done), result = std::move(result)] {
+        {
+            std::lock_guard lock(shared->mutex);
+            --shared->inFlight;
+        }
+        done(result);
+    });
+#else
     // The worker reaches nothing of this object but the shared state, since closing may leave it
     // running past the object's end.
     workers_.emplace_back([shared = shared_, key, done = std::move(done), url = url_, dataPath = installedDataPath_,
@@ -251,6 +275,7 @@ void RealtimeDatabase::getValueOnce(const std::string& key, std::function<void(c
         --shared->inFlight;
         shared->workerEnded.notify_all();
     });
+#endif
 }
 
 }  // namespace services

@@ -1,0 +1,15 @@
+import { createRequire } from "node:module";
+const { chromium } = createRequire(process.env.LUMEN_WEB_NPM + "/")("playwright-core");
+import { serve } from "./serve.mjs";
+const server = await serve(process.argv[2]);
+const url = `http://127.0.0.1:${server.address().port}/`;
+const browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args: ["--disable-gpu", "--no-first-run", "--disable-background-networking", "--disable-component-update", "--disable-sync"] });
+const page = await browser.newPage({ viewport: { width: 540, height: 960 } });
+page.on("console", (m) => console.log("console:", m.text()));
+page.on("pageerror", (e) => console.log("pageerror:", e.message));
+await page.goto(url);
+await page.waitForTimeout(Number(process.argv[4] || 4000));
+console.log(await page.evaluate(() => JSON.stringify({ turns: lumenStats.turns, paints: lumenStats.paints, first: lumenStats.firstFrameAt })));
+await page.screenshot({ path: process.argv[3] });
+await browser.close();
+server.close();
