@@ -84,7 +84,8 @@ int main() {
         {
             FS.mkdir(UTF8ToString($0));
             FS.mount(IDBFS, {}, UTF8ToString($0));
-            FS.syncfs(true, (error) = > Module.ccall("lumen_start", null, ["string"], [error ? String(error) : ""]));
+            FS.syncfs(
+                true, function(error) { Module.ccall("lumen_start", null, ["string"], [error ? String(error) : ""]); });
         },
         kSavePath);
     return 0;

@@ -10,7 +10,7 @@ namespace engine::web {
 namespace {
 
 EM_JS(void, lumen_sound_play, (const void* id, const char* clip, float pitch, float volume, int loop, int oneShot), {
-    if (Module.lumenSound) Module.lumenSound.play(id, UTF8ToString(clip), pitch, volume, loop != = 0, oneShot != = 0);
+    if (Module.lumenSound) Module.lumenSound.play(id, UTF8ToString(clip), pitch, volume, loop != 0, oneShot != 0);
 });
 
 EM_JS(void, lumen_sound_stop, (const void* id), {

@@ -16,7 +16,7 @@ EM_JS(int, lumen_aes_cbc,
        std::uint8_t* out),
       {
           if (!globalThis.lumenAes) return -2;
-          const copy = (at, n) = > HEAPU8.slice(at, at + n);
+          function copy(at, n) { return HEAPU8.slice(at, at + n); }
           let result;
           try {
               const cipher = globalThis.lumenAes.cbc(copy(key, 16), copy(vector, 16));

@@ -54,8 +54,8 @@ struct Placed {
 // Shelves, tallest sprites first: each row as high as its first sprite.
 std::vector<Placed> packAtlas(double scale, int& height) {
     std::vector<Placed> sprites;
-    for (const std::string& name : engine::art::allSpriteNames()) {
-        const engine::art::SpriteSize natural = engine::art::naturalSpriteSize(name);
+    for (const std::string& name : art::allSpriteNames()) {
+        const art::SpriteSize natural = art::naturalSpriteSize(name);
         const int w = std::min(kAtlasWidth, std::max(1, static_cast<int>(std::lround(natural.width * scale))));
         const int h = std::max(1, static_cast<int>(std::lround(natural.height * scale)));
         sprites.push_back({name, 0, 0, w, h});
@@ -82,17 +82,17 @@ std::vector<Placed> packAtlas(double scale, int& height) {
 void writeAtlas(const fs::path& out, double scale) {
     int height = 0;
     const std::vector<Placed> sprites = packAtlas(scale, height);
-    const engine::art::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kAtlasWidth, height));
+    const art::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kAtlasWidth, height));
     check(cairo_surface_status(surface), "creating the atlas");
     nlohmann::json index = nlohmann::json::object();
     {
-        const engine::art::CairoContext cr(cairo_create(surface));
+        const art::CairoContext cr(cairo_create(surface));
         for (const Placed& p : sprites) {
             cairo_save(cr);
             cairo_rectangle(cr, p.x, p.y, p.w, p.h);
             cairo_clip(cr);
             cairo_translate(cr, p.x, p.y);
-            engine::art::paintSprite(cr, p.name, p.w, p.h);
+            art::paintSprite(cr, p.name, p.w, p.h);
             cairo_restore(cr);
             check(cairo_status(cr), "drawing sprite " + p.name);
             index[p.name] = {p.x, p.y, p.w, p.h};
@@ -132,10 +132,10 @@ std::string wavFile(const std::vector<std::int16_t>& samples, int rate) {
 void writeSounds(const fs::path& out, int rate) {
     std::size_t bytes = 0;
     nlohmann::json index = nlohmann::json::object();
-    for (const std::string& name : engine::synth::allClipNames()) {
-        const std::string wav = wavFile(engine::synth::synthesizeClip(name, rate, 1), rate);
+    for (const std::string& name : art::synth::allClipNames()) {
+        const std::string wav = wavFile(art::synth::synthesizeClip(name, rate, 1), rate);
         write(out / "sounds" / (name + ".wav"), wav);
-        index[name] = {{"loops", engine::synth::clipLoops(name)}, {"seconds", engine::synth::clipSeconds(name)}};
+        index[name] = {{"loops", art::synth::clipLoops(name)}, {"seconds", art::synth::clipSeconds(name)}};
         bytes += wav.size();
     }
     write(out / "sounds" / "sounds.json", index.dump());
@@ -167,7 +167,7 @@ int main(int argc, char** argv) {
     app.add_option("--assets", assetsDir, "The source tree's assets folder")->required();
     app.add_option("--scale", scale, "Atlas pixels per canvas unit")->check(CLI::Range(0.25, 4.0));
     app.add_option("--rate", rate, "Sample rate of the sound files")
-        ->check(CLI::Range(engine::synth::minSampleRate, engine::synth::maxSampleRate));
+        ->check(CLI::Range(art::synth::minSampleRate, art::synth::maxSampleRate));
     CLI11_PARSE(app, argc, argv);
     try {
         const fs::path out(outDir), assets(assetsDir);
