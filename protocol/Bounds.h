@@ -3,6 +3,7 @@
 // reads a reply outside them as malformed.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace protocol {
 
@@ -21,7 +22,10 @@ inline constexpr std::size_t kMaxDeviceSecret = 256;
 inline constexpr std::size_t kMaxLoginName = 64;  // the field; the name itself is checked by the server
 inline constexpr std::size_t kMinPassword = 8;
 inline constexpr std::size_t kMaxPassword = 128;
-inline constexpr std::size_t kMaxDisplayName = 64;        // bytes, as the server keeps it
+// A display name is bounded in characters (code points, after NFKC), and so in bytes: UTF-8
+// takes at most 4 a character.
+inline constexpr std::size_t kMaxDisplayNameCharacters = 32;
+inline constexpr std::size_t kMaxDisplayName = 4 * kMaxDisplayNameCharacters;  // bytes, as the server keeps it
 inline constexpr std::size_t kMaxDisplayNameInput = 256;  // bytes a new name may take before it is trimmed
 inline constexpr std::size_t kMaxSessionIdDigits = 18;    // a session id: a whole number that fits 63 bits
 
@@ -33,6 +37,19 @@ inline constexpr std::size_t kMaxSlotData = 640 * 1024;
 inline constexpr std::size_t kMaxSlotDescription = 256;
 inline constexpr std::size_t kMaxSlotDevice = 64;
 inline constexpr std::int64_t kMaxPlayedMs = std::int64_t{1} << 53;  // exact in a JSON double
+
+// The first characters of UTF-8 text, never cut inside one: a name too long for its bound.
+inline std::string firstCharacters(std::string text, std::size_t characters) {
+    std::size_t seen = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool starts = (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+        if (starts && seen++ == characters) {
+            text.resize(i);
+            break;
+        }
+    }
+    return text;
+}
 
 // The length of n bytes in Base64 (with padding).
 constexpr std::size_t base64Length(std::size_t bytes) { return 4 * ((bytes + 2) / 3); }

@@ -34,7 +34,7 @@ ServerGameServices::ServerGameServices(CompletionQueue& queue, ServerSettings se
       boards_(std::move(boards)),
       alive_(std::make_shared<bool>(true)) {
     std::string name = displayName.empty() ? LocalGameServices::systemUserName() : std::move(displayName);
-    if (name.size() > kMaxDisplayName) name.resize(kMaxDisplayName);
+    name = firstCharacters(std::move(name), kMaxDisplayNameCharacters);
     worker_ = std::make_shared<Worker>(settings_, identityPath_, std::move(name));
 }
 

@@ -5,6 +5,7 @@
 
 #include "protocol/Keys.h"
 #include "protocol/Statuses.h"
+#include "server/domain/DisplayNames.h"
 #include "server/support/ApiError.h"
 #include "server/support/Crypto.h"
 #include "server/storage/LoopEngines.h"
@@ -92,30 +93,6 @@ bool Accounts::validDeviceId(const std::string& deviceId) {
     static const std::regex pattern("[A-Za-z0-9_-]{" + std::to_string(protocol::kMinDeviceId) + "," +
                                     std::to_string(protocol::kMaxDeviceId) + "}");
     return std::regex_match(deviceId, pattern);
-}
-
-bool Accounts::validDisplayName(const std::string& name) {
-    if (name.empty() || name.size() > protocol::kMaxDisplayName) return false;
-    for (const char c : name)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
-    // Well-formed UTF-8 is checked by PostgreSQL (a text column refuses anything else).
-    return true;
-}
-
-std::optional<std::string> Accounts::normalDisplayName(const std::string& name) {
-    std::string kept;
-    bool space = false;
-    for (const char c : name) {
-        if (c == ' ' || c == '\t') {
-            space = !kept.empty();
-            continue;
-        }
-        if (space) kept += ' ';
-        space = false;
-        kept += c;
-    }
-    if (!validDisplayName(kept)) return std::nullopt;
-    return kept;
 }
 
 // The account's writes take a connection of their own: a row held by a slot commit makes them
@@ -268,10 +245,8 @@ awaitable<std::string> Accounts::setCredentials(LoopEngines& engines, SessionOfT
 }
 
 awaitable<std::string> Accounts::setDisplayName(LoopEngines& engines, std::int64_t accountId, std::string displayName) {
-    const auto name = normalDisplayName(displayName);
-    if (!name)
-        throw ApiError(protocol::kBadRequest,
-                       "a display name is 1 to 64 bytes without control characters, not only spaces");
+    const auto name = normalDisplayName(displayName, OverLength::Refuse);
+    if (!name) throw ApiError(protocol::kBadRequest, "a display name needs more than white space");
     std::vector<PgStatement> statements;  // named, not a temporary (AsioSupport.h)
     statements.push_back({&kSetDisplayName, {std::to_string(accountId), *name}});
     auto lease = co_await engines.transactions.take();

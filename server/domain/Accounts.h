@@ -77,8 +77,8 @@ public:
     // account has the name.
     awaitable<std::string> setCredentials(LoopEngines& engines, SessionOfToken session, std::string loginName,
                                           std::string password, std::optional<std::string> currentPassword);
-    // Gives the account another display name (normalDisplayName); returns the name kept. Throws
-    // ApiError 400 for a name that normalises to nothing or breaks validDisplayName.
+    // Gives the account another display name (normalDisplayName, DisplayNames.h); returns the
+    // name kept. Throws ApiError 400 for a name refused or of white space only.
     awaitable<std::string> setDisplayName(LoopEngines& engines, std::int64_t accountId, std::string displayName);
 
     // The live session of a token, nullopt for an unknown or expired one.
@@ -108,10 +108,6 @@ public:
     // A login name: 3 to 32 of a-z 0-9 . _ - (given in any case, kept in lower case).
     static std::optional<std::string> normalLoginName(const std::string& name);
     static bool validDeviceId(const std::string& deviceId);
-    static bool validDisplayName(const std::string& name);
-    // A display name as kept: white space (spaces, tabs) trimmed at both ends and each run inside
-    // made one space; nullopt when what is left is not a valid display name.
-    static std::optional<std::string> normalDisplayName(const std::string& name);
 
 private:
     static const PgQuery kSessionOfToken;

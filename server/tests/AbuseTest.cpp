@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ServerHarness.h"
+#include "protocol/Bounds.h"
 #include "server/domain/GuessLimits.h"
 #include "server/support/Crypto.h"
 
@@ -298,10 +299,10 @@ TEST(Abuse, AFullSlotSetOverASlowLineIsServed) {
     for (const char* name : {"a", "b", "c", "d"})
         slots.push_back({{"name", name},
                          {"base_version", 0},
-                         {"data", server::base64Encode(std::vector<std::uint8_t>(256 * 1024, 7))}});
+                         {"data", server::base64Encode(std::vector<std::uint8_t>(protocol::kMaxSlotData, 7))}});
     const std::string request = putRequest("/v1/slots", nlohmann::json{{"slots", slots}}.dump(), token);
-    ASSERT_GT(request.size(), 1'398'000u);
-    const Paced paced = sendPaced(harness.server().port(), request, 12'000, 100ms);  // 120 KB/s
+    ASSERT_GT(request.size(), 3'400'000u);
+    const Paced paced = sendPaced(harness.server().port(), request, 30'000, 100ms);  // 300 KB/s
     EXPECT_TRUE(paced.sentWhole);
     EXPECT_EQ(paced.answer.substr(0, 12), "HTTP/1.1 200") << paced.answer;
     EXPECT_GT(paced.took, 10s) << "slower than the old fixed read deadline";

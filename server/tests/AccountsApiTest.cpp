@@ -159,8 +159,9 @@ TEST(AccountsApi, ExpiredUnknownAndSignedOutTokensAreRefused) {
     EXPECT_EQ(harness.call("GET", "/v1/account", nullptr, token).status, 200);
 }
 
-// A display name is changed by its account: normalised (white space trimmed and runs made one
-// space), checked, and shown at once on the boards and the account; a refused one changes nothing.
+// A display name is changed by its account: normalised (NFKC, white space trimmed and runs made
+// one space), checked (no controls, format characters or markup; 32 characters at most), and
+// shown at once on the boards and the account; a refused one changes nothing.
 TEST(AccountsApi, ADisplayNameIsNormalisedCheckedAndShownOnTheBoards) {
     ServerHarness harness;
     const nlohmann::json player = harness.newPlayer("Ann");
@@ -172,6 +173,8 @@ TEST(AccountsApi, ADisplayNameIsNormalisedCheckedAndShownOnTheBoards) {
         int status;
         std::string kept;  // the name the account has afterwards
     };
+    std::string wide;
+    for (int i = 0; i < 32; ++i) wide += "\u674E";
     const Case cases[] = {
         {"a plain name", "Ann Lee", 200, "Ann Lee"},
         {"white space around and inside", " \tAnn   Marie\t Lee  ", 200, "Ann Marie Lee"},
@@ -179,8 +182,23 @@ TEST(AccountsApi, ADisplayNameIsNormalisedCheckedAndShownOnTheBoards) {
         {"empty", "", 400, "안나 李"},
         {"only spaces", "    ", 400, "안나 李"},
         {"a control character", "Ann\nLee", 400, "안나 李"},
-        {"longer than 64 bytes", std::string(65, 'a'), 400, "안나 李"},
-        {"not text", 7, 400, "안나 李"},
+        {"a right-to-left override", "Ann\u202Egel", 400, "안나 李"},
+        {"a bidi isolate", "Ann\u2066x\u2069", 400, "안나 李"},
+        {"a zero-width space", "An\u200Bn", 400, "안나 李"},
+        {"a zero-width joiner", "An\u200Dn", 400, "안나 李"},
+        {"a byte-order mark", "\uFEFFAnn", 400, "안나 李"},
+        {"a soft hyphen", "An\u00ADn", 400, "안나 李"},
+        {"a line separator", "Ann\u2028Lee", 400, "안나 李"},
+        {"a private-use character", "Ann\uE000", 400, "안나 李"},
+        {"markup", "<b>Ann</b>", 400, "안나 李"},
+        {"markup in fullwidth forms", "\uFF1Cb\uFF1EAnn", 400, "안나 李"},
+        {"33 characters", std::string(33, 'a'), 400, "안나 李"},
+        {"fullwidth letters are their plain letters", "\uFF21\uFF4E\uFF4E", 200, "Ann"},
+        {"a ligature is its letters", "\uFB01ona", 200, "fiona"},
+        {"a combining accent is composed", "Rene\u0301e", 200, "Ren\u00E9e"},
+        {"no-break and ideographic spaces are spaces", "\u3000Ann\u00A0\u00A0Lee", 200, "Ann Lee"},
+        {"32 characters of 3 bytes each", wide, 200, wide},
+        {"not text", 7, 400, wide},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -197,14 +215,36 @@ TEST(AccountsApi, ADisplayNameIsNormalisedCheckedAndShownOnTheBoards) {
     EXPECT_EQ(harness.call("PUT", "/v1/account/display_name", {{"display_name", "Ben"}}).status, 401);
 }
 
-// A device sign-in whose name is only white space gets the account's default name.
-TEST(AccountsApi, ADeviceSignInWithABlankNameGetsTheDefaultName) {
+// A device sign-in whose name is only white space gets the account's default name; the
+// installation's name, which the player did not type, is cut to 32 characters, never refused for
+// its length; one that holds what no name may is refused.
+TEST(AccountsApi, ADeviceSignInsNameIsNormalisedLikeAnyOther) {
     ServerHarness harness;
-    const Answer answer = harness.call(
-        "POST", "/v1/auth/device",
-        {{"device_id", "device-0123456789blank"}, {"device_secret", server::randomToken()}, {"display_name", "   "}});
-    ASSERT_EQ(answer.status, 200) << answer.text;
-    EXPECT_EQ(answer.body["display_name"], "Player " + std::to_string(answer.body["account_id"].get<std::int64_t>()));
+    struct Case {
+        const char* what;
+        std::string name;
+        int status;
+        std::string kept;  // "": the default name
+    };
+    const Case cases[] = {
+        {"blank", "   ", 200, ""},
+        {"40 characters", std::string(40, 'n'), 200, std::string(32, 'n')},
+        {"cut where a space falls", std::string(32, 'n') + " tail", 200, std::string(32, 'n')},
+        {"fullwidth", "\uFF21\uFF4E\uFF4E", 200, "Ann"},
+        {"a right-to-left override", "Ann\u202E", 400, ""},
+    };
+    int device = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Answer answer = harness.call("POST", "/v1/auth/device",
+                                           {{"device_id", "device-0123456789name" + std::to_string(++device)},
+                                            {"device_secret", server::randomToken()},
+                                            {"display_name", c.name}});
+        ASSERT_EQ(answer.status, c.status) << answer.text;
+        if (c.status != 200) continue;
+        EXPECT_EQ(answer.body["display_name"],
+                  c.kept.empty() ? "Player " + std::to_string(answer.body["account_id"].get<std::int64_t>()) : c.kept);
+    }
 }
 
 }  // namespace

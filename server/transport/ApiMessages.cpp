@@ -9,6 +9,7 @@
 #include "protocol/Keys.h"
 #include "protocol/Routes.h"
 #include "server/support/Crypto.h"
+#include "server/domain/DisplayNames.h"
 #include "server/support/JsonBody.h"
 
 namespace server {
@@ -22,10 +23,9 @@ DeviceSignIn deviceSignInOf(const json& body) {
     signIn.secret = textField(body, kDeviceSecret, kMinDeviceSecret, kMaxDeviceSecret);
     const auto given = optionalTextField(body, kDisplayName, kMaxDisplayName);
     if (!Accounts::validDeviceId(signIn.deviceId)) throw BadRequest("a device id is 16 to 128 of A-Z a-z 0-9 _ -");
-    if (given && !Accounts::validDisplayName(*given))
-        throw BadRequest("a display name is 1 to 64 bytes without control characters");
-    // A name of spaces only leaves the account its default name.
-    if (given) signIn.displayName = Accounts::normalDisplayName(*given);
+    // A name of spaces only leaves the account its default name; the installation's name (not one
+    // the player typed) is cut to the bound rather than refused for its length.
+    if (given) signIn.displayName = normalDisplayName(*given, OverLength::Cut);
     return signIn;
 }
 

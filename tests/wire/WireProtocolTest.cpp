@@ -98,7 +98,7 @@ struct Message {
 void deviceSignIn(Size size) {
     const std::string id = text(size, "device-0123456789", kMaxDeviceId, 'i');
     const std::string secret = text(size, std::string(kMinDeviceSecret, 'k'), kMaxDeviceSecret, 'k');
-    const std::string name = text(size, "Ada", kMaxDisplayName, 'n');
+    const std::string name = text(size, "Ada", kMaxDisplayNameCharacters, 'n');
     const server::DeviceSignIn got =
         server::deviceSignInOf(toServer(services::deviceSignInBody(id, secret, name), server::Api::kSmallBody));
     EXPECT_EQ(got.deviceId, id);
