@@ -11,6 +11,10 @@ namespace engine {
 class SceneObject;
 class Scene;
 
+// Which widget's picture a component is, for the renderer's walk over every component of every
+// frame (a type test per component there costs more than the rest of an idle frame).
+enum class Appearance { None, Sprite, Label, Toggle, Dropdown };
+
 class Component {
 public:
     Component() = default;
@@ -36,6 +40,7 @@ public:
     // True when the keyboard and gamepad focus may rest on this component's widget: a press
     // there does something (an interactable button, a bead).
     virtual bool takesFocus() const { return false; }
+    virtual Appearance appearance() const { return Appearance::None; }
 
     SceneObject& object() const { return *object_; }
     Scene& scene() const;

@@ -36,6 +36,7 @@ public:
     float fontSize = 32;
     bool bold = false;
     TextAlign align = TextAlign::Center;
+    Appearance appearance() const override { return Appearance::Label; }
 };
 
 class Sprite : public Widget {
@@ -44,6 +45,7 @@ public:
     explicit Sprite(std::string name) : spriteName(std::move(name)) {}
     std::string spriteName;
     Color tint{1, 1, 1, 1};
+    Appearance appearance() const override { return Appearance::Sprite; }
 };
 
 class Button : public Widget {
@@ -67,6 +69,7 @@ public:
     bool interactable = true;
     void onPointerClick() override;
     bool takesFocus() const override { return interactable; }
+    Appearance appearance() const override { return Appearance::Toggle; }
 
 private:
     bool on_ = false;
@@ -87,6 +90,7 @@ public:
     void onPointerClick() override;
     bool takesFocus() const override { return interactable && !options.empty(); }
     std::string currentText() const;
+    Appearance appearance() const override { return Appearance::Dropdown; }
 
 private:
     int value_ = 0;

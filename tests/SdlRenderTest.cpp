@@ -4,11 +4,13 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "BoardFixture.h"
@@ -257,6 +259,35 @@ TEST(SdlSpriteRender, TintMultipliesThePicture) {
     const Pixel green = r.pixelAtCanvas({0, 400});
     EXPECT_EQ(green.g, 255);
     EXPECT_EQ(green.r, 0);
+}
+
+// An opaque picture is copied, and what lies wholly under it is left out: it must still show
+// its own pixels exactly, leave what reaches out from under it, and blend once faded.
+TEST(SdlSpriteRender, AnOpaquePictureHidesOnlyWhatLiesUnderIt) {
+    constexpr int kSide = 300;  // canvas units, and pixels at the offscreen frame's scale of 1
+    const art::SpriteImage picture = art::drawSprite("Background", kSide, kSide);
+    ASSERT_TRUE(std::all_of(picture.pixels.begin(), picture.pixels.end(), [](uint32_t p) { return p >> 24 == 0xff; }));
+    OffscreenRenderer r;
+    engine::Scene scene;
+    addSprite(scene.canvas(), "", {-100, 0}, {500, 100}, {1, 0, 0, 1});  // reaches out on the left
+    addSprite(scene.canvas(), "Background", {0, 0}, {kSide, kSide});
+    addSprite(scene.canvas(), "", {0, -400}, {200, 200}, {0, 1, 0, 1});
+    addSprite(scene.canvas(), "Background", {0, -400}, {kSide, kSide}, {1, 1, 1, 0.5f});
+    drawScene(scene, r);
+    EXPECT_EQ(r.pixelAtCanvas({-300, 0}).r, 255);
+    EXPECT_EQ(r.pixelAtCanvas({-300, 0}).g, 0);
+    const engine::Vec2 corner = r.sceneRenderer().view().toPixels({-kSide / 2.0f, kSide / 2.0f});
+    for (const auto& [x, y] : {std::pair{0, 0}, {10, 50}, {150, 150}, {299, 299}}) {
+        const uint32_t want = picture.at(x, y);
+        const Pixel got = r.pixel(static_cast<int>(corner.x) + x, static_cast<int>(corner.y) + y);
+        EXPECT_EQ(got.r, (want >> 16) & 0xff) << x << ", " << y;
+        EXPECT_EQ(got.g, (want >> 8) & 0xff) << x << ", " << y;
+        EXPECT_EQ(got.b, want & 0xff) << x << ", " << y;
+    }
+    const Pixel faded = r.pixelAtCanvas({0, -400});  // half the picture over the green square
+    const uint32_t under = picture.at(kSide / 2, kSide / 2);
+    EXPECT_NEAR(faded.g, (255 + ((under >> 8) & 0xff)) / 2, 3);
+    EXPECT_NEAR(faded.r, ((under >> 16) & 0xff) / 2, 3);
 }
 
 TEST(SdlSpriteRender, APanelMovedOffTheCanvasDrawsNothing) {

@@ -98,48 +98,76 @@ constexpr std::size_t kMostAreas = 8;
 }  // namespace
 
 // Paints the list, everywhere or only inside `area` (clipped there, with only the items that
-// reach into it): the same pixels either way inside the area.
+// reach into it): the same pixels either way inside the area. What lies under an opaque picture
+// covering the whole of it is not painted at all.
 void SceneRenderer::paint(const Area* area) {
     const SDL_Rect canvas = roundedRect(view_.canvasRect());
-    SDL_Rect clip = canvas;
+    const SDL_Rect whole = area != nullptr ? toSdl(*area) : SDL_Rect{0, 0, view_.outputWidth(), view_.outputHeight()};
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    if (area == nullptr) {
+    SDL_RenderSetClipRect(renderer_, &whole);
+    setDrawColor(renderer_, kBarColor);
+    fillBars(canvas);
+    SDL_Rect clip{};
+    if (!SDL_IntersectRect(&whole, &canvas, &clip)) {
         SDL_RenderSetClipRect(renderer_, nullptr);
-        setDrawColor(renderer_, kBarColor);
-        SDL_RenderClear(renderer_);
-    } else {
-        const SDL_Rect whole = toSdl(*area);
-        SDL_RenderSetClipRect(renderer_, &whole);
-        setDrawColor(renderer_, kBarColor);
-        SDL_RenderFillRect(renderer_, &whole);
-        if (!SDL_IntersectRect(&whole, &canvas, &clip)) {
-            SDL_RenderSetClipRect(renderer_, nullptr);
-            return;
-        }
-        SDL_RenderSetClipRect(renderer_, &clip);
+        return;
     }
     // What lies outside the canvas (panels parked off-screen, overhanging pictures) stays unseen.
-    setDrawColor(renderer_, kCanvasColor);
-    SDL_RenderFillRect(renderer_, &canvas);
     SDL_RenderSetClipRect(renderer_, &clip);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    for (const DrawItem& item : items_) {
+    const std::size_t first = lastCovering(clip);
+    if (first == items_.size()) {
+        setDrawColor(renderer_, kCanvasColor);
+        SDL_RenderFillRect(renderer_, &canvas);
+    }
+    for (std::size_t i = first == items_.size() ? 0 : first; i < items_.size(); ++i) {
+        const DrawItem& item = items_[i];
         if (area != nullptr) {
             const SDL_Rect b = toSdl(bounds(item));
             if (!overlaps(b, clip)) continue;
         }
         const SDL_FRect dst{item.x, item.y, item.w, item.h};
+        // Blending an opaque picture gives its own pixels, at several times the cost of a copy.
+        const SDL_BlendMode blend = item.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
         if (item.texture == nullptr) {
+            SDL_SetRenderDrawBlendMode(renderer_, blend);
             SDL_SetRenderDrawColor(renderer_, item.r, item.g, item.b, item.a);
             SDL_RenderFillRectF(renderer_, &dst);
             continue;
         }
+        SDL_SetTextureBlendMode(item.texture, blend);
         SDL_SetTextureColorMod(item.texture, item.r, item.g, item.b);
         SDL_SetTextureAlphaMod(item.texture, item.a);
         SDL_RenderCopyExF(renderer_, item.texture, nullptr, &dst, item.angle, nullptr,
                           static_cast<SDL_RendererFlip>(item.flip));
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+// The bars beside the canvas, in the bar colour, inside the clip rectangle set.
+void SceneRenderer::fillBars(const SDL_Rect& canvas) {
+    const int w = view_.outputWidth(), h = view_.outputHeight();
+    const int right = canvas.x + canvas.w, bottom = canvas.y + canvas.h;
+    const SDL_Rect bars[] = {{0, 0, w, canvas.y},
+                             {0, bottom, w, h - bottom},
+                             {0, canvas.y, canvas.x, canvas.h},
+                             {right, canvas.y, w - right, canvas.h}};
+    for (const SDL_Rect& bar : bars)
+        if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
+}
+
+// The last item that hides everything before it inside `clip`: an opaque picture or rectangle
+// on whole pixels covering all of it. items_.size() when there is none.
+std::size_t SceneRenderer::lastCovering(const SDL_Rect& clip) const {
+    for (std::size_t i = items_.size(); i-- > 0;) {
+        const DrawItem& item = items_[i];
+        if (!item.opaque || !item.exact) continue;
+        const auto whole = [](float v) { return v == std::floor(v); };
+        if (!whole(item.x) || !whole(item.y) || !whole(item.w) || !whole(item.h)) continue;
+        const SDL_Rect r{static_cast<int>(item.x), static_cast<int>(item.y), static_cast<int>(item.w),
+                         static_cast<int>(item.h)};
+        if (r.x <= clip.x && r.y <= clip.y && r.x + r.w >= clip.x + clip.w && r.y + r.h >= clip.y + clip.h) return i;
+    }
+    return items_.size();
 }
 
 // The output pixels an item can touch, with a pixel to spare for rounding and filtering.
@@ -228,21 +256,23 @@ void SceneRenderer::drawObject(SceneObject& object, float parentAngle) {
     // Rotation about z turns the picture on screen; y up on the canvas means clockwise in pixels.
     const float angle = parentAngle - object.localRotation().z;
     bool hasPicture = false;
-    for (const auto& c : object.components())
-        if (dynamic_cast<const Sprite*>(c.get()) != nullptr || dynamic_cast<const Label*>(c.get()) != nullptr)
-            hasPicture = true;
+    for (const auto& c : object.components()) {
+        const Appearance look = c->appearance();
+        if (look == Appearance::Sprite || look == Appearance::Label) hasPicture = true;
+    }
     for (const auto& c : object.components()) {
         if (!c->enabled()) continue;
-        if (const auto* sprite = dynamic_cast<const Sprite*>(c.get())) {
-            drawSprite(*sprite, angle);
-        } else if (const auto* label = dynamic_cast<const Label*>(c.get())) {
-            drawLabel(*label);
-        } else if (hasPicture) {
-            continue;  // a control with its own sprite or label shows through those
-        } else if (const auto* toggle = dynamic_cast<const Toggle*>(c.get())) {
-            drawBareToggle(*toggle, angle);
-        } else if (const auto* dropdown = dynamic_cast<const Dropdown*>(c.get())) {
-            drawBareDropdown(*dropdown, angle);
+        switch (c->appearance()) {
+            case Appearance::Sprite: drawSprite(static_cast<const Sprite&>(*c), angle); break;
+            case Appearance::Label: drawLabel(static_cast<const Label&>(*c)); break;
+            // A control with its own sprite or label shows through those.
+            case Appearance::Toggle:
+                if (!hasPicture) drawBareToggle(static_cast<const Toggle&>(*c), angle);
+                break;
+            case Appearance::Dropdown:
+                if (!hasPicture) drawBareDropdown(static_cast<const Dropdown&>(*c), angle);
+                break;
+            case Appearance::None: break;
         }
     }
     for (const auto& child : object.children()) drawObject(*child, angle);
@@ -295,6 +325,7 @@ void SceneRenderer::drawSpriteNamed(const Widget& widget, const std::string& nam
         fill.b = channel(tint.b);
         fill.a = channel(tint.a);
         fill.exact = true;
+        fill.opaque = fill.a == 255;
         items_.push_back(fill);
         return;
     }
@@ -329,8 +360,11 @@ void SceneRenderer::addCopy(const StoredTexture& t, const SDL_FRect& dst, float 
     item.g = channel(color.g);
     item.b = channel(color.b);
     item.a = channel(color.a * alphaShare);
-    item.exact = flip == 0 && std::fmod(angle, 360.0f) == 0 && dst.w == static_cast<float>(t.width) &&
-                 dst.h == static_cast<float>(t.height) && dst.x == std::round(dst.x) && dst.y == std::round(dst.y);
+    const bool upright = flip == 0 && std::fmod(angle, 360.0f) == 0;
+    item.exact = upright && dst.w == static_cast<float>(t.width) && dst.h == static_cast<float>(t.height) &&
+                 dst.x == std::round(dst.x) && dst.y == std::round(dst.y);
+    // A turned or mirrored picture is drawn through a copy with transparent corners.
+    item.opaque = t.opaque && upright && item.a == 255;
     items_.push_back(item);
 }
 
@@ -380,6 +414,7 @@ void SceneRenderer::addFrame(float x0, float y0, float x1, float y1, float thick
         DrawItem item;
         item.x = x, item.y = y, item.w = w, item.h = h;
         item.r = channel(color.r), item.g = channel(color.g), item.b = channel(color.b), item.a = channel(color.a);
+        item.opaque = item.a == 255;
         items_.push_back(item);
     };
     band(x0, y0, x1 - x0, thickness);

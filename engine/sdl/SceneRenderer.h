@@ -24,6 +24,7 @@
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_FRect;
+struct SDL_Rect;
 
 namespace engine {
 class Scene;
@@ -88,12 +89,15 @@ private:
         float angle = 0;
         int flip = 0;
         std::uint8_t r = 0, g = 0, b = 0, a = 0;
-        bool exact = false;  // a texture shown at its own size, whole pixels: clipping it changes no pixel
+        bool exact = false;   // a texture shown at its own size, whole pixels: clipping it changes no pixel
+        bool opaque = false;  // covers every pixel it reaches: copied without blending
         friend bool operator==(const DrawItem&, const DrawItem&) = default;
     };
 
     void listFrame(Scene& scene);
     void paint(const Area* area);
+    void fillBars(const SDL_Rect& canvas);
+    std::size_t lastCovering(const SDL_Rect& clip) const;
     Area bounds(const DrawItem& item) const;
     std::vector<Area> changedAreas() const;
 

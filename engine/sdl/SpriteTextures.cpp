@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 
 #include "engine/Platform.h"
@@ -43,7 +44,9 @@ const StoredTexture* SpriteTextures::get(const std::string& name, int width, int
     SDL_UpdateTexture(texture, nullptr, image.pixels.data(), image.width * 4);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-    return store_.insert(name, size, {texture, image.width, image.height, {}});
+    const bool opaque =
+        std::all_of(image.pixels.begin(), image.pixels.end(), [](std::uint32_t argb) { return (argb >> 24) == 0xff; });
+    return store_.insert(name, size, {texture, image.width, image.height, {}, opaque});
 }
 
 }  // namespace engine::sdl

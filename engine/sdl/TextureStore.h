@@ -21,6 +21,7 @@ struct StoredTexture {
     int width = 0;  // texture pixels
     int height = 0;
     RequestSize madeFor;  // set by the store
+    bool opaque = false;  // every pixel fully opaque: shown whole and untinted in alpha, it is copied, not blended
     // Set by the store, unique among all textures it ever held: two equal serials are the same
     // picture even where a freed texture's address was reused.
     unsigned long long serial = 0;
