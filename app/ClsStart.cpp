@@ -66,7 +66,7 @@ std::string ClsStart::PrepareDataFolder(const std::string& persistentDataPath) {
 }
 
 std::string ClsStart::CheckStartUp(const engine::PlatformInfo& info, std::shared_ptr<engine::FolderLock>& lock) {
-    const BuildConfig& config = BuildConfig::current();
+    const persist::BuildConfig& config = persist::BuildConfig::current();
     if (const std::string problem = AesEncryptor::keyTextProblem(config.cipherKeyText); !problem.empty())
         return "the key text (cipher.key in " +
                (config.sourceFile.empty() ? std::string("the configuration") : config.sourceFile) + ") " + problem +

@@ -134,7 +134,7 @@ engine::Routine GameInfo::IfnoCheck() {
 
 void GameInfo::SetText() {
     guarded("GameInfo::SetText error=", [&] {
-        const std::string endless = stages::formatGrouped(ClsData::G_EndlessCurrScore);
+        const std::string endless = persist::formatGrouped(ClsData::G_EndlessCurrScore);
         if (ClsData::G_CurrStage == -1) {
             if (ClsData::G_GameMode == gamemode::kEndless) {
                 setLabel(LblScore, endless);
@@ -146,8 +146,8 @@ void GameInfo::SetText() {
             return;
         }
         switch (ClsData::G_GameMode) {
-            case gamemode::kStageS: setLabel(LblScore, stages::formatGrouped(ClsData::G_CurrScore)); break;
-            case gamemode::kStageB: setLabel(LblScore, stages::formatGrouped(ClsData::G_CurrBeadClearCount)); break;
+            case gamemode::kStageS: setLabel(LblScore, persist::formatGrouped(ClsData::G_CurrScore)); break;
+            case gamemode::kStageB: setLabel(LblScore, persist::formatGrouped(ClsData::G_CurrBeadClearCount)); break;
             case gamemode::kEndless: setLabel(LblScore, endless); break;
             default: setLabel(LblScore, ""); break;
         }

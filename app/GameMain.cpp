@@ -166,9 +166,9 @@ int runGame(int argc, char** argv) {
         return 2;
     }
     try {
-        BuildConfig::setCurrent(
-            BuildConfig::load(options.configPath.empty() ? BuildConfig::defaultPath(installed) : options.configPath));
-    } catch (const ConfigError& e) {
+        persist::BuildConfig::setCurrent(persist::BuildConfig::load(
+            options.configPath.empty() ? persist::BuildConfig::defaultPath(installed) : options.configPath));
+    } catch (const persist::ConfigError& e) {
         std::cerr << "lumen: " << e.what() << '\n';
         return 2;
     }

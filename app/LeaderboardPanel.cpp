@@ -117,7 +117,7 @@ services::ServerGameServices* serverClient() {
 
 double LeaderboardPanel::answerDeadlineSeconds() {
     // The client's own deadline for a request, and a second for its answer to land.
-    return static_cast<double>(BuildConfig::current().serverTimeoutMs) / 1000.0 + 1.0;
+    return static_cast<double>(persist::BuildConfig::current().serverTimeoutMs) / 1000.0 + 1.0;
 }
 
 const std::string& LeaderboardPanel::boardsStatus() const {

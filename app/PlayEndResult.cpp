@@ -39,8 +39,8 @@ void setText(engine::Label* label, const std::string& text) {
 void PlayEndResult::update() {
     const ResultLine line = currentLine();
     setText(ResultCaption, line.caption);
-    setText(ResultValue, stages::formatGrouped(line.result));
-    setText(BestValue, stages::formatGrouped(line.best));
+    setText(ResultValue, persist::formatGrouped(line.result));
+    setText(BestValue, persist::formatGrouped(line.best));
     for (int i = 0; i < static_cast<int>(Stars.size()); ++i) {
         engine::Sprite* star = Stars[static_cast<size_t>(i)];
         if (star == nullptr) continue;

@@ -345,9 +345,9 @@ void PopUPMgr::ShowCopyChooser(const services::CopyChoice& choice) {
         for (std::size_t side = 0; side < 2; ++side) {
             const services::CopyFigures& f = *sides[side];
             const std::array<engine::Label*, kCopyRows>& labels = CopyFigures[side];
-            setFigure(labels[0], stages::formatGrouped(f.starsS), "");
-            setFigure(labels[1], stages::formatGrouped(f.starsB), "");
-            setFigure(labels[2], stages::formatGrouped(f.endlessBest), "");
+            setFigure(labels[0], persist::formatGrouped(f.starsS), "");
+            setFigure(labels[1], persist::formatGrouped(f.starsB), "");
+            setFigure(labels[2], persist::formatGrouped(f.endlessBest), "");
             setFigure(labels[3], playTimeText(f.playedMs), "");
             setFigure(labels[4], f.savedMs > 0 ? savedAtText(f.savedMs) : "", N_("Never"));
             setFigure(labels[5], f.device, N_("Unknown device"));

@@ -35,7 +35,7 @@ void click(engine::Scene& scene, const std::string& name) {
 // The game as the program builds it, played from the start screen into the endless game.
 std::unique_ptr<engine::Scene> playScreen(const std::filesystem::path& home) {
     ClsData::reset();
-    BuildConfig::setCurrent(BuildConfig::load(BuildConfig::defaultPath(LUMEN_SOURCE_DIR)));
+    persist::BuildConfig::setCurrent(persist::BuildConfig::load(persist::BuildConfig::defaultPath(LUMEN_SOURCE_DIR)));
     engine::PlatformInfo info;
     info.persistentDataPath = home.string();
     info.dataPath = LUMEN_SOURCE_DIR;

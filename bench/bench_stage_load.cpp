@@ -75,9 +75,9 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(root / "assets");
     std::filesystem::create_directories(root / "Data");
     ClsData::G_RootPAthpersistentDataPath = (root / "Data").string();
-    BuildConfig config;
+    persist::BuildConfig config;
     config.cipherKeyText = "BenchKeyTextAbcd";
-    BuildConfig::setCurrent(config);
+    persist::BuildConfig::setCurrent(config);
 
     std::mt19937 random(20240607);
     const std::string pathS = (root / "assets" / "BeadListData_S.xml").string();

@@ -7,9 +7,9 @@
 inline constexpr bool kCipherOn = true;
 
 inline bool setUpFuzzKey() {
-    BuildConfig config;
+    persist::BuildConfig config;
     config.cipherKeyText = "FuzzKeyTextAbcde";
-    BuildConfig::setCurrent(config);
+    persist::BuildConfig::setCurrent(config);
     ClsData::G_EncryptFlag = true;
     return true;
 }

@@ -18,17 +18,17 @@ namespace {
 
 void readPlain(const std::string& plain) {
     try {
-        const stages::StageListLine line = stages::parseStageListLine(plain);
-        if (line.kind != stages::StageListLine::Kind::Full || line.stageIdx < 0 || line.stageIdx > 99999 ||
+        const persist::StageListLine line = persist::parseStageListLine(plain);
+        if (line.kind != persist::StageListLine::Kind::Full || line.stageIdx < 0 || line.stageIdx > 99999 ||
             line.beadclearcount > 99999)
             return;
-        const std::string written = stages::formatStageListLine(
+        const std::string written = persist::formatStageListLine(
             line.stageIdx, BeadListData1(line.score, line.beadclearcount, line.lockflag, 0));
-        const stages::StageListLine again = stages::parseStageListLine(written);
+        const persist::StageListLine again = persist::parseStageListLine(written);
         if (again.stageIdx != line.stageIdx || again.score != line.score ||
             again.beadclearcount != line.beadclearcount || again.lockflag != line.lockflag)
             std::abort();
-    } catch (const stages::StageListLineError&) {
+    } catch (const persist::StageListLineError&) {
     }
 }
 

@@ -55,11 +55,13 @@ int BeadMgr::GetEmptyBaseBeadList() {
 
 // ---- The endless file and the bead log: their own components, under the board's names ---------
 
-std::string BeadMgr::EndlessFilePath() { return endlessfile::path(); }
+std::string BeadMgr::EndlessFilePath() { return game::endlessfile::path(); }
 
-void BeadMgr::FileEndLessSave() { endlessfile::saveBest(); }
+void BeadMgr::FileEndLessSave() { game::endlessfile::saveBest(); }
 
-bool BeadMgr::FileEndLessLoad() { return endlessfile::loadBest(endlessfile::path(), ClsData::G_EndlessHCurrScore); }
+bool BeadMgr::FileEndLessLoad() {
+    return game::endlessfile::loadBest(game::endlessfile::path(), ClsData::G_EndlessHCurrScore);
+}
 
 std::string BeadMgr::BeadLogFilePath(const std::string& kind) const { return beadlog::filePath(BeadLogData, kind); }
 

@@ -10,9 +10,9 @@
 #include "game/SaveWriter.h"
 #include "persist/EndlessFile.h"
 
-namespace endlessfile {
+namespace game::endlessfile {
 
-std::string path() { return ClsData::G_RootPAthpersistentDataPath + kFileName; }
+std::string path() { return ClsData::G_RootPAthpersistentDataPath + persist::endlessfile::kFileName; }
 
 void saveBest() {
     static const std::string kLabel = "BeadMgr::FileEndLessSave error=";
@@ -20,18 +20,19 @@ void saveBest() {
         if (ClsData::G_GameMode != gamemode::kEndless || ClsData::G_EndlessCurrScore <= ClsData::G_EndlessHCurrScore)
             return;
         game::boardHooks().setTextStar();
-        savewriter::write(path(), fileContent(ClsData::G_EndlessCurrScore, ClsData::G_EncryptFlag), kLabel);
+        savewriter::write(
+            path(), persist::endlessfile::fileContent(ClsData::G_EndlessCurrScore, ClsData::G_EncryptFlag), kLabel);
     });
 }
 
 bool loadBest(const std::string& path, std::int64_t& best) {
     static const std::string kLabel = "BeadMgr::FileEndLessLoad=";
     try {
-        const savedamage::SaveFileBytes file = savedamage::readSaveFile(path, kMaxFileBytes);
+        const savedamage::SaveFileBytes file = savedamage::readSaveFile(path, persist::endlessfile::kMaxFileBytes);
         if (file.state == savedamage::SaveFileBytes::State::Missing) return false;
-        EndlessContent content;
+        persist::endlessfile::EndlessContent content;
         if (file.state == savedamage::SaveFileBytes::State::Read)
-            content = readEndlessText(file.bytes, ClsData::G_EncryptFlag);
+            content = persist::endlessfile::readEndlessText(file.bytes, ClsData::G_EncryptFlag);
         if (content.best) best = *content.best;
         if (file.state == savedamage::SaveFileBytes::State::Read && content.whole()) return true;
         const std::string fault = file.state == savedamage::SaveFileBytes::State::Unreadable
@@ -39,11 +40,11 @@ bool loadBest(const std::string& path, std::int64_t& best) {
                                       : std::to_string(content.refusedLines) + " line(s) of " + path +
                                             " could not be read, first " + content.firstFault;
         if (savedamage::keepAside(path, kLabel, fault) && content.best)
-            savewriter::write(path, fileContent(*content.best, ClsData::G_EncryptFlag), kLabel);
+            savewriter::write(path, persist::endlessfile::fileContent(*content.best, ClsData::G_EncryptFlag), kLabel);
     } catch (const std::exception& e) {
         LogMgr::Error(kLabel, e.what());
     }
     return false;
 }
 
-}  // namespace endlessfile
+}  // namespace game::endlessfile

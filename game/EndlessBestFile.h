@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace endlessfile {
+namespace game::endlessfile {
 
 // The endless file of the current data folder.
 std::string path();
@@ -19,4 +19,4 @@ void saveBest();
 // was read, written back; failures are logged as "BeadMgr::FileEndLessLoad=".
 bool loadBest(const std::string& path, std::int64_t& best);
 
-}  // namespace endlessfile
+}  // namespace game::endlessfile

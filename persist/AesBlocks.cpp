@@ -8,7 +8,7 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
-namespace aesblocks {
+namespace persist::aesblocks {
 
 namespace {
 
@@ -64,4 +64,4 @@ std::optional<std::vector<std::uint8_t>> decryptCbc(const Key& key, const std::u
 
 void wipe(void* data, std::size_t size) { OPENSSL_cleanse(data, size); }
 
-}  // namespace aesblocks
+}  // namespace persist::aesblocks

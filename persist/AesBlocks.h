@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-namespace aesblocks {
+namespace persist::aesblocks {
 
 using Key = std::array<std::uint8_t, 16>;
 
@@ -29,4 +29,4 @@ std::optional<std::vector<std::uint8_t>> decryptCbc(const Key& key, const std::u
 // Overwrites key material so that no copy is left in memory once it is no longer needed.
 void wipe(void* data, std::size_t size);
 
-}  // namespace aesblocks
+}  // namespace persist::aesblocks

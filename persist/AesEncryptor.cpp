@@ -22,8 +22,8 @@ using Bytes = std::vector<std::uint8_t>;
 // ---- Key state -------------------------------------------------------------------------
 
 struct CipherState {
-    aesblocks::Key key{};
-    ~CipherState() { aesblocks::wipe(key.data(), key.size()); }
+    persist::aesblocks::Key key{};
+    ~CipherState() { persist::aesblocks::wipe(key.data(), key.size()); }
 };
 
 std::mutex g_stateMutex;
@@ -31,7 +31,7 @@ std::optional<CipherState> g_state;
 
 // Never puts the key text into the message, only where it comes from and what is wrong with it.
 void setUpState() {
-    const BuildConfig& config = BuildConfig::current();
+    const persist::BuildConfig& config = persist::BuildConfig::current();
     const std::string& keyText = config.cipherKeyText;
     if (const std::string problem = AesEncryptor::keyTextProblem(keyText); !problem.empty()) {
         const std::string origin = config.sourceFile.empty() ? std::string("the configuration") : config.sourceFile;
@@ -49,7 +49,7 @@ void requireState() {
 }
 
 // The key, read under the lock; the primitives then run on their own copy.
-aesblocks::Key currentKey() {
+persist::aesblocks::Key currentKey() {
     std::lock_guard lock(g_stateMutex);
     if (!g_state) setUpState();
     return g_state->key;
@@ -122,10 +122,10 @@ std::vector<std::uint8_t> AesEncryptor::Encrypt(const std::vector<std::uint8_t>&
     requireState();
     checkedLength(buffer.size());
     Bytes vector(IvLength);
-    aesblocks::randomBytes(vector.data(), vector.size());
-    aesblocks::Key key = currentKey();
-    Bytes sealed = aesblocks::encryptCbc(key, vector.data(), buffer);
-    aesblocks::wipe(key.data(), key.size());
+    persist::aesblocks::randomBytes(vector.data(), vector.size());
+    persist::aesblocks::Key key = currentKey();
+    Bytes sealed = persist::aesblocks::encryptCbc(key, vector.data(), buffer);
+    persist::aesblocks::wipe(key.data(), key.size());
     vector.insert(vector.end(), sealed.begin(), sealed.end());
     return vector;
 }
@@ -140,9 +140,10 @@ std::vector<std::uint8_t> AesEncryptor::Decrypt(const std::vector<std::uint8_t>&
         fail("cipher text of " + std::to_string(cipherLength) + " bytes is not a whole number of " +
              std::to_string(IvLength) + "-byte blocks");
     checkedLength(cipherLength);
-    aesblocks::Key key = currentKey();
-    std::optional<Bytes> plain = aesblocks::decryptCbc(key, buffer.data(), buffer.data() + IvLength, cipherLength);
-    aesblocks::wipe(key.data(), key.size());
+    persist::aesblocks::Key key = currentKey();
+    std::optional<Bytes> plain =
+        persist::aesblocks::decryptCbc(key, buffer.data(), buffer.data() + IvLength, cipherLength);
+    persist::aesblocks::wipe(key.data(), key.size());
     if (!plain) fail("wrong padding (a damaged line or another key text)");
     return *std::move(plain);
 }
@@ -155,7 +156,7 @@ std::string AesEncryptor::DecryptString(const std::vector<std::uint8_t>& encrypt
 
 std::string AesEncryptor::Encrypt(const std::string& unencrypted, bool cipherOn) {
     if (!cipherOn) return unencrypted;
-    return encodeBase64(Encrypt(Bytes(unencrypted.begin(), unencrypted.end())));
+    return persist::encodeBase64(Encrypt(Bytes(unencrypted.begin(), unencrypted.end())));
 }
 
 std::string AesEncryptor::DecryptString(const std::string& encrypted, bool cipherOn) {
@@ -163,7 +164,7 @@ std::string AesEncryptor::DecryptString(const std::string& encrypted, bool ciphe
     requireState();
     Bytes bytes;
     try {
-        bytes = decodeBase64(encrypted);
+        bytes = persist::decodeBase64(encrypted);
     } catch (const std::invalid_argument& e) {
         fail(e.what());
     }

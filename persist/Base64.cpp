@@ -7,6 +7,9 @@
 #include <emscripten.h>
 #else
 #include <openssl/evp.h>
+
+namespace persist {
+
 #endif
 
 namespace {
@@ -76,3 +79,5 @@ std::vector<std::uint8_t> decodeBase64(std::string_view text) {
     if (bits != 0) throw std::invalid_argument("not valid Base64: stray bits before the padding");
     return bytes;
 }
+
+}  // namespace persist

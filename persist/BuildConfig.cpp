@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <toml++/toml.h>
 
+namespace persist {
+
 namespace {
 
 BuildConfig g_current;
@@ -115,3 +117,5 @@ std::string BuildConfig::defaultPath(const std::string& installedDataPath) {
     if (const char* env = std::getenv("LUMEN_CONFIG"); env != nullptr && *env != '\0') return env;
     return installedDataPath + "/assets/lumen.toml";
 }
+
+}  // namespace persist

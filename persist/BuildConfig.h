@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace persist {
+
 struct BuildConfig {
     std::string sourceFile;  // the file these values were read from
 
@@ -48,3 +50,5 @@ struct BuildConfig {
 struct ConfigError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+}  // namespace persist

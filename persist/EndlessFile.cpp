@@ -8,7 +8,7 @@
 #include "engine/AtomicFile.h"
 #include "persist/AesEncryptor.h"
 
-namespace endlessfile {
+namespace persist::endlessfile {
 
 std::string formatBest(std::int64_t best) {
     if (best < 0) throw std::invalid_argument("a negative endless best (" + std::to_string(best) + ") is not written");
@@ -58,4 +58,4 @@ std::string fileContent(std::int64_t best, bool cipherOn) {
     return AesEncryptor::Encrypt(formatBest(best), cipherOn) + "\n";
 }
 
-}  // namespace endlessfile
+}  // namespace persist::endlessfile

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace endlessfile {
+namespace persist::endlessfile {
 
 inline constexpr const char* kFileName = "/upl8wse9ds3sfsd2.icfg";
 inline constexpr size_t kDigits = 12;
@@ -35,4 +35,4 @@ EndlessContent readEndlessText(std::string_view bytes, bool cipherOn);
 // The cipher line and line end the file holds for a best.
 std::string fileContent(std::int64_t best, bool cipherOn);
 
-}  // namespace endlessfile
+}  // namespace persist::endlessfile

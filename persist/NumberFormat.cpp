@@ -2,7 +2,7 @@
 
 #include <climits>
 
-namespace stages {
+namespace persist {
 
 std::string formatGrouped(std::int64_t value) {
     // Work on the magnitude as unsigned so the most negative value has a magnitude too.
@@ -43,4 +43,4 @@ std::optional<int> parseDecimalInt32(std::string_view text) {
     return static_cast<int>(value);
 }
 
-}  // namespace stages
+}  // namespace persist

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace stages {
+namespace persist {
 
 // "#,##0": a whole number with thousands grouping ("12,345", "-1,000", "0").
 std::string formatGrouped(std::int64_t value);
@@ -15,4 +15,4 @@ std::string formatGrouped(std::int64_t value);
 // does not fit 32 bits.
 std::optional<int> parseDecimalInt32(std::string_view text);
 
-}  // namespace stages
+}  // namespace persist

@@ -9,7 +9,7 @@
 
 #include "persist/BeadListData.h"
 
-namespace stages {
+namespace persist {
 
 namespace {
 
@@ -96,4 +96,4 @@ DefinitionRead readStageDefinitions(std::string_view fetchedText, std::span<Bead
     return read;
 }
 
-}  // namespace stages
+}  // namespace persist

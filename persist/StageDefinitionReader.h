@@ -11,7 +11,7 @@
 
 struct BeadListData1;
 
-namespace stages {
+namespace persist {
 
 // A failure of the whole text (not well-formed, a document type, empty), or of one stage element
 // (a missing attribute, an integer that does not parse, an "idx" outside the table, a child of
@@ -50,4 +50,4 @@ std::string_view dropFirstCharacter(std::string_view text);
 // are accepted. Throws StageDefinitionError naming `what` otherwise.
 int parseInt32(std::string_view text, std::string_view what);
 
-}  // namespace stages
+}  // namespace persist

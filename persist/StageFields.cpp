@@ -3,7 +3,7 @@
 #include "persist/NumberFormat.h"
 #include "persist/StageDefinitionReader.h"
 
-namespace stages {
+namespace persist {
 
 namespace {
 
@@ -51,4 +51,4 @@ int parseInt32(std::string_view text, std::string_view what) {
     throw StageDefinitionError("\"" + std::string(what) + "\" is not a 32-bit integer: \"" + std::string(text) + "\"");
 }
 
-}  // namespace stages
+}  // namespace persist

@@ -10,7 +10,7 @@
 #include "persist/BeadListData.h"
 #include "persist/NumberFormat.h"
 
-namespace stages {
+namespace persist {
 
 namespace {
 
@@ -132,4 +132,4 @@ StageFileContent readStageListText(std::string_view bytes, int firstStage, int s
     return content;
 }
 
-}  // namespace stages
+}  // namespace persist

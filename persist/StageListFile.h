@@ -9,7 +9,7 @@
 
 struct BeadListData1;
 
-namespace stages {
+namespace persist {
 
 constexpr int kStagesPerFile = 500;
 constexpr int kMaxStageFiles = 40;  // names "01" to "40": a set holds at most 20000 stages
@@ -65,4 +65,4 @@ struct StageFileContent {
 // anything the bytes hold.
 StageFileContent readStageListText(std::string_view bytes, int firstStage, int stageCount, bool cipherOn);
 
-}  // namespace stages
+}  // namespace persist

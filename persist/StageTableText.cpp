@@ -2,7 +2,7 @@
 
 #include "persist/BeadListData.h"
 
-namespace stages {
+namespace persist {
 
 namespace {
 
@@ -103,4 +103,4 @@ DefinitionRead readStageTable(std::string_view text, std::span<BeadListData1> ta
     return read;
 }
 
-}  // namespace stages
+}  // namespace persist

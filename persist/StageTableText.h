@@ -13,7 +13,7 @@
 
 struct BeadListData1;
 
-namespace stages {
+namespace persist {
 
 // Every defined slot of `table` (one with a board), in slot order.
 std::string formatStageTable(std::span<const BeadListData1> table);
@@ -23,4 +23,4 @@ std::string formatStageTable(std::span<const BeadListData1> table);
 // table.
 DefinitionRead readStageTable(std::string_view text, std::span<BeadListData1> table);
 
-}  // namespace stages
+}  // namespace persist

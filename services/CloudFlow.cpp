@@ -319,7 +319,7 @@ void CloudFlow::useAccountCopy() {
     std::vector<std::string> pieces;
     for (const SlotCopy& copy : cloud_) pieces.push_back(copy.piece);
     std::string& endless = pieces[static_cast<std::size_t>(SlotKind::Endless)];
-    if (endless.empty()) endless = endlessfile::formatBest(0);
+    if (endless.empty()) endless = persist::endlessfile::formatBest(0);
     for (SlotKind set : {SlotKind::StagesS, SlotKind::StagesB}) {
         std::string& piece = pieces[static_cast<std::size_t>(set)];
         if (piece.empty()) piece = stagePieceOf({stages::StageRecord{0, 0, true}});

@@ -28,7 +28,7 @@ int digitsField(std::string_view part, std::size_t from, std::size_t width, cons
 }
 
 StageRecordPiece parseRecord(std::string_view whole, int stageCount) {
-    const std::size_t length = stages::kStageLineLength;
+    const std::size_t length = persist::kStageLineLength;
     const std::string_view part = whole.substr(0, length);
     if (whole.size() < length || (whole.size() > length && whole[length] != kLineMark))
         throw CloudPieceError("stage record '" + std::string(whole.substr(0, 64)) + "' has " +
@@ -56,7 +56,7 @@ bool unreached(const BeadListData1& r) { return r.beadclearcount == 0 && r.score
 std::int64_t parseEndlessPiece(std::string_view piece) {
     std::int64_t best = 0;
     try {
-        best = endlessfile::parseBest(std::string(piece));
+        best = persist::endlessfile::parseBest(std::string(piece));
     } catch (const std::exception& e) {
         throw CloudPieceError(std::string("endless piece: ") + e.what());
     }
@@ -71,7 +71,7 @@ SettingsPiece parseSettingsPiece(std::string_view piece) {
 }
 
 std::string stagePart(int stageIdx, int score, int beadclearcount, bool open, const std::string& line) {
-    std::string part = stages::formatStageListLine(stageIdx, BeadListData1(score, beadclearcount, open, 0));
+    std::string part = persist::formatStageListLine(stageIdx, BeadListData1(score, beadclearcount, open, 0));
     if (!line.empty()) (part += kLineMark) += line;
     return part;
 }

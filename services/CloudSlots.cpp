@@ -31,7 +31,7 @@ namespace {
 constexpr const char* kSlotExtension = ".icfg";
 // Every stage of a set with a best and a line of the longest kind still fits one slot.
 static_assert(static_cast<std::size_t>(BeadListData::kStageCountS) *
-                  (stages::kStageLineLength + 2 + rules::kMaxLineText) <=
+                  (persist::kStageLineLength + 2 + rules::kMaxLineText) <=
               protocol::kMaxSlotData);
 // The endless and settings files hold one short line; anything this large is not ours.
 constexpr std::uintmax_t kMaxOneLineFileBytes = 64 * 1024;
@@ -77,7 +77,7 @@ std::string mergeEndless(const SlotCopy& local, const SlotCopy& cloud) {
     if (cloud.piece.empty()) return local.piece;
     const std::int64_t cloudBest = parseEndlessPiece(cloud.piece);
     if (local.piece.empty()) return cloud.piece;
-    return endlessfile::formatBest(std::max(parseEndlessPiece(local.piece), cloudBest));
+    return persist::endlessfile::formatBest(std::max(parseEndlessPiece(local.piece), cloudBest));
 }
 
 std::string mergeSettings(const SlotCopy& local, const SlotCopy& cloud) {
@@ -110,9 +110,10 @@ std::vector<stages::StageRecord> localStageRecords(bool setS) {
 Restore restoreEndless(const std::string& piece) {
     const std::int64_t best = parseEndlessPiece(piece);
     Restore restore;
-    restore.files.push_back({dataFolderPath(endlessfile::kFileName),
-                             AesEncryptor::Encrypt(endlessfile::formatBest(best), ClsData::G_EncryptFlag) + "\n",
-                             "GameGoogleManager::FileEndLessCloudToGame error="});
+    restore.files.push_back(
+        {dataFolderPath(persist::endlessfile::kFileName),
+         AesEncryptor::Encrypt(persist::endlessfile::formatBest(best), ClsData::G_EncryptFlag) + "\n",
+         "GameGoogleManager::FileEndLessCloudToGame error="});
     restore.apply = [best] { ClsData::G_EndlessHCurrScore = best; };
     return restore;
 }
@@ -182,17 +183,17 @@ Restore restoreStages(const std::string& text, bool setS) {
 
     Restore restore;
     const char* stem = setS ? BeadListMgr::DataF_S : BeadListMgr::DataF_B;
-    for (int first = 0, block = 1; first < count && block <= stages::kMaxStageFiles;
-         first += stages::kStagesPerFile, ++block) {
+    for (int first = 0, block = 1; first < count && block <= persist::kMaxStageFiles;
+         first += persist::kStagesPerFile, ++block) {
         // Every block the piece reaches, and every local file a block of the old progress left.
-        const std::string path = stages::stageListFilePath(ClsData::G_RootPAthpersistentDataPath, stem, block);
+        const std::string path = persist::stageListFilePath(ClsData::G_RootPAthpersistentDataPath, stem, block);
         if (first >= piece.partCount && !engine::fileExists(path)) continue;
         std::string content;
-        const int end = std::min(first + stages::kStagesPerFile, count);
+        const int end = std::min(first + persist::kStagesPerFile, count);
         for (int i = first; i < end; ++i) {
             const StageResult& r = (*results)[static_cast<std::size_t>(i)];
             content += AesEncryptor::Encrypt(
-                           stages::formatStageListLine(i, BeadListData1(r.score, r.beadclearcount, r.open, 0)),
+                           persist::formatStageListLine(i, BeadListData1(r.score, r.beadclearcount, r.open, 0)),
                            ClsData::G_EncryptFlag) +
                        "\n";
         }
@@ -236,7 +237,7 @@ std::vector<CloudSlot> makeSlots() {
                  : "GameGoogleManager::FileBeadStageBListCloudToGame="};
     };
     return {
-        CloudSlot{slotNameOf(endlessfile::kFileName),
+        CloudSlot{slotNameOf(persist::endlessfile::kFileName),
                   [] {
                       return SlotCopy{endlessPiece(), 0};
                   },
@@ -262,7 +263,7 @@ const CloudSlot& cloudSlot(SlotKind kind) { return cloudSlots()[static_cast<std:
 
 std::string endlessPiece() {
     try {
-        return lastPlainLineOf(endlessfile::kFileName);
+        return lastPlainLineOf(persist::endlessfile::kFileName);
     } catch (const std::exception& e) {
         LogMgr::Error("BeadMgr::FileEndLessLoadToCloud=", e.what());
         return "";
@@ -352,11 +353,11 @@ int starsOfPiece(const std::string& piece, bool setS) {
 }
 
 std::int64_t localProgressChangedMs() {
-    std::int64_t newest = std::max(changedMsOf(endlessfile::kFileName), changedMsOf(settingsfile::kFileName));
+    std::int64_t newest = std::max(changedMsOf(persist::endlessfile::kFileName), changedMsOf(settingsfile::kFileName));
     const std::string& folder = ClsData::G_RootPAthpersistentDataPath;
     for (const char* stem : {BeadListMgr::DataF_S, BeadListMgr::DataF_B})
-        for (int block = 1; block <= stages::kMaxStageFiles; ++block) {
-            const std::string path = stages::stageListFilePath(folder, stem, block);
+        for (int block = 1; block <= persist::kMaxStageFiles; ++block) {
+            const std::string path = persist::stageListFilePath(folder, stem, block);
             if (!engine::fileExists(path)) break;
             newest = std::max(newest, changedMsOf(path.substr(folder.size())));
         }

@@ -38,7 +38,7 @@ GameGoogleManager::~GameGoogleManager() = default;
 
 void GameGoogleManager::awake() {
     if (!registerInstance(this)) return;
-    const BuildConfig& config = BuildConfig::current();
+    const persist::BuildConfig& config = persist::BuildConfig::current();
     // The server serves the version document too, unless the configuration names another http(s)
     // database: a file:// document belongs to the local back end.
     const bool ownDatabase = config.databaseUrl.rfind("http", 0) == 0;
@@ -59,7 +59,7 @@ void GameGoogleManager::awake() {
 void GameGoogleManager::ensureClient() {
     if (client) return;
     services::ServiceFaults::loadFromEnvironment();
-    const BuildConfig& config = BuildConfig::current();
+    const persist::BuildConfig& config = persist::BuildConfig::current();
     const std::string folder = scene().platform().info.persistentDataPath;
     std::vector<services::BoardDefinition> boards{{LeaderboardIdS, N_("Stars of the S stages")},
                                                   {LeaderboardIdB, N_("Stars of the B stages")},

@@ -20,9 +20,9 @@ namespace {
 std::vector<std::string> progressFileNames(const std::string& folder) {
     std::vector<std::string> names;
     for (const char* stem : {BeadListMgr::DataF_S, BeadListMgr::DataF_B})
-        for (int block = 1; block <= stages::kMaxStageFiles; ++block)
-            names.push_back(fs::path(stages::stageListFilePath(folder, stem, block)).filename().string());
-    names.push_back(std::string(endlessfile::kFileName).substr(1));
+        for (int block = 1; block <= persist::kMaxStageFiles; ++block)
+            names.push_back(fs::path(persist::stageListFilePath(folder, stem, block)).filename().string());
+    names.push_back(std::string(persist::endlessfile::kFileName).substr(1));
     names.push_back(std::string(kFileName).substr(1));
     return names;
 }

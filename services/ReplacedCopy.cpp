@@ -33,7 +33,7 @@ fs::path keptFile(const std::string& folder, const std::string& dataFilePath) {
 }
 
 std::string endlessPieceOf(const std::string& folder) {
-    const fs::path path = keptFile(folder, ClsData::G_RootPAthpersistentDataPath + endlessfile::kFileName);
+    const fs::path path = keptFile(folder, ClsData::G_RootPAthpersistentDataPath + persist::endlessfile::kFileName);
     if (!fs::exists(path)) return "";
     if (fs::file_size(path) > kMaxEndlessFileBytes) throw std::runtime_error(path.string() + " is too large");
     std::string last;
@@ -49,17 +49,19 @@ std::string stagePieceOfKept(const std::string& folder, bool setS) {
         setS ? BeadListData::size(BeadListData::G_StageListS) : BeadListData::size(BeadListData::G_StageListB);
     std::vector<stages::StageRecord> records(static_cast<std::size_t>(count));
     bool any = false;
-    for (int number = 1; (number - 1) * stages::kStagesPerFile < count && number <= stages::kMaxStageFiles; ++number) {
+    for (int number = 1; (number - 1) * persist::kStagesPerFile < count && number <= persist::kMaxStageFiles;
+         ++number) {
         const fs::path path = keptFile(folder, BeadListMgr::StageListFilePath(setS, number));
         if (!fs::exists(path)) continue;
-        if (fs::file_size(path) > stages::kMaxStageFileBytes) throw std::runtime_error(path.string() + " is too large");
-        const int first = (number - 1) * stages::kStagesPerFile;
-        const stages::StageFileContent content =
-            stages::readStageListText(engine::readWholeFile(path.string()), first,
-                                      std::min(stages::kStagesPerFile, count - first), ClsData::G_EncryptFlag);
+        if (fs::file_size(path) > persist::kMaxStageFileBytes)
+            throw std::runtime_error(path.string() + " is too large");
+        const int first = (number - 1) * persist::kStagesPerFile;
+        const persist::StageFileContent content =
+            persist::readStageListText(engine::readWholeFile(path.string()), first,
+                                       std::min(persist::kStagesPerFile, count - first), ClsData::G_EncryptFlag);
         if (!content.whole()) LogMgr::Error(kErrorLabel, path.string() + ": " + content.firstFault);
-        for (const stages::StageListLine& line : content.lines) {
-            if (line.kind != stages::StageListLine::Kind::Full) continue;
+        for (const persist::StageListLine& line : content.lines) {
+            if (line.kind != persist::StageListLine::Kind::Full) continue;
             records[static_cast<std::size_t>(line.stageIdx)] = {line.score, line.beadclearcount, line.lockflag, ""};
             any = true;
         }

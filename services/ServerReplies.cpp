@@ -184,7 +184,7 @@ std::optional<VerifiedStageResults> stageResultsOf(const json& body) {
 
 std::optional<std::vector<std::uint8_t>> base64Decode(const std::string& text) {
     try {
-        return decodeBase64(text);
+        return persist::decodeBase64(text);
     } catch (const std::invalid_argument&) {
         return std::nullopt;
     }

@@ -44,7 +44,7 @@ json slotWriteBody(const SlotCommit& commit) {
     const SavedGameMetadataUpdate& update = commit.update;
     return {{protocol::kName, game.filename},
             {protocol::kBaseVersion, game.revision},
-            {protocol::kData, encodeBase64(commit.data)},
+            {protocol::kData, persist::encodeBase64(commit.data)},
             {protocol::kDescription, update.description.value_or(game.description)},
             {protocol::kPlayedMs, update.playedTime.value_or(game.totalTimePlayed).count()},
             {protocol::kDevice, update.device.value_or(game.device)}};

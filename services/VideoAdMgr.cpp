@@ -26,7 +26,7 @@ VideoAdMgr::~VideoAdMgr() = default;
 void VideoAdMgr::awake() {
     if (!registerInstance(this)) return;
     ADcount = 1;
-    const BuildConfig& config = BuildConfig::current();
+    const persist::BuildConfig& config = persist::BuildConfig::current();
     if (adGameId.empty()) adGameId = config.adGameId;
     if (bannerPlacement.empty()) bannerPlacement = config.bannerPlacement;
     if (!service)

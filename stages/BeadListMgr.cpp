@@ -70,12 +70,12 @@ engine::Routine BeadListMgr::BeadListLoad() {
 bool BeadListMgr::readDefinitionSet(bool setS, const engine::FileRequestState& request, const std::string& url) {
     const std::string label = setS ? "BeadListMgr::XmlLoadData_S=" : "BeadListMgr::XmlLoadData_B=";
     try {
-        if (!request.ok) throw stages::StageDefinitionError("cannot fetch " + url + ": " + request.error);
-        const stages::DefinitionRead read = setS ? XmlLoadData_S(request.text) : XmlLoadData_B(request.text);
+        if (!request.ok) throw persist::StageDefinitionError("cannot fetch " + url + ": " + request.error);
+        const persist::DefinitionRead read = setS ? XmlLoadData_S(request.text) : XmlLoadData_B(request.text);
         if (read.refused > 0)
             LogMgr::Error(label, std::to_string(read.refused) + " stage element(s) of " + url +
                                      " refused, first: " + read.firstFault);
-        if (read.defined == 0) throw stages::StageDefinitionError(url + " defines no stage");
+        if (read.defined == 0) throw persist::StageDefinitionError(url + " defines no stage");
         return true;
     } catch (const std::exception& e) {
         LogMgr::Error(label, e.what());
@@ -83,12 +83,12 @@ bool BeadListMgr::readDefinitionSet(bool setS, const engine::FileRequestState& r
     }
 }
 
-stages::DefinitionRead BeadListMgr::XmlLoadData_S(const std::string& _strSource) {
-    return stages::readStageDefinitions(_strSource, BeadListData::G_StageListS);
+persist::DefinitionRead BeadListMgr::XmlLoadData_S(const std::string& _strSource) {
+    return persist::readStageDefinitions(_strSource, BeadListData::G_StageListS);
 }
 
-stages::DefinitionRead BeadListMgr::XmlLoadData_B(const std::string& _strSource) {
-    return stages::readStageDefinitions(_strSource, BeadListData::G_StageListB);
+persist::DefinitionRead BeadListMgr::XmlLoadData_B(const std::string& _strSource) {
+    return persist::readStageDefinitions(_strSource, BeadListData::G_StageListB);
 }
 
 // ---- Stage list and pages

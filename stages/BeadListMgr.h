@@ -18,8 +18,10 @@
 class BeadStage;
 namespace stages {
 struct StageSet;
-struct StageListLine;
 }  // namespace stages
+namespace persist {
+struct StageListLine;
+}  // namespace persist
 
 class BeadListMgr : public engine::Component, public engine::SingleInstance<BeadListMgr> {
 public:
@@ -58,10 +60,10 @@ public:
     // cannot be read (or defines nothing) fails alone, and a refused stage element is an error for
     // that stage only. Failures go to the error log.
     engine::Routine BeadListLoad();
-    // Fill the definition fields from the fetched text. Throw stages::StageDefinitionError when
+    // Fill the definition fields from the fetched text. Throw persist::StageDefinitionError when
     // the text as a whole cannot be read.
-    stages::DefinitionRead XmlLoadData_S(const std::string& _strSource);
-    stages::DefinitionRead XmlLoadData_B(const std::string& _strSource);
+    persist::DefinitionRead XmlLoadData_S(const std::string& _strSource);
+    persist::DefinitionRead XmlLoadData_B(const std::string& _strSource);
     // True once the loading routine has read (or failed) both sets.
     bool definitionsLoadFinished() const { return loadFinished_; }
     // Whether the set of a mode (1 S, otherwise B) could be read; false until it was.
@@ -119,7 +121,7 @@ private:
     void checkStarCnt(const stages::StageSet& set, int cstageidx);
     void checkStageSave(const stages::StageSet& set, int cstageidx);
     bool loadSetFile(bool setS, const std::string& Fname);
-    static void applyLine(const stages::StageSet& set, const stages::StageListLine& line);
+    static void applyLine(const stages::StageSet& set, const persist::StageListLine& line);
     // Rewrites stage-list file fileNumber of a set from the records in memory; a failed write is
     // logged under label and recorded for the player (game/SaveWriter).
     static void writeBlock(bool setS, int fileNumber, const std::string& label);

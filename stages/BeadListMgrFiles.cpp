@@ -16,26 +16,26 @@
 #include "stages/StageSet.h"
 
 std::string BeadListMgr::StageListFilePath(bool setS, int fileNumber) {
-    return stages::stageListFilePath(ClsData::G_RootPAthpersistentDataPath, setS ? DataF_S : DataF_B, fileNumber);
+    return persist::stageListFilePath(ClsData::G_RootPAthpersistentDataPath, setS ? DataF_S : DataF_B, fileNumber);
 }
 
 void BeadListMgr::FileBeadStageListSave(int cstageidx) {
     const int mode = ClsData::G_GameMode;
     if (!gamemode::isStageSet(mode)) return;
     guarded("BeadListMgr::BeadStageListSave error=", [&] {
-        if (cstageidx < 0 || cstageidx >= stages::kStagesPerFile * stages::kMaxStageFiles) return;
-        writeBlock(mode == gamemode::kStageS, cstageidx / stages::kStagesPerFile + 1,
+        if (cstageidx < 0 || cstageidx >= persist::kStagesPerFile * persist::kMaxStageFiles) return;
+        writeBlock(mode == gamemode::kStageS, cstageidx / persist::kStagesPerFile + 1,
                    "BeadListMgr::BeadStageListSave error=");
     });
 }
 
 void BeadListMgr::writeBlock(bool setS, int fileNumber, const std::string& label) {
     const stages::StageSet set = setS ? stages::StageSet::S() : stages::StageSet::B();
-    const int first = stages::kStagesPerFile * (fileNumber - 1);
-    const int end = std::min(first + stages::kStagesPerFile, set.size());
+    const int first = persist::kStagesPerFile * (fileNumber - 1);
+    const int end = std::min(first + persist::kStagesPerFile, set.size());
     std::string content;
     for (int i = first; i < end; ++i) {
-        content += AesEncryptor::Encrypt(stages::formatStageListLine(i, *set.record(i)), ClsData::G_EncryptFlag);
+        content += AesEncryptor::Encrypt(persist::formatStageListLine(i, *set.record(i)), ClsData::G_EncryptFlag);
         content += '\n';
     }
     // Written whole and renamed into place: a failed save leaves the previous file intact.
@@ -108,12 +108,12 @@ bool BeadListMgr::FileBeadStageListLoad() {
         ClsData::G_CurrStarB = 0;
         const int sizeS = stages::StageSet::S().size();
         FileBeadStageListLoadSubS(StageListFilePath(true, 1));
-        for (int nn = 2; nn <= stages::kMaxStageFiles; ++nn)
-            if (sizeS > stages::kStagesPerFile * (nn - 1)) FileBeadStageListLoadSubS(StageListFilePath(true, nn));
+        for (int nn = 2; nn <= persist::kMaxStageFiles; ++nn)
+            if (sizeS > persist::kStagesPerFile * (nn - 1)) FileBeadStageListLoadSubS(StageListFilePath(true, nn));
         const int sizeB = stages::StageSet::B().size();
         FileBeadStageListLoadSubB(StageListFilePath(false, 1));
-        for (int nn = 2; nn <= stages::kMaxStageFiles; ++nn)
-            if (sizeB > stages::kStagesPerFile * (nn - 1)) FileBeadStageListLoadSubB(StageListFilePath(false, nn));
+        for (int nn = 2; nn <= persist::kMaxStageFiles; ++nn)
+            if (sizeB > persist::kStagesPerFile * (nn - 1)) FileBeadStageListLoadSubB(StageListFilePath(false, nn));
         stages::loadStageLines(true);
         stages::loadStageLines(false);
         return true;
@@ -131,16 +131,16 @@ bool BeadListMgr::loadSetFile(bool setS, const std::string& Fname) {
     static const std::string kLabel = "BeadListMgr::FileBeadStageListLoadSub=";
     try {
         const stages::StageSet set = setS ? stages::StageSet::S() : stages::StageSet::B();
-        const savedamage::SaveFileBytes file = savedamage::readSaveFile(Fname, stages::kMaxStageFileBytes);
+        const savedamage::SaveFileBytes file = savedamage::readSaveFile(Fname, persist::kMaxStageFileBytes);
         if (file.state == savedamage::SaveFileBytes::State::Missing) return false;
-        const int number = stages::stageListFileNumber(Fname);
+        const int number = persist::stageListFileNumber(Fname);
         if (number < 0) throw std::invalid_argument(Fname + " is not the name of a stage-list file");
-        const int first = stages::kStagesPerFile * (number - 1);
-        const int count = std::clamp(set.size() - first, 0, stages::kStagesPerFile);
-        stages::StageFileContent content;
+        const int first = persist::kStagesPerFile * (number - 1);
+        const int count = std::clamp(set.size() - first, 0, persist::kStagesPerFile);
+        persist::StageFileContent content;
         if (file.state == savedamage::SaveFileBytes::State::Read)
-            content = stages::readStageListText(file.bytes, first, count, ClsData::G_EncryptFlag);
-        for (const stages::StageListLine& line : content.lines) applyLine(set, line);
+            content = persist::readStageListText(file.bytes, first, count, ClsData::G_EncryptFlag);
+        for (const persist::StageListLine& line : content.lines) applyLine(set, line);
         if (file.state == savedamage::SaveFileBytes::State::Read && content.whole()) return true;
 
         // Not read whole: what it holds is kept aside before anything can overwrite it, and the
@@ -157,10 +157,10 @@ bool BeadListMgr::loadSetFile(bool setS, const std::string& Fname) {
     }
 }
 
-void BeadListMgr::applyLine(const stages::StageSet& set, const stages::StageListLine& line) {
+void BeadListMgr::applyLine(const stages::StageSet& set, const persist::StageListLine& line) {
     BeadListData1* r = set.record(line.stageIdx);
     if (r == nullptr) throw std::out_of_range("stage index " + std::to_string(line.stageIdx) + " is outside the set");
-    if (line.kind == stages::StageListLine::Kind::Full) {
+    if (line.kind == persist::StageListLine::Kind::Full) {
         r->beadclearcount = line.beadclearcount;
         r->score = line.score;
         r->lockflag = line.lockflag;

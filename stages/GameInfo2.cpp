@@ -43,7 +43,7 @@ const BeadListData1& currentRecord(bool setS) {
 }
 
 std::string starText(int earned, int total) {
-    return stages::formatGrouped(earned) + "/" + stages::formatGrouped(total);
+    return persist::formatGrouped(earned) + "/" + persist::formatGrouped(total);
 }
 
 }  // namespace
@@ -77,7 +77,7 @@ void GameInfo2::SetText() {
             if (mode == gamemode::kEndless) {
                 setLabel(LblStageInfo, "Endless");
                 setSprite(SprScoreImg, "SprScoreImg1");
-                setLabel(LblHScore, stages::formatGrouped(ClsData::G_EndlessHCurrScore));
+                setLabel(LblHScore, persist::formatGrouped(ClsData::G_EndlessHCurrScore));
                 setLabel(LblSaveValue, "Endless");
                 setShown(SprStageSave, false);
             } else {
@@ -92,7 +92,7 @@ void GameInfo2::SetText() {
             const BeadListData1& r = currentRecord(setS);
             setShown(SprStageSave, true);
             setSprite(SprScoreImg, setS ? "SprScoreImg1" : "SprScoreImg2");
-            setLabel(LblHScore, stages::formatGrouped(setS ? ClsData::G_HCurrScore : ClsData::G_HCurrBeadClearCount));
+            setLabel(LblHScore, persist::formatGrouped(setS ? ClsData::G_HCurrScore : ClsData::G_HCurrBeadClearCount));
             StageValue = setS ? r.score : r.beadclearcount;
             setLabel(LblSaveKind, r.savekind == 1 ? N_("Score") : N_("Bubble"));
             setLabel(LblSaveValue, std::to_string(r.savevalue));
@@ -112,7 +112,7 @@ void GameInfo2::SetText() {
             setShown(SprSSS3, false);
             setLabel(LblStageInfo, "Endless");
             setSprite(SprScoreImg, "SprScoreImg1");
-            setLabel(LblHScore, stages::formatGrouped(ClsData::G_EndlessHCurrScore));
+            setLabel(LblHScore, persist::formatGrouped(ClsData::G_EndlessHCurrScore));
             setLabel(LblSaveValue, "");
         }
     });
@@ -156,7 +156,7 @@ void GameInfo2::SetTextStar() {
         setLabel(SprMode1LblScore, textS);
         setLabel(SprMode2LblScore, textB);
         setLabel(SprMode3LblScore,
-                 stages::formatGrouped(std::max(ClsData::G_EndlessCurrScore, ClsData::G_EndlessHCurrScore)));
+                 persist::formatGrouped(std::max(ClsData::G_EndlessCurrScore, ClsData::G_EndlessHCurrScore)));
         if (ClsData::G_GameMode == gamemode::kStageS) setLabel(LblTotscore, textS);
         if (ClsData::G_GameMode == gamemode::kStageB) setLabel(LblTotscore, textB);
     });

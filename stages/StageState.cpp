@@ -81,10 +81,10 @@ void addSavedLine(const BeadListMgr& mgr, nlohmann::json& s) {
     nlohmann::json saved = nullptr;
     try {
         const std::string path =
-            BeadListMgr::StageListFilePath(mode == gamemode::kStageS, stage / stages::kStagesPerFile + 1);
+            BeadListMgr::StageListFilePath(mode == gamemode::kStageS, stage / persist::kStagesPerFile + 1);
         if (engine::fileExists(path)) {
             const auto lines = engine::splitLines(engine::readWholeFile(path));
-            const auto at = static_cast<size_t>(stage % stages::kStagesPerFile);
+            const auto at = static_cast<size_t>(stage % persist::kStagesPerFile);
             if (at < lines.size()) saved = AesEncryptor::DecryptString(lines[at], ClsData::G_EncryptFlag);
         }
     } catch (const std::exception& e) {
@@ -93,7 +93,7 @@ void addSavedLine(const BeadListMgr& mgr, nlohmann::json& s) {
     s["savedLineFirstStage"] = saved;
     try {
         s["savedLineMatchesRecord"] =
-            saved.is_string() && saved.get<std::string>() == stages::formatStageListLine(stage, *record);
+            saved.is_string() && saved.get<std::string>() == persist::formatStageListLine(stage, *record);
     } catch (const std::exception&) {
         s["savedLineMatchesRecord"] = false;
     }

@@ -28,17 +28,17 @@ bool isBase64Text(const std::string& line) {
 class CipherFixture : public testing::Test {
 protected:
     void SetUp() override {
-        savedConfig_ = BuildConfig::current();
+        savedConfig_ = persist::BuildConfig::current();
         useKeyText(kTestKeyText);
     }
     void TearDown() override {
-        BuildConfig::setCurrent(savedConfig_);
+        persist::BuildConfig::setCurrent(savedConfig_);
         AesEncryptor::resetForTests();
     }
     static void useKeyText(const std::string& keyText) {
-        BuildConfig config;
+        persist::BuildConfig config;
         config.cipherKeyText = keyText;
-        BuildConfig::setCurrent(config);
+        persist::BuildConfig::setCurrent(config);
         AesEncryptor::resetForTests();
     }
     static std::string messageOf(const std::string& encrypted) {
@@ -51,7 +51,7 @@ protected:
     }
 
 private:
-    BuildConfig savedConfig_;
+    persist::BuildConfig savedConfig_;
 };
 
 // ---- Line format ---------------------------------------------------------------------------

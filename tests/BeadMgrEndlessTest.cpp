@@ -203,7 +203,7 @@ TEST_F(EndlessBoard, UndoTakesBackTheMovesEndlessPointsSoPressAndUndoCannotRaise
     run(0.35);
     pressRelease(0, 0);
     EXPECT_EQ(ClsData::G_EndlessCurrScore, 110);
-    EXPECT_EQ(endlessfile::parseBest(endlessFileLine()), 110);
+    EXPECT_EQ(persist::endlessfile::parseBest(endlessFileLine()), 110);
 }
 
 // ---- The endless file ----------------------------------------------------------------------
@@ -301,7 +301,7 @@ TEST_F(EndlessBoard, DamagedFileIsKeptAsideAndTheBestReadIsWrittenBack) {
         if (c.best < 0)
             EXPECT_FALSE(engine::fileExists(BeadMgr::EndlessFilePath()));
         else
-            EXPECT_EQ(endlessFileLine(), endlessfile::formatBest(c.best));
+            EXPECT_EQ(endlessFileLine(), persist::endlessfile::formatBest(c.best));
     }
 }
 
@@ -346,17 +346,17 @@ TEST_F(EndlessBoard, FailedSaveKeepsThePreviousFile) {
 }
 
 TEST(EndlessFileLine, TwelveDigitsZeroPaddedAndReadWithAllItsDigits) {
-    EXPECT_EQ(endlessfile::formatBest(0), "000000000000");
-    EXPECT_EQ(endlessfile::formatBest(1234), "000000001234");
-    EXPECT_EQ(endlessfile::formatBest(999999999999), "999999999999");
-    EXPECT_EQ(endlessfile::formatBest(1000000000000), "1000000000000");
-    EXPECT_THROW(endlessfile::formatBest(-1), std::invalid_argument);
-    EXPECT_EQ(endlessfile::parseBest("000000001234"), 1234);
-    EXPECT_EQ(endlessfile::parseBest("1000000000000"), 1000000000000);
-    EXPECT_EQ(endlessfile::parseBest("9223372036854775807"), 9223372036854775807LL);
+    EXPECT_EQ(persist::endlessfile::formatBest(0), "000000000000");
+    EXPECT_EQ(persist::endlessfile::formatBest(1234), "000000001234");
+    EXPECT_EQ(persist::endlessfile::formatBest(999999999999), "999999999999");
+    EXPECT_EQ(persist::endlessfile::formatBest(1000000000000), "1000000000000");
+    EXPECT_THROW(persist::endlessfile::formatBest(-1), std::invalid_argument);
+    EXPECT_EQ(persist::endlessfile::parseBest("000000001234"), 1234);
+    EXPECT_EQ(persist::endlessfile::parseBest("1000000000000"), 1000000000000);
+    EXPECT_EQ(persist::endlessfile::parseBest("9223372036854775807"), 9223372036854775807LL);
     for (const char* bad : {"00000000123", "0000000012a4", " 00000001234", "+00000001234", "------------",
                             "-00000001234", "000000001234 and more", "9223372036854775808"})
-        EXPECT_THROW(endlessfile::parseBest(bad), std::invalid_argument) << bad;
+        EXPECT_THROW(persist::endlessfile::parseBest(bad), std::invalid_argument) << bad;
 }
 
 }  // namespace

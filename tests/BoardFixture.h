@@ -53,10 +53,10 @@ protected:
                    ("lumen-board-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
         std::filesystem::create_directories(dataDir_);
         ClsData::G_RootPAthpersistentDataPath = dataDir_.string();
-        savedConfig_ = BuildConfig::current();
-        BuildConfig config;
+        savedConfig_ = persist::BuildConfig::current();
+        persist::BuildConfig config;
         config.cipherKeyText = "BoardTestKeyText";
-        BuildConfig::setCurrent(config);
+        persist::BuildConfig::setCurrent(config);
         AesEncryptor::resetForTests();
         savedStageS0_ = BeadListData::G_StageListS[0];
         savedStageB0_ = BeadListData::G_StageListB[0];
@@ -87,7 +87,7 @@ protected:
         engine::setConsoleSink(nullptr);
         BeadListData::G_StageListS[0] = savedStageS0_;
         BeadListData::G_StageListB[0] = savedStageB0_;
-        BuildConfig::setCurrent(savedConfig_);
+        persist::BuildConfig::setCurrent(savedConfig_);
         AesEncryptor::resetForTests();
         ClsData::reset();
         std::error_code ec;
@@ -174,7 +174,7 @@ protected:
 
 private:
     std::filesystem::path dataDir_;
-    BuildConfig savedConfig_;
+    persist::BuildConfig savedConfig_;
     BeadListData1 savedStageS0_;
     BeadListData1 savedStageB0_;
 };

@@ -33,7 +33,7 @@ interstitial_id = "x"
 )";
 
 TEST(BuildConfigFile, ShippedFileHoldsEverySetting) {
-    const BuildConfig c = BuildConfig::load(std::string(LUMEN_SOURCE_DIR) + "/assets/lumen.toml");
+    const persist::BuildConfig c = persist::BuildConfig::load(std::string(LUMEN_SOURCE_DIR) + "/assets/lumen.toml");
     EXPECT_EQ(c.cipherKeyText.size(), 16u);
     EXPECT_FALSE(c.leaderboardStarsS.empty());
     EXPECT_FALSE(c.databaseUrl.empty());
@@ -54,15 +54,15 @@ TEST(BuildConfigFile, ErrorsNameTheFileAndTheKey) {
          {Case{noKey, "cipher.key"}, Case{numberKey, "adverts.game_id"}, Case{"[cipher\nkey = 1", "line"}}) {
         const std::string path = writeTemp(c.text);
         try {
-            BuildConfig::load(path);
+            persist::BuildConfig::load(path);
             ADD_FAILURE() << "accepted " << c.mentions;
-        } catch (const ConfigError& e) {
+        } catch (const persist::ConfigError& e) {
             EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
             EXPECT_NE(std::string(e.what()).find(c.mentions), std::string::npos) << e.what();
         }
         fs::remove(path);
     }
-    EXPECT_THROW(BuildConfig::load("/nonexistent/lumen.toml"), ConfigError);
+    EXPECT_THROW(persist::BuildConfig::load("/nonexistent/lumen.toml"), persist::ConfigError);
 }
 
 TEST(BuildConfigFile, GameRefusesToStartWithoutAValidFile) {
@@ -109,11 +109,11 @@ TEST(BuildConfigFile, ServerBackEndNeedsAnAddressThatIsHttpsOrOnThisMachine) {
         const std::string path = writeTemp(text);
         if (!c.environment.empty()) ::setenv("LUMEN_SERVER_URL", c.environment.c_str(), 1);
         try {
-            const BuildConfig config = BuildConfig::load(path);
+            const persist::BuildConfig config = persist::BuildConfig::load(path);
             EXPECT_TRUE(c.accepted);
             EXPECT_EQ(config.servicesBackend, c.backend);
             EXPECT_EQ(config.serverUrl, c.url);
-        } catch (const ConfigError& e) {
+        } catch (const persist::ConfigError& e) {
             EXPECT_FALSE(c.accepted) << e.what();
             EXPECT_NE(std::string(e.what()).find(c.environment.empty() ? "services." : "LUMEN_SERVER_URL"),
                       std::string::npos)

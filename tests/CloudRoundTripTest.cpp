@@ -99,7 +99,7 @@ TEST_F(CloudRoundTrip, ProgressAndOptionsComeBackAfterTheDataFolderIsLost) {
     EXPECT_EQ(played.starsS, 3);
     EXPECT_EQ(played.starsB, 1);
     // The best in memory rises at the next endless start; the endless file holds it already.
-    EXPECT_EQ(plainLine(endlessfile::kFileName), endlessfile::formatBest(endless));
+    EXPECT_EQ(plainLine(persist::endlessfile::kFileName), persist::endlessfile::formatBest(endless));
     played.endlessBest = endless;
 
     cloud("Save");
@@ -138,7 +138,7 @@ TEST_F(CloudRoundTrip, ProgressAndOptionsComeBackAfterTheDataFolderIsLost) {
     EXPECT_FALSE(sound->musicSource->isPlaying());
 
     // The local files were rewritten: the endless best, the options and both stage lists.
-    EXPECT_EQ(plainLine(endlessfile::kFileName), endlessfile::formatBest(endless));
+    EXPECT_EQ(plainLine(persist::endlessfile::kFileName), persist::endlessfile::formatBest(endless));
     EXPECT_EQ(plainLine(settingsfile::kFileName), "0000105");
     EXPECT_EQ(engine::splitLines(engine::readWholeFile(BeadListMgr::StageListFilePath(true, 1))).size(), 500u);
     EXPECT_TRUE(engine::fileExists(BeadListMgr::StageListFilePath(false, 1)));

@@ -19,8 +19,8 @@ protected:
     void setEndlessBest(std::int64_t best) {
         ClsData::G_EndlessHCurrScore = best;
         engine::writeFileAtomically(
-            dataFolder() + endlessfile::kFileName,
-            AesEncryptor::Encrypt(endlessfile::formatBest(best), ClsData::G_EncryptFlag) + "\n");
+            dataFolder() + persist::endlessfile::kFileName,
+            AesEncryptor::Encrypt(persist::endlessfile::formatBest(best), ClsData::G_EncryptFlag) + "\n");
     }
     bool stepUntil(const std::function<bool()>& pred, int frames = 600) {
         for (int k = 0; k < frames && !pred(); ++k) step();
@@ -110,9 +110,9 @@ TEST_F(CopyChooserScene, TheAccountScreenBringsTheReplacedCopyBackAfterAskingAga
     keepScreenshot("restore-replaced-copy");
     click("AccountRestoreCopy");
     EXPECT_EQ(ClsData::G_EndlessHCurrScore, 9000);
-    const std::string endlessFile = engine::readWholeFile(dataFolder() + endlessfile::kFileName);
+    const std::string endlessFile = engine::readWholeFile(dataFolder() + persist::endlessfile::kFileName);
     EXPECT_EQ(AesEncryptor::DecryptString(engine::splitLines(endlessFile).at(0), ClsData::G_EncryptFlag),
-              endlessfile::formatBest(9000));
+              persist::endlessfile::formatBest(9000));
     EXPECT_EQ(panel.LblMessage->text, "The replaced copy is back.");
     EXPECT_TRUE(online.ReplacedCopyKeptAt().empty());
     step();

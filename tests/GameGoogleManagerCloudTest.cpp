@@ -42,8 +42,8 @@ protected:
     // adverts off, language 1, skin 3; S stages 0-2 played and 3 open; B stages 0-1 played.
     void writeProgress() {
         engine::writeFileAtomically(
-            dataFile(endlessfile::kFileName),
-            AesEncryptor::Encrypt(endlessfile::formatBest(12345), ClsData::G_EncryptFlag) + "\n");
+            dataFile(persist::endlessfile::kFileName),
+            AesEncryptor::Encrypt(persist::endlessfile::formatBest(12345), ClsData::G_EncryptFlag) + "\n");
         ClsData::G_SoundBgmFlag = false;
         ClsData::G_SoundEffectFlag = true;
         ClsData::G_TestMode = true;
@@ -113,14 +113,15 @@ protected:
     // Other progress in the local files, as a device that played on its own.
     void writeOtherLocalProgress() {
         forgetProgress();
-        engine::writeFileAtomically(dataFile(endlessfile::kFileName),
-                                    AesEncryptor::Encrypt(endlessfile::formatBest(7), ClsData::G_EncryptFlag) + "\n");
+        engine::writeFileAtomically(
+            dataFile(persist::endlessfile::kFileName),
+            AesEncryptor::Encrypt(persist::endlessfile::formatBest(7), ClsData::G_EncryptFlag) + "\n");
         SoundMgr::instance->FileSettingSave();
         for (const bool setS : {true, false}) {
             std::string content;
             for (int i = 0; i < 500; ++i)
                 content +=
-                    AesEncryptor::Encrypt(stages::formatStageListLine(i, BeadListData1(i == 0 ? 5 : 0, 0, i == 0, 0)),
+                    AesEncryptor::Encrypt(persist::formatStageListLine(i, BeadListData1(i == 0 ? 5 : 0, 0, i == 0, 0)),
                                           ClsData::G_EncryptFlag) +
                     "\n";
             engine::writeFileAtomically(BeadListMgr::StageListFilePath(setS, 1), content);
@@ -177,7 +178,7 @@ TEST_F(CloudFlow, SaveThenLoadRestoresProgressAndOptionsAndRewritesTheFiles) {
     EXPECT_EQ(ClsData::G_LockStageS, 3);
     EXPECT_EQ(ClsData::G_LockStageB, 1);
 
-    EXPECT_EQ(plainLineOf(endlessfile::kFileName), "000000012345");
+    EXPECT_EQ(plainLineOf(persist::endlessfile::kFileName), "000000012345");
     EXPECT_EQ(plainLineOf(settingsfile::kFileName), "0121106");
     const auto sLines = engine::splitLines(engine::readWholeFile(BeadListMgr::StageListFilePath(true, 1)));
     ASSERT_EQ(sLines.size(), 500u);
@@ -269,8 +270,9 @@ TEST_P(CloudSaveFailure, LeavesTheWholePreviousSaveAndShowsTheMessage) {
     std::vector<std::string> previous;
     for (const std::string& slot : kSlots) previous.push_back(slotText(slot));
 
-    engine::writeFileAtomically(dataFile(endlessfile::kFileName),
-                                AesEncryptor::Encrypt(endlessfile::formatBest(999999), ClsData::G_EncryptFlag) + "\n");
+    engine::writeFileAtomically(
+        dataFile(persist::endlessfile::kFileName),
+        AesEncryptor::Encrypt(persist::endlessfile::formatBest(999999), ClsData::G_EncryptFlag) + "\n");
     ClsData::G_SoundBgmFlag = true;
     SoundMgr::instance->FileSettingSave();
     BeadListData::G_StageListS[0].score = 330;
@@ -387,7 +389,7 @@ TEST_P(CloudSavedFiles, ALoadOnAFreshDataFolderRestoresWhatWasSaved) {
     const SavedFiles with = GetParam();
     startSignedIn();
     writeProgress();
-    if (!with.endless) fs::remove(dataFile(endlessfile::kFileName));
+    if (!with.endless) fs::remove(dataFile(persist::endlessfile::kFileName));
     if (!with.settings) fs::remove(dataFile(settingsfile::kFileName));
     save();
     EXPECT_EQ(versionsOf(kSlotEndless), with.endless ? 1 : 0);
@@ -401,10 +403,10 @@ TEST_P(CloudSavedFiles, ALoadOnAFreshDataFolderRestoresWhatWasSaved) {
     EXPECT_EQ(ClsData::G_CurrStarS, 3 + 1 + 2);
     EXPECT_EQ(ClsData::G_CurrStarB, 2);
     EXPECT_EQ(ClsData::G_LockStageS, 3);
-    EXPECT_EQ(engine::fileExists(dataFile(endlessfile::kFileName)), with.endless);
+    EXPECT_EQ(engine::fileExists(dataFile(persist::endlessfile::kFileName)), with.endless);
     EXPECT_EQ(engine::fileExists(dataFile(settingsfile::kFileName)), with.settings);
     if (with.endless) {
-        EXPECT_EQ(plainLineOf(endlessfile::kFileName), "000000012345");
+        EXPECT_EQ(plainLineOf(persist::endlessfile::kFileName), "000000012345");
     }
     if (with.settings) {
         EXPECT_EQ(plainLineOf(settingsfile::kFileName), "0121106");
@@ -442,7 +444,7 @@ TEST_F(CloudFlow, ALoadMergesTheCloudIntoTheLocalRecordsAndLowersNone) {
     play(700, 250);
     std::string second;
     for (int i = 500; i < 1000; ++i)
-        second += AesEncryptor::Encrypt(stages::formatStageListLine(i, BeadListData::G_StageListS[i]),
+        second += AesEncryptor::Encrypt(persist::formatStageListLine(i, BeadListData::G_StageListS[i]),
                                         ClsData::G_EncryptFlag) +
                   "\n";
     engine::writeFileAtomically(BeadListMgr::StageListFilePath(true, 2), second);
@@ -510,8 +512,9 @@ TEST_P(ProgressOwnerCases, TheRecordedOwnerDecidesWhetherScoresArePostedAndTheQu
     const std::string ownerFile = ClsData::G_RootPAthpersistentDataPath + services::progressowner::kFileName;
     if (c.owner) engine::writeFileAtomically(ownerFile, *c.owner);
     if (c.progress)  // an endless best played before the sign-in
-        engine::writeFileAtomically(dataFile(endlessfile::kFileName),
-                                    AesEncryptor::Encrypt(endlessfile::formatBest(900), ClsData::G_EncryptFlag) + "\n");
+        engine::writeFileAtomically(
+            dataFile(persist::endlessfile::kFileName),
+            AesEncryptor::Encrypt(persist::endlessfile::formatBest(900), ClsData::G_EncryptFlag) + "\n");
     startSignedIn();
     EXPECT_EQ(online_->ProgressIsOurs(), c.ours);
     EXPECT_EQ(shown("SprProgressOwner"), c.asked);
@@ -549,8 +552,8 @@ TEST_F(CloudFlow, ANewResultIsSavedAutomaticallyAtMostEvery30Seconds) {
     const auto newEndlessBest = [this](std::int64_t best) {
         ClsData::G_EndlessHCurrScore = best;
         engine::writeFileAtomically(
-            dataFile(endlessfile::kFileName),
-            AesEncryptor::Encrypt(endlessfile::formatBest(best), ClsData::G_EncryptFlag) + "\n");
+            dataFile(persist::endlessfile::kFileName),
+            AesEncryptor::Encrypt(persist::endlessfile::formatBest(best), ClsData::G_EncryptFlag) + "\n");
     };
     EXPECT_EQ(online_->CloudSaveStatusText(), "");
     online_->ReportScore();  // nothing new since the sign-in: no save
@@ -676,7 +679,7 @@ protected:
         std::string piece;
         for (int i = 0; i < count; ++i) {
             BeadListData1 r(150, 0, i >= firstOpen, 0);
-            piece += stages::formatStageListLine(i, r) + " ";
+            piece += persist::formatStageListLine(i, r) + " ";
         }
         return piece;
     }

@@ -209,7 +209,7 @@ protected:
 };
 
 TEST_P(BoardEntries, TheFirstEntryOfThePlayerSetsTheCache) {
-    crafted_->pages[BuildConfig::current().leaderboardEndless] = GetParam().entries;
+    crafted_->pages[persist::BuildConfig::current().leaderboardEndless] = GetParam().entries;
     startSignedIn();
     ClsData::G_LB_EScore = 77;
     online_->LoadScoreEndlessScore();

@@ -124,7 +124,7 @@ TEST_F(SignIn, TheUpdateOpensTheStoreAddressAndQuits) {
     };
     startSignedIn();
     online_->RunAppUpGrade();
-    EXPECT_EQ(opened, std::vector<std::string>{BuildConfig::current().storeUrl});
+    EXPECT_EQ(opened, std::vector<std::string>{persist::BuildConfig::current().storeUrl});
     EXPECT_TRUE(scene_->platform().quitRequested());
 }
 
@@ -161,7 +161,7 @@ protected:
     std::string document() const {
         return versionCase().value.empty() ? R"({"Other": "9.9.9"})" : R"({"ZQVersion": )" + versionCase().value + "}";
     }
-    void configure(BuildConfig& config) override {
+    void configure(persist::BuildConfig& config) override {
         if (source() != Source::Http) return;
         const std::string reply = versionCase().value.empty() ? "null" : versionCase().value;
         server_ = std::make_unique<LocalHttpServer>([reply](httplib::Server& s) {
@@ -215,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, VersionCheck,
                          });
 
 class VersionCheckOff : public ServicesScene {
-    void configure(BuildConfig&) override { ClsData::WriteLeaderBoardFlag = false; }
+    void configure(persist::BuildConfig&) override { ClsData::WriteLeaderBoardFlag = false; }
 };
 
 TEST_F(VersionCheckOff, WithTheReleaseSwitchOffNoDatabaseIsRead) {
@@ -228,7 +228,7 @@ TEST_F(VersionCheckOff, WithTheReleaseSwitchOffNoDatabaseIsRead) {
 
 // A database that cannot be read ends the check quietly and leaves the game as it was.
 class VersionCheckUnreadable : public ServicesScene, public testing::WithParamInterface<std::string> {
-    void configure(BuildConfig& config) override { config.databaseUrl = GetParam(); }
+    void configure(persist::BuildConfig& config) override { config.databaseUrl = GetParam(); }
 };
 
 TEST_P(VersionCheckUnreadable, NoPopupAndNoLogLine) {

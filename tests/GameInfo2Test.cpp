@@ -21,7 +21,7 @@ TEST(GroupedNumbers, UseThousandsSeparators) {
                                                           {-999, "-999"},
                                                           {1234567890123, "1,234,567,890,123"},
                                                           {INT64_MIN, "-9,223,372,036,854,775,808"}};
-    for (const auto& [value, text] : cases) EXPECT_EQ(stages::formatGrouped(value), text) << value;
+    for (const auto& [value, text] : cases) EXPECT_EQ(persist::formatGrouped(value), text) << value;
 }
 
 class PlayPanel : public stagestest::StagesFixture {

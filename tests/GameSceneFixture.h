@@ -74,7 +74,8 @@ protected:
         std::filesystem::create_directories(root_ / "install" / "assets");
         std::filesystem::copy_file(std::filesystem::path(LUMEN_SOURCE_DIR) / "assets" / "realtime.json",
                                    root_ / "install" / "assets" / "realtime.json");
-        sandbox_.emplace(root_, BuildConfig::load(std::string(LUMEN_SOURCE_DIR) + "/assets/lumen.toml"), console);
+        sandbox_.emplace(root_, persist::BuildConfig::load(std::string(LUMEN_SOURCE_DIR) + "/assets/lumen.toml"),
+                         console);
         writeStages(defaultStagesS(), defaultStagesB());
     }
 

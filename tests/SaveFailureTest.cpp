@@ -141,7 +141,7 @@ TEST_F(SaveFailure, EachSaveOfProgressIsToldOnceAndTheGamePlaysOn) {
         const char* label;
     };
     const Save saves[] = {
-        {"endless best", endlessfile::kFileName + 1,
+        {"endless best", persist::endlessfile::kFileName + 1,
          [this] {
              click("GamePlay3Click");
              run(0.5);

@@ -103,7 +103,7 @@ TEST_F(SavedDataStartUp, ProgressThatCouldNotBeReadIsToldOnceOnScreen) {
     const std::string stageFile = dataFolder() + "/SSwpqa9l3zsd1d1xsd9g0vfxS01.icfg";
     engine::writeFileAtomically(
         stageFile,
-        AesEncryptor::Encrypt(stages::formatStageListLine(0, BeadListData1(12, 0, true, 0)), ClsData::G_EncryptFlag) +
+        AesEncryptor::Encrypt(persist::formatStageListLine(0, BeadListData1(12, 0, true, 0)), ClsData::G_EncryptFlag) +
             "\nnot a cipher line\n");
     launch();
     run(2.05);

@@ -33,7 +33,7 @@ std::vector<BeadListData1> shippedSet(const std::string& set) {
     std::vector<BeadListData1> table(set == "S" ? BeadListData::kStageCountS : BeadListData::kStageCountB);
     const std::string text =
         engine::readWholeFile(std::string(LUMEN_SOURCE_DIR) + "/assets/BeadListData_" + set + ".xml");
-    stages::readStageDefinitions(text, table);
+    persist::readStageDefinitions(text, table);
     return table;
 }
 

@@ -56,7 +56,9 @@ inline void giveThresholds() {
     for (BeadListData1& r : BeadListData::G_StageListB) give(r);
 }
 
-inline BuildConfig shippedConfig() { return BuildConfig::load(std::string(LUMEN_SOURCE_DIR) + "/assets/lumen.toml"); }
+inline persist::BuildConfig shippedConfig() {
+    return persist::BuildConfig::load(std::string(LUMEN_SOURCE_DIR) + "/assets/lumen.toml");
+}
 
 // Process-wide state every services test starts from and leaves behind.
 class ServicesGlobals : public testing::Test {
@@ -65,10 +67,10 @@ protected:
         ClsData::reset();
         services::ServiceFaults::reset();
         resetStageTables();
-        BuildConfig config = shippedConfig();
+        persist::BuildConfig config = shippedConfig();
         config.playerName = "Tester";
         configure(config);
-        BuildConfig::setCurrent(config);
+        persist::BuildConfig::setCurrent(config);
         AesEncryptor::resetForTests();
         app::installLayerHooks();  // the pop-ups and screens the services call are the app's
     }
@@ -79,7 +81,7 @@ protected:
         AesEncryptor::resetForTests();
     }
     // Tests adjust the configuration before the scene is built.
-    virtual void configure(BuildConfig& config) { (void)config; }
+    virtual void configure(persist::BuildConfig& config) { (void)config; }
 };
 
 class ServicesScene : public ServicesGlobals {

@@ -11,7 +11,7 @@
 
 namespace {
 
-using stages::StageDefinitionError;
+using persist::StageDefinitionError;
 using stagestest::definitionsText;
 using stagestest::StageDef;
 
@@ -20,7 +20,7 @@ protected:
     void SetUp() override { table.assign(50, BeadListData1(0, 0, false, 0)); }
     // "defined/refused" of one read
     std::string read(const std::string& text) {
-        const stages::DefinitionRead r = stages::readStageDefinitions(text, table);
+        const persist::DefinitionRead r = persist::readStageDefinitions(text, table);
         return std::to_string(r.defined) + "/" + std::to_string(r.refused);
     }
     std::vector<BeadListData1> table;
@@ -162,9 +162,9 @@ TEST(DefinitionIntegers, FollowTheSigned32BitParser) {
                           {"\v7\f", true, 7}};
     for (const Case& c : cases) {
         if (c.ok) {
-            EXPECT_EQ(stages::parseInt32(c.text, "n"), c.value) << c.text;
+            EXPECT_EQ(persist::parseInt32(c.text, "n"), c.value) << c.text;
         } else {
-            EXPECT_THROW(stages::parseInt32(c.text, "n"), StageDefinitionError) << c.text;
+            EXPECT_THROW(persist::parseInt32(c.text, "n"), StageDefinitionError) << c.text;
         }
     }
 }

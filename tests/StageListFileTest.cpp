@@ -18,18 +18,18 @@
 
 namespace {
 
-using stages::StageListLine;
-using Kind = stages::StageListLine::Kind;
+using persist::StageListLine;
+using Kind = persist::StageListLine::Kind;
 
 TEST(StageListLineFormat, WritesFixedWidthZeroPaddedFields) {
     BeadListData1 r(1234, 0, true, 0);
-    EXPECT_EQ(stages::formatStageListLine(3, r), "000030000000000012341");
+    EXPECT_EQ(persist::formatStageListLine(3, r), "000030000000000012341");
     r = BeadListData1(2147483647, 99999, false, 3);
-    EXPECT_EQ(stages::formatStageListLine(19999, r), "199999999921474836470");
+    EXPECT_EQ(persist::formatStageListLine(19999, r), "199999999921474836470");
     // A value that does not fit its column would be misread later: refused instead.
-    EXPECT_THROW(stages::formatStageListLine(3, BeadListData1(-1, 0, true, 0)), stages::StageListLineError);
-    EXPECT_THROW(stages::formatStageListLine(3, BeadListData1(0, 100000, true, 0)), stages::StageListLineError);
-    EXPECT_THROW(stages::formatStageListLine(-1, BeadListData1()), stages::StageListLineError);
+    EXPECT_THROW(persist::formatStageListLine(3, BeadListData1(-1, 0, true, 0)), persist::StageListLineError);
+    EXPECT_THROW(persist::formatStageListLine(3, BeadListData1(0, 100000, true, 0)), persist::StageListLineError);
+    EXPECT_THROW(persist::formatStageListLine(-1, BeadListData1()), persist::StageListLineError);
 }
 
 TEST(StageListLineFormat, ReadsLinesByTheirLength) {
@@ -53,7 +53,7 @@ TEST(StageListLineFormat, ReadsLinesByTheirLength) {
         {"  012   03     500001", Kind::Full, 12, 3, 50000, true},  // the integer parser takes spaces
     };
     for (const Case& c : cases) {
-        const StageListLine line = stages::parseStageListLine(c.plain);
+        const StageListLine line = persist::parseStageListLine(c.plain);
         EXPECT_EQ(line.kind, c.kind) << c.plain;
         if (c.kind == Kind::Skip) continue;
         EXPECT_EQ(line.stageIdx, c.idx) << c.plain;
@@ -66,7 +66,7 @@ TEST(StageListLineFormat, ReadsLinesByTheirLength) {
                             "\xC3\xA9"
                             "0012000030000050000",
                             "00012-000300000500001", "0001200003-0000500001"}) {  // well-formed negatives
-        EXPECT_THROW(stages::parseStageListLine(bad), stages::StageListLineError) << bad;
+        EXPECT_THROW(persist::parseStageListLine(bad), persist::StageListLineError) << bad;
     }
 }
 
@@ -79,7 +79,7 @@ protected:
         buildScene(false);
     }
     static std::string line(int idx, int beads, int score, bool open) {
-        return stages::formatStageListLine(idx, BeadListData1(score, beads, open, 0));
+        return persist::formatStageListLine(idx, BeadListData1(score, beads, open, 0));
     }
 };
 
@@ -119,7 +119,7 @@ TEST_F(StageListFiles, ASaveRewritesTheWholeBlockHoldingTheStage) {
         ASSERT_EQ(plain.size(), static_cast<size_t>(c.lines)) << c.name;
         for (size_t i = 0; i < plain.size(); ++i) {
             const int idx = c.firstIdx + static_cast<int>(i);
-            ASSERT_EQ(plain[i], stages::formatStageListLine(idx, table[static_cast<size_t>(idx)])) << c.name;
+            ASSERT_EQ(plain[i], persist::formatStageListLine(idx, table[static_cast<size_t>(idx)])) << c.name;
         }
         EXPECT_EQ(plain[static_cast<size_t>(c.stage - c.firstIdx)],
                   c.mode == gamemode::kStageS ? line(c.stage, 0, 150, true) : line(c.stage, 42, 0, true));
@@ -221,11 +221,11 @@ private:
 };
 
 std::string encipherUnderAnotherKey(const std::string& plain) {
-    const BuildConfig saved = BuildConfig::current();
-    BuildConfig::setCurrent(testsupport::TestSandbox::withKey("AnotherKeyText16"));
+    const persist::BuildConfig saved = persist::BuildConfig::current();
+    persist::BuildConfig::setCurrent(testsupport::TestSandbox::withKey("AnotherKeyText16"));
     AesEncryptor::resetForTests();
     const std::string cipher = AesEncryptor::Encrypt(plain, ClsData::G_EncryptFlag);
-    BuildConfig::setCurrent(saved);
+    persist::BuildConfig::setCurrent(saved);
     AesEncryptor::resetForTests();
     return cipher;
 }
@@ -343,7 +343,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {0, 1, 2, 3, 5, 6, 7}},
         DamageCase{"AnotherKey",
                    [](std::vector<std::string> l) {
-                       l[4] = encipherUnderAnotherKey(stages::formatStageListLine(4, BeadListData1(104, 0, true, 0)));
+                       l[4] = encipherUnderAnotherKey(persist::formatStageListLine(4, BeadListData1(104, 0, true, 0)));
                        return joined(l);
                    },
                    {0, 1, 2, 3, 5, 6, 7}},
@@ -356,14 +356,15 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"DuplicateLines",
                    [](std::vector<std::string>) {
                        return joined(std::vector<std::string>(
-                           100, AesEncryptor::Encrypt(stages::formatStageListLine(0, BeadListData1(300, 0, true, 0)),
+                           100, AesEncryptor::Encrypt(persist::formatStageListLine(0, BeadListData1(300, 0, true, 0)),
                                                       ClsData::G_EncryptFlag)));
                    },
                    {0}},
         DamageCase{"UnreadableFile", [](std::vector<std::string> l) { return joined(l); }, {}, true},
-        DamageCase{"LargerThanItsFormat",
-                   [](std::vector<std::string> l) { return joined(l) + std::string(stages::kMaxStageFileBytes, '\n'); },
-                   {}}),
+        DamageCase{
+            "LargerThanItsFormat",
+            [](std::vector<std::string> l) { return joined(l) + std::string(persist::kMaxStageFileBytes, '\n'); },
+            {}}),
     [](const testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
 
 TEST_F(StageListFiles, AShortLineClearsItsStageAndLocksIt) {

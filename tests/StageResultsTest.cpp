@@ -46,7 +46,7 @@ protected:
         return plainLines(setS, stage / 500 + 1).at(static_cast<size_t>(stage % 500));
     }
     static std::string line(int idx, int beads, int score, bool open) {
-        return stages::formatStageListLine(idx, BeadListData1(score, beads, open, 0));
+        return persist::formatStageListLine(idx, BeadListData1(score, beads, open, 0));
     }
     const BeadListData1& s(int i) const { return BeadListData::G_StageListS[static_cast<size_t>(i)]; }
 };

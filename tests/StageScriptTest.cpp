@@ -40,7 +40,8 @@ protected:
         for (int k = 0; k < 100; ++k) s[0].board += static_cast<char>('0' + random() % 4);
         s[0].colors = 4;
         writeDefinitions(s, stagestest::stageRange(0, 29, 2));
-        BuildConfig::setCurrent(BuildConfig::load(std::string(LUMEN_SOURCE_DIR) + "/assets/lumen.toml"));
+        persist::BuildConfig::setCurrent(
+            persist::BuildConfig::load(std::string(LUMEN_SOURCE_DIR) + "/assets/lumen.toml"));
         AesEncryptor::resetForTests();
     }
 };
@@ -76,7 +77,7 @@ TEST_F(StageScript, PlayingStageOneWritesItsResultToFile01) {
     ASSERT_EQ(lines.size(), 500u);
     const BeadListData1& stage1 = BeadListData::G_StageListS[0];
     EXPECT_GT(stage1.score, 0);
-    EXPECT_EQ(lines[0], stages::formatStageListLine(0, stage1));
+    EXPECT_EQ(lines[0], persist::formatStageListLine(0, stage1));
     EXPECT_EQ(ClsData::G_TotScore, stage1.score);
     EXPECT_EQ(lines[1].back(), stage1.score >= 100 ? '1' : '0') << "the pass opens stage 2";
 }

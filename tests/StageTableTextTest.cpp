@@ -32,9 +32,10 @@ TEST(StageTableText, ThePackagedSetsReadBackAsTheirXmlGivesThem) {
         SCOPED_TRACE(file);
         const std::string xml = engine::readWholeFile(std::string(LUMEN_SOURCE_DIR) + "/assets/" + file);
         std::vector<BeadListData1> fromXml(static_cast<std::size_t>(count)), fromTable(fromXml.size());
-        const stages::DefinitionRead xmlRead = stages::readStageDefinitions(xml, fromXml);
+        const persist::DefinitionRead xmlRead = persist::readStageDefinitions(xml, fromXml);
         ASSERT_EQ(xmlRead.refused, 0) << xmlRead.firstFault;
-        const stages::DefinitionRead tableRead = stages::readStageTable(stages::formatStageTable(fromXml), fromTable);
+        const persist::DefinitionRead tableRead =
+            persist::readStageTable(persist::formatStageTable(fromXml), fromTable);
         EXPECT_EQ(tableRead.defined, xmlRead.defined);
         EXPECT_EQ(tableRead.refused, 0) << tableRead.firstFault;
         expectSameDefinitions(fromXml, fromTable);
@@ -46,9 +47,9 @@ TEST(StageTableText, ClearMessagesKeepTabsLineBreaksAndBackslashes) {
     table[1].colorcnt = 4, table[1].savekind = 2, table[1].savevalue = 5;
     table[1].beaddata = std::string(100, '1');
     table[1].clearflag = "a\tb\nc\\d\re\\t";
-    const std::string text = stages::formatStageTable(table);
+    const std::string text = persist::formatStageTable(table);
     EXPECT_EQ(text.find('\t', text.rfind('\t') + 1), std::string::npos);  // no tab left in the message's field
-    const stages::DefinitionRead read = stages::readStageTable(text, back);
+    const persist::DefinitionRead read = persist::readStageTable(text, back);
     EXPECT_EQ(read.defined, 1);
     EXPECT_EQ(back[1].clearflag, table[1].clearflag);
     EXPECT_FALSE(back[0].hasBoard());  // undefined slots are left out and stay so
@@ -69,7 +70,7 @@ TEST(StageTableText, ADamagedLineIsRefusedAloneAndANonTableAsAWhole) {
         SCOPED_TRACE(c.what);
         std::vector<BeadListData1> table(5);
         table[1].beaddata = "kept";
-        const stages::DefinitionRead read = stages::readStageTable(head + good + c.line, table);
+        const persist::DefinitionRead read = persist::readStageTable(head + good + c.line, table);
         EXPECT_EQ(read.defined, 1);
         EXPECT_EQ(read.refused, 1);
         EXPECT_FALSE(read.firstFault.empty());
@@ -77,9 +78,9 @@ TEST(StageTableText, ADamagedLineIsRefusedAloneAndANonTableAsAWhole) {
         EXPECT_EQ(table[1].beaddata, "kept");  // the refused line wrote nothing
     }
     std::vector<BeadListData1> table(5);
-    EXPECT_THROW(stages::readStageTable("\xEF\xBB\xBF<?xml version=\"1.0\"?><BeadList/>", table),
-                 stages::StageDefinitionError);
-    EXPECT_THROW(stages::readStageTable("", table), stages::StageDefinitionError);
+    EXPECT_THROW(persist::readStageTable("\xEF\xBB\xBF<?xml version=\"1.0\"?><BeadList/>", table),
+                 persist::StageDefinitionError);
+    EXPECT_THROW(persist::readStageTable("", table), persist::StageDefinitionError);
 }
 
 }  // namespace

@@ -28,15 +28,15 @@ inline std::filesystem::path freshTempFolder(const std::string& prefix) {
 
 class TestSandbox {
 public:
-    TestSandbox(std::filesystem::path root, BuildConfig config, std::vector<std::string>& console)
-        : root_(std::move(root)), saved_(BuildConfig::current()) {
-        BuildConfig::setCurrent(std::move(config));
+    TestSandbox(std::filesystem::path root, persist::BuildConfig config, std::vector<std::string>& console)
+        : root_(std::move(root)), saved_(persist::BuildConfig::current()) {
+        persist::BuildConfig::setCurrent(std::move(config));
         AesEncryptor::resetForTests();
         engine::setConsoleSink([&console](const std::string& line) { console.push_back(line); });
     }
     ~TestSandbox() {
         engine::setConsoleSink(nullptr);
-        BuildConfig::setCurrent(saved_);
+        persist::BuildConfig::setCurrent(saved_);
         AesEncryptor::resetForTests();
         ClsData::reset();
         std::error_code ec;
@@ -46,15 +46,15 @@ public:
     TestSandbox& operator=(const TestSandbox&) = delete;
 
     // A configuration holding only a cipher key text, for tests that need nothing else.
-    static BuildConfig withKey(const std::string& keyText) {
-        BuildConfig config;
+    static persist::BuildConfig withKey(const std::string& keyText) {
+        persist::BuildConfig config;
         config.cipherKeyText = keyText;
         return config;
     }
 
 private:
     std::filesystem::path root_;
-    BuildConfig saved_;
+    persist::BuildConfig saved_;
 };
 
 }  // namespace testsupport

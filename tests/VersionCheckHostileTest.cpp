@@ -39,7 +39,7 @@ TEST_F(VersionCheckDeepReply, IsRefusedWithALogLineAndNoPopup) {
 
 class VersionCheckDripping : public ServicesScene {
 protected:
-    void configure(BuildConfig& config) override {
+    void configure(persist::BuildConfig& config) override {
         server_ = std::make_unique<DrippingServer>(
             "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 7\r\n\r\n\"9.0.0\"", 0, 2s);
         config.databaseUrl = server_->url();

@@ -42,7 +42,7 @@ TEST_F(Adverts, TheBannerShowsAtTheTopCentreOnceLoaded) {
     EXPECT_EQ(ads_->ADcount, 1);
     EXPECT_TRUE(house().isInitialized());
     EXPECT_FALSE(house().testMode()) << "test adverts only in test mode: no \"Test ad\" on a player's start";
-    EXPECT_EQ(house().gameId(), BuildConfig::current().adGameId);
+    EXPECT_EQ(house().gameId(), persist::BuildConfig::current().adGameId);
     run(0.5);
     EXPECT_TRUE(overlay() == nullptr || !overlay()->bannerShown());
     run(1.0);
@@ -178,7 +178,7 @@ TEST_F(FirstAdService, TheInterstitialIsReplacedAfterEveryClose) {
     EXPECT_EQ(online_->interstitialAd, nullptr);  // nothing in the game asks for one
     online_->ShowInterstitialAd();                // not loaded: asks for one
     ASSERT_NE(online_->interstitialAd, nullptr);
-    EXPECT_EQ(online_->interstitialAd->unitId(), BuildConfig::current().interstitialUnitId);
+    EXPECT_EQ(online_->interstitialAd->unitId(), persist::BuildConfig::current().interstitialUnitId);
     EXPECT_FALSE(online_->interstitialAd->IsLoaded());
     step();
     ASSERT_TRUE(online_->interstitialAd->IsLoaded());

@@ -51,8 +51,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void lumen_start(const char* saveError) {
     if (saveError != nullptr && *saveError != '\0')
         std::cerr << "lumen: the saved games could not be read from the browser: " << saveError << '\n';
     try {
-        BuildConfig::setCurrent(BuildConfig::load(BuildConfig::defaultPath(kDataPath)));
-    } catch (const ConfigError& e) {
+        persist::BuildConfig::setCurrent(persist::BuildConfig::load(persist::BuildConfig::defaultPath(kDataPath)));
+    } catch (const persist::ConfigError& e) {
         lumen_start_failed(e.what());
         return;
     }

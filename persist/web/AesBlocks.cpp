@@ -39,7 +39,7 @@ EM_JS(int, lumen_random_bytes, (std::uint8_t * out, int count), {
 
 [[noreturn]] void fail(const std::string& reason) { throw std::runtime_error("save-line cipher: " + reason); }
 
-int run(bool encrypt, const aesblocks::Key& key, const std::uint8_t* vector, const std::uint8_t* input,
+int run(bool encrypt, const persist::aesblocks::Key& key, const std::uint8_t* vector, const std::uint8_t* input,
         std::size_t length, std::vector<std::uint8_t>& out) {
     if (length > (1u << 30)) fail("line too long");
     out.resize(length + 16);
@@ -51,7 +51,7 @@ int run(bool encrypt, const aesblocks::Key& key, const std::uint8_t* vector, con
 
 }  // namespace
 
-namespace aesblocks {
+namespace persist::aesblocks {
 
 void randomBytes(std::uint8_t* out, std::size_t count) {
     if (lumen_random_bytes(out, static_cast<int>(count)) != 1) fail("the random generator gave no vector");
@@ -76,4 +76,4 @@ void wipe(void* data, std::size_t size) {
     for (std::size_t i = 0; i < size; ++i) bytes[i] = 0;
 }
 
-}  // namespace aesblocks
+}  // namespace persist::aesblocks

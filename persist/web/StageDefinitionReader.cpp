@@ -4,10 +4,10 @@
 
 #include "persist/StageTableText.h"
 
-namespace stages {
+namespace persist {
 
 DefinitionRead readStageDefinitions(std::string_view fetchedText, std::span<BeadListData1> table) {
     return readStageTable(fetchedText, table);
 }
 
-}  // namespace stages
+}  // namespace persist

@@ -25,11 +25,11 @@ std::vector<BeadListData1> readSet(const std::string& folder, const char* name, 
     if (!in) throw StageBookError("stage file " + path.string() + " cannot be read");
     std::vector<BeadListData1> table(static_cast<std::size_t>(size));
     try {
-        const stages::DefinitionRead read = stages::readStageDefinitions(text.str(), table);
+        const persist::DefinitionRead read = persist::readStageDefinitions(text.str(), table);
         if (read.refused > 0)
             throw StageBookError("stage file " + path.string() + " is damaged: " + std::to_string(read.refused) +
                                  " stages refused, the first because " + read.firstFault);
-    } catch (const stages::StageDefinitionError& e) {
+    } catch (const persist::StageDefinitionError& e) {
         throw StageBookError("stage file " + path.string() + " is damaged: " + e.what());
     }
     for (std::size_t i = 0; i < table.size(); ++i)

@@ -60,8 +60,8 @@ public:
         ASSERT_EQ(online_->client->localUserId(), annId_);
         giveThresholds();
         ASSERT_TRUE(BeadListMgr::instance->FileBeadStageListLoad());
-        const bool hasEndless = engine::fileExists(dataFile(endlessfile::kFileName));
-        ClsData::G_EndlessHCurrScore = hasEndless ? std::stoll(plainLineOf(endlessfile::kFileName)) : 0;
+        const bool hasEndless = engine::fileExists(dataFile(persist::endlessfile::kFileName));
+        ClsData::G_EndlessHCurrScore = hasEndless ? std::stoll(plainLineOf(persist::endlessfile::kFileName)) : 0;
     }
 
     // Plays a stage to the best given and keeps it in the stage file, as the end of play does.
@@ -79,8 +79,8 @@ public:
     void earnEndless(std::int64_t best) {
         ClsData::G_EndlessHCurrScore = best;
         engine::writeFileAtomically(
-            dataFile(endlessfile::kFileName),
-            AesEncryptor::Encrypt(endlessfile::formatBest(best), ClsData::G_EncryptFlag) + "\n");
+            dataFile(persist::endlessfile::kFileName),
+            AesEncryptor::Encrypt(persist::endlessfile::formatBest(best), ClsData::G_EncryptFlag) + "\n");
         everEndless_ = std::max(everEndless_, best);
     }
 
@@ -157,16 +157,17 @@ public:
         for (int i = 0; i <= last; ++i) {
             const auto best = bestsS.find(i);
             piece +=
-                stages::formatStageListLine(i, BeadListData1(best == bestsS.end() ? 0 : best->second, 0, true, 0)) +
+                persist::formatStageListLine(i, BeadListData1(best == bestsS.end() ? 0 : best->second, 0, true, 0)) +
                 " ";
         }
         const std::string text = piece;
-        const nlohmann::json write = {{"slots",
-                                       {{{"name", kSlotS},
-                                         {"base_version", version},
-                                         {"data", encodeBase64(std::vector<std::uint8_t>(text.begin(), text.end()))},
-                                         {"description", "Saved game at elsewhere"},
-                                         {"played_ms", playedMs}}}}};
+        const nlohmann::json write = {
+            {"slots",
+             {{{"name", kSlotS},
+               {"base_version", version},
+               {"data", persist::encodeBase64(std::vector<std::uint8_t>(text.begin(), text.end()))},
+               {"description", "Saved game at elsewhere"},
+               {"played_ms", playedMs}}}}};
         const auto written = http.Put("/v1/slots", session, write.dump(), "application/json");
         ASSERT_TRUE(written && written->status == 200) << (written ? written->body : "no answer");
         for (const auto& [stage, best] : bestsS) everS_[stage] = std::max(everS_[stage], best);
@@ -189,7 +190,7 @@ public:
         if (!listed) return slots;
         const nlohmann::json body = nlohmann::json::parse(listed->body);
         for (const auto& slot : body["slots"]) {
-            const std::vector<std::uint8_t> data = decodeBase64(slot["data"].get<std::string>());
+            const std::vector<std::uint8_t> data = persist::decodeBase64(slot["data"].get<std::string>());
             slots[slot["name"].get<std::string>()] = std::string(data.begin(), data.end());
         }
         return slots;
@@ -319,8 +320,9 @@ TEST_F(CloudMerge, ProgressOfAnotherAccountIsNotPostedAndThePlayerIsAsked) {
     const std::string xavier = online_->client->localUserId();
     giveThresholds();
     ClsData::G_EndlessHCurrScore = 3928;
-    engine::writeFileAtomically(dataFile(endlessfile::kFileName),
-                                AesEncryptor::Encrypt(endlessfile::formatBest(3928), ClsData::G_EncryptFlag) + "\n");
+    engine::writeFileAtomically(
+        dataFile(persist::endlessfile::kFileName),
+        AesEncryptor::Encrypt(persist::endlessfile::formatBest(3928), ClsData::G_EncryptFlag) + "\n");
     online_->ReportScore();
     ASSERT_TRUE(runUntil([&] { return board(online_->LeaderboardIdEndless)[xavier] == 3928; }));
 
@@ -465,7 +467,7 @@ TEST_F(CloudMerge, UsingTheAccountsProgressReplacesLocalAndKeepsADatedCopyOfTheO
     EXPECT_EQ(localBests(false), cloudBests(false));
     EXPECT_EQ(localBests(true), (Bests{{0, 320}}));  // B's 200 on stage 1 is not merged in
     EXPECT_EQ(ClsData::G_EndlessHCurrScore, 0);
-    EXPECT_EQ(std::stoll(plainLineOf(endlessfile::kFileName)), 0);
+    EXPECT_EQ(std::stoll(plainLineOf(persist::endlessfile::kFileName)), 0);
 
     const std::vector<std::string> folders = services::keptaside::folders(ClsData::G_RootPAthpersistentDataPath);
     ASSERT_EQ(folders.size(), 1u);
@@ -485,7 +487,7 @@ TEST_F(CloudMerge, UsingTheAccountsProgressReplacesLocalAndKeepsADatedCopyOfTheO
                       fs::copy_options::overwrite_existing);
     ASSERT_TRUE(BeadListMgr::instance->FileBeadStageListLoad());
     EXPECT_EQ(localBests(true), oldS);
-    EXPECT_EQ(std::stoll(plainLineOf(endlessfile::kFileName)), 4000);
+    EXPECT_EQ(std::stoll(plainLineOf(persist::endlessfile::kFileName)), 4000);
 
     // The next successful save ends the keeping.
     save();

@@ -23,7 +23,7 @@ protected:
     // A server configured by the test (the boards it holds, say) before it starts.
     explicit OnlineGame(const servertest::ServerHarness::Configure& configureServer) : harness_(configureServer) {}
 
-    void configure(BuildConfig& config) override {
+    void configure(persist::BuildConfig& config) override {
         config.servicesBackend = "server";
         config.serverUrl = url();
         config.playerName = "Ann";
@@ -38,9 +38,9 @@ protected:
         ClsData::reset();
         ServiceFaults::reset();
         resetStageTables();
-        BuildConfig config = BuildConfig::current();
+        persist::BuildConfig config = persist::BuildConfig::current();
         config.playerName = playerName;
-        BuildConfig::setCurrent(config);
+        persist::BuildConfig::setCurrent(config);
         engine::PlatformInfo info;
         info.persistentDataPath = (home_ / folder).string();
         info.dataPath = (home_ / "install").string();
@@ -93,8 +93,8 @@ protected:
 
     void writeProgress() {
         engine::writeFileAtomically(
-            dataFile(endlessfile::kFileName),
-            AesEncryptor::Encrypt(endlessfile::formatBest(12345), ClsData::G_EncryptFlag) + "\n");
+            dataFile(persist::endlessfile::kFileName),
+            AesEncryptor::Encrypt(persist::endlessfile::formatBest(12345), ClsData::G_EncryptFlag) + "\n");
         ClsData::G_SoundBgmFlag = false;
         ClsData::G_NOAdMode = true;
         SoundMgr::instance->FileSettingSave();

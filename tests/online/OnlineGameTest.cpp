@@ -258,10 +258,10 @@ TEST_F(OnlineGame, AFailingOrSlowServerFailsTheSignInAsTheLocalFaultDoes) {
     for (const Case& c : {Case{"503", error, error.size()}, Case{"a byte a second", slow, 20}}) {
         SCOPED_TRACE(c.what);
         DrippingServer drip(c.reply, c.atOnce, std::chrono::milliseconds(1000));
-        BuildConfig config = BuildConfig::current();
+        persist::BuildConfig config = persist::BuildConfig::current();
         config.serverUrl = drip.url();
         config.serverTimeoutMs = 300;
-        BuildConfig::setCurrent(config);
+        persist::BuildConfig::setCurrent(config);
         const auto started = std::chrono::steady_clock::now();
         installation("slow", "Ann", false);
         ASSERT_TRUE(runUntil([&] { return ClsData::G_UserID == "Not UserID"; }));

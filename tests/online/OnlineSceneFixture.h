@@ -17,11 +17,11 @@ class OnlineScene : public apptest::GameSceneFixture {
 protected:
     // The server back end at http://127.0.0.1:port, each request within timeoutMs.
     void useServerAt(int port, int timeoutMs = 5000) {
-        BuildConfig config = BuildConfig::current();
+        persist::BuildConfig config = persist::BuildConfig::current();
         config.servicesBackend = "server";
         config.serverUrl = "http://127.0.0.1:" + std::to_string(port);
         config.serverTimeoutMs = timeoutMs;
-        BuildConfig::setCurrent(config);
+        persist::BuildConfig::setCurrent(config);
     }
 
     // The game started on its own data folder, as a player named playerName; with signsIn, once
@@ -30,9 +30,9 @@ protected:
         scene.reset();
         ClsData::reset();
         AesEncryptor::resetForTests();
-        BuildConfig config = BuildConfig::current();
+        persist::BuildConfig config = persist::BuildConfig::current();
         config.playerName = playerName;
-        BuildConfig::setCurrent(config);
+        persist::BuildConfig::setCurrent(config);
         engine::PlatformInfo info;
         info.persistentDataPath = (root() / folder).string();
         info.dataPath = (root() / "install").string();

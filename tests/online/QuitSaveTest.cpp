@@ -29,8 +29,8 @@ protected:
     void newEndlessBest(std::int64_t best) {
         ClsData::G_EndlessHCurrScore = best;
         engine::writeFileAtomically(
-            ClsData::G_RootPAthpersistentDataPath + "/" + endlessfile::kFileName,
-            AesEncryptor::Encrypt(endlessfile::formatBest(best), ClsData::G_EncryptFlag) + "\n");
+            ClsData::G_RootPAthpersistentDataPath + "/" + persist::endlessfile::kFileName,
+            AesEncryptor::Encrypt(persist::endlessfile::formatBest(best), ClsData::G_EncryptFlag) + "\n");
     }
 
     // The player's two ways out: the quit question's answer, and the window's close.
@@ -94,7 +94,7 @@ TEST_F(QuitSave, NewProgressIsInTheCloudWhenTheQuitGoes) {
         EXPECT_FALSE(quit());
         ASSERT_TRUE(runUntil([&] { return quit(); }, std::chrono::seconds(10)));
         EXPECT_LT(Clock::now() - asked, GameGoogleManager::kQuitSaveDeadline);
-        EXPECT_EQ(cloudEndless(harness.config().postgresConnection, account), endlessfile::formatBest(best));
+        EXPECT_EQ(cloudEndless(harness.config().postgresConnection, account), persist::endlessfile::formatBest(best));
         EXPECT_EQ(online().cloudFlow().lastSave().outcome, services::CloudOutcome::Saved);
     }
 }

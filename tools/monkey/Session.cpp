@@ -41,7 +41,7 @@ Session::Session(const std::string& installed, unsigned long long seed, std::set
     if (mkdtemp(folder) == nullptr) throw std::runtime_error("cannot make a data folder");
     dataDir_ = folder;
     engine::setConsoleSink([](const std::string&) {});
-    BuildConfig::setCurrent(BuildConfig::load(BuildConfig::defaultPath(installed)));
+    persist::BuildConfig::setCurrent(persist::BuildConfig::load(persist::BuildConfig::defaultPath(installed)));
     InvariantWatch::setCheckEveryFrame(true);
     InvariantWatch::setHandler([this](const InvariantWatch::Violations& all) {
         if (fault_) return;

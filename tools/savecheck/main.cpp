@@ -37,28 +37,28 @@ struct Check {
 
 void checkStageFiles(const std::string& folder, bool setS, Check& check) {
     const int size = setS ? BeadListData::kStageCountS : BeadListData::kStageCountB;
-    for (int number = 1; stages::kStagesPerFile * (number - 1) < size; ++number) {
+    for (int number = 1; persist::kStagesPerFile * (number - 1) < size; ++number) {
         const std::string path =
-            stages::stageListFilePath(folder, setS ? BeadListMgr::DataF_S : BeadListMgr::DataF_B, number);
+            persist::stageListFilePath(folder, setS ? BeadListMgr::DataF_S : BeadListMgr::DataF_B, number);
         if (!engine::fileExists(path)) continue;
-        const int first = stages::kStagesPerFile * (number - 1);
-        const int count = std::min(stages::kStagesPerFile, size - first);
-        const stages::StageFileContent content = stages::readStageListText(
-            engine::readWholeFile(path, stages::kMaxStageFileBytes), first, count, ClsData::G_EncryptFlag);
+        const int first = persist::kStagesPerFile * (number - 1);
+        const int count = std::min(persist::kStagesPerFile, size - first);
+        const persist::StageFileContent content = persist::readStageListText(
+            engine::readWholeFile(path, persist::kMaxStageFileBytes), first, count, ClsData::G_EncryptFlag);
         if (!content.whole()) check.fault(path + ": " + content.firstFault);
         if (content.lines.size() != static_cast<size_t>(count))
             check.fault(path + ": " + std::to_string(content.lines.size()) + " stages of " + std::to_string(count));
-        for (const stages::StageListLine& line : content.lines)
+        for (const persist::StageListLine& line : content.lines)
             check.now[std::string(setS ? "S " : "B ") + std::to_string(line.stageIdx)] = {
                 line.beadclearcount, line.score, line.lockflag ? 1 : 0};
     }
 }
 
 void checkEndless(const std::string& folder, Check& check) {
-    const std::string path = folder + endlessfile::kFileName;
+    const std::string path = folder + persist::endlessfile::kFileName;
     if (!engine::fileExists(path)) return;
-    const endlessfile::EndlessContent content =
-        endlessfile::readEndlessText(engine::readWholeFile(path, endlessfile::kMaxFileBytes), ClsData::G_EncryptFlag);
+    const persist::endlessfile::EndlessContent content = persist::endlessfile::readEndlessText(
+        engine::readWholeFile(path, persist::endlessfile::kMaxFileBytes), ClsData::G_EncryptFlag);
     if (!content.whole()) check.fault(path + ": " + content.firstFault);
     if (!content.best)
         check.fault(path + ": no best");
@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
     cli.add_option("--write", write, "Write this check's snapshot here");
     CLI11_PARSE(cli, argc, argv);
     try {
-        BuildConfig::setCurrent(BuildConfig::load(configPath));
+        persist::BuildConfig::setCurrent(persist::BuildConfig::load(configPath));
         Check check;
         checkStageFiles(folder, true, check);
         checkStageFiles(folder, false, check);

@@ -145,12 +145,12 @@ void writeSounds(const fs::path& out, int rate) {
 template <std::size_t N>
 void writeStageTable(const fs::path& source, const fs::path& target, std::array<BeadListData1, N>& table) {
     const std::string xml = engine::readWholeFile(source.string());
-    const stages::DefinitionRead read = stages::readStageDefinitions(xml, table);
+    const persist::DefinitionRead read = persist::readStageDefinitions(xml, table);
     if (read.refused > 0)
         throw std::runtime_error(source.string() + ": " + std::to_string(read.refused) +
                                  " stage element(s) refused, first: " + read.firstFault);
     if (read.defined == 0) throw std::runtime_error(source.string() + " defines no stage");
-    const std::string text = stages::formatStageTable(table);
+    const std::string text = persist::formatStageTable(table);
     write(target, text);
     std::cout << "stages: " << read.defined << " from " << source.filename().string() << ", " << text.size()
               << " bytes\n";
