@@ -68,6 +68,11 @@ public:
     void stir() { idleFrames_ = 0; }
     // Called from any thread when work is queued with post(), so a back end that sleeps wakes.
     void setWakeHook(std::function<void()> hook);
+    // "The current frame" read back from the window that shows this scene, lent by that window's
+    // back end while it shows it (empty: no window, the frame is drawn offscreen).
+    using WindowCapture = std::function<std::string(const std::string& path)>;
+    void setWindowCapture(WindowCapture capture) { windowCapture_ = std::move(capture); }
+    const WindowCapture& windowCapture() const { return windowCapture_; }
 
     // Template objects are factories: build a fresh object under parent, then awake its components.
     SceneObject& instantiate(const std::function<void(SceneObject&)>& factory, SceneObject& parent,
@@ -191,6 +196,7 @@ private:
     int idleFrames_ = 0;
     bool frameBusy_ = false;          // this frame started, resumed, ran or removed something
     std::function<void()> wakeHook_;  // guarded by postedMutex_
+    WindowCapture windowCapture_;
     bool anyFollowsClock(const SceneObject& object) const;
     friend class SceneObject;
 };

@@ -2,39 +2,20 @@
 
 #include <stdexcept>
 
+#include "engine/Scene.h"
 #include "engine/sdl/OffscreenRenderer.h"
 
 namespace engine::sdl {
-
-namespace {
-
-struct WindowSource {
-    const Scene* scene = nullptr;
-    FrameCapture::WindowCapture capture;
-};
-
-// Main thread only, like everything that draws.
-WindowSource& windowSource() {
-    static WindowSource source;
-    return source;
-}
-
-}  // namespace
 
 FrameCapture::FrameCapture(Scene& scene) : scene_(scene) {}
 
 FrameCapture::~FrameCapture() = default;
 
-void FrameCapture::setWindowCapture(const Scene* scene, WindowCapture capture) {
-    windowSource() = {scene, scene != nullptr ? std::move(capture) : WindowCapture{}};
-}
-
 std::string FrameCapture::writePng(const std::string& path, int width, int height) {
     if (path.empty()) return "screenshot needs a file name";
     if (width < 1 || height < 1 || width > kLargestSide || height > kLargestSide)
         return "screenshot size must be 1 to " + std::to_string(kLargestSide) + " pixels a side";
-    const WindowSource& source = windowSource();
-    if (source.scene == &scene_ && source.capture) return source.capture(path);
+    if (scene_.windowCapture()) return scene_.windowCapture()(path);
     try {
         if (!offscreen_ || offscreen_->width() != width || offscreen_->height() != height)
             offscreen_ = std::make_unique<OffscreenRenderer>(width, height);

@@ -1,7 +1,6 @@
 #pragma once
 // "The current frame" of a scene as a PNG file: read back from the window when a window shows the
 // scene, otherwise drawn offscreen with the software renderer at the canvas's own 720 x 1280.
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,10 +26,6 @@ public:
     static constexpr int kDefaultWidth = 720;
     static constexpr int kDefaultHeight = 1280;
     static constexpr int kLargestSide = 4096;
-
-    // The window back end lends its own capture while it shows `scene` (nullptr ends it).
-    using WindowCapture = std::function<std::string(const std::string& path)>;
-    static void setWindowCapture(const Scene* scene, WindowCapture capture);
 
 private:
     Scene& scene_;

@@ -13,7 +13,6 @@
 #include "engine/Scene.h"
 #include "engine/Widgets.h"
 #include "engine/ScriptRunner.h"
-#include "engine/sdl/FrameCapture.h"
 #include "engine/sdl/PngWriter.h"
 #include "engine/sdl/SceneRenderer.h"
 #include "engine/sdl/WindowPlace.h"
@@ -307,7 +306,7 @@ int SdlApp::run(const WindowSettings& settings) {
     auto audio = std::make_unique<SdlAudio>();
     audio_ = audio.get();
     scene_.setAudioBackend(std::move(audio));
-    FrameCapture::setWindowCapture(&scene_, [this](const std::string& path) { return captureWindow(path); });
+    scene_.setWindowCapture([this](const std::string& path) { return captureWindow(path); });
     if (const char* path = SDL_getenv("LUMEN_FRAME_INTERVALS"); path != nullptr) frameIntervalsPath_ = path;
     // Work queued from other threads wakes the loop from its sleep.
     wakeEvent_ = SDL_RegisterEvents(1);
@@ -330,7 +329,7 @@ int SdlApp::run(const WindowSettings& settings) {
             std::cerr << "lumen: " << error << '\n';
             if (code == 0) code = 1;
         }
-    FrameCapture::setWindowCapture(nullptr, {});
+    scene_.setWindowCapture({});
     closeWindow();
     return code;
 }
