@@ -140,10 +140,11 @@ void AccountPanel::RestoreCopy() {
         restoreAsked_ = true;
         if (LblMessage != nullptr)
             // Translated before it is filled: the date's digits would not match the catalogue's template.
-            LblMessage->text = engine::fillTemplate(
-                engine::translate(N_("The progress this device had until {0} comes back, merged with what you have "
-                                     "now. Press again to restore it.")),
-                {engine::translate(keptAt)});
+            LblMessage->text =
+                engine::fillTemplate(scene().language().translate(N_(
+                                         "The progress this device had until {0} comes back, merged with what you have "
+                                         "now. Press again to restore it.")),
+                                     {scene().language().translate(keptAt)});
         return;
     }
     restoreAsked_ = false;

@@ -47,20 +47,20 @@ std::string languageFolder(const std::string& data) {
 #endif
 }
 
-void applyLanguage(int index, const std::string& folder) {
+void applyLanguage(engine::Language& shown, int index, const std::string& folder) {
     const std::string code = languageCodeOf(index);
     if (code == "en") {
-        engine::setLanguage(code, std::nullopt);
+        shown.set(code, std::nullopt);
         return;
     }
     std::string error;
     auto catalogue = engine::Catalogue::load(folder + "/" + code + "/lumen.mo", error);
     if (!catalogue) {
         LogMgr::Error("LanguageMgr::applyLanguage error=", error);
-        engine::setLanguage("en", std::nullopt);
+        shown.set("en", std::nullopt);
         return;
     }
-    engine::setLanguage(code, std::move(catalogue));
+    shown.set(code, std::move(catalogue));
 }
 
 bool languageHasFace(int index) {
@@ -89,11 +89,11 @@ void LanguageMgr::update() {
     if (ClsData::G_LangSelect != shown_) {
         shown_ = ClsData::G_LangSelect;
         if (languageHasFace(shown_)) {
-            applyLanguage(shown_, folder);
+            applyLanguage(scene().language(), shown_, folder);
         } else {
             engine::consoleLog(std::string("lumen: no font covers ") + namesOf(shown_).english +
                                " (install fonts-noto-cjk); the texts are shown in English");
-            applyLanguage(0, folder);
+            applyLanguage(scene().language(), 0, folder);
             if (!noticeShown_) faceMissing_ = shown_;
         }
     }
@@ -113,5 +113,3 @@ void LanguageMgr::showNoFaceNotice() {
     faceMissing_ = 0;
     noticeShown_ = true;
 }
-
-LanguageMgr::~LanguageMgr() { engine::setLanguage("en", std::nullopt); }

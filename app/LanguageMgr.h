@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/Component.h"
+#include "engine/Translation.h"
 
 // The catalogue of each language index: 0 English (the source texts), 1 Korean, 2 Japanese,
 // 3 Chinese (simplified). An index outside 0-3 shows English.
@@ -13,9 +14,9 @@ const char* languageCodeOf(int index);
 // The folder holding LANG/lumen.mo: the one in the data path the game found (the folder holding
 // assets/), else the build's own.
 std::string languageFolder(const std::string& dataPath);
-// Makes the language of the index the shown one; a catalogue that cannot be read leaves English
+// Makes the language of the index the one shown; a catalogue that cannot be read leaves English
 // shown and writes one error-log line.
-void applyLanguage(int index, const std::string& folder);
+void applyLanguage(engine::Language& shown, int index, const std::string& folder);
 // Whether an installed face draws the script of the index's language (fontconfig's answer, asked
 // once per language and process). English is drawn with DejaVu Sans and always counts as covered.
 bool languageHasFace(int index);
@@ -31,7 +32,6 @@ public:
     std::string folder;  // where the catalogues are; set with the scene
     void awake() override;
     void update() override;
-    ~LanguageMgr() override;  // the next scene starts from English, like the stored default
 
     static constexpr const char* kNoFaceTitle = "Font Missing";
 

@@ -19,6 +19,7 @@
 #include "engine/Random.h"
 #include "engine/Routine.h"
 #include "engine/SceneObject.h"
+#include "engine/Translation.h"
 
 namespace engine {
 
@@ -97,6 +98,10 @@ public:
     bool pointerHeld() const { return pressedWidget_ != nullptr; }
     // Presses and releases the named object's widget directly (for scripts); false if none is active.
     bool clickObject(const std::string& name, std::string* error);
+
+    // The language every label of the scene is shown in.
+    Language& language() { return language_; }
+    const Language& language() const { return language_; }
 
     // The keyboard and gamepad focus over the current screen's widgets.
     FocusNavigator& focus() { return focus_; }
@@ -183,6 +188,7 @@ private:
     std::vector<PendingRequest> pendingRequests_;
     Widget* pressedWidget_ = nullptr;
     FocusNavigator focus_{*this};
+    Language language_;
     std::vector<std::pair<const Component*, std::function<bool(const KeyStroke&)>>> keyHandlers_;
     const Component* frameEndOwner_ = nullptr;
     std::function<void()> frameEndHook_;

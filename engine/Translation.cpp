@@ -22,16 +22,6 @@ std::uint32_t readWord(std::string_view bytes, std::size_t at, bool swapped) {
     return v;
 }
 
-struct Language {
-    std::string code = "en";
-    std::optional<Catalogue> catalogue;
-};
-
-Language& current() {
-    static Language language;
-    return language;
-}
-
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The length of the number starting at `at`: digits, with groups of three after commas.
@@ -170,12 +160,14 @@ std::string fillNumbers(std::string_view pattern, std::initializer_list<long lon
     return fillTemplate(pattern, texts);
 }
 
-void setLanguage(std::string code, std::optional<Catalogue> catalogue) {
-    current().code = std::move(code);
-    current().catalogue = std::move(catalogue);
+void Language::set(std::string code, std::optional<Catalogue> catalogue) {
+    code_ = std::move(code);
+    catalogue_ = std::move(catalogue);
 }
 
-const std::string& languageCode() { return current().code; }
+std::string Language::translate(const std::string& source) const {
+    return translateWith(catalogue_ ? &*catalogue_ : nullptr, source);
+}
 
 std::string translateWith(const Catalogue* catalogue, const std::string& source) {
     if (catalogue == nullptr || source.empty()) return source;
@@ -184,11 +176,6 @@ std::string translateWith(const Catalogue* catalogue, const std::string& source)
     if (t.numbers.empty()) return source;
     if (const std::string* pattern = catalogue->find(t.pattern)) return fillTemplate(*pattern, t.numbers);
     return source;
-}
-
-std::string translate(const std::string& source) {
-    const Language& language = current();
-    return translateWith(language.catalogue ? &*language.catalogue : nullptr, source);
 }
 
 }  // namespace engine

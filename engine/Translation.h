@@ -46,13 +46,22 @@ std::string fillTemplate(std::string_view pattern, const std::vector<std::string
 // The template filled with plain decimal numbers: the source form of a composed text.
 std::string fillNumbers(std::string_view pattern, std::initializer_list<long long> numbers);
 
-// The language the game shows: its code ("en", "ko", "ja", "zh_CN") and catalogue; English
-// (no catalogue) until one is set. Main thread only.
-void setLanguage(std::string code, std::optional<Catalogue> catalogue);
-const std::string& languageCode();
-// The text as the player reads it in the current language: the exact translation, else the
-// translation of its number template, else the source text itself.
-std::string translate(const std::string& source);
+// The exact translation of the source text, else the translation of its number template, else
+// the source text itself.
 std::string translateWith(const Catalogue* catalogue, const std::string& source);
+
+// The language a scene shows: its code ("en", "ko", "ja", "zh_CN") and catalogue; English (no
+// catalogue) until one is set. Each scene owns one, so a new scene starts in English.
+class Language {
+public:
+    void set(std::string code, std::optional<Catalogue> catalogue);
+    const std::string& code() const { return code_; }
+    // The text as the player reads it in this language.
+    std::string translate(const std::string& source) const;
+
+private:
+    std::string code_ = "en";
+    std::optional<Catalogue> catalogue_;
+};
 
 }  // namespace engine

@@ -54,7 +54,7 @@ void Dropdown::onPointerClick() {
     setValue((value_ + 1) % static_cast<int>(options.size()));
 }
 
-std::string Label::shownText() const { return translated ? translate(text) : text; }
+std::string Label::shownText() const { return translated ? scene().language().translate(text) : text; }
 
 // ---- TextField
 

@@ -242,7 +242,7 @@ TEST_F(TranslatedScene, EveryTranslatedTextFitsItsBoxAtItsFontSize) {
         shownLater["LblClearMsg"] = clear;
         int checked = 0;
         for (int index = 0; index <= 3; ++index) {
-            applyLanguage(index, kLocale);
+            applyLanguage(scene->language(), index, kLocale);
             scene->forEachObject([&](engine::SceneObject& o) {
                 for (const auto& c : o.components()) {
                     const auto* label = dynamic_cast<const engine::Label*>(c.get());
@@ -259,15 +259,17 @@ TEST_F(TranslatedScene, EveryTranslatedTextFitsItsBoxAtItsFontSize) {
                     if (o.name() == "AccountMessage")
                         // The restore question is translated before the kept copy's time fills it.
                         sources.push_back(engine::fillTemplate(
-                            engine::translate("The progress this device had until {0} comes back, merged with what "
-                                              "you have now. Press again to restore it."),
+                            scene->language().translate(
+                                "The progress this device had until {0} comes back, merged with what "
+                                "you have now. Press again to restore it."),
                             {"2027-01-05 02:29"}));
                     for (const std::string& source : sources) {
-                        const std::string shown = engine::translate(source);
+                        const std::string shown = scene->language().translate(source);
                         if (shown.empty()) continue;
-                        style.faceLanguage = engine::sdl::TextTextures::faceLanguageFor(shown);
+                        style.faceLanguage =
+                            engine::sdl::TextTextures::faceLanguageFor(shown, scene->language().code());
                         EXPECT_TRUE(texts.fitsBox(shown, style))
-                            << engine::languageCode() << ": \"" << shown << "\" in " << o.name() << " (" << box.x
+                            << scene->language().code() << ": \"" << shown << "\" in " << o.name() << " (" << box.x
                             << " x " << box.y << ", " << style.pixelSize << " px)";
                         ++checked;
                     }
@@ -275,7 +277,7 @@ TEST_F(TranslatedScene, EveryTranslatedTextFitsItsBoxAtItsFontSize) {
             });
         }
         EXPECT_GT(checked, 400);
-        applyLanguage(0, kLocale);
+        applyLanguage(scene->language(), 0, kLocale);
     }
     SDL_DestroyRenderer(renderer);
     SDL_FreeSurface(surface);

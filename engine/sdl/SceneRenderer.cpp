@@ -387,7 +387,8 @@ void SceneRenderer::drawText(const Widget& widget, const std::string& text, Colo
     style.align = align;
     style.wrapWidth = std::max(1, static_cast<int>(std::lround(boxW)));
     style.boxHeight = std::max(1, static_cast<int>(std::lround(std::fabs(p.height))));
-    const StoredTexture* t = texts_.get(text, style, resizing(widget, 1, style.pixelSize, style.wrapWidth));
+    const StoredTexture* t = texts_.get(text, style, widget.scene().language().code(),
+                                        resizing(widget, 1, style.pixelSize, style.wrapWidth));
     if (t == nullptr) return;
     const float factor = pixelSize / static_cast<float>(t->madeFor.a);
     const bool exact = t->madeFor.a == style.pixelSize;

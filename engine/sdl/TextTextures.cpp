@@ -103,8 +103,7 @@ std::string styleKey(const std::string& text, const TextStyle& style) {
 
 TextTextures::TextTextures(SDL_Renderer* renderer) : renderer_(renderer) {}
 
-std::string TextTextures::faceLanguageFor(const std::string& text) {
-    const std::string& code = languageCode();
+std::string TextTextures::faceLanguageFor(const std::string& text, const std::string& code) {
     const std::string preferred = code == "zh_CN" ? "zh-cn" : code;
     return engine::sdl::faceLanguageFor(text, preferred);
 }
@@ -190,10 +189,11 @@ SDL_Surface* TextTextures::renderLines(const std::vector<std::string>& lines, co
     return out;
 }
 
-const StoredTexture* TextTextures::get(const std::string& text, const TextStyle& style, bool approximate) {
+const StoredTexture* TextTextures::get(const std::string& text, const TextStyle& style, const std::string& language,
+                                       bool approximate) {
     if (text.empty() || !fonts_.available()) return nullptr;
     TextStyle clamped = style;
-    clamped.faceLanguage = faceLanguageFor(text);
+    clamped.faceLanguage = faceLanguageFor(text, language);
     clamped.pixelSize = std::clamp(style.pixelSize, FontLibrary::kMinPixelSize, FontLibrary::kMaxPixelSize);
     const std::string key = styleKey(text, clamped);
     const RequestSize size{clamped.pixelSize, std::max(clamped.wrapWidth, 0)};

@@ -30,18 +30,19 @@ class TextTextures {
 public:
     explicit TextTextures(SDL_Renderer* renderer);
 
-    // The text drawn in white. With `approximate`, an existing texture of the same text and style
+    // The text drawn in white, in a face for the shown language's code. With `approximate`, an existing texture of the same text and style
     // at another size may be returned (see madeFor.a, its pixel size) instead of a new one.
     // nullptr for empty text or when no font is available.
-    const StoredTexture* get(const std::string& text, const TextStyle& style, bool approximate);
+    const StoredTexture* get(const std::string& text, const TextStyle& style, const std::string& language,
+                             bool approximate);
 
     void endFrame() { store_.endFrame(); }
     std::size_t count() const { return store_.count(); }
     std::size_t bytes() const { return store_.bytes(); }
     void setBudget(std::size_t bytes) { store_.setBudget(bytes); }
 
-    // The face language for the text in the current language (see TextStyle::faceLanguage).
-    static std::string faceLanguageFor(const std::string& text);
+    // The face language for the text shown in the language of that code (see TextStyle::faceLanguage).
+    static std::string faceLanguageFor(const std::string& text, const std::string& language);
 
     // The text broken into lines: at each '\n', and where a line would pass `wrapWidth` pixels at
     // spaces or between two CJK characters (a word wider than that stays whole on its own line).
