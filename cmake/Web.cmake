@@ -51,10 +51,11 @@ lumen_layer(lumen_services FOLDERS services services/web
 lumen_layer(lumen_app FOLDERS app app/web
   DEPENDS lumen_services lumen_stages lumen_game lumen_web lumen_art lumen_engine lumen_persist
   PACKAGES CLI11::CLI11 nlohmann_json::nlohmann_json
-  EXCLUDE app/GameMain.cpp app/ScriptCommands.cpp)
+  EXCLUDE app/GameMain.cpp app/ScriptCommands.cpp app/web/PageProbe.cpp)
 
 # The page's program: lumen.js and lumen.wasm, with the JavaScript of engine/web linked in.
-add_executable(lumen_web_main app/web/main.cpp)
+# The page's probes are in the program itself: nothing in it calls them, so from a library the linker would drop them.
+add_executable(lumen_web_main app/web/main.cpp app/web/PageProbe.cpp)
 set_target_properties(lumen_web_main PROPERTIES OUTPUT_NAME lumen)
 target_link_libraries(lumen_web_main PRIVATE lumen_app)
 target_link_options(lumen_web_main PRIVATE -sALLOW_MEMORY_GROWTH=1 -sMODULARIZE=1 -sEXPORT_NAME=createLumen

@@ -11,9 +11,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifdef LUMEN_WEB
+#include <emscripten.h>
+#endif
+
 namespace engine {
 
 namespace {
+
+#ifdef LUMEN_WEB
+// Each tab of the game runs on its own copy of the same browser storage, and flock sees only its
+// own tab: the page holds the origin's lock (navigator.locks) while it runs, so a tab without it
+// is a second running game.
+EM_JS(int, lumen_page_holds_saves, (), { return Module.lumenHoldsSaves ? 1 : 0; });
+#endif
 
 // Locks held by this process, by the folder's device and inode (one folder, many spellings).
 using FolderId = std::pair<dev_t, ino_t>;
@@ -40,8 +51,12 @@ std::shared_ptr<FolderLock> FolderLock::acquire(const std::string& folder, std::
         ::close(fd);
         return held;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int cause = errno;
+    bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    int cause = locked ? 0 : errno;
+#ifdef LUMEN_WEB
+    if (locked && lumen_page_holds_saves() == 0) locked = false, cause = EWOULDBLOCK;
+#endif
+    if (!locked) {
         ::close(fd);
         error = cause == EWOULDBLOCK ? folder + " is in use by another running game"
                                      : "cannot lock " + folder + ": " + std::strerror(cause);

@@ -3,6 +3,7 @@
 #   web.sh [--port N]     installs what is missing, builds, serves http://127.0.0.1:N/ (8080)
 #   web.sh --build-only   stops after the build
 #   web.sh --test         builds, then runs the browser tests in headless Chromium (tools/web/tests)
+#   web.sh --bench        builds, then prints the page's figures (download, first frame, frame times)
 # The page is static: build/web/ can be put behind any web server (see the README).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -12,8 +13,9 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --build-only) mode=build ;;
     --test) mode=test ;;
+    --bench) mode=bench ;;
     --port) port="$2"; shift ;;
-    *) echo "usage: $0 [--build-only | --test] [--port N]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--build-only | --test | --bench] [--port N]" >&2; exit 2 ;;
   esac
   shift
 done
@@ -50,7 +52,9 @@ fi
 # ---- What the browser cannot make: drawn, synthesised and checked natively
 cmake -S "$root" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMEN_TESTS=OFF -DLUMEN_BENCH=OFF \
   -DLUMEN_SERVER=OFF >/dev/null
-cmake --build "$native" --target webdata catalogues
+targets=(webdata catalogues)
+[ "$mode" = test ] && targets+=(savecheck)  # the tests read the browser's saves with the desktop's reader
+cmake --build "$native" --target "${targets[@]}"
 rm -rf "$staged" "$out"
 mkdir -p "$staged/data/assets" "$out"
 "$native/webdata" "$out" --assets "$root/assets"
@@ -77,7 +81,10 @@ echo "web.sh: the page is in $out"
 
 case "$mode" in
   build) exit 0 ;;
-  test) exec node "$root/tools/web/tests/run.mjs" "$out" ;;
+  test)
+    LUMEN_WEB_NPM="$npm_dir" exec node "$root/tools/web/tests/run.mjs" "$out" --savecheck "$native/savecheck" \
+      --shots "$root/build/web-test" ;;
+  bench) LUMEN_WEB_NPM="$npm_dir" exec node "$root/tools/web/tests/bench.mjs" "$out" ;;
   serve)
     echo "web.sh: serving http://127.0.0.1:$port/ (Ctrl+C stops)"
     exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$out" ;;

@@ -88,6 +88,8 @@ bool WebApp::paint() {
     return true;
 }
 
+Vec2 WebApp::toSurface(Vec2 canvasPoint) const { return WebView::fit(width_, height_).toPixels(canvasPoint); }
+
 void WebApp::resize(int width, int height) {
     width_ = std::max(1, width);
     height_ = std::max(1, height);

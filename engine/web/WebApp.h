@@ -40,6 +40,10 @@ public:
     void key(const KeyStroke& stroke, bool down, bool repeat);
     void typeText(const std::string& text);
 
+    Scene& scene() { return scene_; }
+    // A canvas point in the drawing surface's pixels (as the last frame mapped them).
+    Vec2 toSurface(Vec2 canvasPoint) const;
+
     // The app of the page, or none before start().
     static WebApp* current();
 

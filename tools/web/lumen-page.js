@@ -370,12 +370,22 @@ async function start() {
     return;
   }
   listen();
+  // One game per origin, as one per data folder on the desktop: the first tab holds the lock for
+  // as long as it is open; the game in a second tab then says that it is already running.
+  const holdsSaves = await new Promise((resolve) => {
+    if (!navigator.locks) return resolve(true);  // no Web Locks: each tab on its own
+    navigator.locks.request("lumen-saves", { ifAvailable: true }, (lock) => {
+      resolve(lock !== null);
+      return lock ? new Promise(() => {}) : undefined;
+    });
+  });
   let started;
   const gameStarted = new Promise((resolve) => { started = resolve; });
   const module = await globalThis.createLumen({
     lumenPaint: paint,
     lumenSound: sound,
     lumenSyncSaves: syncSaves,
+    lumenHoldsSaves: holdsSaves,
     lumenWake: () => requestTurn(),
     lumenStartFailed: (text) => showNotice(text),
     lumenStarted: () => started(),

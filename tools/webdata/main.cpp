@@ -161,8 +161,10 @@ void writeStageTable(const fs::path& source, const fs::path& target, std::array<
 int main(int argc, char** argv) {
     CLI::App app{"Makes the browser build's sprite atlas, sound files and stage tables"};
     std::string outDir, assetsDir;
-    double scale = 1.5;
-    int rate = 22050;
+    // The page's whole download is kept near 2.5 MB compressed: sprites at their canvas size (the
+    // browser scales them to the screen) and mono sound at 16 kHz.
+    double scale = 1.0;
+    int rate = 16000;
     app.add_option("outdir", outDir, "The folder of the page's data (created if missing)")->required();
     app.add_option("--assets", assetsDir, "The source tree's assets folder")->required();
     app.add_option("--scale", scale, "Atlas pixels per canvas unit")->check(CLI::Range(0.25, 4.0));
