@@ -7,10 +7,9 @@
 #include <emscripten.h>
 #else
 #include <openssl/evp.h>
+#endif
 
 namespace persist {
-
-#endif
 
 namespace {
 
