@@ -132,9 +132,10 @@ void ClsStart::GameLogoClick() {
 void ClsStart::FileSettingLoad() {
     static const std::string kLabel = "ClsStart::FileSettingLoad=";
     guarded(kLabel, [&] {
-        const std::string path = settingsfile::path();
-        const savedamage::SaveFileBytes file = savedamage::readSaveFile(path, settingsfile::kMaxFileBytes);
-        if (file.state == savedamage::SaveFileBytes::State::Missing) {
+        const std::string path = game::settingsfile::path();
+        const game::savedamage::SaveFileBytes file =
+            game::savedamage::readSaveFile(path, game::settingsfile::kMaxFileBytes);
+        if (file.state == game::savedamage::SaveFileBytes::State::Missing) {
             ClsData::G_SoundEffectFlag = true;
             ClsData::G_SoundBgmFlag = true;
             ClsData::G_FirstGame = true;
@@ -142,17 +143,17 @@ void ClsStart::FileSettingLoad() {
             return;
         }
         ClsData::G_FirstGame = false;
-        if (file.state == savedamage::SaveFileBytes::State::Unreadable) {
-            savedamage::keepAside(path, kLabel, file.error);
+        if (file.state == game::savedamage::SaveFileBytes::State::Unreadable) {
+            game::savedamage::keepAside(path, kLabel, file.error);
             return;
         }
         // Every line is deciphered; the last one that deciphers is the settings text.
-        const settingsfile::SettingsContent content = settingsfile::readSettingsText(file.bytes);
+        const game::settingsfile::SettingsContent content = game::settingsfile::readSettingsText(file.bytes);
         std::string fault = content.whole() ? ""
                                             : std::to_string(content.refusedLines) + " line(s) of " + path +
                                                   " could not be read, first " + content.firstFault;
         try {
-            settingsfile::applyText(content.text);
+            game::settingsfile::applyText(content.text);
         } catch (const std::exception& e) {
             fault = fault.empty() ? e.what() : fault + "; " + e.what();
         }
@@ -165,9 +166,9 @@ void ClsStart::FileSettingLoad() {
             return;
         }
         // What was read is written back once the damaged file is safe aside.
-        if (savedamage::keepAside(path, kLabel, fault) && !content.text.empty())
-            savewriter::write(path, AesEncryptor::Encrypt(settingsfile::formatLine(), ClsData::G_EncryptFlag) + "\n",
-                              kLabel);
+        if (game::savedamage::keepAside(path, kLabel, fault) && !content.text.empty())
+            game::savewriter::write(
+                path, AesEncryptor::Encrypt(game::settingsfile::formatLine(), ClsData::G_EncryptFlag) + "\n", kLabel);
     });
 }
 

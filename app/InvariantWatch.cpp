@@ -41,20 +41,20 @@ void InvariantWatch::awake() {
 
 std::string InvariantWatch::describe(const Violations& violations) {
     std::string text;
-    for (const boardcheck::Violation& v : violations) text += "  " + v.text() + "\n";
+    for (const game::boardcheck::Violation& v : violations) text += "  " + v.text() + "\n";
     return text;
 }
 
 InvariantWatch::Violations InvariantWatch::checkNow() {
     Violations out;
-    boardcheck::Context context;
+    game::boardcheck::Context context;
     context.pressPending = scene().pointerHeld();
     context.frame = scene().clock().frame();
     if (const BeadMgr* board = BeadMgr::instance)
         out = board_.check(*board, context);
     else
-        out = boardcheck::BoardWatch::checkScores();
-    for (boardcheck::Violation& v : stages::checkStageRecords()) out.push_back(std::move(v));
+        out = game::boardcheck::BoardWatch::checkScores();
+    for (game::boardcheck::Violation& v : stages::checkStageRecords()) out.push_back(std::move(v));
     checkScreens(out);
     return out;
 }

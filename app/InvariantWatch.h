@@ -15,7 +15,7 @@ class GameInfo;
 
 class InvariantWatch : public engine::Component {
 public:
-    using Violations = std::vector<boardcheck::Violation>;
+    using Violations = std::vector<game::boardcheck::Violation>;
     // What a violation found after a frame does; the default prints it and aborts.
     using Handler = std::function<void(const Violations&)>;
 
@@ -51,7 +51,7 @@ private:
     long long extraBackStepsTold_ = 0;
     const GameInfo* gameInfo_ = nullptr;  // back steps beyond the presses, already reported
 
-    boardcheck::BoardWatch board_;
+    game::boardcheck::BoardWatch board_;
 #ifdef LUMEN_CHECK_INVARIANTS
     static inline bool everyFrame_ = true;
 #else

@@ -73,7 +73,7 @@ void PopUPMgr::update() {
     if (ClsData::G_SaveDataUnreadable) {
         ClsData::G_SaveDataUnreadable = false;
         ShowDataNotice(kUnreadableTitle, kUnreadableMessage);
-    } else if (ClsData::G_SaveFailure != savewriter::kNone && !ClsData::G_SaveFailureTold) {
+    } else if (ClsData::G_SaveFailure != game::savewriter::kNone && !ClsData::G_SaveFailureTold) {
         // Once: every later save fails the same way, and the error log has each of them.
         ClsData::G_SaveFailureTold = true;
         ShowDataNotice(kNotSavedTitle, notSavedMessage(ClsData::G_SaveFailure));
@@ -82,9 +82,9 @@ void PopUPMgr::update() {
 
 const char* PopUPMgr::notSavedMessage(int cause) {
     switch (cause) {
-        case savewriter::kDiskFull: return kNotSavedDiskFull;
-        case savewriter::kNotPermitted: return kNotSavedNotPermitted;
-        case savewriter::kFolderInTheWay: return kNotSavedFolderInTheWay;
+        case game::savewriter::kDiskFull: return kNotSavedDiskFull;
+        case game::savewriter::kNotPermitted: return kNotSavedNotPermitted;
+        case game::savewriter::kFolderInTheWay: return kNotSavedFolderInTheWay;
         default: return kNotSavedOther;
     }
 }

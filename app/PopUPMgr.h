@@ -121,7 +121,7 @@ public:
         "A folder stands where a save file belongs in the game's data folder, so your progress could not be saved. Until it is moved, what you play now is lost when the game closes.");
     static constexpr const char* kNotSavedOther = N_(
         "The game's data folder could not be written to, so your progress could not be saved. What you play now may be lost when the game closes.");
-    // The text that tells why, for a savewriter::Cause.
+    // The text that tells why, for a game::savewriter::Cause.
     static const char* notSavedMessage(int cause);
     static constexpr const char* kStagesUnavailableTitle = N_("Stages Unavailable");
     static constexpr const char* kStagesUnavailableMessage =

@@ -222,7 +222,7 @@ void buildInfoCard(SceneParts& parts, engine::SceneObject& play) {
 
 void buildBoard(SceneParts& parts, engine::SceneObject& play) {
     ui::sprite(play, "BoardBg", "BoardBg", {0, at(kBoardCentreY)}, {694, 694});
-    BeadMgr& board = beadtemplate::addBoard(play, "Board");
+    BeadMgr& board = game::beadtemplate::addBoard(play, "Board");
     // The pieces stand at (x_base + x_width * col, y_base + y_height * row): centre the grid.
     const float centreX = board.x_base + board.x_width * (board.cols - 1) / 2.0f;
     const float centreY = board.y_base + board.y_height * (board.rows - 1) / 2.0f;

@@ -123,7 +123,8 @@ void SoundMgr::LangSelect(int) {
 void SoundMgr::FileSettingSave() {
     static const std::string kLabel = "SoundMgr::FileSettingSave error=";
     guarded(kLabel, [&] {
-        savewriter::write(settingsfile::path(),
-                          AesEncryptor::Encrypt(settingsfile::formatLine(), ClsData::G_EncryptFlag) + "\n", kLabel);
+        game::savewriter::write(game::settingsfile::path(),
+                                AesEncryptor::Encrypt(game::settingsfile::formatLine(), ClsData::G_EncryptFlag) + "\n",
+                                kLabel);
     });
 }

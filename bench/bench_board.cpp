@@ -35,7 +35,7 @@ struct HeadlessBoard {
         engine::SceneObject& managers = scene->canvas().createChild("Managers");
         managers.createChild("LogMgr").addComponent<LogMgr>();
         managers.createChild("BlockColor").addComponent<BlockColor>();
-        board = &beadtemplate::addBoard(scene->canvas());
+        board = &game::beadtemplate::addBoard(scene->canvas());
         board->colorkindcount = 5;
         scene->begin();
         newGame();

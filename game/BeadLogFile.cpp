@@ -8,7 +8,7 @@
 #include "game/ClsData.h"
 #include "game/LogMgr.h"
 
-namespace beadlog {
+namespace game::beadlog {
 
 std::string filePath(const std::vector<std::string>& lines, const std::string& kind) {
     return ClsData::G_RootPAthpersistentDataPath + "/Bead" + (lines.empty() ? "" : lines.front()) + kind + ".icfg";
@@ -36,4 +36,4 @@ void save(const std::vector<std::string>& lines, const std::string& kind, size_t
     }
 }
 
-}  // namespace beadlog
+}  // namespace game::beadlog

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace beadlog {
+namespace game::beadlog {
 
 // The file for a log and a result kind ("SCORE", "COUNT") in the data folder.
 std::string filePath(const std::vector<std::string>& lines, const std::string& kind);
@@ -14,4 +14,4 @@ std::string filePath(const std::vector<std::string>& lines, const std::string& k
 // outside the data folder. Failures are logged as "BeadMgr::SaveBeadLogData error=".
 void save(const std::vector<std::string>& lines, const std::string& kind, size_t layoutSize);
 
-}  // namespace beadlog
+}  // namespace game::beadlog

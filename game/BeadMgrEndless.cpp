@@ -63,8 +63,10 @@ bool BeadMgr::FileEndLessLoad() {
     return game::endlessfile::loadBest(game::endlessfile::path(), ClsData::G_EndlessHCurrScore);
 }
 
-std::string BeadMgr::BeadLogFilePath(const std::string& kind) const { return beadlog::filePath(BeadLogData, kind); }
+std::string BeadMgr::BeadLogFilePath(const std::string& kind) const {
+    return game::beadlog::filePath(BeadLogData, kind);
+}
 
 void BeadMgr::SaveBeadLogDataSub(const std::string& kind) {
-    beadlog::save(BeadLogData, kind, static_cast<size_t>(cols * rows));
+    game::beadlog::save(BeadLogData, kind, static_cast<size_t>(cols * rows));
 }

@@ -34,15 +34,15 @@ void BeadMgr::runEndOfPlay() {
     if (Demonstrating) return;  // the solver's line ends without a result or a pop-up
     if (D::G_GameMode != gamemode::kEndless) {
         if (D::G_Autoflag) {
-            const auto record = boardrecords::stage(D::G_GameMode, D::G_CurrStage);
+            const auto record = game::boardrecords::stage(D::G_GameMode, D::G_CurrStage);
             if (!record) return;
             if (D::G_GameMode == gamemode::kStageS && record->score < D::G_CurrScore) {
                 D::G_HCurrScore = D::G_CurrScore;
-                boardrecords::setStageScore(D::G_GameMode, D::G_CurrStage, D::G_CurrScore);
+                game::boardrecords::setStageScore(D::G_GameMode, D::G_CurrStage, D::G_CurrScore);
                 SaveBeadLogDataSub("SCORE");
             } else if (D::G_GameMode == gamemode::kStageB && record->beadclearcount < D::G_CurrBeadClearCount) {
                 D::G_HCurrBeadClearCount = D::G_CurrBeadClearCount;
-                boardrecords::setStageBeadClearCount(D::G_GameMode, D::G_CurrStage, D::G_CurrBeadClearCount);
+                game::boardrecords::setStageBeadClearCount(D::G_GameMode, D::G_CurrStage, D::G_CurrBeadClearCount);
                 SaveBeadLogDataSub("COUNT");
             }
             return;
@@ -57,7 +57,7 @@ void BeadMgr::runEndOfPlay() {
 
 void BeadMgr::SetG_StageSore() {
     const int mode = ClsData::G_GameMode == gamemode::kStageS ? gamemode::kStageS : gamemode::kStageB;
-    const auto record = boardrecords::stage(mode, ClsData::G_CurrStage);
+    const auto record = game::boardrecords::stage(mode, ClsData::G_CurrStage);
     if (!record) {
         LogMgr::Error("BeadMgr::SetG_StageSore error=", "no stage " + std::to_string(ClsData::G_CurrStage) +
                                                             " in the " + gamemode::setLetter(mode) + " set");
@@ -132,7 +132,7 @@ bool BeadMgr::PlayGameStartStage(int stageidx) {
     // A layout that does not fit the board is refused before anything changes, so a damaged
     // stage definition can neither write past the layout nor leave a half-started game; the
     // board stays without a game, so no press can record a result for that stage.
-    const auto record = boardrecords::stage(mode, stageidx);
+    const auto record = game::boardrecords::stage(mode, stageidx);
     std::string problem;
     if (!record)
         problem = "no stage " + std::to_string(stageidx) + " in the " + gamemode::setLetter(mode) + " set";
@@ -186,7 +186,7 @@ void BeadMgr::restartLayout() {
     AllBlockColorSet();
     const int mode = ClsData::G_GameMode;
     if (gamemode::isStageSet(mode)) {
-        const auto record = boardrecords::stage(mode, ClsData::G_CurrStage);
+        const auto record = game::boardrecords::stage(mode, ClsData::G_CurrStage);
         if (record && record->beaddata) BeadLogData.push_back(*record->beaddata);
     }
     appendStartRecord();

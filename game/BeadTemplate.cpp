@@ -10,7 +10,7 @@
 #include "game/ParticleShow.h"
 #include "game/ScoreShow.h"
 
-namespace beadtemplate {
+namespace game::beadtemplate {
 
 namespace {
 
@@ -79,4 +79,4 @@ BeadMgr& addBoard(engine::SceneObject& parent, const std::string& name) {
     return *mgr;
 }
 
-}  // namespace beadtemplate
+}  // namespace game::beadtemplate

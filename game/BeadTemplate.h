@@ -9,7 +9,7 @@ class SceneObject;
 }
 class BeadMgr;
 
-namespace beadtemplate {
+namespace game::beadtemplate {
 
 using Template = std::function<void(engine::SceneObject&)>;
 
@@ -26,4 +26,4 @@ Template makeEffectTemplate();
 // A board object under parent with BeadMgr (10 x 10) set up with the three templates.
 BeadMgr& addBoard(engine::SceneObject& parent, const std::string& name = "Board");
 
-}  // namespace beadtemplate
+}  // namespace game::beadtemplate

@@ -23,7 +23,7 @@ void BoardHint::start() {
     for (int i = 0; i < cells; ++i) {
         engine::SceneObject& ring = object().createChild("HintRing" + std::to_string(i));
         auto* sprite = ring.addComponent<engine::Sprite>("HintRing");
-        sprite->size = {beadtemplate::kBeadSize * 1.2f, beadtemplate::kBeadSize * 1.2f};
+        sprite->size = {game::beadtemplate::kBeadSize * 1.2f, game::beadtemplate::kBeadSize * 1.2f};
         ring.setActive(false);
         rings_.push_back(sprite);
     }

@@ -12,7 +12,7 @@
 #include "game/ClsData.h"
 #include "game/Colors.h"
 
-namespace boardcheck {
+namespace game::boardcheck {
 
 namespace {
 
@@ -229,7 +229,7 @@ void BoardWatch::checkStart(const BeadMgr& board, std::vector<Violation>& out) c
         out.push_back({"game-starts-in-play", "a game started in mode " + std::to_string(mode)});
         return;
     }
-    const auto record = boardrecords::stage(mode, ClsData::G_CurrStage);
+    const auto record = game::boardrecords::stage(mode, ClsData::G_CurrStage);
     const std::string digits = digitsOf(start);
     if (!record || !record->beaddata || *record->beaddata != digits)
         out.push_back({"start-matches-stage", "stage " + std::to_string(ClsData::G_CurrStage) + " of set " +
@@ -316,4 +316,4 @@ void BoardWatch::checkLedger(const BeadMgr& board, const std::vector<int>& layou
     }
 }
 
-}  // namespace boardcheck
+}  // namespace game::boardcheck

@@ -13,7 +13,7 @@
 
 class BeadMgr;
 
-namespace boardcheck {
+namespace game::boardcheck {
 
 struct Violation {
     std::string invariant;  // a stable name, used to tell one fault from another
@@ -51,4 +51,4 @@ private:
     long long autoEndFrame_ = -1;
 };
 
-}  // namespace boardcheck
+}  // namespace game::boardcheck

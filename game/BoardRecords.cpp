@@ -3,7 +3,7 @@
 #include "game/ClsData.h"
 #include "persist/BeadListData.h"
 
-namespace boardrecords {
+namespace game::boardrecords {
 
 namespace {
 
@@ -41,4 +41,4 @@ bool setStageBeadClearCount(int gameMode, int stageidx, int count) {
     return true;
 }
 
-}  // namespace boardrecords
+}  // namespace game::boardrecords

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-namespace boardrecords {
+namespace game::boardrecords {
 
 struct StageView {
     std::optional<std::string> beaddata;  // nullopt while the stage is undefined
@@ -18,4 +18,4 @@ std::optional<StageView> stage(int gameMode, int stageidx);
 bool setStageScore(int gameMode, int stageidx, int score);
 bool setStageBeadClearCount(int gameMode, int stageidx, int count);
 
-}  // namespace boardrecords
+}  // namespace game::boardrecords

@@ -70,7 +70,7 @@ CLSDATA_FIELD(bool, G_FirstGame, false)
 // Some saved progress could not be read and its file was kept aside; cleared once the player
 // has been told.
 CLSDATA_FIELD(bool, G_SaveDataUnreadable, false)
-// Why the first save of progress that failed could not be written (a savewriter::Cause), 0 while
+// Why the first save of progress that failed could not be written (a game::savewriter::Cause), 0 while
 // none failed; and whether the player has been told (once a process).
 CLSDATA_FIELD(int, G_SaveFailure, 0)
 CLSDATA_FIELD(bool, G_SaveFailureTold, false)

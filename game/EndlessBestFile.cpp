@@ -20,7 +20,7 @@ void saveBest() {
         if (ClsData::G_GameMode != gamemode::kEndless || ClsData::G_EndlessCurrScore <= ClsData::G_EndlessHCurrScore)
             return;
         game::boardHooks().setTextStar();
-        savewriter::write(
+        game::savewriter::write(
             path(), persist::endlessfile::fileContent(ClsData::G_EndlessCurrScore, ClsData::G_EncryptFlag), kLabel);
     });
 }
@@ -28,19 +28,21 @@ void saveBest() {
 bool loadBest(const std::string& path, std::int64_t& best) {
     static const std::string kLabel = "BeadMgr::FileEndLessLoad=";
     try {
-        const savedamage::SaveFileBytes file = savedamage::readSaveFile(path, persist::endlessfile::kMaxFileBytes);
-        if (file.state == savedamage::SaveFileBytes::State::Missing) return false;
+        const game::savedamage::SaveFileBytes file =
+            game::savedamage::readSaveFile(path, persist::endlessfile::kMaxFileBytes);
+        if (file.state == game::savedamage::SaveFileBytes::State::Missing) return false;
         persist::endlessfile::EndlessContent content;
-        if (file.state == savedamage::SaveFileBytes::State::Read)
+        if (file.state == game::savedamage::SaveFileBytes::State::Read)
             content = persist::endlessfile::readEndlessText(file.bytes, ClsData::G_EncryptFlag);
         if (content.best) best = *content.best;
-        if (file.state == savedamage::SaveFileBytes::State::Read && content.whole()) return true;
-        const std::string fault = file.state == savedamage::SaveFileBytes::State::Unreadable
+        if (file.state == game::savedamage::SaveFileBytes::State::Read && content.whole()) return true;
+        const std::string fault = file.state == game::savedamage::SaveFileBytes::State::Unreadable
                                       ? file.error
                                       : std::to_string(content.refusedLines) + " line(s) of " + path +
                                             " could not be read, first " + content.firstFault;
-        if (savedamage::keepAside(path, kLabel, fault) && content.best)
-            savewriter::write(path, persist::endlessfile::fileContent(*content.best, ClsData::G_EncryptFlag), kLabel);
+        if (game::savedamage::keepAside(path, kLabel, fault) && content.best)
+            game::savewriter::write(path, persist::endlessfile::fileContent(*content.best, ClsData::G_EncryptFlag),
+                                    kLabel);
     } catch (const std::exception& e) {
         LogMgr::Error(kLabel, e.what());
     }

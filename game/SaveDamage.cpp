@@ -5,7 +5,7 @@
 #include "game/ClsData.h"
 #include "game/LogMgr.h"
 
-namespace savedamage {
+namespace game::savedamage {
 
 SaveFileBytes readSaveFile(const std::string& path, std::size_t maxBytes) {
     SaveFileBytes out;
@@ -35,4 +35,4 @@ bool keepAside(const std::string& path, const std::string& label, const std::str
     }
 }
 
-}  // namespace savedamage
+}  // namespace game::savedamage

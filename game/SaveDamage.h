@@ -7,7 +7,7 @@
 
 #include "engine/AtomicFile.h"
 
-namespace savedamage {
+namespace game::savedamage {
 
 // The bytes of a save file, or why there are none.
 struct SaveFileBytes {
@@ -29,4 +29,4 @@ SaveFileBytes readSaveFile(const std::string& path, std::size_t maxBytes);
 // be moved; the caller must then not rewrite it.
 bool keepAside(const std::string& path, const std::string& label, const std::string& fault);
 
-}  // namespace savedamage
+}  // namespace game::savedamage

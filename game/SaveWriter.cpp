@@ -6,7 +6,7 @@
 #include "game/ClsData.h"
 #include "game/LogMgr.h"
 
-namespace savewriter {
+namespace game::savewriter {
 
 Cause causeOf(const std::exception& failure) {
     const auto* system = dynamic_cast<const engine::FileSystemError*>(&failure);
@@ -40,4 +40,4 @@ bool write(const std::string& path, std::string_view content, const std::string&
     }
 }
 
-}  // namespace savewriter
+}  // namespace game::savewriter

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace savewriter {
+namespace game::savewriter {
 
 // Why a save could not be written, in the terms the player is told.
 enum Cause : int {
@@ -27,4 +27,4 @@ bool write(const std::string& path, std::string_view content, const std::string&
 // For a write that failed elsewhere: logs label + message and records the failure.
 void report(const std::string& label, const std::exception& failure);
 
-}  // namespace savewriter
+}  // namespace game::savewriter

@@ -9,7 +9,7 @@
 #include "game/ClsData.h"
 #include "persist/AesEncryptor.h"
 
-namespace settingsfile {
+namespace game::settingsfile {
 
 namespace {
 
@@ -64,4 +64,4 @@ SettingsContent readSettingsText(std::string_view bytes) {
     return content;
 }
 
-}  // namespace settingsfile
+}  // namespace game::settingsfile

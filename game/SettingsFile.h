@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace settingsfile {
+namespace game::settingsfile {
 
 inline constexpr const char* kFileName = "/csz4d17jugbmp0y7u8dazq.icfg";
 // One line of 44 characters; anything near this cap is not a settings file.
@@ -33,4 +33,4 @@ struct SettingsContent {
 };
 SettingsContent readSettingsText(std::string_view bytes);
 
-}  // namespace settingsfile
+}  // namespace game::settingsfile

@@ -133,10 +133,10 @@ Restore restoreSettings(const std::string& piece) {
     const SettingsPiece local{ClsData::G_SoundBgmFlag, ClsData::G_SoundEffectFlag, ClsData::G_TestMode,
                               ClsData::G_NOAdMode};
     setOptions(restored);
-    const std::string line = settingsfile::formatLine();
+    const std::string line = game::settingsfile::formatLine();
     setOptions(local);
     Restore restore;
-    restore.files.push_back({dataFolderPath(settingsfile::kFileName),
+    restore.files.push_back({dataFolderPath(game::settingsfile::kFileName),
                              AesEncryptor::Encrypt(line, ClsData::G_EncryptFlag) + "\n",
                              "SoundMgr::FileSettingSave error="});
     restore.apply = [restored] {
@@ -242,9 +242,9 @@ std::vector<CloudSlot> makeSlots() {
                       return SlotCopy{endlessPiece(), 0};
                   },
                   mergeEndless, restoreEndless, "GameGoogleManager::OnSavedGameDataRead Error="},
-        CloudSlot{slotNameOf(settingsfile::kFileName),
+        CloudSlot{slotNameOf(game::settingsfile::kFileName),
                   [] {
-                      return SlotCopy{settingsPiece(), changedMsOf(settingsfile::kFileName)};
+                      return SlotCopy{settingsPiece(), changedMsOf(game::settingsfile::kFileName)};
                   },
                   mergeSettings, restoreSettings, "GameGoogleManager::OnSavedGameDataRead Error="},
         stageSlot(true),
@@ -272,7 +272,7 @@ std::string endlessPiece() {
 
 std::string settingsPiece() {
     try {
-        return lastPlainLineOf(settingsfile::kFileName);
+        return lastPlainLineOf(game::settingsfile::kFileName);
     } catch (const std::exception& e) {
         LogMgr::Error("ClsStart::FileSettingLoadToCloud=", e.what());
         return "";
@@ -353,7 +353,8 @@ int starsOfPiece(const std::string& piece, bool setS) {
 }
 
 std::int64_t localProgressChangedMs() {
-    std::int64_t newest = std::max(changedMsOf(persist::endlessfile::kFileName), changedMsOf(settingsfile::kFileName));
+    std::int64_t newest =
+        std::max(changedMsOf(persist::endlessfile::kFileName), changedMsOf(game::settingsfile::kFileName));
     const std::string& folder = ClsData::G_RootPAthpersistentDataPath;
     for (const char* stem : {BeadListMgr::DataF_S, BeadListMgr::DataF_B})
         for (int block = 1; block <= persist::kMaxStageFiles; ++block) {

@@ -39,7 +39,7 @@ void BeadListMgr::writeBlock(bool setS, int fileNumber, const std::string& label
         content += '\n';
     }
     // Written whole and renamed into place: a failed save leaves the previous file intact.
-    savewriter::write(StageListFilePath(setS, fileNumber), content, label);
+    game::savewriter::write(StageListFilePath(setS, fileNumber), content, label);
 }
 
 void BeadListMgr::ResetProgress() {
@@ -62,10 +62,10 @@ void BeadListMgr::LoadHistory() {
     historyLoaded_ = true;
     guarded(kLabel, [&] {
         const std::string path = HistoryFilePath();
-        const savedamage::SaveFileBytes file = savedamage::readSaveFile(path, PlayHistory::kMaxFileBytes);
-        if (file.state == savedamage::SaveFileBytes::State::Missing) return;
+        const game::savedamage::SaveFileBytes file = game::savedamage::readSaveFile(path, PlayHistory::kMaxFileBytes);
+        if (file.state == game::savedamage::SaveFileBytes::State::Missing) return;
         std::string fault = file.error;
-        if (file.state == savedamage::SaveFileBytes::State::Read) {
+        if (file.state == game::savedamage::SaveFileBytes::State::Read) {
             try {
                 std::string plain;
                 for (std::size_t at = 0; at < file.bytes.size();) {
@@ -84,7 +84,7 @@ void BeadListMgr::LoadHistory() {
             }
         }
         // The history is kept aside, never overwritten: the next save starts a fresh one.
-        savedamage::keepAside(path, kLabel, fault);
+        game::savedamage::keepAside(path, kLabel, fault);
     });
 }
 
@@ -96,7 +96,7 @@ void BeadListMgr::SaveHistory() const {
         content += AesEncryptor::Encrypt(plain.substr(at, end - at), ClsData::G_EncryptFlag) + '\n';
         at = end + 1;
     }
-    savewriter::write(HistoryFilePath(), content, "BeadListMgr::SaveHistory error=");
+    game::savewriter::write(HistoryFilePath(), content, "BeadListMgr::SaveHistory error=");
 }
 
 bool BeadListMgr::FileBeadStageListLoad() {
@@ -131,25 +131,26 @@ bool BeadListMgr::loadSetFile(bool setS, const std::string& Fname) {
     static const std::string kLabel = "BeadListMgr::FileBeadStageListLoadSub=";
     try {
         const stages::StageSet set = setS ? stages::StageSet::S() : stages::StageSet::B();
-        const savedamage::SaveFileBytes file = savedamage::readSaveFile(Fname, persist::kMaxStageFileBytes);
-        if (file.state == savedamage::SaveFileBytes::State::Missing) return false;
+        const game::savedamage::SaveFileBytes file = game::savedamage::readSaveFile(Fname, persist::kMaxStageFileBytes);
+        if (file.state == game::savedamage::SaveFileBytes::State::Missing) return false;
         const int number = persist::stageListFileNumber(Fname);
         if (number < 0) throw std::invalid_argument(Fname + " is not the name of a stage-list file");
         const int first = persist::kStagesPerFile * (number - 1);
         const int count = std::clamp(set.size() - first, 0, persist::kStagesPerFile);
         persist::StageFileContent content;
-        if (file.state == savedamage::SaveFileBytes::State::Read)
+        if (file.state == game::savedamage::SaveFileBytes::State::Read)
             content = persist::readStageListText(file.bytes, first, count, ClsData::G_EncryptFlag);
         for (const persist::StageListLine& line : content.lines) applyLine(set, line);
-        if (file.state == savedamage::SaveFileBytes::State::Read && content.whole()) return true;
+        if (file.state == game::savedamage::SaveFileBytes::State::Read && content.whole()) return true;
 
         // Not read whole: what it holds is kept aside before anything can overwrite it, and the
         // records that were read are written back at once, so every later read finds them.
-        const std::string fault = file.state == savedamage::SaveFileBytes::State::Unreadable
+        const std::string fault = file.state == game::savedamage::SaveFileBytes::State::Unreadable
                                       ? file.error
                                       : std::to_string(content.refusedLines) + " line(s) of " + Fname +
                                             " could not be read, first " + content.firstFault;
-        if (savedamage::keepAside(Fname, kLabel, fault) && !content.lines.empty()) writeBlock(setS, number, kLabel);
+        if (game::savedamage::keepAside(Fname, kLabel, fault) && !content.lines.empty())
+            writeBlock(setS, number, kLabel);
         return false;
     } catch (const std::exception& e) {
         LogMgr::Error(kLabel, e.what());

@@ -8,7 +8,7 @@ namespace stages {
 
 namespace {
 
-void checkSet(const StageSet& set, const char* name, std::vector<boardcheck::Violation>& out) {
+void checkSet(const StageSet& set, const char* name, std::vector<game::boardcheck::Violation>& out) {
     long long stars = 0;
     bool reported = false;
     const int stages = set.size();
@@ -29,8 +29,8 @@ void checkSet(const StageSet& set, const char* name, std::vector<boardcheck::Vio
 
 }  // namespace
 
-std::vector<boardcheck::Violation> checkStageRecords() {
-    std::vector<boardcheck::Violation> out;
+std::vector<game::boardcheck::Violation> checkStageRecords() {
+    std::vector<game::boardcheck::Violation> out;
     checkSet(StageSet::S(), "S", out);
     checkSet(StageSet::B(), "B", out);
     return out;

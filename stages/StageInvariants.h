@@ -7,6 +7,6 @@
 
 namespace stages {
 
-std::vector<boardcheck::Violation> checkStageRecords();
+std::vector<game::boardcheck::Violation> checkStageRecords();
 
 }  // namespace stages

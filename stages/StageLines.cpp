@@ -57,7 +57,7 @@ bool saveStageLines(bool setS, const std::string& label) {
     const StageSet set = setS ? StageSet::S() : StageSet::B();
     std::vector<std::string> lines;
     for (int i = 0; i < set.size(); ++i) lines.push_back(set.record(i)->bestline);
-    return savewriter::write(stageLinesPath(setS), stageLinesText(lines), label);
+    return game::savewriter::write(stageLinesPath(setS), stageLinesText(lines), label);
 }
 
 StageLinesRead readStageLines(const std::string& text, int stageCount) {
@@ -92,9 +92,9 @@ int loadStageLines(bool setS) {
     for (int i = 0; i < set.size(); ++i) set.record(i)->bestline.clear();
     const std::string path = stageLinesPath(setS);
     try {
-        const savedamage::SaveFileBytes file = savedamage::readSaveFile(path, kMaxLinesFileBytes);
-        if (file.state != savedamage::SaveFileBytes::State::Read) {
-            if (file.state == savedamage::SaveFileBytes::State::Unreadable)
+        const game::savedamage::SaveFileBytes file = game::savedamage::readSaveFile(path, kMaxLinesFileBytes);
+        if (file.state != game::savedamage::SaveFileBytes::State::Read) {
+            if (file.state == game::savedamage::SaveFileBytes::State::Unreadable)
                 LogMgr::Error(kLoadLabel, path + ": " + file.error);
             return 0;
         }

@@ -69,7 +69,7 @@ protected:
         engine::SceneObject& managers = scene->canvas().createChild("Managers");
         managers.createChild("LogMgr").addComponent<LogMgr>();
         managers.createChild("BlockColor").addComponent<BlockColor>();
-        board = &beadtemplate::addBoard(scene->canvas());
+        board = &game::beadtemplate::addBoard(scene->canvas());
         scene->begin();
     }
 

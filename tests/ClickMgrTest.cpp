@@ -32,7 +32,7 @@ protected:
         toMenu();
     }
     std::string settingsLine() const {
-        return AesEncryptor::DecryptString(engine::splitLines(engine::readWholeFile(settingsfile::path())).back(),
+        return AesEncryptor::DecryptString(engine::splitLines(engine::readWholeFile(game::settingsfile::path())).back(),
                                            ClsData::G_EncryptFlag);
     }
     ClickMgr* commands = nullptr;
@@ -81,7 +81,7 @@ TEST_F(Commands, SoundButtonTwiceLeavesTheFlagAndTheFileAsTheyWere) {
     click("SoundClick");
     EXPECT_FALSE(ClsData::G_SoundEffectFlag);
     EXPECT_EQ(settingsLine(), "1000004");
-    const std::string file = engine::readWholeFile(settingsfile::path());
+    const std::string file = engine::readWholeFile(game::settingsfile::path());
     click("SoundClick");
     EXPECT_TRUE(ClsData::G_SoundEffectFlag);
     EXPECT_EQ(settingsLine(), "1100004");

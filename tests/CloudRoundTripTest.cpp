@@ -92,7 +92,7 @@ TEST_F(CloudRoundTrip, ProgressAndOptionsComeBackAfterTheDataFolderIsLost) {
     click("toggleNoAD");
     click("dropLang");  // opens the list
     click("LangOption2");
-    ASSERT_EQ(plainLine(settingsfile::kFileName), "0020103");
+    ASSERT_EQ(plainLine(game::settingsfile::kFileName), "0020103");
 
     Progress played = progress();
     EXPECT_EQ(played.scoreS1, 26);
@@ -139,7 +139,7 @@ TEST_F(CloudRoundTrip, ProgressAndOptionsComeBackAfterTheDataFolderIsLost) {
 
     // The local files were rewritten: the endless best, the options and both stage lists.
     EXPECT_EQ(plainLine(persist::endlessfile::kFileName), persist::endlessfile::formatBest(endless));
-    EXPECT_EQ(plainLine(settingsfile::kFileName), "0000105");
+    EXPECT_EQ(plainLine(game::settingsfile::kFileName), "0000105");
     EXPECT_EQ(engine::splitLines(engine::readWholeFile(BeadListMgr::StageListFilePath(true, 1))).size(), 500u);
     EXPECT_TRUE(engine::fileExists(BeadListMgr::StageListFilePath(false, 1)));
 

@@ -179,7 +179,7 @@ TEST_F(CloudFlow, SaveThenLoadRestoresProgressAndOptionsAndRewritesTheFiles) {
     EXPECT_EQ(ClsData::G_LockStageB, 1);
 
     EXPECT_EQ(plainLineOf(persist::endlessfile::kFileName), "000000012345");
-    EXPECT_EQ(plainLineOf(settingsfile::kFileName), "0121106");
+    EXPECT_EQ(plainLineOf(game::settingsfile::kFileName), "0121106");
     const auto sLines = engine::splitLines(engine::readWholeFile(BeadListMgr::StageListFilePath(true, 1)));
     ASSERT_EQ(sLines.size(), 500u);
     EXPECT_EQ(AesEncryptor::DecryptString(sLines[2], ClsData::G_EncryptFlag), "000020000000000002101");
@@ -196,7 +196,8 @@ TEST_F(CloudFlow, ASaveLeavesTheAccountsNewerSettingsWithTheirTime) {
     writeProgress();
     save();
     overwriteSlot(kSlotSettings, "1011102");  // another device's, newer than this device's file
-    fs::last_write_time(dataFile(settingsfile::kFileName), fs::file_time_type::clock::now() - std::chrono::hours(1));
+    fs::last_write_time(dataFile(game::settingsfile::kFileName),
+                        fs::file_time_type::clock::now() - std::chrono::hours(1));
     const auto revision = account().store().openSlot(kSlotSettings).revision;
     BeadListData::G_StageListS[4].score = 90;  // a new result, so the save writes
     BeadListData::G_StageListS[4].lockflag = true;
@@ -390,7 +391,7 @@ TEST_P(CloudSavedFiles, ALoadOnAFreshDataFolderRestoresWhatWasSaved) {
     startSignedIn();
     writeProgress();
     if (!with.endless) fs::remove(dataFile(persist::endlessfile::kFileName));
-    if (!with.settings) fs::remove(dataFile(settingsfile::kFileName));
+    if (!with.settings) fs::remove(dataFile(game::settingsfile::kFileName));
     save();
     EXPECT_EQ(versionsOf(kSlotEndless), with.endless ? 1 : 0);
     EXPECT_EQ(versionsOf(kSlotSettings), with.settings ? 1 : 0);
@@ -404,12 +405,12 @@ TEST_P(CloudSavedFiles, ALoadOnAFreshDataFolderRestoresWhatWasSaved) {
     EXPECT_EQ(ClsData::G_CurrStarB, 2);
     EXPECT_EQ(ClsData::G_LockStageS, 3);
     EXPECT_EQ(engine::fileExists(dataFile(persist::endlessfile::kFileName)), with.endless);
-    EXPECT_EQ(engine::fileExists(dataFile(settingsfile::kFileName)), with.settings);
+    EXPECT_EQ(engine::fileExists(dataFile(game::settingsfile::kFileName)), with.settings);
     if (with.endless) {
         EXPECT_EQ(plainLineOf(persist::endlessfile::kFileName), "000000012345");
     }
     if (with.settings) {
-        EXPECT_EQ(plainLineOf(settingsfile::kFileName), "0121106");
+        EXPECT_EQ(plainLineOf(game::settingsfile::kFileName), "0121106");
     }
     const auto lines = engine::splitLines(engine::readWholeFile(BeadListMgr::StageListFilePath(false, 1)));
     ASSERT_EQ(lines.size(), 500u);

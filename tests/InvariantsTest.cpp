@@ -17,7 +17,7 @@
 namespace {
 
 bool names(const InvariantWatch::Violations& found, const std::string& invariant, const std::string& part) {
-    return std::any_of(found.begin(), found.end(), [&](const boardcheck::Violation& v) {
+    return std::any_of(found.begin(), found.end(), [&](const game::boardcheck::Violation& v) {
         return v.invariant == invariant && v.detail.find(part) != std::string::npos;
     });
 }

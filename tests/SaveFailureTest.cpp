@@ -202,14 +202,14 @@ TEST_F(SaveFailure, WaitsForTheLogoAndForAnotherNotice) {
 TEST(SaveWriterCause, FollowsTheSystemsReason) {
     struct Case {
         int error;
-        savewriter::Cause cause;
+        game::savewriter::Cause cause;
     };
-    for (const Case c : {Case{ENOSPC, savewriter::kDiskFull}, Case{EDQUOT, savewriter::kDiskFull},
-                         Case{EFBIG, savewriter::kDiskFull}, Case{EACCES, savewriter::kNotPermitted},
-                         Case{EROFS, savewriter::kNotPermitted}, Case{EISDIR, savewriter::kFolderInTheWay},
-                         Case{ENOTDIR, savewriter::kFolderInTheWay}, Case{EIO, savewriter::kOther}})
-        EXPECT_EQ(savewriter::causeOf(engine::FileSystemError("cannot write", c.error)), c.cause) << c.error;
-    EXPECT_EQ(savewriter::causeOf(std::runtime_error("no system error")), savewriter::kOther);
+    for (const Case c : {Case{ENOSPC, game::savewriter::kDiskFull}, Case{EDQUOT, game::savewriter::kDiskFull},
+                         Case{EFBIG, game::savewriter::kDiskFull}, Case{EACCES, game::savewriter::kNotPermitted},
+                         Case{EROFS, game::savewriter::kNotPermitted}, Case{EISDIR, game::savewriter::kFolderInTheWay},
+                         Case{ENOTDIR, game::savewriter::kFolderInTheWay}, Case{EIO, game::savewriter::kOther}})
+        EXPECT_EQ(game::savewriter::causeOf(engine::FileSystemError("cannot write", c.error)), c.cause) << c.error;
+    EXPECT_EQ(game::savewriter::causeOf(std::runtime_error("no system error")), game::savewriter::kOther);
 }
 
 }  // namespace

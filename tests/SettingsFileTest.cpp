@@ -197,13 +197,13 @@ TEST_F(SettingsFile, AFileNotReadWholeIsKeptAsideAndWhatWasReadWrittenBack) {
         if (c.writtenBack) {
             const auto lines = engine::splitLines(engine::readWholeFile(settingsPath()));
             ASSERT_EQ(lines.size(), 1u);
-            EXPECT_EQ(AesEncryptor::DecryptString(lines[0], ClsData::G_EncryptFlag), settingsfile::formatLine());
+            EXPECT_EQ(AesEncryptor::DecryptString(lines[0], ClsData::G_EncryptFlag), game::settingsfile::formatLine());
         }
     }
 }
 
 TEST_F(SettingsFile, AFileLargerThanItsFormatIsKeptAsideUnread) {
-    engine::writeFileAtomically(settingsPath(), std::string(settingsfile::kMaxFileBytes + 1, 'A'));
+    engine::writeFileAtomically(settingsPath(), std::string(game::settingsfile::kMaxFileBytes + 1, 'A'));
     apply(kBefore);
     create();
     EXPECT_EQ(current(), kBefore);

@@ -30,7 +30,7 @@ protected:
         return out;
     }
     std::string settingsLine() const {
-        return AesEncryptor::DecryptString(engine::splitLines(engine::readWholeFile(settingsfile::path())).back(),
+        return AesEncryptor::DecryptString(engine::splitLines(engine::readWholeFile(game::settingsfile::path())).back(),
                                            ClsData::G_EncryptFlag);
     }
 };
@@ -65,7 +65,7 @@ TEST_F(Sound, HandlerWhoseControlMatchesTheFlagWritesNothing) {
     SoundMgr::instance->TestModeToggle(true);
     SoundMgr::instance->NoADToggle(false);
     SoundMgr::instance->LangSelect(3);
-    EXPECT_FALSE(engine::fileExists(settingsfile::path()));
+    EXPECT_FALSE(engine::fileExists(game::settingsfile::path()));
     EXPECT_TRUE(events().empty());
 }
 

@@ -250,7 +250,7 @@ TEST_F(StageListPages, TheClickedStageIsLaidOutOnTheBoard) {
     writeDefinitions(defs, stagestest::stageRange(0, 0, 2));
     scene.reset();
     buildScene();
-    BeadMgr& board = beadtemplate::addBoard(scene->canvas());
+    BeadMgr& board = game::beadtemplate::addBoard(scene->canvas());
     step(2);
     ASSERT_TRUE(board.piecesCreated());
     chooseSet(gamemode::kStageS);

@@ -26,13 +26,13 @@ int main() {
     hooks.setPlayEndPopup(true);
     hooks.countGameStart();
 
-    if (!boardrecords::setStageScore(gamemode::kStageS, 3, 1234)) return fail("no record for stage S 3");
-    if (!boardrecords::setStageBeadClearCount(gamemode::kStageB, 3, 56)) return fail("no record for stage B 3");
-    const auto s = boardrecords::stage(gamemode::kStageS, 3);
-    const auto b = boardrecords::stage(gamemode::kStageB, 3);
+    if (!game::boardrecords::setStageScore(gamemode::kStageS, 3, 1234)) return fail("no record for stage S 3");
+    if (!game::boardrecords::setStageBeadClearCount(gamemode::kStageB, 3, 56)) return fail("no record for stage B 3");
+    const auto s = game::boardrecords::stage(gamemode::kStageS, 3);
+    const auto b = game::boardrecords::stage(gamemode::kStageB, 3);
     if (!s || s->score != 1234 || !b || b->beadclearcount != 56 || b->score != 0)
         return fail("the records do not hold what was stored");
-    if (boardrecords::stage(gamemode::kEndless, 3) || boardrecords::stage(gamemode::kStageS, -1))
+    if (game::boardrecords::stage(gamemode::kEndless, 3) || game::boardrecords::stage(gamemode::kStageS, -1))
         return fail("a record outside the stage sets");
     return 0;
 }

@@ -67,13 +67,13 @@ void checkEndless(const std::string& folder, Check& check) {
 }
 
 void checkSettings(const std::string& folder, Check& check) {
-    const std::string path = folder + settingsfile::kFileName;
+    const std::string path = folder + game::settingsfile::kFileName;
     if (!engine::fileExists(path)) return;
-    const settingsfile::SettingsContent content =
-        settingsfile::readSettingsText(engine::readWholeFile(path, settingsfile::kMaxFileBytes));
+    const game::settingsfile::SettingsContent content =
+        game::settingsfile::readSettingsText(engine::readWholeFile(path, game::settingsfile::kMaxFileBytes));
     if (!content.whole()) check.fault(path + ": " + content.firstFault);
     try {
-        settingsfile::applyText(content.text);
+        game::settingsfile::applyText(content.text);
     } catch (const std::exception& e) {
         check.fault(path + ": " + e.what());
     }
