@@ -29,7 +29,27 @@ bool isNoScript(const redisReply* reply) {
            std::strncmp(reply->str, "NOSCRIPT", 8) == 0;
 }
 
-// A new connection to the endpoint, its reads and writes limited to the endpoint's timeout.
+// AUTH on a new (still blocking) connection; a refusal fails the connection as Redis being down
+// would, with Redis's words (a wrong password, an unknown user).
+void authenticate(redisContext* context, const RedisEndpoint& endpoint) {
+    std::vector<const char*> argv = {"AUTH"};
+    std::vector<std::size_t> lengths = {4};
+    if (!endpoint.user.empty()) {
+        argv.push_back(endpoint.user.data());
+        lengths.push_back(endpoint.user.size());
+    }
+    argv.push_back(endpoint.password.data());
+    lengths.push_back(endpoint.password.size());
+    RedisReplyPtr reply(static_cast<redisReply*>(
+        redisCommandArgv(context, static_cast<int>(argv.size()), argv.data(), lengths.data())));
+    if (!reply) throw RedisUnavailable(std::string("cannot sign in to Redis: ") + context->errstr);
+    if (reply->type == REDIS_REPLY_ERROR)
+        throw RedisUnavailable("Redis refused the sign-in (redis.user, redis.password): " +
+                               std::string(reply->str, reply->len));
+}
+
+// A new connection to the endpoint, signed in when it has a password, its reads and writes
+// limited to the endpoint's timeout.
 redisContext* connectRedis(const RedisEndpoint& endpoint) {
     timeval timeout{};
     timeout.tv_sec = endpoint.timeout.count() / 1000;
@@ -41,6 +61,13 @@ redisContext* connectRedis(const RedisEndpoint& endpoint) {
         const std::string why = context != nullptr ? context->errstr : "out of memory";
         if (context != nullptr) redisFree(context);
         throw RedisUnavailable("cannot connect to Redis: " + why);
+    }
+    if (endpoint.password.empty()) return context;
+    try {
+        authenticate(context, endpoint);
+    } catch (...) {
+        redisFree(context);
+        throw;
     }
     return context;
 }

@@ -51,6 +51,8 @@ struct RedisEndpoint {
     std::string socket;  // a Unix socket; when empty, host and port
     std::string host = "127.0.0.1";
     int port = 6379;
+    std::string user;      // with password: AUTH user password (an ACL user)
+    std::string password;  // when not empty: AUTH [user] password on every new connection
     std::chrono::milliseconds timeout{250};
 };
 

@@ -199,6 +199,8 @@ ServerConfig ServerConfig::parse(const std::string& text, const std::string& sou
     reader.read("redis.socket", config.redisSocket);
     reader.read("redis.host", config.redisHost);
     reader.read("redis.port", config.redisPort);
+    reader.read("redis.user", config.redisUser);
+    reader.read("redis.password", config.redisPassword);
     reader.read("redis.key_prefix", config.redisKeyPrefix);
     reader.read("redis.timeout_ms", config.redisTimeoutMs);
     reader.read("sessions.lifetime_seconds", config.sessionLifetimeSeconds);
@@ -250,6 +252,7 @@ ServerConfig ServerConfig::parse(const std::string& text, const std::string& sou
     if (config.passwordPool.threads < 1) reader.fail("passwords.threads", "must be 1 or more");
     if (config.sessionLifetimeSeconds < 1) reader.fail("sessions.lifetime_seconds", "must be 1 or more");
     if (config.maxSessionsPerAccount < 1) reader.fail("sessions.max_per_account", "must be 1 or more");
+    if (!config.redisUser.empty() && config.redisPassword.empty()) reader.fail("redis.user", "needs redis.password");
     return config;
 }
 

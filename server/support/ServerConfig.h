@@ -56,6 +56,10 @@ struct ServerConfig {
     std::string redisSocket;  // a Unix socket; when empty, redisHost and redisPort
     std::string redisHost = "127.0.0.1";
     int redisPort = 6379;
+    // AUTH after connecting when redisPassword is set: with redisUser, as that ACL user (Redis 6
+    // or later); without, as the default user of a Redis with requirepass.
+    std::string redisUser;
+    std::string redisPassword;
     std::string redisKeyPrefix = "lumen:";
     int redisTimeoutMs = 250;
     // [sessions]
@@ -84,7 +88,7 @@ struct ServerConfig {
     std::string realtimeDocument;
     // [stages]: the folder holding the game's stage files, BeadListData_S.xml and BeadListData_B.xml,
     // on which lines of play are replayed
-    std::string stagesFolder = "/usr/share/lumen/assets";
+    std::string stagesFolder = "/usr/share/lumen-server/stages";
     // [metrics]: GET /metrics, in plain HTTP on a listener of its own; an empty address: none
     std::string metricsAddress = "127.0.0.1";
     int metricsPort = 9464;

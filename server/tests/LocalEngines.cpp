@@ -15,6 +15,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace servertest {
 
@@ -109,7 +110,12 @@ std::string LocalPostgres::createDatabase() {
 
 // ---- Redis
 
-LocalRedis::LocalRedis() : folder_(makeTempFolder("lumen-redis")), socket_((folder_ / "redis.sock").string()) {
+LocalRedis::LocalRedis() : LocalRedis(Password{}) {}
+
+LocalRedis::LocalRedis(Password password)
+    : folder_(makeTempFolder("lumen-redis")),
+      socket_((folder_ / "redis.sock").string()),
+      password_(std::move(password)) {
     start();
 }
 
@@ -122,12 +128,31 @@ LocalRedis::~LocalRedis() {
 void LocalRedis::start() {
     std::filesystem::remove(socket_);
     const std::string log = (folder_ / "redis.log").string();
+    std::vector<std::string> args = {"redis-server",
+                                     "--port",
+                                     "0",
+                                     "--unixsocket",
+                                     socket_,
+                                     "--unixsocketperm",
+                                     "700",
+                                     "--save",
+                                     "",
+                                     "--appendonly",
+                                     "no",
+                                     "--dir",
+                                     folder_.string(),
+                                     "--logfile",
+                                     log};
+    if (!password_.password.empty()) args.insert(args.end(), {"--requirepass", password_.password});
+    if (!password_.user.empty())
+        args.insert(args.end(), {"--user", password_.user, "on", ">" + password_.password, "~*", "&*", "+@all"});
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
     const pid_t pid = ::fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
-        ::execlp("redis-server", "redis-server", "--port", "0", "--unixsocket", socket_.c_str(), "--unixsocketperm",
-                 "700", "--save", "", "--appendonly", "no", "--dir", folder_.c_str(), "--logfile", log.c_str(),
-                 static_cast<char*>(nullptr));
+        ::execvp("redis-server", argv.data());
         ::_exit(127);
     }
     pid_ = pid;

@@ -39,6 +39,13 @@ private:
 class LocalRedis {
 public:
     LocalRedis();  // starts redis-server on a socket; throws std::runtime_error
+    // The same, signing in asked for: the default user's password (requirepass) and, with user,
+    // an ACL user of its own with every right.
+    struct Password {
+        std::string password;
+        std::string user;  // "" for requirepass alone
+    };
+    explicit LocalRedis(Password password);
     ~LocalRedis();
     LocalRedis(const LocalRedis&) = delete;
     LocalRedis& operator=(const LocalRedis&) = delete;
@@ -56,6 +63,7 @@ private:
 
     std::filesystem::path folder_;
     std::string socket_;
+    Password password_;
     pid_t pid_ = -1;
 };
 

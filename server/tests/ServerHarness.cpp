@@ -160,6 +160,7 @@ std::string tomlOf(const server::ServerConfig& config) {
         << "\ninsecure_plain_http = " << (config.insecurePlainHttp ? "true" : "false")
         << "\n[postgres]\nconnection = " << quoted(config.postgresConnection)
         << "\npool_size = " << config.postgresPoolSize << "\n[redis]\nsocket = " << quoted(config.redisSocket)
+        << "\nuser = " << quoted(config.redisUser) << "\npassword = " << quoted(config.redisPassword)
         << "\nkey_prefix = " << quoted(config.redisKeyPrefix)
         << "\n[limits]\naddress_rate = 0\ntoken_rate = 0\nsignin_rate = 0\ndevice_signin_address_rate = 0\n[passwords]\nargon2_memory_kib = "
         << config.argon2.memoryKiB << "\nargon2_iterations = " << config.argon2.iterations

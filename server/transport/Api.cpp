@@ -49,8 +49,9 @@ void Api::attach(HttpFront& front) {
     // postgres.pool_size: the connections lent for transactions, shared out among the loops.
     const std::size_t lent = std::max<std::size_t>(
         1, static_cast<std::size_t>(config_.postgresPoolSize) / std::max<std::size_t>(1, front.loopCount()));
-    const RedisEndpoint redis{config_.redisSocket, config_.redisHost, config_.redisPort,
-                              std::chrono::milliseconds(config_.redisTimeoutMs)};
+    const RedisEndpoint redis{config_.redisSocket,   config_.redisHost,
+                              config_.redisPort,     config_.redisUser,
+                              config_.redisPassword, std::chrono::milliseconds(config_.redisTimeoutMs)};
     for (std::size_t i = 0; i < front.loopCount(); ++i)
         engines_.push_back(std::make_unique<LoopEngines>(front.loop(i), services_.blocking, config_.postgresConnection,
                                                          queries, lent, redis));
