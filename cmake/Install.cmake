@@ -7,6 +7,10 @@ if(LUMEN_PACKAGE)
   set(CMAKE_INSTALL_BINDIR games CACHE PATH "User executables (bin)")
 endif()
 include(GNUInstallDirs)
+# Two packages from one tree: the game (component "game", the lumen package) and the server
+# (component "server", the lumen-server package, cmake/ServerInstall.cmake). cmake --install
+# installs both.
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME game)
 option(LUMEN_INSTALL_TOOLS "Install the solver tools as lumen-solve and lumen-stagegen" OFF)
 
 set(LUMEN_APP_ID io.github.lumen.Lumen)
@@ -84,17 +88,32 @@ if(LUMEN_INSTALL_TOOLS)
   endforeach()
 endif()
 
-# cpack -G DEB in the build folder: lumen_VERSION_ARCH.deb, its library dependencies computed by
-# dpkg-shlibdeps. The font is found through fontconfig at run time, so it is named by hand.
+if(LUMEN_SERVER)
+  include(${CMAKE_SOURCE_DIR}/cmake/ServerInstall.cmake)
+endif()
+
+# cpack -G DEB in the build folder: lumen_VERSION_ARCH.deb (and lumen-server_VERSION_ARCH.deb), their
+# library dependencies computed by dpkg-shlibdeps. The font is found through fontconfig at run time,
+# so it is named by hand.
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL game)
+if(LUMEN_SERVER)
+  list(APPEND CPACK_COMPONENTS_ALL server)
+endif()
+set(CPACK_DEBIAN_GAME_PACKAGE_NAME lumen)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME lumen)
 set(CPACK_PACKAGE_VENDOR "The Lumen developers")
 set(CPACK_PACKAGE_CONTACT "The Lumen developers <lumen@example.org>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "bead-clearing puzzle game")
-set(CPACK_PACKAGE_DESCRIPTION "Press a bead to highlight its group of joined beads of the same colour,
+set(CPACK_DEBIAN_GAME_DESCRIPTION "bead-clearing puzzle game
+Press a bead to highlight its group of joined beads of the same colour,
 release to clear it. 4800 stages judged by score, 2000 judged by beads cleared,
 and an endless game.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# Staged with DESTDIR, so that the install rules see the prefix /usr (the server's files in /etc and
+# /lib/systemd/system, cmake/InstallServerFiles.cmake).
+set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 # Stripped as dh_strip does: also without the compilers' .comment and .note sections.
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/StripPackage.cmake)
@@ -103,9 +122,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-dejavu-core)
+set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS fonts-dejavu-core)
 # Korean, Japanese and Chinese texts need a face of their own; without it the game shows English.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-noto-cjk)
+set(CPACK_DEBIAN_GAME_PACKAGE_RECOMMENDS fonts-noto-cjk)
 include(CPack)
 
 if(LUMEN_TESTS)

@@ -1,13 +1,24 @@
 #!/usr/bin/env bash
-# Installs the Debian package given as the argument into a clean root (dpkg -x) and checks it as a
-# user meets it: the copyright file and the licence are there, the program says its version and
-# licence, it holds no path of the machine that built it, its AppStream data validates, and it
-# plays stage 1 headless from the installed data.
+# Installs the Debian package given as the argument into a clean root and checks it as a user
+# meets it.
+# - lumen (dpkg -x): the copyright file and the licence are there, the program says its version
+#   and licence, it holds no path of the machine that built it, its AppStream data validates, and
+#   it plays stage 1 headless from the installed data.
+# - lumen-server (dpkg -i, with its maintainer scripts, into a throwaway copy of this machine's
+#   root: an overlay in a mount namespace of its own, so nothing of it stays): the system user,
+#   the configuration folder 0750 and its files 0640 root:lumen-server, the unit enabled and not
+#   started, `systemd-analyze verify` clean and `systemd-analyze security` exposure at most 3.0,
+#   the unit's program the installed one, the example configuration read by it, no path of the
+#   build machine; then removed and purged.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 deb="$1"
 name="$(basename "$deb")"
 fail() { echo "$name: $*" >&2; exit 1; }
+
+if [ "$(dpkg-deb -f "$deb" Package)" = lumen-server ]; then
+  exec "$root/scripts/check-server-package.sh" "$deb"
+fi
 
 deb_root="$(realpath "$(mktemp -d)")"
 trap 'rm -rf "$deb_root"' EXIT

@@ -14,7 +14,7 @@ play_packages=(
 test_packages=(
   clang libclang-rt-14-dev clang-format ccache libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool xauth libgl1-mesa-dri libglx-mesa0 graphviz gnuplot-nox
-  desktop-file-utils appstream strace man-db groff-base dpkg-dev file lintian
+  desktop-file-utils appstream strace man-db groff-base dpkg-dev file lintian systemd adduser
   libboost-dev libpqxx-dev libpq-dev libhiredis-dev libargon2-dev libutf8proc-dev libjemalloc2 postgresql-15 redis-server wrk
 )
 

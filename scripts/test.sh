@@ -2,8 +2,9 @@
 # Builds Lumen five ways, every one with warnings as errors, and runs every test in four of them: a
 # normal build (RelWithDebInfo, the per-frame invariant checks on), the solver tools alone without the
 # game's packages, a Release build with the package's flags, and one with AddressSanitizer and
-# UndefinedBehaviorSanitizer. The fifth, the package build, makes the Debian package from the Release
-# build's code, checks it with lintian and plays a stage from it installed into a clean root. Then
+# UndefinedBehaviorSanitizer. The fifth, the package build, makes the Debian packages (the game and
+# lumen-server) from the Release build's code, checks them with lintian, installs each into a clean
+# root, plays a stage from the game there and verifies the server's unit and its hardening. Then
 # runs each fuzzer for a bounded time (scripts/fuzz.sh is the long run), and the monkey under the
 # sanitizers.
 #
@@ -52,18 +53,21 @@ cmake --build "$root/build/release" -j "$jobs"
 ctest --test-dir "$root/build/release" --output-on-failure -j "$test_jobs"
 
 echo "== package build (Release, as play.sh builds it, with Debian's hardening flags)"
-# Its .deb is checked by lintian, installed into a clean root and played headless from there.
+# Its .debs are checked by lintian and installed into a clean root; the game is played headless there.
 pkg="$root/build/package"
 cmake -S "$root" -B "$pkg" "${common[@]}" -DCMAKE_BUILD_TYPE=Release -DLUMEN_BENCH=OFF -DLUMEN_TESTS=OFF \
   -DLUMEN_PACKAGE=ON -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
-cmake --build "$pkg" -j "$jobs" --target lumen lumen_install_files catalogues lumen-server solve stagegen monkey \
+cmake --build "$pkg" -j "$jobs" --target lumen lumen_install_files catalogues lumen-server lumen_server_install_files solve stagegen monkey \
   savecheck
-rm -f "$pkg"/lumen_*.deb
+rm -f "$pkg"/lumen_*.deb "$pkg"/lumen-server_*.deb
 (cd "$pkg" && cpack -G DEB >/dev/null)
-deb="$(ls "$pkg"/lumen_*_"$(dpkg --print-architecture)".deb)"
-# Info tags are shown; an error or a warning fails the run.
-lintian -I --pedantic --fail-on error,warning "$deb" 2> >(grep -v 'running with root privileges' >&2)
-"$root/scripts/check-package.sh" "$deb"
+# The game and the server, each checked by lintian (info tags are shown; an error or a warning fails
+# the run) and installed into a clean root.
+for package in lumen lumen-server; do
+  deb="$(ls "$pkg"/"$package"_*_"$(dpkg --print-architecture)".deb)"
+  lintian -I --pedantic --fail-on error,warning "$deb" 2> >(grep -v 'running with root privileges' >&2)
+  "$root/scripts/check-package.sh" "$deb"
+done
 
 echo "== sanitizer build (clang, ASan + UBSan, with the fuzz targets)"
 # Its system headers are precompiled (not under g++, whose bounds warnings then change with inlining).

@@ -20,3 +20,8 @@ add_test(NAME install.man_page_and_help_agree
 add_test(NAME install.icons_drawn_at_every_size
   COMMAND ${CMAKE_COMMAND} -DICONS=$<TARGET_FILE:icons> -DWORK=${CMAKE_BINARY_DIR}/icon-check
           "-DSIZES=${LUMEN_ICON_SIZES}" -DSVG=${LUMEN_CAIRO_SVG} -P ${here}/check_icons.cmake)
+if(LUMEN_SERVER)
+  add_test(NAME install.server_installs_with_its_prefix
+    COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DSOURCE=${CMAKE_SOURCE_DIR}
+            -P ${here}/check_server_install.cmake)
+endif()

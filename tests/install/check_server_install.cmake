@@ -1,0 +1,67 @@
+# cmake --install of the server alone (component "server") at a prefix of its own, as an operator
+# without the package does: the program in PREFIX/sbin, a unit that starts that program on the
+# configuration in PREFIX/etc/lumen-server, an example configuration naming the stage files and
+# version document installed beside it, and the migrations. Installed again over an edited
+# configuration, the edit stays and the new example lands beside it.
+# -DBUILD=build folder -DSOURCE=source folder
+if(DEFINED ENV{TMPDIR} AND IS_DIRECTORY "$ENV{TMPDIR}")
+  set(tmp "$ENV{TMPDIR}")
+else()
+  set(tmp /tmp)
+endif()
+string(RANDOM LENGTH 10 tag)
+set(prefix ${tmp}/lumen-server-install-${tag})
+
+function(fail message)
+  message(FATAL_ERROR "${message}\n(kept for inspection: ${prefix})")
+endfunction()
+function(install_server)
+  execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --component server --prefix ${prefix}
+    OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    fail("cmake --install --component server failed (${rc}): ${err}")
+  endif()
+  set(install_output "${out}" PARENT_SCOPE)
+endfunction()
+
+install_server()
+set(program ${prefix}/sbin/lumen-server)
+set(etc ${prefix}/etc/lumen-server)
+if(NOT EXISTS ${program} OR IS_DIRECTORY ${program})
+  fail("no ${program}")
+endif()
+file(STRINGS ${prefix}/lib/systemd/system/lumen-server.service exec REGEX "^ExecStart=")
+if(NOT exec STREQUAL "ExecStart=${program} --config ${etc}/lumen-server.toml serve")
+  fail("the unit does not start the installed program on the installed configuration: ${exec}")
+endif()
+file(READ ${etc}/lumen-server.toml config)
+foreach(want "folder = \"${prefix}/share/lumen-server/stages\"" "document = \"${etc}/realtime.json\""
+    "certificate = \"${etc}/cert.pem\"")
+  string(FIND "${config}" "${want}" at)
+  if(at EQUAL -1)
+    fail("the installed configuration has no line ${want}")
+  endif()
+endforeach()
+foreach(file ${prefix}/share/lumen-server/stages/BeadListData_S.xml ${prefix}/share/lumen-server/stages/BeadListData_B.xml
+    ${etc}/realtime.json ${prefix}/share/man/man8/lumen-server.8.gz)
+  if(NOT EXISTS ${file})
+    fail("no ${file}")
+  endif()
+endforeach()
+file(GLOB source_migrations RELATIVE ${SOURCE}/server/migrations ${SOURCE}/server/migrations/*.sql)
+file(GLOB installed_migrations RELATIVE ${prefix}/share/lumen-server/migrations ${prefix}/share/lumen-server/migrations/*.sql)
+if(NOT source_migrations STREQUAL installed_migrations OR source_migrations STREQUAL "")
+  fail("installed migrations ${installed_migrations}, not ${source_migrations}")
+endif()
+
+file(APPEND ${etc}/lumen-server.toml "# edited by the operator\n")
+install_server()
+file(READ ${etc}/lumen-server.toml kept)
+if(NOT kept STREQUAL "${config}# edited by the operator\n")
+  fail("a second install replaced the edited configuration")
+endif()
+file(READ ${etc}/lumen-server.toml.example example)
+if(NOT example STREQUAL config OR NOT install_output MATCHES "Keeping the edited")
+  fail("a second install put no new example beside the edited configuration")
+endif()
+file(REMOVE_RECURSE ${prefix})
