@@ -69,6 +69,8 @@ inline constexpr Route kSetDisplayName{"PUT", "/v1/account/display_name"};
 // The account's sessions: listed, ended one by its id, or all at once (sign out everywhere).
 inline constexpr Route kListSessions{"GET", "/v1/account/sessions"};
 inline constexpr Route kEndAllSessions{"DELETE", "/v1/account/sessions"};
+// Everything the server holds about the account, as one document.
+inline constexpr Route kExportAccount{"GET", "/v1/account/export"};
 inline constexpr Route kEndSession{"DELETE", "/v1/account/sessions/", "id", kMaxSessionIdDigits, false, ""};
 inline constexpr Route kListSlots{"GET", "/v1/slots"};
 inline constexpr Route kWriteSlotSet{"PUT", "/v1/slots"};

@@ -6,6 +6,7 @@
 
 #include "protocol/Keys.h"
 #include "protocol/Statuses.h"
+#include "server/domain/AccountExport.h"
 #include "server/domain/Accounts.h"
 #include "server/domain/DailyBoards.h"
 #include "server/support/ApiError.h"
@@ -46,6 +47,7 @@ void Api::attach(HttpFront& front) {
     for (const PgQuery* query : SlotStore::queries()) queries.push_back(query);
     for (const PgQuery* query : StageResults::queries()) queries.push_back(query);
     for (const PgQuery* query : DailyBoards::queries()) queries.push_back(query);
+    for (const PgQuery* query : AccountExport::queries()) queries.push_back(query);
     // postgres.pool_size: the connections lent for transactions, shared out among the loops.
     const std::size_t lent = std::max<std::size_t>(
         1, static_cast<std::size_t>(config_.postgresPoolSize) / std::max<std::size_t>(1, front.loopCount()));
@@ -79,6 +81,7 @@ void Api::addRoutes() {
     add(kSetDisplayName, kSmallBody, Access::Session, onLoop(&Api::setDisplayName));
     add(kDeleteAccount, kSmallBody, Access::Owner, onLoop(&Api::deleteAccount));
     add(kListSessions, 0, Access::Session, onLoop(&Api::listSessions));
+    add(kExportAccount, 0, Access::Session, onLoop(&Api::exportAccount));
     add(kEndAllSessions, 0, Access::Session, onLoop(&Api::signOutEverywhere));
     add(kEndSession, 0, Access::Session, onLoop(&Api::endSession));
     add(kListSlots, 0, Access::Session, onLoop(&Api::listSlots));
@@ -329,6 +332,11 @@ awaitable<Api::Reply> Api::endSession(Call& call, LoopEngines& engines) {
     const bool ended = co_await services_.accounts.endSession(engines, call.session->accountId, id);
     if (!ended) co_return Reply{kNotFound, errorJson("the account has no such session")};
     co_return Reply{kOk, {{kEnded, true}}};
+}
+
+awaitable<Api::Reply> Api::exportAccount(Call& call, LoopEngines& engines) {
+    nlohmann::json document = co_await AccountExport::of(engines.postgres, call.session->accountId);
+    co_return Reply{kOk, std::move(document)};
 }
 
 awaitable<Api::Reply> Api::signOutEverywhere(Call& call, LoopEngines& engines) {

@@ -118,6 +118,7 @@ private:
     awaitable<Reply> setDisplayName(Call& call, LoopEngines& engines);
     awaitable<Reply> signOut(Call& call, LoopEngines& engines);
     awaitable<Reply> listSessions(Call& call, LoopEngines& engines);
+    awaitable<Reply> exportAccount(Call& call, LoopEngines& engines);
     awaitable<Reply> endSession(Call& call, LoopEngines& engines);
     awaitable<Reply> signOutEverywhere(Call& call, LoopEngines& engines);
     awaitable<Reply> listSlots(Call& call, LoopEngines& engines);
