@@ -11,20 +11,30 @@
 namespace rules {
 namespace {
 
-// A child position, kept small: the board itself is rebuilt only for the survivors.
+// How a beam position is reached: its parent's place in the previous beam and the move played,
+// in one word (beams hold at most kWidestBeam positions, and a position fits in kAtBits bits).
+constexpr int kAtBits = 10;
+constexpr std::int64_t kWidestBeam = 1 << 22;
+
+struct Link {
+    std::uint32_t bits;
+    Link(std::int32_t parent, std::uint16_t at)
+        : bits(static_cast<std::uint32_t>(parent) << kAtBits | static_cast<std::uint32_t>(at)) {}
+    Link() : bits(0) {}
+    std::int32_t parent() const { return static_cast<std::int32_t>(bits >> kAtBits); }
+    std::uint16_t at() const { return static_cast<std::uint16_t>(bits & ((1u << kAtBits) - 1)); }
+};
+static_assert(kWidestBeam << kAtBits <= (std::int64_t{1} << 32));
+
+// A child position, kept small (a beam generates many times its width of them): the board
+// itself is rebuilt only for the survivors.
 struct Candidate {
     double guide;
     std::uint64_t hash;
-    std::int32_t parent;
     std::int32_t value;
-    std::uint16_t at;
+    Link link;
 };
-
-// How a beam position was reached: its parent in the previous beam and the move played.
-struct Trail {
-    std::int32_t parent;
-    std::uint16_t at;
-};
+static_assert(sizeof(Candidate) == 24);
 
 // A finished line: its final value and its last move from a parent at some depth.
 struct Finish {
@@ -46,7 +56,7 @@ public:
         : objective_(objective), width_(std::max(1, width)), threads_(team.size()), team_(team) {}
 
     SearchLine run(const Board& start, SearchBudget& budget) {
-        boards_.assign(1, start);
+        boards_.assign(1, start.packed());
         values_.assign(1, 0);
         trails_.clear();
         trails_.emplace_back();  // depth 0: the start has no trail
@@ -118,7 +128,7 @@ private:
         const int count = static_cast<int>(boards_.size());
         for (int parent = first; parent < count; parent += stride) {
             if (candidates.size() >= limit && trim(candidates)) trimmed = true;
-            const Board& board = boards_[parent];
+            const Board board = Board::fromPacked(boards_[parent]);
             const int moveCount = board.listMoves(moves);
             generated += moveCount;
             for (int k = 0; k < moveCount; ++k) {
@@ -131,7 +141,7 @@ private:
                     continue;
                 }
                 candidates.push_back(
-                    Candidate{objective_.guide(child, value), child.hash(), parent, value, moves[k].at});
+                    Candidate{objective_.guide(child, value), child.hash(), value, Link(parent, moves[k].at)});
             }
         }
         slice.candidates = std::move(candidates);
@@ -149,13 +159,19 @@ private:
         const int buckets = wanted >= 2 ? static_cast<int>(wanted) : 1;
         if (buckets == 1) {
             candidates_.clear();
-            for (const Slice& slice : slices_)
-                candidates_.insert(candidates_.end(), slice.candidates.begin(), slice.candidates.end());
+            if (slices_.size() == 1)
+                candidates_.swap(slices_[0].candidates);  // one thread: no copy
+            else
+                for (const Slice& slice : slices_)
+                    candidates_.insert(candidates_.end(), slice.candidates.begin(), slice.candidates.end());
             bool cut = false;
             candidates_.resize(static_cast<std::size_t>(
                 bestDistinct(candidates_.data(), candidates_.data() + total, cut) - candidates_.data()));
             if (cut) truncated_ = true;
             std::sort(candidates_.begin(), candidates_.end(), byGuide);
+            // What is kept is at most a beam; the room the children took goes back before the
+            // next depth generates its own.
+            candidates_.shrink_to_fit();
         } else {
             selectInBuckets(buckets, total);
         }
@@ -168,8 +184,7 @@ private:
     static bool byHashThenBest(const Candidate& a, const Candidate& b) {
         if (a.hash != b.hash) return a.hash < b.hash;
         if (a.value != b.value) return a.value > b.value;
-        if (a.parent != b.parent) return a.parent < b.parent;
-        return a.at < b.at;
+        return a.link.bits < b.link.bits;  // by parent, then by move
     }
 
     // Sorts [begin, end) by hash, keeps the best of each run of equal hashes, then the `width`
@@ -268,15 +283,16 @@ private:
         const int count = static_cast<int>(candidates_.size());
         nextBoards_.resize(static_cast<std::size_t>(count));
         nextValues_.resize(static_cast<std::size_t>(count));
-        std::vector<Trail>& trail = trails_.emplace_back(static_cast<std::size_t>(count));
+        std::vector<Link>& trail = trails_.emplace_back(static_cast<std::size_t>(count));
         const int threads = std::min(threads_, std::max(1, count / (kParentsPerThread * 8)));
         team_.forSlices(count, threads, [&](int begin, int end, int) {
             for (int k = begin; k < end; ++k) {
                 const Candidate& c = candidates_[k];
-                nextBoards_[k] = boards_[c.parent];
-                nextBoards_[k].pressAt(c.at);
+                Board board = Board::fromPacked(boards_[c.link.parent()]);
+                board.pressAt(c.link.at());
+                nextBoards_[k] = board.packed();
                 nextValues_[k] = c.value;
-                trail[k] = Trail{c.parent, c.at};
+                trail[k] = c.link;
             }
         });
         boards_.swap(nextBoards_);
@@ -291,9 +307,9 @@ private:
         line.moves.push_back(finish.at);
         int node = finish.parent;
         for (int depth = finish.depth; depth > 0; --depth) {
-            const Trail& trail = trails_[depth][node];
-            line.moves.push_back(trail.at);
-            node = trail.parent;
+            const Link& trail = trails_[depth][node];
+            line.moves.push_back(trail.at());
+            node = trail.parent();
         }
         std::reverse(line.moves.begin(), line.moves.end());
         return line;
@@ -303,9 +319,9 @@ private:
     int width_;
     int threads_;
     WorkerTeam& team_;
-    std::vector<Board> boards_, nextBoards_;
+    std::vector<typename Board::Packed> boards_, nextBoards_;  // the beam, packed: a beam is wide
     std::vector<int> values_, nextValues_;
-    std::vector<std::vector<Trail>> trails_;  // trails_[d][i]: how beam position i of depth d was reached
+    std::vector<std::vector<Link>> trails_;  // trails_[d][i]: how beam position i of depth d was reached
     std::vector<Candidate> candidates_, bucketed_;
     std::vector<Slice> slices_;
     Finish best_;
@@ -330,7 +346,6 @@ SearchLine beamSearch(const Board& start, const SolveObjective<Board>& objective
 template <class Board>
 SearchLine iteratedBeamSearch(const Board& start, const SolveObjective<Board>& objective, int threads,
                               SearchBudget& budget) {
-    constexpr std::int64_t kWidestBeam = 1 << 22;
     SearchLine best;
     std::int64_t width = 8;
     WorkerTeam team(threads);

@@ -166,6 +166,28 @@ public:
         return text;
     }
 
+    // The board in half the room or less (a cell in four bits, by cell index), for searches that
+    // keep many boards and play on few of them at a time.
+    using Packed = std::array<std::uint8_t, (kCells + 1) / 2>;
+    Packed packed() const {
+        Packed out;
+        out.fill(static_cast<std::uint8_t>(kEmptyCell | kEmptyCell << 4));
+        for (int colour = 0; colour < colourSlots_; ++colour)
+            masks_[colour].forEachBit([&](int bit) {
+                const int index = cellIndex(colOf(static_cast<Position>(bit)), rowOf(static_cast<Position>(bit)));
+                std::uint8_t& pair = out[index >> 1];
+                const int shift = (index & 1) * 4;
+                pair = static_cast<std::uint8_t>((pair & ~(0xF << shift)) | colour << shift);
+            });
+        return out;
+    }
+    static BasicBoardRules fromPacked(const Packed& cells) {
+        BasicBoardRules board;
+        for (int i = 0; i < kCells; ++i) board.place(i, (cells[i >> 1] >> ((i & 1) * 4)) & 0xF);
+        board.recount();
+        return board;
+    }
+
     // Colour of a cell, kEmptyCell for a cell without a bead or outside the board.
     int colourAt(int col, int row) const { return inside(col, row) ? colourOfBit(positionOf(col, row)) : kEmptyCell; }
     int colourAtIndex(int index) const { return colourAt(index / Rows, index % Rows); }
