@@ -143,7 +143,7 @@ template <class Board>
 void runSolverRollouts(benchmark::State& state, bool policy) {
     const auto boards = randomBoards<Board>(256, 19);
     const rules::SolveObjective<Board> objective{rules::SolveGoal::Classic};
-    const std::vector<float> weights(rules::kPolicySlots, 1.0f);
+    const rules::PolicyTable uniform;  // every move weighs 1
     rules::SearchRandom random(23);
     rules::SearchBudget budget(0, 0);
     rules::SearchLine line;
@@ -154,7 +154,7 @@ void runSolverRollouts(benchmark::State& state, bool policy) {
         const Board& board = boards[next++ % boards.size()];
         line.moves.clear();
         const int tabu = rules::tabuColour(board);
-        const int value = policy ? rules::policyRollout(board, tabu, weights.data(), objective, random, line)
+        const int value = policy ? rules::policyRollout(board, tabu, uniform, objective, random, line)
                                  : rules::tabuRollout(board, 0, objective, random, budget, line);
         benchmark::DoNotOptimize(value);
         moves += static_cast<std::int64_t>(line.moves.size());

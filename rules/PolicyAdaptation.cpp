@@ -16,12 +16,7 @@ namespace {
 constexpr double kLearningRate = 1.0;
 constexpr float kLogitLimit = 60.0f;  // keeps every weight a finite float
 
-// A weight per move code, kept as its logarithm (what adaptation changes) and as the weight
-// itself (what rollouts draw with), recomputed only where adaptation changed it.
-struct Policy {
-    std::vector<float> logit = std::vector<float>(kPolicySlots, 0.0f);
-    std::vector<float> weight = std::vector<float>(kPolicySlots, 1.0f);
-};
+using Policy = PolicyTable;
 
 template <class Board>
 class Adaptation {
@@ -69,9 +64,9 @@ private:
     struct LineSteps {
         std::vector<std::uint16_t> line;   // the moves these steps are of
         bool legal = false;                // every move of the line is a move of its board
-        std::vector<std::uint32_t> codes;  // the allowed codes of every step, one step after another
+        std::vector<std::uint64_t> codes;  // the allowed codes of every step, one step after another
         std::vector<std::uint32_t> ends;   // where each step's codes end in `codes`
-        std::vector<std::uint32_t> played;
+        std::vector<std::uint64_t> played;
     };
 
     // A thread that starts an iteration while others are still running theirs takes the
@@ -231,7 +226,7 @@ private:
 
     SearchLine rollout(const Policy& policy) {
         SearchLine line;
-        line.value = policyRollout(start_, tabu_, policy.weight.data(), objective_, random_, line);
+        line.value = policyRollout(start_, tabu_, policy, objective_, random_, line);
         budget_.spend(static_cast<std::int64_t>(line.moves.size()));
         return line;
     }
@@ -243,11 +238,11 @@ private:
         steps.ends.clear();
         steps.played.clear();
         Board board = start_;
-        RolloutMoves<Board> moves(board, nullWeights());
+        RolloutMoves<Board> moves(board, nullptr);
         for (const std::uint16_t at : line.moves) {
             const int played = moves.indexOf(at);
             if (played < 0) return;  // not a line of this board
-            const AllowedMoves<Board> allowed(moves, tabu_);
+            const AllowedMoves<Board> allowed(moves, board, tabu_, static_cast<int>(steps.ends.size()));
             for (int k = 0; k < moves.count(); ++k)
                 if (allowed.allows(moves[k])) steps.codes.push_back(moves[k].code);
             steps.ends.push_back(static_cast<std::uint32_t>(steps.codes.size()));
@@ -255,12 +250,6 @@ private:
             moves.play(board, played);
         }
         steps.legal = true;
-    }
-
-    // The weights the rules' move list reads when only its codes are wanted.
-    static const float* nullWeights() {
-        static const std::vector<float> weights(kPolicySlots, 1.0f);
-        return weights.data();
     }
 
     // Moves the policy towards the line: the weight of each move played rises, every move that
@@ -276,21 +265,22 @@ private:
         for (std::size_t step = 0; step < steps.ends.size(); ++step) {
             const std::uint32_t end = steps.ends[step];
             float total = 0;
-            for (std::uint32_t k = begin; k < end; ++k) total += policy.weight[steps.codes[k]];
+            const std::size_t first = changes_.size();
             for (std::uint32_t k = begin; k < end; ++k) {
-                const std::uint32_t code = steps.codes[k];
-                changes_.push_back({code, static_cast<float>(-kLearningRate * policy.weight[code] / total)});
+                const float weight = policy.weight(steps.codes[k]);
+                changes_.push_back({steps.codes[k], weight});  // the weight until the total is known
+                total += weight;
             }
+            for (std::size_t k = first; k < changes_.size(); ++k)
+                changes_[k].delta = static_cast<float>(-kLearningRate * changes_[k].delta / total);
             changes_.push_back({steps.played[step], static_cast<float>(kLearningRate)});
             begin = end;
         }
-        for (const Change& change : changes_)
-            policy.logit[change.code] = std::clamp(policy.logit[change.code] + change.delta, -kLogitLimit, kLogitLimit);
-        for (const Change& change : changes_) policy.weight[change.code] = std::exp(policy.logit[change.code]);
+        for (const Change& change : changes_) policy.addLogit(change.code, change.delta, kLogitLimit);
     }
 
     struct Change {
-        std::uint32_t code;
+        std::uint64_t code;
         float delta;
     };
     std::vector<Change> changes_;

@@ -2,6 +2,7 @@
 // Random play to the end of a board, for the Monte-Carlo searches, and the small fast random
 // generator they share.
 #include "rules/BoardRules.h"
+#include "rules/PolicyTable.h"
 #include "rules/SearchBudget.h"
 #include "rules/SearchLine.h"
 #include "rules/SolveObjective.h"
@@ -92,21 +93,18 @@ int tabuRollout(Board board, int value, const SolveObjective<Board>& objective, 
     return value + objective.endValue(board);
 }
 
-// A move as the policy knows it: its colour and the exact cells it removes, hashed into a
-// table of 2^kPolicyBits weights (rare collisions only blur two moves together). The same group
-// is the same move whatever led to it, as in the SameGame literature's coding.
-inline constexpr int kPolicyBits = 14;
-inline constexpr std::uint32_t kPolicySlots = 1u << kPolicyBits;
-
+// A move as the policy knows it: its colour and the exact cells it removes, hashed to 64 bits
+// (never 0). The same group is the same move whatever led to it, as in the SameGame literature's
+// coding.
 template <class Mask>
-std::uint32_t policyCode(int colour, const Mask& cells) {
+std::uint64_t policyCode(int colour, const Mask& cells) {
     std::uint64_t h = 0x9E3779B97F4A7C15ull * static_cast<std::uint64_t>(colour + 1);
     for (std::uint64_t word : cells.word) {
         h ^= word;
         h *= 0xBF58476D1CE4E5B9ull;
         h ^= h >> 29;
     }
-    return static_cast<std::uint32_t>(h >> (64 - kPolicyBits));
+    return h != 0 ? h : 1;
 }
 
 // The legal moves of a board as play goes on, each with its policy code and weight: after a
@@ -119,14 +117,14 @@ public:
     struct Move {
         Mask cells;
         float weight;
-        std::uint32_t code;
+        std::uint64_t code;
         std::uint16_t at;  // lowest cell: the move as a line names it
         std::uint16_t size;
         std::uint8_t colour;
     };
 
-    // Every move of `board`, weighted by weights[code].
-    RolloutMoves(const Board& board, const float* weights) : weights_(weights) { find(board, Mask::from(0)); }
+    // Every move of `board`, weighted by the policy (each 1 without one).
+    RolloutMoves(const Board& board, const PolicyTable* policy) : policy_(policy) { find(board, Mask::from(0)); }
 
     int count() const { return count_; }
     const Move& operator[](int k) const { return moves_[k]; }
@@ -165,7 +163,7 @@ private:
                 Move& move = moves_[count_++];
                 move.cells = group.cells;
                 move.code = policyCode(colour, group.cells);
-                move.weight = weights_[move.code];
+                move.weight = policy_ != nullptr ? policy_->weight(move.code) : 1.0f;
                 move.at = static_cast<std::uint16_t>(group.cells.lowest());
                 move.colour = static_cast<std::uint8_t>(colour);
                 move.size = static_cast<std::uint16_t>(group.size);
@@ -173,32 +171,47 @@ private:
         }
     }
 
-    const float* weights_;
+    const PolicyTable* policy_;
     int count_ = 0;
     std::array<Move, Board::kCells / 2 + 1> moves_;
 };
 
-// Which of the moves a rollout may choose: those not of the tabu colour while there are any.
+// Which of the moves a rollout may choose at the `depth`th move of its line: those not of the
+// tabu colour while there are any, with two exceptions that the best lines need. Once the tabu
+// colour is one joined group, taking it scores the whole colour at once; and from the
+// kTabuPairsFrom-th move on, a pair of tabu beads may go, which is how a good line joins the
+// colour's groups (a pair left between two of them keeps them apart).
+inline constexpr int kTabuPairsFrom = 10;
+
 template <class Board>
 struct AllowedMoves {
     int tabu;
+    int tabuLeft;    // beads of the tabu colour on the board
+    bool pairsFree;  // the line is long enough for tabu pairs to go
     bool othersLeft;
-    AllowedMoves(const RolloutMoves<Board>& moves, int tabuColour) : tabu(tabuColour), othersLeft(false) {
+    AllowedMoves(const RolloutMoves<Board>& moves, const Board& board, int tabuColour, int depth)
+        : tabu(tabuColour),
+          tabuLeft(board.colourCount(tabuColour)),
+          pairsFree(depth >= kTabuPairsFrom),
+          othersLeft(false) {
         for (int k = 0; k < moves.count() && !othersLeft; ++k) othersLeft = moves[k].colour != tabu;
     }
-    bool allows(const typename RolloutMoves<Board>::Move& move) const { return !othersLeft || move.colour != tabu; }
+    bool allows(const typename RolloutMoves<Board>::Move& move) const {
+        if (!othersLeft || move.colour != tabu) return true;
+        return move.size == tabuLeft || (pairsFree && move.size == 2);
+    }
 };
 
-// Plays moves drawn with probabilities in proportion to weights[policyCode] among the allowed
-// ones (not of the tabu colour while there are any) until none is left. Appends the moves to
+// Plays moves drawn with probabilities in proportion to their weights in `policy` among the
+// allowed ones (AllowedMoves) until none is left. Appends the moves to
 // line.moves and returns the final value.
 template <class Board>
-int policyRollout(Board board, int tabu, const float* weights, const SolveObjective<Board>& objective,
+int policyRollout(Board board, int tabu, const PolicyTable& policy, const SolveObjective<Board>& objective,
                   SearchRandom& random, SearchLine& line) {
-    RolloutMoves<Board> moves(board, weights);
+    RolloutMoves<Board> moves(board, &policy);
     int value = 0;
     while (moves.count() > 0) {
-        const AllowedMoves<Board> allowed(moves, tabu);
+        const AllowedMoves<Board> allowed(moves, board, tabu, static_cast<int>(line.moves.size()));
         float total = 0;
         for (int k = 0; k < moves.count(); ++k)
             if (allowed.allows(moves[k])) total += moves[k].weight;

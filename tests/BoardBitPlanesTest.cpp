@@ -161,14 +161,14 @@ long playRolloutMoves(unsigned seed, long moves) {
     using Bits = BasicBoardRules<Cols, Rows, Fall>;
     using Plain = PlainBoardRules<Cols, Rows>;
     using Key = std::tuple<int, int, int, int>;  // colour, col, row, size
-    const std::vector<float> weights(rules::kPolicySlots, 1.0f);
+    const rules::PolicyTable policy;             // every move weighs 1
     std::mt19937_64 random(seed);
     long made = 0;
     for (int game = 0; made < moves; ++game) {
         const std::string digits = randomLayout(random, Bits::kCells, game);
         Bits bits = *Bits::fromDigits(digits);
         Plain plain = *Plain::fromDigits(digits);
-        rules::RolloutMoves<Bits> kept(bits, weights.data());
+        rules::RolloutMoves<Bits> kept(bits, &policy);
         for (int turn = 0; made < moves; ++turn) {
             typename Plain::MoveList list;
             const int count = plain.listMoves(list);
@@ -197,6 +197,12 @@ long playRolloutMoves(unsigned seed, long moves) {
             const int removed = kept.play(bits, pick);
             if (removed != plain.press(Bits::colOf(at), Bits::rowOf(at)) || !sameBoard(bits, plain)) {
                 ADD_FAILURE() << "after playing a kept move, game " << game << " turn " << turn;
+                return made;
+            }
+            // A search keeps wide sets of boards packed; unpacked, a board is the one it was.
+            const Bits unpacked = Bits::fromPacked(bits.packed());
+            if (!(unpacked == bits) || unpacked.hash() != bits.hash() || !sameBoard(unpacked, plain)) {
+                ADD_FAILURE() << "packed and unpacked, game " << game << " turn " << turn << ": " << bits.toDigits();
                 return made;
             }
             ++made;

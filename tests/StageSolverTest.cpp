@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <string>
+#include <vector>
 
 using namespace rules;
 
@@ -232,4 +234,105 @@ TEST(StageSolverSearch, ClassicDefaultBeatsGreedyPlay) {
         EXPECT_EQ(result.value, replay.classicScore);
         EXPECT_GT(result.value, greedyPlay(board, SolveGoal::Classic).value);
     }
+}
+
+// The policy rollouts keep the tabu colour for last with two exceptions: the whole colour once it
+// is one group, and a pair of it from the tenth move on. A 10 x 10 board whose commonest colour
+// (0) is one joined block of 30, beside a tabu pair's worth of smaller groups.
+TEST(StageSolverRollouts, TabuColourGoesWholeOrInPairsLate) {
+    std::string digits(BoardRules::kCells, '9');
+    for (int col = 0; col < 3; ++col)
+        for (int row = 0; row < 10; ++row) digits[BoardRules::cellIndex(col, row)] = '0';
+    for (int row = 0; row < 8; ++row) digits[BoardRules::cellIndex(3, row)] = row % 2 == 0 ? '1' : '2';
+    for (int row = 0; row < 8; ++row) digits[BoardRules::cellIndex(4, row)] = row % 2 == 0 ? '1' : '2';
+    const BoardRules whole = *BoardRules::fromDigits(digits);
+    ASSERT_EQ(tabuColour(whole), 0);
+    // The same board with the tabu block split by a bead of colour 3: now the pair at the top
+    // of column 0 (rows 8 and 9) is a group of two of the tabu colour.
+    std::string split = digits;
+    split[BoardRules::cellIndex(0, 7)] = '3';
+    split[BoardRules::cellIndex(1, 8)] = '3';
+    split[BoardRules::cellIndex(1, 9)] = '3';
+    const BoardRules paired = *BoardRules::fromDigits(split);
+    ASSERT_EQ(tabuColour(paired), 0);
+
+    struct Case {
+        const char* what;
+        const BoardRules* board;
+        int size;  // of the tabu group asked about
+        int depth;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"the whole tabu colour as one group, at the start", &whole, 30, 0, true},
+        {"a tabu pair before the tenth move", &paired, 2, kTabuPairsFrom - 1, false},
+        {"a tabu pair from the tenth move", &paired, 2, kTabuPairsFrom, true},
+        {"a larger tabu group that is not the whole colour, late", &paired, 25, 40, false},
+    };
+    for (const Case& c : cases) {
+        const RolloutMoves<BoardRules> moves(*c.board, nullptr);
+        const AllowedMoves<BoardRules> allowed(moves, *c.board, 0, c.depth);
+        bool found = false, otherAllowed = false;
+        for (int k = 0; k < moves.count(); ++k) {
+            if (moves[k].colour != 0) {
+                otherAllowed = otherAllowed || allowed.allows(moves[k]);
+                continue;
+            }
+            if (moves[k].size != c.size) continue;
+            found = true;
+            EXPECT_EQ(allowed.allows(moves[k]), c.allowed) << c.what;
+        }
+        EXPECT_TRUE(found) << c.what;
+        EXPECT_TRUE(otherAllowed) << c.what;
+    }
+}
+
+// Over whole rollouts on full boards every tabu move played while others were left is one of the
+// two exceptions, and the late pairs do happen.
+TEST(StageSolverRollouts, PolicyRolloutsTakeTabuMovesOnlyAsTheExceptionsAllow) {
+    const SolveObjective<Board15> objective{SolveGoal::Classic};
+    const PolicyTable uniform;
+    int latePairs = 0;
+    for (const Board15& start : classicBoardSet(99, 8)) {
+        const int tabu = tabuColour(start);
+        SearchRandom random(5);
+        SearchLine line;
+        policyRollout(start, tabu, uniform, objective, random, line);
+        Board15 board = start;
+        for (std::size_t depth = 0; depth < line.moves.size(); ++depth) {
+            Board15::Group group;
+            ASSERT_GE(board.findGroupAt(static_cast<Board15::Position>(line.moves[depth]), group), 2);
+            bool otherLeft = false;
+            for (int colour = 0; colour < kColourLimit; ++colour)
+                if (colour != tabu && board.movableBeads(colour).any()) otherLeft = true;
+            if (group.colour == tabu && otherLeft) {
+                const bool whole = group.size == board.colourCount(tabu);
+                const bool latePair = group.size == 2 && static_cast<int>(depth) >= kTabuPairsFrom;
+                EXPECT_TRUE(whole || latePair) << "move " << depth << " took " << group.size;
+                latePairs += latePair;
+            }
+            board.remove(group);
+        }
+        EXPECT_FALSE(board.hasMove());
+    }
+    EXPECT_GT(latePairs, 0);
+}
+
+// Every code keeps a weight of its own, through the table's growth; a code never adapted weighs 1.
+TEST(StageSolverPolicy, TableKeepsAWeightPerCode) {
+    PolicyTable table;
+    std::mt19937_64 random(3);
+    std::vector<std::uint64_t> codes(20'000);
+    for (std::uint64_t& code : codes) code = random() | 1;
+    for (std::size_t k = 0; k < codes.size(); ++k) {
+        table.addLogit(codes[k], static_cast<float>(k % 50) / 10.0f - 2.0f, 60.0f);
+    }
+    table.addLogit(codes[7], 100.0f, 60.0f);  // clamped to the limit
+    EXPECT_EQ(table.size(), codes.size());
+    for (std::size_t k = 0; k < codes.size(); ++k) {
+        const float logit = k == 7 ? 60.0f : static_cast<float>(k % 50) / 10.0f - 2.0f;
+        ASSERT_FLOAT_EQ(table.weight(codes[k]), std::exp(logit)) << k;
+    }
+    EXPECT_EQ(table.weight(2), 1.0f);
+    EXPECT_EQ(PolicyTable{}.weight(codes[0]), 1.0f);
 }
