@@ -11,6 +11,10 @@
 # ccache, when there, lets a configuration take the objects that an earlier one compiled alike: the
 # build without the game takes the normal build's, the package build the Release build's (only the
 # two files that find the game's data differ). The clang build precompiles the system headers.
+#
+# The next configuration compiles, at the lowest priority, while a suite runs (the suites wait on
+# servers, the X server and timers more than they compute), and the Release and sanitizer suites
+# start their longest tests first, from the times the normal suite measured.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
@@ -31,25 +35,69 @@ if command -v ccache >/dev/null; then
 fi
 common=(-G Ninja -DLUMEN_WERROR=ON "${cache[@]}")
 
+# build_behind NAME DIR ARGS...: configures (ARGS) and builds DIR in the background at the lowest
+# priority, in a process group of its own, its output in DIR.log; wait_build NAME shows that output
+# and fails when the build failed. A run that stops first ends the builds still going.
+declare -A build_pids build_dirs
+build_behind() {
+  local name="$1" dir="$2"
+  shift 2
+  mkdir -p "$(dirname "$dir")"
+  build_dirs[$name]="$dir"
+  setsid bash -c 'set -e; "${@:3}" >/dev/null; nice -n 19 cmake --build "$1" -j "$2"' _ "$dir" "$jobs" "$@" \
+    >"$dir.log" 2>&1 &
+  build_pids[$name]=$!
+}
+wait_build() {
+  local status=0
+  wait "${build_pids[$1]}" || status=$?
+  unset "build_pids[$1]"
+  echo "== $1 build (made while the suite before it ran)"
+  cat "${build_dirs[$1]}.log"
+  rm -f "${build_dirs[$1]}.log"
+  return "$status"
+}
+end_builds() {
+  local pid
+  for pid in "${build_pids[@]}"; do kill -- "-$pid" 2>/dev/null || true; done
+}
+trap end_builds EXIT
+# The normal suite's test times, so that a later suite starts its longest tests first.
+take_test_times() {
+  mkdir -p "$1/Testing/Temporary"
+  cp "$root/build/test/Testing/Temporary/CTestCostData.txt" "$1/Testing/Temporary/" 2>/dev/null || true
+}
+
 echo "== normal build"
-cmake -S "$root" -B "$root/build/test" "${common[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DLUMEN_CHECK_INVARIANTS=ON >/dev/null
+# Line tables only for the debug information (-g1): what a backtrace needs, a fifth less compile time.
+relwithdebinfo=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DLUMEN_CHECK_INVARIANTS=ON)
+cmake -S "$root" -B "$root/build/test" "${common[@]}" "${relwithdebinfo[@]}" >/dev/null
 cmake --build "$root/build/test" -j "$jobs"
+
+build_behind Release "$root/build/release" \
+  cmake -S "$root" -B "$root/build/release" "${common[@]}" -DCMAKE_BUILD_TYPE=Release -DLUMEN_HARDEN=ON \
+  -DLUMEN_BENCH=OFF
+echo "== normal suite"
 ctest --test-dir "$root/build/test" --output-on-failure -j "$test_jobs"
 
 echo "== solver tools without the game (no SDL2, cairo, fontconfig or HTTP package visible)"
 # Compiled as the normal build is (the invariant checks on), so its objects come from ccache.
 empty_pc="$(mktemp -d)"
 PKG_CONFIG_LIBDIR="$empty_pc" PKG_CONFIG_PATH="" cmake -S "$root" -B "$root/build/nogame" "${common[@]}" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMEN_CHECK_INVARIANTS=ON -DLUMEN_GAME=OFF >/dev/null
+  "${relwithdebinfo[@]}" -DLUMEN_GAME=OFF >/dev/null
 rmdir "$empty_pc"
 cmake --build "$root/build/nogame" -j "$jobs"
 ctest --test-dir "$root/build/nogame" --output-on-failure -j "$test_jobs"
 
 echo "== Release build (the package's code and flags: -O3, Debian's hardening)"
-cmake -S "$root" -B "$root/build/release" "${common[@]}" -DCMAKE_BUILD_TYPE=Release -DLUMEN_HARDEN=ON \
-  -DLUMEN_BENCH=OFF >/dev/null
-cmake --build "$root/build/release" -j "$jobs"
+wait_build Release
+# The sanitizer build: clang, ASan + UBSan, with the fuzz targets. Its system headers are
+# precompiled (not under g++, whose bounds warnings then change with inlining).
+build_behind sanitizer "$root/build/asan" \
+  env CC=clang CXX=clang++ cmake -S "$root" -B "$root/build/asan" "${common[@]}" -DLUMEN_PCH=ON \
+  -DCMAKE_BUILD_TYPE=Debug -DLUMEN_SANITIZE=ON -DLUMEN_FUZZ=ON -DLUMEN_BENCH=OFF
+take_test_times "$root/build/release"
 ctest --test-dir "$root/build/release" --output-on-failure -j "$test_jobs"
 
 echo "== package build (Release, as play.sh builds it, with Debian's hardening flags)"
@@ -70,10 +118,8 @@ for package in lumen lumen-server; do
 done
 
 echo "== sanitizer build (clang, ASan + UBSan, with the fuzz targets)"
-# Its system headers are precompiled (not under g++, whose bounds warnings then change with inlining).
-CC=clang CXX=clang++ cmake -S "$root" -B "$root/build/asan" "${common[@]}" -DLUMEN_PCH=ON -DCMAKE_BUILD_TYPE=Debug \
-  -DLUMEN_SANITIZE=ON -DLUMEN_FUZZ=ON -DLUMEN_BENCH=OFF >/dev/null
-cmake --build "$root/build/asan" -j "$jobs"
+wait_build sanitizer
+take_test_times "$root/build/asan"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$root/build/asan" --output-on-failure -j "$test_jobs"
 
