@@ -7,6 +7,7 @@
 #include "rules/DailyBoard.h"
 #include "rules/DailyDate.h"
 #include "rules/ParallelFor.h"
+#include "tests/Sanitizers.h"
 
 #include <set>
 #include <thread>
@@ -99,25 +100,30 @@ TEST(DailyBoard, PinnedDaysKeepTheirBoards) {
     for (const Case& c : cases) EXPECT_EQ(dailyBoardText(dailyBoard(*parseDayText(c.date))), c.text);
 }
 
+// One day a week under the sanitizers (52 days, minutes on two cores even so); every day of the
+// year in the other builds.
+constexpr int kDayStride = testbudget::kUnderSanitizers ? 7 : 1;
+
 // The server's board (bit-gather gravity) and the board a game built for any machine computes
 // (portable gravity), for a year of days: same layout, same targets, byte for byte; and every
 // day's board is a playable stage judged by score.
 TEST(DailyBoard, AYearOfDaysIsTheSameOnBothBoardsAndPlayable) {
     const std::int64_t first = *parseDayText("2027-01-01");
-    constexpr int kDays = 365;
+    constexpr int kDays = 365 / kDayStride;
     std::vector<std::string> server(kDays), game(kDays);
     std::vector<DailyBoard> boards(kDays);
     const int threads = static_cast<int>(std::max(1u, std::min(8u, std::thread::hardware_concurrency())));
     parallelFor(kDays, threads, [&](int begin, int end, int) {
         for (int k = begin; k < end; ++k) {
-            boards[k] = dailyBoard(first + k);
+            const std::int64_t day = first + std::int64_t{k} * kDayStride;
+            boards[k] = dailyBoard(day);
             server[k] = dailyBoardText(boards[k]);
-            game[k] = dailyBoardText(dailyBoardPortable(first + k));
+            game[k] = dailyBoardText(dailyBoardPortable(day));
         }
     });
     std::set<std::string> layouts;
     for (int k = 0; k < kDays; ++k) {
-        EXPECT_EQ(server[k], game[k]) << dayText(first + k);
+        EXPECT_EQ(server[k], game[k]) << dayText(first + std::int64_t{k} * kDayStride);
         const DailyBoard& board = boards[k];
         const auto rules = BoardRules::fromDigits(board.digits);
         ASSERT_TRUE(rules) << server[k];

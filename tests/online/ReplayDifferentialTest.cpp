@@ -11,6 +11,7 @@
 #include "server/domain/StageResults.h"
 #include "server/support/ApiError.h"
 #include "tests/BoardFixture.h"
+#include "tests/Sanitizers.h"
 
 namespace {
 
@@ -47,7 +48,9 @@ protected:
 TEST_F(ReplayDifferential, TheServersReplayReachesTheScenesResultOnThousandsOfLines) {
     const server::StageBook book(LUMEN_SOURCE_DIR "/assets");
     std::mt19937 rng(20270105);
-    for (int game = 0; game < 1500; ++game) {
+    // A fifth of the games under the sanitizers (300, each line checked twice all the same).
+    const int games = testbudget::underSanitizers(1500, 5);
+    for (int game = 0; game < games; ++game) {
         const char set = game % 2 == 0 ? 'S' : 'B';
         const int stage = static_cast<int>(rng() % (set == 'S' ? 4800u : 2000u));
         const std::string& layout = book.stage(set, stage)->beaddata;
@@ -71,7 +74,7 @@ TEST_F(ReplayDifferential, TheServersReplayReachesTheScenesResultOnThousandsOfLi
         expectServerAgrees(book, set, stage, where + " at its end");
         if (HasFailure()) FAIL() << where;
     }
-    EXPECT_GE(verified, 2500);
+    EXPECT_GE(verified, games * 5 / 3);  // most games check a line before their end too
 }
 
 }  // namespace
