@@ -21,7 +21,9 @@ while [ $# -gt 0 ]; do
 done
 
 out="$root/build/web"
-native="$root/build/web-native"
+# The native programs (webdata, savecheck): a build of their own unless LUMEN_WEB_NATIVE names
+# one already configured (CI passes the Release build it has just made).
+native="${LUMEN_WEB_NATIVE:-$root/build/web-native}"
 wasm="$root/build/web-wasm"
 staged="$root/build/web-data"
 npm_dir="$root/build/web-npm"
@@ -50,8 +52,9 @@ if ! cmp -s "$root/tools/web/package-lock.json" "$npm_dir/package-lock.json" || 
 fi
 
 # ---- What the browser cannot make: drawn, synthesised and checked natively
-cmake -S "$root" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMEN_TESTS=OFF -DLUMEN_BENCH=OFF \
-  -DLUMEN_SERVER=OFF >/dev/null
+[ -n "${LUMEN_WEB_NATIVE:-}" ] ||
+  cmake -S "$root" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMEN_TESTS=OFF -DLUMEN_BENCH=OFF \
+    -DLUMEN_SERVER=OFF >/dev/null
 targets=(webdata catalogues)
 [ "$mode" = test ] && targets+=(savecheck)  # the tests read the browser's saves with the desktop's reader
 cmake --build "$native" --target "${targets[@]}"
