@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/AccountPanel.h"
+#include "app/DailyMgr.h"
 #include "app/ObjectMgr.h"
 #include "app/PopUPMgr.h"
 #include "app/ShowMePlayer.h"
@@ -118,6 +119,15 @@ void ClickMgr::GamePlay3Click() {
     scheduleStart([this] { runPlay3(); });
 }
 
+void ClickMgr::GameDailyClick() {
+    if (DailyMgr::instance == nullptr) return;
+    ClsData::G_GameMode = gamemode::kDaily;
+    ClsData::G_DailyDay = DailyMgr::instance->today();
+    DailyMgr::instance->setPlayingDay(ClsData::G_DailyDay);
+    initializeBlock();
+    scheduleStart([this] { runDaily(); });
+}
+
 void ClickMgr::scheduleStart(std::function<void()> start) {
     if (BeadMgr* board = BeadMgr::instance) board->ScheduleStart(kStartDelay, std::move(start));
 }
@@ -141,6 +151,22 @@ void ClickMgr::runPlay3() {
     });
 }
 
+void ClickMgr::runDaily() {
+    guarded("ClickMgr::SetData error=", [] {
+        BeadMgr* board = BeadMgr::instance;
+        DailyMgr* daily = DailyMgr::instance;
+        if (board == nullptr || daily == nullptr) return;
+        ClsData::G_GameStartFlag = true;
+        if (!board->PlayGameStartDaily(daily->boardOf(ClsData::G_DailyDay).digits)) return;
+        panel(ObjectMgr::kPlay, true);
+        panel(ObjectMgr::kStart, false);
+        panel(ObjectMgr::kMenu, false);
+        panel(ObjectMgr::kList, false);
+        setText();
+        ClsData::G_MenuLevel = menulevel::kPlayDaily;
+    });
+}
+
 void ClickMgr::runPlay12() {
     guarded("ClickMgr::SetData error=", [] {
         BeadMgr* board = BeadMgr::instance;
@@ -159,6 +185,8 @@ void ClickMgr::GameRestartClick() {
     popupDisabled();
     if (mode == gamemode::kEndless)
         scheduleStart([this] { runPlay3(); });
+    else if (mode == gamemode::kDaily)
+        scheduleStart([this] { runDaily(); });
     else
         scheduleStart([this] { runPlay12(); });
 }

@@ -31,9 +31,12 @@ public:
     void GamePlay1Click();
     void GamePlay2Click();
     void GamePlay3Click();
+    // Today's daily board, after the same short wait as the endless game.
+    void GameDailyClick();
 
     // ---- Play control
     void runPlay3();
+    void runDaily();
     void runPlay12();
     void GameRestartClick();
     void GoToNextStageClick();

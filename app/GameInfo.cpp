@@ -105,6 +105,7 @@ void GameInfo::escStep() {
         case menulevel::kListS:
         case menulevel::kListB:
         case menulevel::kPlayEndless:
+        case menulevel::kPlayDaily:
             if (ObjectMgr* panels = ObjectMgr::instance) panels->GameMenuClick();
             ClsData::G_MenuLevel = menulevel::kMenu;
             break;
@@ -138,6 +139,8 @@ void GameInfo::SetText() {
         if (ClsData::G_CurrStage == -1) {
             if (ClsData::G_GameMode == gamemode::kEndless) {
                 setLabel(LblScore, endless);
+            } else if (ClsData::G_GameMode == gamemode::kDaily) {
+                setLabel(LblScore, stages::formatGrouped(ClsData::G_CurrScore));
             } else {
                 setLabel(LblScore, "");
                 setLabel(LblHScore, "");

@@ -2,6 +2,7 @@
 
 #include "app/AccountPanel.h"
 #include "app/ClickMgr.h"
+#include "app/DailyMgr.h"
 #include "app/ClsStart.h"
 #include "app/GameInfo.h"
 #include "app/InvariantWatch.h"
@@ -60,6 +61,7 @@ void buildGameScene(engine::Scene& scene) {
     managers.createChild("BlockColor").addComponent<BlockColor>();
     managers.createChild("GameGoogleManager").addComponent<GameGoogleManager>();
     managers.createChild("VideoAdMgr").addComponent<VideoAdMgr>();
+    managers.createChild("DailyMgr").addComponent<DailyMgr>();
     managers.createChild("InvariantWatch").addComponent<InvariantWatch>();
     managers.createChild("LanguageMgr").addComponent<LanguageMgr>();
     managers.createChild("KeyShortcuts").addComponent<KeyShortcuts>();

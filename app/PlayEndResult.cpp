@@ -1,5 +1,7 @@
 #include "app/PlayEndResult.h"
 
+#include "app/DailyMgr.h"
+
 #include <cstdint>
 
 #include "engine/SceneObject.h"
@@ -22,6 +24,13 @@ struct ResultLine {
 ResultLine currentLine() {
     if (ClsData::G_GameMode == gamemode::kEndless)
         return {N_("SCORE"), ClsData::G_EndlessCurrScore, ClsData::G_EndlessHCurrScore, -1};
+    if (ClsData::G_GameMode == gamemode::kDaily && DailyMgr::instance != nullptr) {
+        const DailyResults& results = DailyMgr::instance->Results();
+        const auto kept = results.days.find(ClsData::G_DailyDay);
+        const int best = kept == results.days.end() ? ClsData::G_CurrScore : kept->second.score;
+        return {N_("SCORE"), ClsData::G_CurrScore, best,
+                DailyMgr::instance->boardOf(ClsData::G_DailyDay).starsFor(ClsData::G_CurrScore)};
+    }
     const BeadListData1* record = BeadListData::record(stages::tableOfMode(ClsData::G_GameMode), ClsData::G_CurrStage);
     const bool byScore = record == nullptr || record->savekind == 1;
     const std::int64_t result = byScore ? ClsData::G_CurrScore : ClsData::G_CurrBeadClearCount;
@@ -48,4 +57,9 @@ void PlayEndResult::update() {
         star->spriteName = i < line.stars ? "StarOK" : "StarNon";
     }
     if (EndlessBadge != nullptr) EndlessBadge->setActive(line.stars < 0);
+    if (Standing != nullptr) {
+        const bool daily = ClsData::G_GameMode == gamemode::kDaily && DailyMgr::instance != nullptr;
+        Standing->object().setActive(daily);
+        if (daily) Standing->text = DailyMgr::instance->StandingText();
+    }
 }

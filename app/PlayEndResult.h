@@ -20,6 +20,7 @@ public:
     engine::Label* BestValue = nullptr;
     std::array<engine::Sprite*, 3> Stars{};       // the one-, two- and three-star places
     engine::SceneObject* EndlessBadge = nullptr;  // in the stars' place after an endless game
+    engine::Label* Standing = nullptr;            // the daily board's rank of the day, under the buttons
 
     void update() override;
 };

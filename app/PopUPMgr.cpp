@@ -1,5 +1,8 @@
 #include "app/PopUPMgr.h"
 
+#include "app/DailyMgr.h"
+#include "rules/PlayLine.h"
+
 #include <ctime>
 #include <exception>
 #include <stdexcept>
@@ -109,6 +112,36 @@ void PopUPMgr::CheckG_StageSore() {
         checkStageEnd();
     else if (ClsData::G_GameMode == gamemode::kEndless)
         checkEndlessEnd();
+    else if (ClsData::G_GameMode == gamemode::kDaily)
+        checkDailyEnd();
+}
+
+// The daily board: kept and posted as the day's best when it is one, then judged like a stage
+// by its targets; the standing of the day shows under the buttons once the server answers.
+void PopUPMgr::checkDailyEnd() {
+    DailyMgr* daily = DailyMgr::instance;
+    if (daily == nullptr) return;
+    const int best = daily->Results().days.count(ClsData::G_DailyDay) != 0
+                         ? daily->Results().days.at(ClsData::G_DailyDay).score
+                         : -1;
+    const std::string line = BeadMgr::instance != nullptr ? rules::encodeLine(BeadMgr::instance->lineOfPlay()) : "";
+    daily->FinishGame(ClsData::G_CurrScore, ClsData::G_CurrBeadClearCount, line);
+    setActive(SprPlayEnd, true);
+    setActive(SprPlayEndNext, false);
+    setActive(SprPlayEndList, true);
+    placeButton(SprPlayEndRestart, kFailedRestartX);
+    placeButton(SprPlayEndList, kFailedListX);
+    const rules::DailyBoard& board = daily->boardOf(ClsData::G_DailyDay);
+    if (ClsData::G_CurrScore < board.targets[0]) {
+        setMessage("Daily Failed");
+    } else if (ClsData::G_CurrScore > best && best >= board.targets[0]) {
+        setMessage("Daily New Score");
+        playNewScore();
+    } else {
+        setMessage("Daily Completed");
+        playNewScore();
+        if (best < board.targets[0]) ShowEffect();
+    }
 }
 
 void PopUPMgr::checkStageEnd() {
@@ -180,6 +213,11 @@ engine::Routine PopUPMgr::IEShowEffect() {
 
 void PopUPMgr::GoToListClick() {
     if (ClsData::G_GameMode == gamemode::kEndless) return;
+    if (ClsData::G_GameMode == gamemode::kDaily) {  // the daily board has no list: back to the menu
+        PopupDisabled();
+        if (ObjectMgr* panels = ObjectMgr::instance) panels->GameMenuClick();
+        return;
+    }
     BeadListMgr* stages = BeadListMgr::instance;
     if (ClsData::G_CurrStage != -1) {
         if (stages != nullptr) {

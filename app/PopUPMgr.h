@@ -36,6 +36,7 @@ public:
     engine::SceneObject* SprPlayEndList = nullptr;
     engine::SceneObject* SprPlayEndRestart = nullptr;
     engine::Label* SprPlayEndMessage = nullptr;
+    engine::Label* SprPlayEndStanding = nullptr;  // the daily board's rank of the day, under the buttons
     engine::SceneObject* PanSkinSelect = nullptr;
     engine::SceneObject* SprVersionUP1 = nullptr;
     engine::SceneObject* SprVersionUP2 = nullptr;
@@ -139,5 +140,6 @@ public:
 private:
     void checkStageEnd();
     void checkEndlessEnd();
+    void checkDailyEnd();
     void setMessage(const std::string& text);
 };

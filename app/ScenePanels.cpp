@@ -40,16 +40,20 @@ engine::SceneObject& slidingPanel(engine::SceneObject& main, const char* name) {
 }
 
 void buildModeButtons(SceneParts& parts, engine::SceneObject& menu) {
+    // Four modes, 100 high and 104 apart, between the title and the options card.
     ui::wideButton(menu, "GamePlay1Click", "ButtonPrimary", "StarOK", N_("Score Stages"),
-                   N_("4,800 stages: reach the target score"), {0, at(150)}, {600, 108},
+                   N_("4,800 stages: reach the target score"), {0, at(172)}, {600, 100},
                    command(parts.click, &ClickMgr::GamePlay1Click))
         .defaultFocus = true;
     ui::wideButton(menu, "GamePlay2Click", "ButtonSecondary", "SprScoreImg2", N_("Bubble Stages"),
-                   N_("2,000 stages: clear enough beads"), {0, at(22)}, {600, 108},
+                   N_("2,000 stages: clear enough beads"), {0, at(68)}, {600, 100},
                    command(parts.click, &ClickMgr::GamePlay2Click));
     ui::wideButton(menu, "GamePlay3Click", "ButtonDanger", "IconEndless", N_("Endless"),
-                   N_("the board refills: beat your best"), {0, at(-106)}, {600, 108},
+                   N_("the board refills: beat your best"), {0, at(-36)}, {600, 100},
                    command(parts.click, &ClickMgr::GamePlay3Click));
+    ui::wideButton(menu, "GameDailyClick", "ButtonSecondary", "IconLeaderboard", N_("Daily"),
+                   N_("one board a day, the same for everyone"), {0, at(-140)}, {600, 100},
+                   command(parts.click, &ClickMgr::GameDailyClick));
 }
 
 void buildOptions(SceneParts& parts, engine::SceneObject& menu) {

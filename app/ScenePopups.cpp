@@ -82,7 +82,7 @@ void buildCelebration(SceneParts& parts, engine::SceneObject& end) {
 
 // This play's result and the best side by side on a darker strip, and the stars it earned
 // straddling the card's top edge (the middle one raised), filled in by PlayEndResult.
-void buildResultLine(engine::SceneObject& end) {
+void buildResultLine(engine::SceneObject& end, PopUPMgr& popups) {
     engine::SceneObject& line = ui::node(end, "ResultLine", {0, 112});
     ui::sprite(line, "ResultBg", "Panel", {0, 0}, {500, 104});
     ui::sprite(line, "Divider", "Swatch", {0, 0}, {3, 64}).tint = {1, 1, 1, 0.25f};
@@ -100,6 +100,9 @@ void buildResultLine(engine::SceneObject& end) {
     result->ResultValue = &ui::label(line, "ResultValue", "0", {-125, -14}, {230, 50}, {40, true});
     ui::label(line, "BestCaption", "BEST", {125, 24}, {220, 30}, {22, true, kMuted});
     result->BestValue = &ui::label(line, "BestValue", "0", {125, -14}, {230, 50}, {40, true, kGold});
+    // Under the buttons' captions, inside the card.
+    result->Standing = &ui::label(end, "SprPlayEndStanding", "", {0, -122}, {600, 36}, {24, true, ui::colour::kText});
+    popups.SprPlayEndStanding = result->Standing;
 }
 
 void buildPlayEnd(SceneParts& parts, engine::SceneObject& root) {
@@ -112,7 +115,7 @@ void buildPlayEnd(SceneParts& parts, engine::SceneObject& root) {
     // The card reaches well below the buttons. captions.
     ui::sprite(end, "Card", "PopupBg", {0, 64}, {640, 520});
     popups.SprPlayEndMessage = &ui::label(end, "SprPlayEndMessage", "", {0, 200}, {580, 60}, {42, true, kGold});
-    buildResultLine(end);
+    buildResultLine(end, popups);
     auto endButton = [&](const char* name, const char* icon, const char* caption, const char* background, float x,
                          void (ClickMgr::*handler)()) {
         return &ui::iconButton(end, name, background, icon, {x, PopUPMgr::kButtonY}, {108, 108},

@@ -108,6 +108,8 @@ public:
     // ---- Game starts, colours and skins
     // False when the stage cannot be laid out; the board then holds no game.
     bool PlayGameStartStage(int stageidx);
+    // The daily board of ClsData::G_DailyDay from its layout; false (logged) for a layout that does not fit.
+    bool PlayGameStartDaily(const std::string& digits);
     void PlayGameStartRandom();
     void PlayGameStartRe();
     // The current stage from its start, for the solver to show a line on (Demonstrating).

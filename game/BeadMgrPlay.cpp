@@ -158,6 +158,23 @@ bool BeadMgr::PlayGameStartStage(int stageidx) {
     return true;
 }
 
+bool BeadMgr::PlayGameStartDaily(const std::string& digits) {
+    if (!created_ || ClsData::G_GameMode != gamemode::kDaily) return false;
+    if (const std::string problem = layoutProblem(digits); !problem.empty()) {
+        LogMgr::Error("BeadMgr::PlayGameStartDaily error=", problem);
+        inPlay_ = false;
+        return false;
+    }
+    ClsData::G_CurrStage = -1;
+    beginGame();
+    for (size_t k = 0; k < digits.size(); ++k) coloridx[k] = digits[k] - '0';
+    AllBlockColorSet();
+    BeadLogData.push_back(digits);
+    appendStartRecord();
+    game::boardHooks().countGameStart();
+    return true;
+}
+
 void BeadMgr::PlayGameStartRandom() {
     if (!created_) return;
     beginGame();
@@ -188,6 +205,11 @@ void BeadMgr::restartLayout() {
     if (gamemode::isStageSet(mode)) {
         const auto record = game::boardrecords::stage(mode, ClsData::G_CurrStage);
         if (record && record->beaddata) BeadLogData.push_back(*record->beaddata);
+    }
+    if (mode == gamemode::kDaily) {  // the board keeps the start layout it was given
+        std::string digits;
+        for (const int c : coloridx) digits.push_back(static_cast<char>('0' + c));
+        BeadLogData.push_back(digits);
     }
     appendStartRecord();
 }

@@ -9,6 +9,8 @@
 #include "game/BeadMgr.h"
 #include "game/BoardRecords.h"
 #include "rules/BoardRules.h"
+#include "rules/DailyBoard.h"
+#include "rules/DailyDate.h"
 #include "game/ClsData.h"
 #include "game/Colors.h"
 
@@ -225,6 +227,13 @@ void BoardWatch::checkStart(const BeadMgr& board, std::vector<Violation>& out) c
     if (start == lastStart_) return;
     const int mode = ClsData::G_GameMode;
     if (mode == gamemode::kEndless) return;
+    if (mode == gamemode::kDaily) {
+        const std::string digits = digitsOf(start), day = rules::dailyBoardPortable(ClsData::G_DailyDay).digits;
+        if (digits != day)
+            out.push_back({"start-matches-daily", "the daily board of " + rules::dayText(ClsData::G_DailyDay) +
+                                                      " started with " + digits + ", its layout is " + day});
+        return;
+    }
     if (!gamemode::isStageSet(mode)) {
         out.push_back({"game-starts-in-play", "a game started in mode " + std::to_string(mode)});
         return;
@@ -306,7 +315,8 @@ void BoardWatch::checkLedger(const BeadMgr& board, const std::vector<int>& layou
 
     long long points = 0, beads = 0;
     for (const BeadTurnData& t : turns) points += t.score, beads += t.beadcount;
-    if (mode == gamemode::kStageS || mode == gamemode::kStageB || mode == gamemode::kEndless) {
+    if (mode == gamemode::kStageS || mode == gamemode::kStageB || mode == gamemode::kEndless ||
+        mode == gamemode::kDaily) {
         const long long score = mode == gamemode::kEndless ? ClsData::G_EndlessCurrScore : ClsData::G_CurrScore;
         if (score != points || ClsData::G_CurrBeadClearCount != beads)
             out.push_back({"score-matches-moves",

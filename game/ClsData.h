@@ -21,6 +21,7 @@ inline constexpr int kMenu = 0;     // no game: the menus
 inline constexpr int kStageS = 1;   // the "S" stage set, judged by score
 inline constexpr int kStageB = 2;   // the "B" stage set, judged by beads cleared
 inline constexpr int kEndless = 3;  // the endless game
+inline constexpr int kDaily = 4;    // the daily board, judged by score
 
 constexpr bool isStageSet(int mode) { return mode == kStageS || mode == kStageB; }
 // The letter of a stage set in messages: "S" for set S, "B" for any other mode.
@@ -39,6 +40,7 @@ inline constexpr int kPlayS = 210;        // playing a stage of set S
 inline constexpr int kListB = 300;        // the stage list of set B
 inline constexpr int kPlayB = 310;        // playing a stage of set B
 inline constexpr int kPlayEndless = 410;  // playing the endless game
+inline constexpr int kPlayDaily = 510;    // playing the daily board
 
 // The list and the play level of a stage set's mode: set S for gamemode::kStageS, B otherwise.
 constexpr int listOf(int mode) { return mode == gamemode::kStageS ? kListS : kListB; }

@@ -16,7 +16,7 @@ CLSDATA_FIELD(bool, G_NOAdMode, false)
 CLSDATA_FIELD(int, G_Skin, 4)
 
 // Flow state
-CLSDATA_FIELD(int, G_GameMode, 0)  // 0 menus, 1 "S" set, 2 "B" set, 3 endless
+CLSDATA_FIELD(int, G_GameMode, 0)  // 0 menus, 1 "S" set, 2 "B" set, 3 endless, 4 the daily board
 CLSDATA_FIELD(int, G_MenuLevel, 0)
 CLSDATA_FIELD(bool, G_GameStartFlag, false)
 CLSDATA_FIELD(bool, G_Autoflag, false)
@@ -35,6 +35,7 @@ CLSDATA_FIELD(int, G_StageSore, -1)
 
 // Stage navigation and progress
 CLSDATA_FIELD(int, G_CurrStage, -1)
+CLSDATA_FIELD(std::int64_t, G_DailyDay, 0)  // the day of the daily board in play (days from 1970-01-01, UTC)
 CLSDATA_FIELD(int, G_TotStage, -1)
 CLSDATA_FIELD(int, G_CurrPage, -1)
 CLSDATA_FIELD(int, G_TotPage, -1)

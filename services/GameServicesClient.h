@@ -89,6 +89,54 @@ struct StageResultReply {
     std::string error;
 };
 
+// ---- The daily board
+
+// A day's best, claimed with its line of play on the board of the day (rules/DailyBoard.h).
+struct DailyResultClaim {
+    std::string date;  // "YYYY-MM-DD", the UTC day of the board
+    std::string line;
+    int score = 0;
+    int beadsCleared = 0;
+};
+
+// The player's standing on a day's board, as the server counts it.
+struct DailyStanding {
+    int score = 0;
+    int stars = 0;
+    std::int64_t rank = 0;
+    std::int64_t playerCount = 0;
+    int percentile = 0;  // the share of the day's players at or below the player, whole percent
+    int streak = 0;      // days in a row with a result, ending at the day
+};
+
+enum class DailyVerdict {
+    Kept,     // replayed and kept (or no better than the day's best, which stays): standing holds the day
+    Refused,  // the line does not prove the claim, or the day takes no results any more: never again
+    Failed,   // no answer or not signed in: worth sending again while the day is open
+};
+
+struct DailyResultReply {
+    DailyVerdict verdict = DailyVerdict::Failed;
+    DailyStanding standing;
+    std::string error;
+};
+
+struct DailyTopEntry {
+    std::int64_t rank = 0;
+    std::string displayName;
+    int score = 0;
+    int stars = 0;
+};
+
+// A day's board as the server shows it: its top and the player's standing (none before a result).
+struct DailyDayPage {
+    std::string date;
+    std::string layout;
+    std::int64_t playerCount = 0;
+    std::vector<DailyTopEntry> top;
+    std::optional<DailyStanding> me;
+};
+
 // ---- Why a sign-in did not succeed
 
 enum class SignInProblem {
@@ -194,6 +242,16 @@ public:
     }
     // The account's verified stage results; nullopt when they could not be loaded.
     virtual void loadStageResults(std::function<void(const std::optional<VerifiedStageResults>&)> done) {
+        done(std::nullopt);
+    }
+    // The daily board: a day's result with its line, and a day's top and standing. A back end
+    // without a server completes Failed and nullopt.
+    virtual void reportDailyResult(const DailyResultClaim& claim, std::function<void(const DailyResultReply&)> done) {
+        (void)claim;
+        done({});
+    }
+    virtual void loadDailyDay(const std::string& date, std::function<void(const std::optional<DailyDayPage>&)> done) {
+        (void)date;
         done(std::nullopt);
     }
     // Shows every board of the game; shows nothing while no player is signed in.

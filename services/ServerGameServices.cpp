@@ -12,6 +12,7 @@
 #include "protocol/Keys.h"
 #include "protocol/Routes.h"
 #include "services/CompletionQueue.h"
+#include "services/DailyReplies.h"
 #include "services/DeviceIdentity.h"
 #include "services/ServerReplies.h"
 #include "services/ServerRequests.h"
@@ -451,6 +452,39 @@ void ServerGameServices::readBinaryData(const SavedGameMetadata& game, ReadCallb
         status == SavedGameRequestStatus::Success ? openSlots_.dataOf(game.filename) : std::vector<std::uint8_t>{};
     debug("read " + game.filename + " (" + std::to_string(data.size()) + " bytes): " + statusName(status));
     queue_.deliverLater([done = std::move(done), status, data = std::move(data)] { done(status, data); });
+}
+
+}  // namespace services
+
+namespace services {
+
+void ServerGameServices::reportDailyResult(const DailyResultClaim& claim,
+                                           std::function<void(const DailyResultReply&)> done) {
+    if (!player_ || ServiceFaults::consume(ServiceFault::Post)) {
+        debug("post daily result " + claim.date + ": failed");
+        queue_.deliverLater([done = std::move(done)] { done({}); });
+        return;
+    }
+    run<Reply>(
+        [claim](Worker& worker) {
+            const json body = dailyResultBody(claim);
+            return worker.session(kPostDailyResult.method, kPostDailyResult.path(), &body);
+        },
+        [this, date = claim.date, done = std::move(done)](Reply& reply) {
+            debug("post daily result " + date + ": " + std::to_string(reply.status) +
+                  (reply.ok() ? "" : " " + reply.error));
+            done(dailyResultReplyOf(reply));
+        });
+}
+
+void ServerGameServices::loadDailyDay(const std::string& date,
+                                      std::function<void(const std::optional<DailyDayPage>&)> done) {
+    if (!player_ || ServiceFaults::consume(ServiceFault::Load)) {
+        queue_.deliverLater([done = std::move(done)] { done(std::nullopt); });
+        return;
+    }
+    run<Reply>([date](Worker& worker) { return worker.session(kDailyDay.method, kDailyDay.path(date)); },
+               [done = std::move(done)](Reply& reply) { done(reply.ok() ? dailyDayOf(reply.body) : std::nullopt); });
 }
 
 }  // namespace services

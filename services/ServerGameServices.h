@@ -73,6 +73,8 @@ public:
     bool verifiesStageResults() const override { return true; }
     void reportStageResult(const StageResultClaim& claim, std::function<void(const StageResultReply&)> done) override;
     void loadStageResults(std::function<void(const std::optional<VerifiedStageResults>&)> done) override;
+    void reportDailyResult(const DailyResultClaim& claim, std::function<void(const DailyResultReply&)> done) override;
+    void loadDailyDay(const std::string& date, std::function<void(const std::optional<DailyDayPage>&)> done) override;
     void loadScores(const std::string& boardId,
                     std::function<void(const std::vector<LeaderboardEntry>&)> done) override;
     void showLeaderboardUI() override;

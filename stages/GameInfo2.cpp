@@ -1,5 +1,7 @@
 #include "stages/GameInfo2.h"
 
+#include "stages/DailyResults.h"
+
 #include <algorithm>
 #include <exception>
 #include <stdexcept>
@@ -80,6 +82,8 @@ void GameInfo2::SetText() {
                 setLabel(LblHScore, persist::formatGrouped(ClsData::G_EndlessHCurrScore));
                 setLabel(LblSaveValue, "Endless");
                 setShown(SprStageSave, false);
+            } else if (mode == gamemode::kDaily) {
+                setTextDaily();
             } else {
                 setShown(SprStageSave, true);
             }
@@ -116,6 +120,25 @@ void GameInfo2::SetText() {
             setLabel(LblSaveValue, "");
         }
     });
+}
+
+// The daily board: its day, its three score targets and its colours, like a stage of set S.
+void GameInfo2::setTextDaily() {
+    const rules::DailyBoard& board = stages::dailyBoardOf(ClsData::G_DailyDay);
+    setShown(SprStageSave, true);
+    setSprite(SprScoreImg, "SprScoreImg1");
+    setLabel(LblStageInfo, N_("Daily"));
+    setLabel(LblSaveKind, N_("Score"));
+    // The next target to reach, as on a stage.
+    std::string next = "Clear";
+    for (auto target = board.targets.rbegin(); target != board.targets.rend(); ++target)
+        if (ClsData::G_CurrScore < *target) next = std::to_string(*target);
+    setLabel(LblSaveValue, next);
+    for (size_t i = 0; i < LblTargets.size() && i < board.targets.size(); ++i)
+        setLabel(LblTargets[i], std::to_string(board.targets[i]));
+    ClsData::G_CurrStageColorCount = board.colours;
+    setLabel(LblClearMsg, N_("One board a day, the same for every player"));
+    SetColorEnable(board.colours);
 }
 
 void GameInfo2::SetTextSS() { setTextStageTargets(true); }

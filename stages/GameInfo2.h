@@ -65,4 +65,5 @@ public:
 
 private:
     void setTextStageTargets(bool setS);
+    void setTextDaily();
 };
