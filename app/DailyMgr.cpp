@@ -17,11 +17,6 @@ namespace {
 
 const std::string kLoadLabel = "DailyMgr::LoadResults=";
 
-std::int64_t systemNow() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
 std::string standingLine(const services::DailyStanding& standing) {
     return engine::fillNumbers(N_("Rank {0} of {1}, percentile {2}, {3} days in a row"),
                                {standing.rank, standing.playerCount, standing.percentile, standing.streak});
@@ -29,12 +24,12 @@ std::string standingLine(const services::DailyStanding& standing) {
 
 }  // namespace
 
-void DailyMgr::awake() {
-    registerInstance(this);
-    if (!clock) clock = systemNow;
+std::int64_t DailyMgr::systemNow() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
-std::int64_t DailyMgr::today() const { return rules::utcDayOf(clock ? clock() : systemNow()); }
+void DailyMgr::awake() { registerInstance(this); }
 
 std::string DailyMgr::filePath() const { return ClsData::G_RootPAthpersistentDataPath + DailyResults::kFileName; }
 

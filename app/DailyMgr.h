@@ -12,6 +12,7 @@
 #include "engine/Component.h"
 #include "engine/SingleInstance.h"
 #include "rules/DailyBoard.h"
+#include "rules/DailyDate.h"
 #include "services/GameServicesClient.h"
 #include "stages/DailyResults.h"
 
@@ -20,12 +21,13 @@ public:
     static constexpr double kRetrySeconds = 20;  // between tries to post a waiting result
 
     // The moment now, seconds since 1970-01-01 UTC (the system clock; tests may set another).
-    std::function<std::int64_t()> clock;
+    static std::int64_t systemNow();
+    std::function<std::int64_t()> clock = &DailyMgr::systemNow;
 
     void awake() override;
     void update() override;
 
-    std::int64_t today() const;
+    std::int64_t today() const { return rules::utcDayOf(clock()); }
     const rules::DailyBoard& boardOf(std::int64_t day) const { return stages::dailyBoardOf(day); }
     // The day being played (today when it started).
     std::int64_t playingDay() const { return playingDay_; }

@@ -46,6 +46,7 @@ protected:
     DailyMgr& dailyOf(const std::string& folder, const std::string& name) {
         installation(folder, name);
         auto* daily = scene_->canvas().createChild("DailyMgr").addComponent<DailyMgr>();
+        step();  // its awake: the single instance, as in the game's scene
         daily->LoadResults();
         daily->setPlayingDay(daily->today());
         return *daily;
@@ -124,7 +125,7 @@ TEST_F(DailyBoardOnline, AResultReachedOfflineIsPostedWhenTheServerAnswersAgain)
     std::mt19937 random(4);
     DailyMgr& cy = dailyOf("c", "Cy");
     const Played played = playRandom(cy.boardOf(cy.today()).digits, random);
-    ServiceFaults::failNext(ServiceFault::Post);
+    ServiceFaults::failNext(services::ServiceFault::Post);
     cy.FinishGame(played.score, played.beads, played.line);
     ASSERT_TRUE(runUntil([&] { return cy.StandingText() == "Offline: posted when you are back online"; }));
     ASSERT_EQ(cy.Results().unposted(cy.clock()).size(), 1u);
