@@ -140,7 +140,7 @@ void GameInfo::SetText() {
             if (ClsData::G_GameMode == gamemode::kEndless) {
                 setLabel(LblScore, endless);
             } else if (ClsData::G_GameMode == gamemode::kDaily) {
-                setLabel(LblScore, stages::formatGrouped(ClsData::G_CurrScore));
+                setLabel(LblScore, persist::formatGrouped(ClsData::G_CurrScore));
             } else {
                 setLabel(LblScore, "");
                 setLabel(LblHScore, "");
