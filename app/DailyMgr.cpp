@@ -35,10 +35,10 @@ std::string DailyMgr::filePath() const { return ClsData::G_RootPAthpersistentDat
 
 void DailyMgr::LoadResults() {
     const std::string path = filePath();
-    const savedamage::SaveFileBytes file = savedamage::readSaveFile(path, DailyResults::kMaxFileBytes);
-    if (file.state == savedamage::SaveFileBytes::State::Missing) return;
+    const game::savedamage::SaveFileBytes file = game::savedamage::readSaveFile(path, DailyResults::kMaxFileBytes);
+    if (file.state == game::savedamage::SaveFileBytes::State::Missing) return;
     std::string fault = file.error;
-    if (file.state == savedamage::SaveFileBytes::State::Read) {
+    if (file.state == game::savedamage::SaveFileBytes::State::Read) {
         try {
             std::string plain;
             for (std::size_t at = 0; at < file.bytes.size();) {
@@ -57,7 +57,7 @@ void DailyMgr::LoadResults() {
         }
     }
     // A damaged file is kept aside, never overwritten; when it cannot be moved it stays as it is.
-    resultsReadable_ = savedamage::keepAside(path, kLoadLabel, fault);
+    resultsReadable_ = game::savedamage::keepAside(path, kLoadLabel, fault);
 }
 
 void DailyMgr::saveResults() const {
@@ -69,7 +69,7 @@ void DailyMgr::saveResults() const {
         content += AesEncryptor::Encrypt(plain.substr(at, end - at), ClsData::G_EncryptFlag) + '\n';
         at = end + 1;
     }
-    savewriter::write(filePath(), content, "DailyMgr::SaveResults error=");
+    game::savewriter::write(filePath(), content, "DailyMgr::SaveResults error=");
 }
 
 services::GameServicesClient* DailyMgr::client() const {
