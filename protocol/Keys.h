@@ -76,6 +76,10 @@ inline constexpr const char* kTargets = "targets";
 inline constexpr const char* kPercentile = "percentile";
 inline constexpr const char* kStreak = "streak";
 inline constexpr const char* kMe = "me";
+// Endless runs: a start's reply {token, seed, expires_at_ms}; a post {moves, score}; its reply
+// {score, improved, best, rank}; a refused run (422) {error, reason}.
+inline constexpr const char* kSeed = "seed";  // below 2^53, exact in a JSON number
+inline constexpr const char* kMoves = "moves";
 
 // Health.
 inline constexpr const char* kPostgres = "postgres";

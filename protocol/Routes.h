@@ -84,6 +84,11 @@ inline constexpr Route kListStageResults{"GET", "/v1/stage-results"};
 // The daily board: a result with its line, and a day's board, top and the player's standing.
 inline constexpr Route kPostDailyResult{"POST", "/v1/daily-results"};
 inline constexpr Route kDailyDay{"GET", "/v1/daily-results/", "date", kDayTextLength, false, ""};
+// Endless runs from a seed the server issues (rules/EndlessRun.h): a run is started for its token
+// and seed, and posted once under its token with its moves, replayed by the server.
+inline constexpr std::string_view kEndlessRunPrefix = "/v1/endless-runs/";
+inline constexpr Route kStartEndlessRun{"POST", "/v1/endless-runs"};
+inline constexpr Route kPostEndlessRun{"POST", kEndlessRunPrefix, "token", kTokenLength, false, ""};
 inline constexpr Route kTopScores{"GET", kBoardPrefix, "board", kMaxBoardId, true, "/top"};
 inline constexpr Route kAroundMe{"GET", kBoardPrefix, "board", kMaxBoardId, true, "/around-me"};
 inline constexpr Route kMyRank{"GET", kBoardPrefix, "board", kMaxBoardId, true, "/me"};

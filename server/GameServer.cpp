@@ -18,6 +18,7 @@
 #include "server/storage/RankCache.h"
 #include "server/domain/StageBook.h"
 #include "server/domain/StageResults.h"
+#include "server/domain/EndlessRuns.h"
 
 namespace server {
 
@@ -69,10 +70,12 @@ GameServer::GameServer(ServerConfig config) : config_(std::move(config)) {
     accounts_ = std::make_unique<Accounts>(config_);
     boards_ = std::make_unique<Leaderboards>(*cache_, *metrics_, config_.boards);
     stageResults_ = std::make_unique<StageResults>(*stageBook_, *boards_, *metrics_);
+    endlessRuns_ = std::make_unique<EndlessRuns>(*boards_, *metrics_);
     blocking_ = std::make_unique<asio::thread_pool>(static_cast<std::size_t>(config_.maxThreads));
     daily_ = std::make_unique<DailyBoards>(*blocking_, *metrics_);
-    api_ = std::make_unique<Api>(config_, ApiServices{*cache_, *metrics_, *accounts_, *boards_, *stageResults_, *daily_,
-                                                      *blocking_, readRealtimeDocument(config_.realtimeDocument)});
+    api_ = std::make_unique<Api>(
+        config_, ApiServices{*cache_, *metrics_, *accounts_, *boards_, *stageResults_, *daily_, *endlessRuns_,
+                             *blocking_, readRealtimeDocument(config_.realtimeDocument)});
     HttpFrontSettings settings;
     settings.address = config_.address;
     settings.port = config_.port;

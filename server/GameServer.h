@@ -22,6 +22,7 @@ class MetricsRoute;
 class RankCache;
 class StageBook;
 class StageResults;
+class EndlessRuns;
 
 struct StartError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -56,6 +57,7 @@ private:
     std::unique_ptr<Leaderboards> boards_;
     std::unique_ptr<StageBook> stageBook_;  // the shipped stages, on which lines are replayed
     std::unique_ptr<StageResults> stageResults_;
+    std::unique_ptr<EndlessRuns> endlessRuns_;
     std::unique_ptr<asio::thread_pool> blocking_;  // what blocks: password hashes, opening connections
     std::unique_ptr<DailyBoards> daily_;           // the daily board's results (its boards computed on blocking_)
     std::unique_ptr<Api> api_;

@@ -221,6 +221,12 @@ void Leaderboards::checkScore(const std::string& boardId, std::int64_t score) co
                        "the score is outside 0 to " + std::to_string(definition.maxScore) + " for this board");
 }
 
+const BoardDefinition* Leaderboards::runBoard() const {
+    for (const BoardDefinition& board : boards_)
+        if (board.runs) return &board;
+    return nullptr;
+}
+
 const BoardDefinition* Leaderboards::starBoard(char set) const {
     for (const BoardDefinition& board : boards_)
         if (board.stars.size() == 1 && board.stars[0] == set) return &board;
@@ -232,6 +238,9 @@ awaitable<PostedScore> Leaderboards::post(LoopEngines& engines, std::string boar
     if (!board(boardId).stars.empty())
         throw ApiError(protocol::kForbidden,
                        "this board holds verified stars only: post each stage result with its line of play");
+    if (board(boardId).runs)
+        throw ApiError(protocol::kForbidden,
+                       "this board holds verified endless runs only: post each run with its moves under its token");
     PostedScore posted = co_await store(engines, std::move(boardId), accountId, score);
     co_return posted;
 }

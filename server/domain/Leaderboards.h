@@ -64,6 +64,8 @@ public:
                                          std::int64_t score);
     // The board of verified stars of a set ('S' or 'B'); nullptr when none is configured.
     const BoardDefinition* starBoard(char set) const;
+    // The board of verified endless runs; nullptr when none is configured.
+    const BoardDefinition* runBoard() const;
     // The best `limit` players, with names.
     awaitable<BoardPage> top(LoopEngines& engines, std::string board, int limit);
     // The player's entry with up to radius entries on each side; nullopt without a score.

@@ -19,6 +19,11 @@ void Metrics::countRefusedLine(const std::string& reason) {
     ++refusedLines_[reason];
 }
 
+void Metrics::countRefusedRun(const std::string& reason) {
+    std::lock_guard lock(mutex_);
+    ++refusedRuns_[reason];
+}
+
 std::string Metrics::prometheusText() const {
     std::ostringstream out;
     std::lock_guard lock(mutex_);
@@ -60,6 +65,11 @@ std::string Metrics::prometheusText() const {
         << "# TYPE lumen_refused_lines_total counter\n";
     for (const auto& [reason, count] : refusedLines_)
         out << "lumen_refused_lines_total{reason=\"" << reason << "\"} " << count << "\n";
+    out << "# HELP lumen_refused_runs_total Endless runs refused with 422: the moves do not prove the claim, or the"
+           " run token is unknown, used or expired.\n"
+        << "# TYPE lumen_refused_runs_total counter\n";
+    for (const auto& [reason, count] : refusedRuns_)
+        out << "lumen_refused_runs_total{reason=\"" << reason << "\"} " << count << "\n";
     return out.str();
 }
 

@@ -23,6 +23,8 @@ public:
     void countPasswordsBusy() { passwordsBusy_.fetch_add(1); }
     // A stage result whose line of play does not prove its claim, by why (a fixed label).
     void countRefusedLine(const std::string& reason);
+    // An endless run whose moves do not prove its claim or whose token is not usable, by why.
+    void countRefusedRun(const std::string& reason);
 
     std::uint64_t redisFallbacks() const { return redisFallbacks_.load(); }
     std::string prometheusText() const;
@@ -42,6 +44,7 @@ private:
     std::atomic<std::uint64_t> rateLimited_{0};
     std::atomic<std::uint64_t> passwordsBusy_{0};
     std::map<std::string, std::uint64_t> refusedLines_;  // by reason
+    std::map<std::string, std::uint64_t> refusedRuns_;   // by reason
 };
 
 }  // namespace server

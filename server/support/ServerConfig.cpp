@@ -111,8 +111,8 @@ void readBoards(const toml::table& root, const Reader& reader, std::vector<Board
         const toml::table* table = list->get(i)->as_table();
         if (table == nullptr) reader.fail(where, "must be a table");
         for (const auto& [key, value] : *table)
-            if (key != "id" && key != "max" && key != "stars")
-                reader.fail(where + "." + std::string(key.str()), "is not a setting of a board (id, max, stars)");
+            if (key != "id" && key != "max" && key != "stars" && key != "runs")
+                reader.fail(where + "." + std::string(key.str()), "is not a setting of a board (id, max, stars, runs)");
         const auto id = table->get_as<std::string>("id");
         const auto max = table->get_as<std::int64_t>("max");
         if (id == nullptr || !std::regex_match(id->get(), idPattern))
@@ -123,12 +123,18 @@ void readBoards(const toml::table& root, const Reader& reader, std::vector<Board
         const std::string stars = table->get_as<std::string>("stars") ? table->get_as<std::string>("stars")->get() : "";
         if (table->contains("stars") && stars != "S" && stars != "B")
             reader.fail(where + ".stars", "must be \"S\" or \"B\"");
+        const auto runs = table->get_as<bool>("runs");
+        if (table->contains("runs") && runs == nullptr) reader.fail(where + ".runs", "must be true or false");
+        const bool verifiedRuns = runs != nullptr && runs->get();
+        if (verifiedRuns && !stars.empty()) reader.fail(where + ".runs", "cannot be set on a board of stars");
         for (const BoardDefinition& earlier : boards) {
+            if (verifiedRuns && earlier.runs)
+                reader.fail(where + ".runs", "repeats the verified runs of board '" + earlier.id + "'");
             if (earlier.id == id->get()) reader.fail(where + ".id", "repeats board '" + earlier.id + "'");
             if (!stars.empty() && earlier.stars == stars)
                 reader.fail(where + ".stars", "repeats set " + stars + " of board '" + earlier.id + "'");
         }
-        boards.push_back({id->get(), max->get(), stars});
+        boards.push_back({id->get(), max->get(), stars, verifiedRuns});
     }
 }
 
@@ -164,9 +170,9 @@ bool loopbackAddress(const std::string& text) {
 std::vector<BoardDefinition> ServerConfig::defaultBoards() {
     // The ids the game is configured with; star boards hold at most 3 stars per stage, the endless
     // board the 12 digits of the endless file.
-    return {{"lumen.leaderboard.stars_s", 14400, "S"},
-            {"lumen.leaderboard.stars_b", 6000, "B"},
-            {"lumen.leaderboard.endless_best", 999'999'999'999, ""}};
+    return {{"lumen.leaderboard.stars_s", 14400, "S", false},
+            {"lumen.leaderboard.stars_b", 6000, "B", false},
+            {"lumen.leaderboard.endless_best", 999'999'999'999, "", false}};
 }
 
 ServerConfig ServerConfig::parse(const std::string& text, const std::string& sourceName) {

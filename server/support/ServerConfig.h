@@ -21,6 +21,9 @@ struct BoardDefinition {
     // "S" or "B": the board holds each player's sum of verified stars of that stage set, raised
     // only by replayed lines of play (a plain score post is refused); "" for a board of posts.
     std::string stars;
+    // The board holds each player's best verified endless run, raised only by runs the server
+    // replayed from the seed it issued (a plain score post is refused).
+    bool runs = false;
 };
 
 // True for an IPv4 or IPv6 address in its textual form.

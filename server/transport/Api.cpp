@@ -19,6 +19,8 @@
 #include "server/storage/RankCache.h"
 #include "server/domain/SlotStore.h"
 #include "server/domain/StageResults.h"
+#include "server/domain/EndlessRuns.h"
+#include "rules/EndlessRun.h"
 #include "server/transport/ApiMessages.h"
 #include "server/transport/DailyMessages.h"
 
@@ -48,6 +50,7 @@ void Api::attach(HttpFront& front) {
     for (const PgQuery* query : StageResults::queries()) queries.push_back(query);
     for (const PgQuery* query : DailyBoards::queries()) queries.push_back(query);
     for (const PgQuery* query : AccountExport::queries()) queries.push_back(query);
+    for (const PgQuery* query : EndlessRuns::queries()) queries.push_back(query);
     // postgres.pool_size: the connections lent for transactions, shared out among the loops.
     const std::size_t lent = std::max<std::size_t>(
         1, static_cast<std::size_t>(config_.postgresPoolSize) / std::max<std::size_t>(1, front.loopCount()));
@@ -94,6 +97,8 @@ void Api::addRoutes() {
     add(kListStageResults, 0, Access::Session, onLoop(&Api::listStageResults));
     add(kPostDailyResult, kSmallBody, Access::Session, onLoop(&Api::postDailyResult));
     add(kDailyDay, 0, Access::Session, onLoop(&Api::dailyDay));
+    add(kStartEndlessRun, 0, Access::Session, onLoop(&Api::startEndlessRun));
+    add(kPostEndlessRun, rules::kMaxEndlessText + kSmallBody, Access::Session, onLoop(&Api::postEndlessRun));
     add(kTopScores, 0, Access::Public, onLoop(&Api::topScores));
     add(kAroundMe, 0, Access::Session, onLoop(&Api::aroundMe));
     add(kMyRank, 0, Access::Session, onLoop(&Api::myRank));
@@ -404,6 +409,24 @@ awaitable<Api::Reply> Api::postStageResult(Call& call, LoopEngines& engines) {
         co_await services_.stageResults.post(engines, call.session->accountId, stageClaimOf(call.body));
     // A result no better than the verified best (an old line sent again) changes nothing.
     co_return Reply{posted.improved ? kOk : kConflict, stageResultPostedJson(posted)};
+}
+
+awaitable<Api::Reply> Api::startEndlessRun(Call& call, LoopEngines& engines) {
+    const IssuedRun run = co_await services_.endlessRuns.issue(engines, call.session->accountId);
+    co_return Reply{kOk, {{kToken, run.token}, {kSeed, run.seed}, {kExpiresAtMs, run.expiresAtMs}}};
+}
+
+awaitable<Api::Reply> Api::postEndlessRun(Call& call, LoopEngines& engines) {
+    EndlessClaim claim;
+    claim.token = call.capture;
+    // Any text up to the route's body is read; a run above its bound is refused by the replay, unplayed.
+    claim.moves = textField(call.body, kMoves, 0, rules::kMaxEndlessText + 4);
+    claim.score = integerField(call.body, kScore, 0, std::numeric_limits<std::int64_t>::max());
+    const EndlessRunPosted posted =
+        co_await services_.endlessRuns.post(engines, call.session->accountId, std::move(claim));
+    nlohmann::json reply = postedJson(posted.board);
+    reply[kScore] = posted.score;
+    co_return Reply{kOk, reply};
 }
 
 awaitable<Api::Reply> Api::listStageResults(Call& call, LoopEngines& engines) {

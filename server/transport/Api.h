@@ -33,6 +33,7 @@ class Leaderboards;
 class Metrics;
 class RankCache;
 class StageResults;
+class EndlessRuns;
 
 struct ApiServices {
     RankCache& cache;
@@ -41,6 +42,7 @@ struct ApiServices {
     Leaderboards& boards;
     StageResults& stageResults;
     DailyBoards& daily;
+    EndlessRuns& endlessRuns;
     asio::thread_pool& blocking;
     nlohmann::json realtimeDocument;  // an object; its keys are served by GET /v1/db/KEY.json
 };
@@ -102,6 +104,8 @@ private:
     awaitable<Reply> listStageResults(Call& call, LoopEngines& engines);
     awaitable<Reply> postDailyResult(Call& call, LoopEngines& engines);
     awaitable<Reply> dailyDay(Call& call, LoopEngines& engines);
+    awaitable<Reply> startEndlessRun(Call& call, LoopEngines& engines);
+    awaitable<Reply> postEndlessRun(Call& call, LoopEngines& engines);
     awaitable<Reply> topScores(Call& call, LoopEngines& engines);
     awaitable<Reply> aroundMe(Call& call, LoopEngines& engines);
     awaitable<Reply> writeSlot(Call& call, LoopEngines& engines);
