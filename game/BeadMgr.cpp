@@ -247,6 +247,9 @@ void BeadMgr::MatchBeadRemoveBeadMgr(int beadidx) {
 
     if (ClsData::G_GameMode == gamemode::kEndless) {
         BeadReFill();
+        if (runDraws_)
+            runMoves_.push_back(
+                {static_cast<std::uint8_t>(Selcol * rows + Selrow), static_cast<std::uint8_t>(lastRefillFills_)});
         if (ClsData::G_EndlessCurrScore > ClsData::G_EndlessHCurrScore) {
             FileEndLessSave();
             game::boardHooks().setTextStar();

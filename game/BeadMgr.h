@@ -8,9 +8,11 @@
 // per cell in that order, 9 for a cell without a bead.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "rules/EndlessRun.h"
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/SingleInstance.h"
@@ -135,6 +137,12 @@ public:
     bool canRedo() const { return !RedoTurnList.empty() && acceptsPlayerInput() && pressedBead() < 0; }
 
     // ---- Endless mode and its file (the file is game/EndlessBestFile's)
+    // The next random start is a run from this seed (rules/EndlessRun.h): its board and refills
+    // are drawn from it and its moves recorded, so the server that issued the seed can replay it.
+    void seedNextRun(std::uint64_t seed) { nextRunSeed_ = seed; }
+    // The seeded run in play: its moves so far (undo ends it, as the seed's draws are spent).
+    bool seededRun() const { return runDraws_.has_value(); }
+    const std::vector<rules::EndlessMove>& runMoves() const { return runMoves_; }
     void BeadReFill();
     int GetEmptyBaseBeadList();
     static void FileEndLessSave();
@@ -146,6 +154,10 @@ public:
     std::string BeadLogFilePath(const std::string& kind) const;
 
 private:
+    std::optional<std::uint64_t> nextRunSeed_;
+    std::optional<rules::EndlessDraws> runDraws_;
+    std::vector<rules::EndlessMove> runMoves_;
+    int lastRefillFills_ = 0;  // cells the last refill gave a piece
     enum Direction { Up, Down, Left, Right };
     // Neighbour test of the search: marks the cell examined and says whether it joins the group.
     bool enterNeighbour(int col, int row, Direction d, int coloridx);

@@ -13,13 +13,15 @@
 // ---- Refill ------------------------------------------------------------------------------------
 
 void BeadMgr::BeadReFill() {
+    lastRefillFills_ = 0;
     guarded("BeadMgr::BeadReFill=", [&] {
         for (int col = 0; col < cols; ++col) {
             if (!columnIsEmpty(col)) continue;
             for (int row = 0; row < rows; ++row) {
                 const int b = GetEmptyBaseBeadList();
-                const int k = scene().random().range(0, colorkindcount);
+                const int k = runDraws_ ? runDraws_->colour() : scene().random().range(0, colorkindcount);
                 if (b == -1) continue;
+                ++lastRefillFills_;
                 cell(col, row) = BeadPosData{b, BeadPosData::IDLE, false};
                 BaseBead* bead = BaseBeadList.at(static_cast<size_t>(b));
                 bead->SetDataIndex(b);  // undo may have left -1 on a piece it hid

@@ -110,6 +110,8 @@ void BeadMgr::appendStartRecord() { BeadTurnList.push_back(BeadTurnData{0, 0, co
 void BeadMgr::beginGame() {
     // A start owns its results: nothing from before it (a press during the wait before it, a
     // game left unfinished) may carry into the new game.
+    runDraws_.reset();
+    runMoves_.clear();
     ClsData::G_CurrScore = 0;
     ClsData::G_CurrBeadClearCount = 0;
     if (ClsData::G_GameMode == gamemode::kEndless) {
@@ -178,7 +180,15 @@ bool BeadMgr::PlayGameStartDaily(const std::string& digits) {
 void BeadMgr::PlayGameStartRandom() {
     if (!created_) return;
     beginGame();
-    for (int& c : coloridx) c = scene().random().range(0, colorkindcount);
+    // A seed's draws are those of the 10 x 10 board of four colours that the server replays.
+    if (nextRunSeed_ && cols * rows == rules::BoardRules::kCells && colorkindcount == rules::kEndlessColours) {
+        runDraws_.emplace(*nextRunSeed_);
+        nextRunSeed_.reset();
+        const std::string start = rules::endlessStartLayout(*runDraws_);
+        for (std::size_t i = 0; i < coloridx.size() && i < start.size(); ++i) coloridx[i] = start[i] - '0';
+    } else {
+        for (int& c : coloridx) c = scene().random().range(0, colorkindcount);
+    }
     AllBlockColorSet();
     appendStartRecord();
     game::boardHooks().countGameStart();
@@ -273,6 +283,9 @@ void BeadMgr::UndoAllBlockColorSet() {
     // before the last move and every piece is drawn from it, so no cell or piece of the undone
     // move (nor of a refill after it) survives.
     if (BeadTurnList.size() <= 1 || !acceptsPlayerInput()) return;
+    // The seed's draws for the undone move are spent: the run can no longer be replayed.
+    runDraws_.reset();
+    runMoves_.clear();
     const BeadTurnData last = BeadTurnList.back();
     RedoTurnList.push_back(last);
     BeadTurnList.pop_back();

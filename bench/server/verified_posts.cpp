@@ -1,7 +1,10 @@
 // Verified posts per second of one lumen-server pinned to one core: true stage results with their
 // lines of play (each a stage's first result for its account, so each is replayed, stored and
 // raises the star board), sent by a few client threads over keep-alive connections. Prints the
-// rate and the latency percentiles. Usage: bench_verified_posts [SECONDS] [CLIENTS] (10, 8).
+// rate and the latency percentiles. Usage: bench_verified_posts [SECONDS] [CLIENTS] [stages|endless]
+// (10, 8, stages). With endless, each job starts an endless run (its token and seed), plays it to
+// its end from the seed on the client's thread and posts it; the posts are timed, and the rate
+// counts whole runs (a start and a post each).
 // PostgreSQL and Redis are started by the server's test fixture, on other cores.
 #include <sched.h>
 #include <unistd.h>
@@ -18,6 +21,7 @@
 #include <vector>
 
 #include "ServerHarness.h"
+#include "rules/EndlessRun.h"
 #include "rules/PlayLine.h"
 #include "server/domain/StageBook.h"
 
@@ -51,6 +55,7 @@ nlohmann::json trueClaim(const BeadListData1& stage, int index, std::mt19937& ra
 int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
     const int clients = argc > 2 ? std::max(1, std::atoi(argv[2])) : 8;
+    const bool endless = argc > 3 && std::string(argv[3]) == "endless";
     const int stages = 400, accounts = 160;
     const unsigned cores = std::thread::hardware_concurrency();
     if (cores < 2) {
@@ -69,7 +74,10 @@ int main(int argc, char** argv) {
     config.threads = 1;
     config.maxThreads = 2;
     for (server::BoardDefinition& board : config.boards)
-        if (board.id == "lumen.leaderboard.stars_s") board.stars = "S";
+        if (board.id == "lumen.leaderboard.stars_s")
+            board.stars = "S";
+        else if (board.id == "lumen.leaderboard.endless_best")
+            board.runs = true;
     servertest::ServerProcess process(config, folder);
     // The server's every thread on the last core; the clients, PostgreSQL and Redis keep the others.
     const std::string pin =
@@ -104,10 +112,23 @@ int main(int argc, char** argv) {
             std::vector<double> own;
             std::map<int, int> counts;
             for (int job; Clock::now() < end && (job = next++) < stages * accounts;) {
+                const std::string& session = tokens[static_cast<std::size_t>(job / stages)];
+                std::string path = "/v1/stage-results";
+                nlohmann::json body = claims[static_cast<std::size_t>(job % stages)];
+                if (endless) {
+                    const servertest::Answer run = mine.call("POST", "/v1/endless-runs", std::string(), session);
+                    if (run.status != 200) {
+                        ++counts[run.status];
+                        continue;
+                    }
+                    const std::uint64_t seed = run.body["seed"].get<std::uint64_t>();
+                    const auto moves = rules::randomEndlessRun(seed, static_cast<std::uint64_t>(job), 4000);
+                    path = "/v1/endless-runs/" + run.body["token"].get<std::string>();
+                    body = {{"moves", rules::encodeEndlessMoves(moves)},
+                            {"score", rules::replayEndlessRun(seed, moves).score}};
+                }
                 const Clock::time_point sent = Clock::now();
-                const servertest::Answer answer =
-                    mine.call("POST", "/v1/stage-results", claims[static_cast<std::size_t>(job % stages)],
-                              tokens[static_cast<std::size_t>(job / stages)]);
+                const servertest::Answer answer = mine.call("POST", path, body, session);
                 own.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
                 ++counts[answer.status];
             }
@@ -123,7 +144,8 @@ int main(int argc, char** argv) {
                    ? 0.0
                    : latencies[std::min(latencies.size() - 1, static_cast<std::size_t>(p * latencies.size()))];
     };
-    std::printf("verified posts on one core: %zu in %.1f s = %.0f posts/s with %d clients\n", latencies.size(), elapsed,
+    std::printf("verified %s posts on one core: %zu in %.1f s = %.0f posts/s with %d clients\n",
+                endless ? "endless run" : "stage", latencies.size(), elapsed,
                 static_cast<double>(statuses[200]) / elapsed, clients);
     std::printf("latency ms: p50 %.2f  p90 %.2f  p99 %.2f  max %.2f\n", percentile(0.5), percentile(0.9),
                 percentile(0.99), latencies.empty() ? 0.0 : latencies.back());
