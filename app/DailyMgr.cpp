@@ -9,7 +9,6 @@
 #include "game/LogMgr.h"
 #include "game/SaveDamage.h"
 #include "game/SaveWriter.h"
-#include "persist/AesEncryptor.h"
 #include "rules/DailyDate.h"
 #include "services/GameGoogleManager.h"
 
@@ -40,17 +39,7 @@ void DailyMgr::LoadResults() {
     std::string fault = file.error;
     if (file.state == game::savedamage::SaveFileBytes::State::Read) {
         try {
-            std::string plain;
-            for (std::size_t at = 0; at < file.bytes.size();) {
-                const std::size_t end = std::min(file.bytes.find('\n', at), file.bytes.size());
-                const std::string line = file.bytes.substr(at, end - at);
-                at = end + 1;
-                if (line.empty()) continue;
-                const std::string text = AesEncryptor::DecryptString(line, ClsData::G_EncryptFlag);
-                if (text.empty()) throw std::invalid_argument("a line of " + path + " does not decipher");
-                plain += text + '\n';
-            }
-            DailyResults::parsePlain(plain, results_);
+            DailyResults::parsePlain(game::savedamage::decipherLines(file.bytes, path), results_);
             return;
         } catch (const std::exception& e) {
             fault = e.what();
@@ -62,14 +51,8 @@ void DailyMgr::LoadResults() {
 
 void DailyMgr::saveResults() const {
     if (!resultsReadable_) return;
-    std::string content;
-    const std::string plain = results_.plainText();
-    for (std::size_t at = 0; at < plain.size();) {
-        const std::size_t end = std::min(plain.find('\n', at), plain.size());
-        content += AesEncryptor::Encrypt(plain.substr(at, end - at), ClsData::G_EncryptFlag) + '\n';
-        at = end + 1;
-    }
-    game::savewriter::write(filePath(), content, "DailyMgr::SaveResults error=");
+    game::savewriter::write(filePath(), game::savedamage::encipherLines(results_.plainText()),
+                            "DailyMgr::SaveResults error=");
 }
 
 services::GameServicesClient* DailyMgr::client() const {

@@ -165,6 +165,9 @@ private:
     void runEndOfPlay();
     bool columnIsEmpty(int col) const;
     void appendStartRecord();
+    // A new game from a checked layout of digits: the board laid out, the layout first in the
+    // log, the start counted.
+    void startFromLayout(const std::string& digits);
     // The game begun again from the current start layout, the stage's text first in the log.
     void restartLayout();
     // After a move's record is added: the move was the next one to redo, or it ends redoing.

@@ -107,6 +107,15 @@ std::string BeadMgr::layoutProblem(const std::string& digits) const {
 
 void BeadMgr::appendStartRecord() { BeadTurnList.push_back(BeadTurnData{0, 0, coloridx}); }
 
+void BeadMgr::startFromLayout(const std::string& digits) {
+    beginGame();
+    for (size_t k = 0; k < digits.size(); ++k) coloridx[k] = digits[k] - '0';
+    AllBlockColorSet();
+    BeadLogData.push_back(digits);
+    appendStartRecord();
+    game::boardHooks().countGameStart();
+}
+
 void BeadMgr::beginGame() {
     // A start owns its results: nothing from before it (a press during the wait before it, a
     // game left unfinished) may carry into the new game.
@@ -151,12 +160,7 @@ bool BeadMgr::PlayGameStartStage(int stageidx) {
 
     ClsData::G_CurrStage = stageidx;
     game::boardHooks().setStageHScore(stageidx);
-    beginGame();
-    for (size_t k = 0; k < digits.size(); ++k) coloridx[k] = digits[k] - '0';
-    AllBlockColorSet();
-    BeadLogData.push_back(digits);
-    appendStartRecord();
-    game::boardHooks().countGameStart();
+    startFromLayout(digits);
     return true;
 }
 
@@ -168,12 +172,7 @@ bool BeadMgr::PlayGameStartDaily(const std::string& digits) {
         return false;
     }
     ClsData::G_CurrStage = -1;
-    beginGame();
-    for (size_t k = 0; k < digits.size(); ++k) coloridx[k] = digits[k] - '0';
-    AllBlockColorSet();
-    BeadLogData.push_back(digits);
-    appendStartRecord();
-    game::boardHooks().countGameStart();
+    startFromLayout(digits);
     return true;
 }
 

@@ -24,6 +24,13 @@ struct SaveFileBytes {
 // Never throws: every way a file can fail to be read is an Unreadable answer.
 SaveFileBytes readSaveFile(const std::string& path, std::size_t maxBytes);
 
+// Each line of `plain` enciphered, a line each: the form decipherLines reads.
+std::string encipherLines(const std::string& plain);
+
+// The plain text of a file of enciphered lines (empty lines skipped), a line each. Throws
+// std::invalid_argument naming the file when a line does not decipher.
+std::string decipherLines(const std::string& bytes, const std::string& path);
+
 // Keeps a damaged file aside (engine::keepAside), raises ClsData::G_SaveDataUnreadable and logs
 // label + fault + where the file went. Returns false (after logging why) when the file could not
 // be moved; the caller must then not rewrite it.

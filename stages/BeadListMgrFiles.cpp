@@ -67,17 +67,7 @@ void BeadListMgr::LoadHistory() {
         std::string fault = file.error;
         if (file.state == game::savedamage::SaveFileBytes::State::Read) {
             try {
-                std::string plain;
-                for (std::size_t at = 0; at < file.bytes.size();) {
-                    const std::size_t end = std::min(file.bytes.find('\n', at), file.bytes.size());
-                    const std::string line = file.bytes.substr(at, end - at);
-                    at = end + 1;
-                    if (line.empty()) continue;
-                    const std::string text = AesEncryptor::DecryptString(line, ClsData::G_EncryptFlag);
-                    if (text.empty()) throw std::invalid_argument("a line of " + path + " does not decipher");
-                    plain += text + '\n';
-                }
-                PlayHistory::parsePlain(plain, History);
+                PlayHistory::parsePlain(game::savedamage::decipherLines(file.bytes, path), History);
                 return;
             } catch (const std::exception& e) {
                 fault = e.what();
@@ -89,14 +79,8 @@ void BeadListMgr::LoadHistory() {
 }
 
 void BeadListMgr::SaveHistory() const {
-    std::string content;
-    const std::string plain = History.plainText();
-    for (std::size_t at = 0; at < plain.size();) {
-        const std::size_t end = std::min(plain.find('\n', at), plain.size());
-        content += AesEncryptor::Encrypt(plain.substr(at, end - at), ClsData::G_EncryptFlag) + '\n';
-        at = end + 1;
-    }
-    game::savewriter::write(HistoryFilePath(), content, "BeadListMgr::SaveHistory error=");
+    game::savewriter::write(HistoryFilePath(), game::savedamage::encipherLines(History.plainText()),
+                            "BeadListMgr::SaveHistory error=");
 }
 
 bool BeadListMgr::FileBeadStageListLoad() {
